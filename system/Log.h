@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace System::Log {
+
+// A log level: name, level number and the colour (0xRRGGBB) in which the log view shows it.
+struct Type {
+  const char* name;
+  int32_t level;
+  uint32_t color;
+};
+
+extern const Type verboseType;
+extern const Type infoType;
+extern const Type warnType;
+extern const Type errorType;
+extern const Type scriptType;
+
+// Threshold values; 0 turns an output off.
+enum Level : int32_t { kNone = 0, kVerbose = 1, kInfo = 2, kWarn = 3, kError = 4 };
+
+// The process-wide sink every log call ends in. It is never empty: defaultSink until the log service
+// installs its own.
+using Sink = void (*)(const Type& type, const char* place, const char* text);
+void setSink(Sink sink);
+Sink getSink();
+void defaultSink(const Type& type, const char* place, const char* text);
+
+// Writes "[MM/DD hh:mm:ss] [LEVEL] [place] text\n" into buffer (1024 bytes, cut at 1023 characters).
+void formatLine(char* buffer, const char* levelName, const char* place, const char* text);
+constexpr size_t kLineSize = 1024;
+
+// The call family: place is the caller's qualified name. Narrow texts pass their bytes; wide texts are
+// converted to the ANSI code page. Texts are cut at 1023 characters.
+void verbose(const char* place, const char* format, ...);
+void verbose(const char* place, const wchar_t* format, ...);
+void info(const char* place, const char* format, ...);
+void info(const char* place, const wchar_t* format, ...);
+void warn(const char* place, const char* format, ...);
+void warn(const char* place, const wchar_t* format, ...);
+void error(const char* place, const char* format, ...);
+void error(const char* place, const wchar_t* format, ...);
+void script(const std::wstring& scriptName, const char* format, ...);
+void script(const std::wstring& scriptName, const wchar_t* format, ...);
+
+}  // namespace System::Log

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace kvtest {
+
+// A fresh folder under the test root, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::wstring wpath() const;
+  // path() + "/" + name
+  std::string file(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Folder holding the built programs (%AppInstall% of the editor).
+std::string binDir();
+// The data root that the test program was started with (KORVANE2_APPDATA).
+std::string dataRoot();
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace kvtest

@@ -39,12 +39,18 @@ ColorRGBA HSVtoRGB(float h, float s, float v) {
   // A hue of exactly 6 after rounding (or a NaN hue) takes the last sector.
   int sector = x >= 0.0f && x < 6.0f ? static_cast<int>(x) : 5;
   switch (sector) {
-    case 0: return {v, low + span * x, low, 1.0f};
-    case 1: return {low + span * (2.0f - x), v, low, 1.0f};
-    case 2: return {low, v, low + span * (x - 2.0f), 1.0f};
-    case 3: return {low, low + span * (4.0f - x), v, 1.0f};
-    case 4: return {low + span * (x - 4.0f), low, v, 1.0f};
-    default: return {v, low, low + span * (6.0f - x), 1.0f};
+    case 0:
+      return {v, low + span * x, low, 1.0f};
+    case 1:
+      return {low + span * (2.0f - x), v, low, 1.0f};
+    case 2:
+      return {low, v, low + span * (x - 2.0f), 1.0f};
+    case 3:
+      return {low, low + span * (4.0f - x), v, 1.0f};
+    case 4:
+      return {low + span * (x - 4.0f), low, v, 1.0f};
+    default:
+      return {v, low, low + span * (6.0f - x), 1.0f};
   }
 }
 
@@ -55,13 +61,9 @@ static uint8_t toByte(float channel) {
   return static_cast<uint8_t>(x);
 }
 
-ColorRGB24 toRGB24(float r, float g, float b) {
-  return {toByte(r), toByte(g), toByte(b)};
-}
+ColorRGB24 toRGB24(float r, float g, float b) { return {toByte(r), toByte(g), toByte(b)}; }
 
-std::wstring toHexString(const ColorRGB24& rgb) {
-  return format(L"%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
-}
+std::wstring toHexString(const ColorRGB24& rgb) { return format(L"%02x%02x%02x", rgb[0], rgb[1], rgb[2]); }
 
 namespace {
 

@@ -30,10 +30,10 @@ TEST(Color, RGBtoHSVTable) {
       {0, 0, 1, 2.0f / 3, 1, 1},
       {0.5f, 0.5f, 0.5f, 0, 0, 0.5f},
       {0, 0, 0, 0, 0, 0},
-      {1, 0, 0.5f, 11.0f / 12, 1, 1},      // raw hue -0.5 wraps
+      {1, 0, 0.5f, 11.0f / 12, 1, 1},  // raw hue -0.5 wraps
       {0.2f, 0.4f, 0.8f, 11.0f / 18, 0.75f, 0.8f},
-      {1, 1, 0, 1.0f / 6, 1, 1},           // red wins a tie with green
-      {0, 1, 1, 0.5f, 1, 1},               // green wins a tie with blue
+      {1, 1, 0, 1.0f / 6, 1, 1},  // red wins a tie with green
+      {0, 1, 1, 0.5f, 1, 1},      // green wins a tie with blue
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
@@ -48,13 +48,10 @@ TEST(Color, HSVtoRGBTable) {
   struct Case {
     float h, s, v, r, g, b;
   } cases[] = {
-      {0.25f, 1, 1, 0.5f, 1, 0},
-      {1.25f, 1, 1, 0.5f, 1, 0},     // hue taken modulo 1
-      {-0.25f, 1, 1, 0.5f, 0, 1},    // same as 0.75
-      {0.75f, 1, 1, 0.5f, 0, 1},
-      {0, 0, 0.5f, 0.5f, 0.5f, 0.5f},
-      {0.5f, 0.5f, 0.8f, 0.4f, 0.8f, 0.8f},
-      {0.9f, 1, 1, 1, 0, 0.6f},      // last sector
+      {0.25f, 1, 1, 0.5f, 1, 0},  {1.25f, 1, 1, 0.5f, 1, 0},  // hue taken modulo 1
+      {-0.25f, 1, 1, 0.5f, 0, 1},                             // same as 0.75
+      {0.75f, 1, 1, 0.5f, 0, 1},  {0, 0, 0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.8f, 0.4f, 0.8f, 0.8f},
+      {0.9f, 1, 1, 1, 0, 0.6f},  // last sector
       {1.0f / 6, 1, 1, 1, 1, 0},
   };
   for (const auto& c : cases) {

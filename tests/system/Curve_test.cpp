@@ -86,11 +86,12 @@ TEST(Curve, SmoothMiddleTable) {
   struct Case {
     double a, b, c, result;
   } cases[] = {
-      {0, 0.3, 0.6, 0.3},                  // e = 0.54 < 1
+      {0, 0.3, 0.6, 0.3},  // e = 0.54 < 1
       {0, 10, 20, 10 + 0.5 * 200 * 20 / 600},
       {20, 10, 0, 10 - 0.5 * 200 * 20 / 600},
-      {0, 1, 0, 1},                        // a peak keeps its value
+      {0, 1, 0, 1},  // a peak keeps its value
       {5, 5, 5, 5},
   };
-  for (const auto& c : cases) EXPECT_NEAR(System::smoothMiddle(c.a, c.b, c.c), c.result, 1e-12) << c.a << "," << c.b << "," << c.c;
+  for (const auto& c : cases)
+    EXPECT_NEAR(System::smoothMiddle(c.a, c.b, c.c), c.result, 1e-12) << c.a << "," << c.b << "," << c.c;
 }

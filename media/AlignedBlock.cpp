@@ -29,7 +29,8 @@ void AlignedBlock::allocMemory(uint32_t bytes) {
     freeMemory();
     uint64_t rounded = roundUpTo32(bytes);
     void* block = rounded <= UINT32_MAX ? std::aligned_alloc(kAlignment, rounded) : nullptr;
-    if (!block) throw System::Exception::fromErrorCode("Media::AlignedBlock::allocMemory", System::Exception::kErrorOutOfMemory);
+    if (!block)
+      throw System::Exception::fromErrorCode("Media::AlignedBlock::allocMemory", System::Exception::kErrorOutOfMemory);
     data = block;
     capacity = static_cast<uint32_t>(rounded);
   }

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "media/AudioFourier.h"
 #include "media/RawAudioBuffer.h"
+#include "media/SampleRuns.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -16,12 +18,38 @@ void sizeChannel(AlignedBlock& block, uint32_t bytes) {
   block.size = bytes;
 }
 
-// float * 32768 rounded half to even and saturated to 16 bits (NaN becomes silence).
-int16_t toPcm16(float value) {
+// float * 32768 rounded half to even and saturated to 16 bits; NaN becomes silence. The rounding adds and
+// subtracts 1.5 * 2^23, exact for the clamped range in the default rounding mode, so no library call is made.
+inline int16_t toPcm16(float value) {
+  constexpr float kRound = 12582912.0f;  // 1.5 * 2^23
   float scaled = value * 32768.0f;
-  if (!(scaled == scaled)) return 0;
-  scaled = std::clamp(scaled, -32768.0f, 32767.0f);
-  return static_cast<int16_t>(std::nearbyint(scaled));
+  scaled = scaled == scaled ? scaled : 0.0f;
+  scaled = scaled < -32768.0f ? -32768.0f : scaled;
+  scaled = scaled > 32767.0f ? 32767.0f : scaled;
+  return static_cast<int16_t>(static_cast<int32_t>((scaled + kRound) - kRound));
+}
+
+// The loops take restrict parameters and stay out of line, so that the compiler keeps what restrict says and
+// turns their runs of eight into vector code.
+[[gnu::noinline]] void interleavePcm16(const float* __restrict left, const float* __restrict right,
+                                       int16_t* __restrict out, int32_t count) {
+  forEachSample(count, [=](int32_t i) {
+    out[2 * i] = toPcm16(left[i]);
+    out[2 * i + 1] = toPcm16(right[i]);
+  });
+}
+
+[[gnu::noinline]] void interleave(const float* __restrict left, const float* __restrict right, float* __restrict out,
+                                  int32_t count) {
+  forEachSample(count, [=](int32_t i) {
+    out[2 * i] = left[i];
+    out[2 * i + 1] = right[i];
+  });
+}
+
+// The mean keeps a mono mix in range; a mono source (both channels the same array) stays unchanged.
+[[gnu::noinline]] void mixToMono(const float* left, const float* right, float* __restrict out, int32_t count) {
+  forEachSample(count, [=](int32_t i) { out[i] = (left[i] + right[i]) * 0.5f; });
 }
 
 }  // namespace
@@ -93,23 +121,46 @@ void AudioBuffer::convertTo(RawAudioBuffer& raw) const {
 
   const float* left = getChannelData(0);
   const float* right = getChannelData(1);
-  if (pcm16Stereo) {
-    int16_t* out = raw.data.as<int16_t>();
-    for (int32_t i = 0; i < count; ++i) {
-      out[2 * i] = toPcm16(left[i]);
-      out[2 * i + 1] = toPcm16(right[i]);
-    }
-  } else if (floatStereo) {
-    float* out = raw.data.as<float>();
-    for (int32_t i = 0; i < count; ++i) {
-      out[2 * i] = left[i];
-      out[2 * i + 1] = right[i];
-    }
-  } else {
-    // The mean keeps a mono mix in range; a mono source (both channels the same array) stays unchanged.
-    float* out = raw.data.as<float>();
-    for (int32_t i = 0; i < count; ++i) out[i] = (left[i] + right[i]) * 0.5f;
+  if (pcm16Stereo)
+    interleavePcm16(left, right, raw.data.as<int16_t>(), count);
+  else if (floatStereo)
+    interleave(left, right, raw.data.as<float>(), count);
+  else
+    mixToMono(left, right, raw.data.as<float>(), count);
+}
+
+std::vector<float> AudioBuffer::getSpectrum(int32_t bands) const {
+  const int32_t count = std::min(bands, AudioFourier::kBins);
+  if (count < 1) return {};
+  AudioFourier fourier;
+  std::vector<float> peak(AudioFourier::kSpectrumBands, 0.0f);
+  const int32_t n = heldSamples();
+  const float* channel0 = getChannelData(0);
+  const float* channel1 = getChannelData(1);
+  for (int32_t start = 0; start < n; start += AudioFourier::kSize) {
+    fourier.accumulatePeaks(channel0, n, start, peak.data());
+    // A mono buffer gives the same array for both channels, and the same levels.
+    if (channel1 != channel0) fourier.accumulatePeaks(channel1, n, start, peak.data());
   }
+  return AudioFourier::mapBands(peak.data(), count);
+}
+
+std::vector<float> AudioBuffer::getFourier() const {
+  std::vector<float> out(AudioFourier::kBins, 0.0f);
+  RawAudioBuffer mono;
+  mono.format = kWaveFormatIeeeFloat;
+  mono.bits = 32;
+  mono.channels = 1;
+  mono.blockAlign = 4;
+  convertTo(mono);
+  const int32_t n = mono.samples;
+  if (n <= 0) return out;
+  AudioFourier fourier;
+  // Every window overwrites the previous one: the result is the last window's.
+  const int32_t last = (n - 1) / AudioFourier::kSize * AudioFourier::kSize;
+  fourier.transform(mono.data.as<const float>(), n, last);
+  fourier.magnitudes(out.data());
+  return out;
 }
 
 }  // namespace Media

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "media/AlignedBlock.h"
 
@@ -36,6 +37,11 @@ class AudioBuffer {
   // * 32768, rounded half to even, saturated), float stereo (copied) or float mono (the mean of the two
   // channels). Any other target, or a block align that does not match it, throws.
   void convertTo(RawAudioBuffer& raw) const;
+
+  // Band levels 0..32767 of the sound (bands at least 1; more than 1024 act as 1024; fewer than 1 give none).
+  std::vector<float> getSpectrum(int32_t bands) const;
+  // The 1024 magnitudes (0..32767) of the 2048-point transform of the mono mix's last window.
+  std::vector<float> getFourier() const;
 
  private:
   // The sample count that the arrays really hold (0 after freeMemory).

@@ -114,6 +114,8 @@ TEST(AudioBuffer, FreedBufferKeepsCountsAndStaysUsable) {
   Media::RawAudioBuffer raw = target(Media::kWaveFormatPcm, 16, 2);
   buffer.convertTo(raw);
   EXPECT_EQ(raw.samples, 0);
+  EXPECT_EQ(buffer.getFourier(), std::vector<float>(1024, 0.0f));
+  EXPECT_EQ(buffer.getSpectrum(8), std::vector<float>(8, 0.0f));
 }
 
 TEST(AudioBlockBuffer, FloatStereoSplitsLeftIntoChannelZero) {
@@ -135,8 +137,8 @@ TEST(AudioBlockBuffer, FloatStereoSplitsLeftIntoChannelZero) {
 }
 
 TEST(AudioBlockBuffer, Pcm16StereoScalesByTwoToTheMinus15) {
-  auto block = Media::AudioBlockBuffer::create(
-      rawBlock<int16_t>(Media::kWaveFormatPcm, 16, 2, {-32768, 32767, 16384, -1}));
+  auto block =
+      Media::AudioBlockBuffer::create(rawBlock<int16_t>(Media::kWaveFormatPcm, 16, 2, {-32768, 32767, 16384, -1}));
   ASSERT_EQ(block->samples, 2);
   EXPECT_EQ(block->getChannelData(0)[0], -1.0f);
   EXPECT_EQ(block->getChannelData(1)[0], 32767.0f / 32768.0f);
@@ -155,7 +157,9 @@ TEST(AudioBlockBuffer, UnsupportedSourcesThrowWithTheirFormat) {
       {2, 16, 2, "format=2 bit=16 channel=2"},
   };
   for (const auto& c : cases) {
-    std::string text = errorText([&] { Media::AudioBlockBuffer(rawBlock<int16_t>(c.format, c.bits, c.channels, {0, 0})); });
+    std::string text = errorText([&] {
+      Media::AudioBlockBuffer(rawBlock<int16_t>(c.format, c.bits, c.channels, {0, 0}));
+    });
     EXPECT_THAT(text, HasSubstr("invalid convert audio format."));
     EXPECT_THAT(text, HasSubstr(c.note));
     EXPECT_THAT(text, HasSubstr("Media::AudioBlockBuffer::AudioBlockBuffer"));
@@ -169,8 +173,8 @@ TEST(AudioBuffer, ConvertToPcm16RoundsHalfToEvenAndSaturates) {
     float in;
     int16_t left, right;
   } cases[] = {
-      {1.0f, 32767, -32768},   {-1.0f, -32768, 32767},  {0.5f * step, 0, 0},     {1.5f * step, 2, -2},
-      {2.5f * step, 2, -2},    {0.25f, 8192, -8192},    {2.0f, 32767, -32768},   {NAN, 0, 0},
+      {1.0f, 32767, -32768},     {-1.0f, -32768, 32767}, {0.5f * step, 0, 0},   {1.5f * step, 2, -2},
+      {2.5f * step, 2, -2},      {0.25f, 8192, -8192},   {2.0f, 32767, -32768}, {NAN, 0, 0},
       {INFINITY, 32767, -32768},
   };
   std::vector<float> left, right;

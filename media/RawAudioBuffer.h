@@ -16,7 +16,7 @@ constexpr int32_t kWaveFormatIeeeFloat = 3;
 struct RawAudioBuffer {
   AlignedBlock data;
   int32_t samples = 0;     // per channel
-  int32_t blockAlign = 0;  // bytes per interleaved frame
+  int32_t blockAlign = 4;  // bytes per interleaved frame
   int32_t format = kWaveFormatPcm;
   int32_t bits = 16;
   int32_t channels = 2;

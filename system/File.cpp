@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -171,6 +172,20 @@ void File::readBlock(void* buffer, size_t size) {
   if (done < size) throw Exception::fromErrorCode("System::File::readBlock", Exception::kErrorReadFault);
 }
 
+std::string File::readToEnd() {
+  std::string out;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd_, chunk, sizeof(chunk));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Exception::fromLastError("ReadFile", "System::File::readToEnd");
+    }
+    if (n == 0) return out;
+    out.append(chunk, static_cast<size_t>(n));
+  }
+}
+
 void File::write(const void* buffer, size_t size) {
   const auto* in = static_cast<const char*>(buffer);
   size_t done = 0;
@@ -276,6 +291,40 @@ std::wstring File::getSystemDirectory() {
     if (getcwd(cwd, sizeof(cwd))) root = std::string(cwd) + "/" + root;
   }
   return withoutTrailingSlashes(utf8ToWide(root));
+}
+
+void File::replaceContents(const std::wstring& path, const void* data, size_t size) {
+  std::string target = wideToUtf8(path);
+  struct stat st {};
+  bool existing = lstat(target.c_str(), &st) == 0;
+  if (existing && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+    existing = stat(target.c_str(), &st) == 0;
+  }
+  static std::atomic<unsigned> counter{0};
+  std::string temporary;
+  File file;
+  for (int attempt = 0; attempt < 100 && file.fd_ < 0; ++attempt) {
+    temporary = target + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
+    file.fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file.fd_ < 0 && errno != EEXIST && errno != EINTR) break;
+  }
+  if (file.fd_ < 0) {
+    Exception::fromLastError("CreateFileW", "System::File::open");
+    throw Exception::fromFormat("System::File::open", "failed to open file.", L"%s", path.c_str());
+  }
+  std::wstring wideTemporary = utf8ToWide(temporary);
+  deleteFile removeTemporary(wideTemporary.c_str());
+  if (existing) fchmod(file.fd_, st.st_mode & 07777);
+  file.write(data, size);
+  file.flush();
+  file.close();
+  if (rename(temporary.c_str(), target.c_str()) != 0)
+    throw Exception::fromLastError("rename", "System::File::replaceContents");
+  removeTemporary.name = nullptr;
 }
 
 bool File::exists(const std::wstring& path) {

@@ -56,6 +56,8 @@ class File {
   int handle() const { return fd_; }
 
   void readBlock(void* buffer, size_t size);
+  // Reads from the current position to the end of the file.
+  std::string readToEnd();
   void write(const void* buffer, size_t size);
   // Moves to a position counted from the start of the file.
   void seek(int64_t position);
@@ -79,6 +81,12 @@ class File {
   // The per-user data root that %AppData% names: $KORVANE2_APPDATA, else $XDG_DATA_HOME/korvane2, else
   // ~/.local/share/korvane2.
   static std::wstring getSystemDirectory();
+
+  // Replaces the file's contents so that a failure part way leaves the previous file whole: the bytes go to a
+  // temporary file in the same folder, which is flushed and then renamed over the file (through a symbolic link
+  // to its target). A new file gets the usual mode (0666 less the umask), an existing one keeps its mode. Throws
+  // what open, write and flush throw, or the failed rename.
+  static void replaceContents(const std::wstring& path, const void* data, size_t size);
 
   static bool exists(const std::wstring& path);
   // Removes a file; false (errno set) on failure.

@@ -24,6 +24,7 @@ std::wstring fileNameOf(const std::wstring& path) { return path.substr(path.rfin
 }  // namespace
 
 Logger::Logger() {
+  config_.load();
   current.store(this);
   setSink(&Logger::sink);
 }

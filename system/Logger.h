@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "system/Config.h"
 #include "system/File.h"
 #include "system/Log.h"
 
@@ -42,7 +43,12 @@ class Logger {
   // The log file being written, empty until the first line reached it; read while holding mutex().
   const std::wstring& getFilePath() const { return filePath_; }
 
-  // Settings (thresholds: 0 off, else the lowest level written). Change them while holding mutex().
+  // Settings of the group "Logger" (thresholds: 0 off, else the lowest level written). Change them while
+  // holding mutex().
+ private:
+  Config config_{"Logger"};
+
+ public:
   int32_t maxViewLine = 200;
   int32_t maxFileNum = 5;
   int32_t viewLogLevel = kInfo;
@@ -50,6 +56,13 @@ class Logger {
   int32_t debuggerLogLevel = kNone;
 
  private:
+  Config::Int maxViewLineParameter_{config_, "MaxViewLine", &maxViewLine, 200};
+  Config::Int maxFileNumParameter_{config_, "MaxFileNum", &maxFileNum, 5};
+  Config::Int viewLogLevelParameter_{config_, "ViewLogLevel", &viewLogLevel, kInfo};
+  Config::Int fileLogLevelParameter_{config_, "FileLogLevel", &fileLogLevel, kError};
+  Config::Int debuggerLogLevelParameter_{config_, "DebuggerLogLevel", &debuggerLogLevel, kNone};
+  Config::AutoSave autoSave_{config_};
+
   void addViewLines(const Type& type, const char* line);
   void writeFile(const char* line);
   void deleteOldFiles();

@@ -1,5 +1,11 @@
 #include "system/StringHelper.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <regex>
 
 namespace System {
@@ -64,6 +70,35 @@ std::wstring join(const std::vector<std::wstring>& list, wchar_t separator) {
     out += list[i];
   }
   return out;
+}
+
+bool parseInt(const std::string& text, int& value) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  size_t first = i;
+  int64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > static_cast<int64_t>(INT_MAX) + 1) return false;
+  }
+  if (i == first) return false;
+  int64_t result = negative ? -magnitude : magnitude;
+  if (result > INT_MAX || result < INT_MIN) return false;
+  value = static_cast<int>(result);
+  return true;
+}
+
+bool parseFloat(const std::string& text, float& value) {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  float result = c ? strtof_l(begin, &end, c) : strtof(begin, &end);
+  if (end == begin || errno == ERANGE) return false;
+  value = result;
+  return true;
 }
 
 }  // namespace System

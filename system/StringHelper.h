@@ -26,4 +26,9 @@ std::vector<std::wstring> split(const std::wstring& text, wchar_t separator);
 
 std::wstring join(const std::vector<std::wstring>& list, wchar_t separator);
 
+// Number texts read as std::stoi (base 10) and std::stof read them: leading white space, a sign, then the number;
+// the rest is ignored. False when there is no number or it is out of range. Independent of the process locale.
+bool parseInt(const std::string& text, int& value);
+bool parseFloat(const std::string& text, float& value);
+
 }  // namespace System

@@ -276,6 +276,7 @@ std::wstring format(const wchar_t* format, ...) {
   va_start(args, format);
   std::wstring out = vformat(format, args);
   va_end(args);
+  if (out.size() > kWideFormatLimit) out.resize(kWideFormatLimit);
   return out;
 }
 

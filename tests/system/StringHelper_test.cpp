@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "system/Format.h"
 #include "system/StringHelper.h"
 #include "system/TimeText.h"
 
@@ -30,6 +31,12 @@ TEST(TimeText, HugeTimesStayInTheBuffer) {
   System::formatTimeCentisecond(buffer, -1e300);
   EXPECT_EQ(buffer[15], L'\0');
   EXPECT_EQ(buffer[16], L'#');
+}
+
+TEST(StringHelper, WideFormatIsCutAt1023Characters) {
+  std::wstring longText(2000, L'x');
+  EXPECT_EQ(System::format(L"%s!", longText.c_str()).size(), 1023u);
+  EXPECT_EQ(System::format(L"%d", 5), L"5");
 }
 
 TEST(StringHelper, ReplaceAllDoesNotRescanReplacements) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "platform/qt/QtWindowRaise.h"
+#include "system/Log.h"
 
 namespace Platform {
 namespace {
@@ -117,7 +118,18 @@ void QtMessageLoop::guard(const std::function<void()>& call) {
   try {
     if (call) call();
   } catch (...) {
-    if (!pending_) pending_ = std::current_exception();
+    if (!pending_) {
+      pending_ = std::current_exception();
+    } else {
+      // Only the first one is rethrown; a later one before the loop ends is logged so it is not lost.
+      try {
+        throw;
+      } catch (const std::exception& exception) {
+        System::Log::error("Platform::QtMessageLoop::guard", "%s", exception.what());
+      } catch (...) {
+        System::Log::error("Platform::QtMessageLoop::guard", "unknown exception.");
+      }
+    }
     if (!loops_.empty()) loops_.back()->exit(1);
   }
 }

@@ -6,24 +6,17 @@
 #include <QMimeData>
 
 #include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtApplication.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "support/LogCapture.h"
 #include "system/EventService.h"
 
 namespace {
 
-QGuiApplication& application() {
-  if (!QCoreApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "kv_platform_tests";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-  }
-  return *qGuiApp;
-}
-
 struct QtClipboardTest : ::testing::Test {
-  void SetUp() override { application(); }
+  struct Application {
+    Application() { Platform::QtApplication::ensure(); }
+  } application;  // before the loop
   Platform::QtMessageLoop loop;
   Platform::QtClipboard clipboard;
 };

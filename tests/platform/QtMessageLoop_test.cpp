@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/qt/QtApplication.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtWindowRaise.h"
 #include "support/LogCapture.h"
@@ -27,16 +28,6 @@ namespace {
 
 using Render::RenderTaskType;
 
-QGuiApplication& application() {
-  if (!QCoreApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "kv_platform_tests";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-  }
-  return *qGuiApp;
-}
-
 struct Shown {
   std::string text;
   bool onLoopThread;
@@ -47,7 +38,6 @@ void recordException(const std::exception& e) { shown.push_back({e.what(), Syste
 class QtMessageLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    application();
     shown.clear();
     System::ErrorReport::install(&recordException, nullptr);
   }
@@ -63,6 +53,9 @@ class QtMessageLoopTest : public ::testing::Test {
     loop.run();
   }
 
+  struct Application {
+    Application() { Platform::QtApplication::ensure(); }
+  } application;  // before the loop
   Platform::QtMessageLoop loop;
   std::thread::id uiThread = std::this_thread::get_id();
 };

@@ -24,6 +24,9 @@ std::map<uintptr_t, Entry>& table() {
 
 uintptr_t nextId = 0;
 
+// Shorter elapses tick at the Win32 minimum of 10 ms, as the system's callers expect.
+uint32_t periodOf(int elapseMs) { return elapseMs < 10 ? 10u : static_cast<uint32_t>(elapseMs); }
+
 }  // namespace
 
 Timer::~Timer() {
@@ -44,8 +47,7 @@ void Timer::set(int elapseMs, std::function<void()> callback) {
   auto& entries = table();
   if (id_ == 0) {
     auto timer = std::make_unique<Sync::Timer>();
-    // Zero is not a period: the shortest elapse is one millisecond.
-    timer->setInterval(elapseMs > 0 ? static_cast<uint32_t>(elapseMs) : 1);
+    timer->setInterval(periodOf(elapseMs));
     uintptr_t id = ++nextId;
     loop->addWaitHandle(*timer, [id] { timerProc(id); });
     entries[id] = Entry{std::move(timer), std::move(callback)};
@@ -53,7 +55,7 @@ void Timer::set(int elapseMs, std::function<void()> callback) {
     return;
   }
   Entry& entry = entries[id_];
-  entry.timer->setInterval(elapseMs > 0 ? static_cast<uint32_t>(elapseMs) : 1);
+  entry.timer->setInterval(periodOf(elapseMs));
   entry.callback = std::move(callback);
 }
 

@@ -47,6 +47,8 @@ class WorkerThread {
   void threadMain();
 
   const char* name() const { return name_; }
+  // False from the moment stop begins.
+  bool isRunning() const { return running_; }
 
  private:
   void discardQueue();

@@ -117,7 +117,8 @@ TEST(WorkerThread, StopDropsQueuedAndLaterTasksAndReleasesWaiters) {
   EXPECT_FALSE(waiting.done.wait(50));
 
   std::thread stopper([&] { busy->worker.stop(); });
-  busy->release();
+  while (busy->worker.isRunning()) std::this_thread::yield();
+  busy->release();  // only now: the queued task must not get its turn
   stopper.join();
   EXPECT_TRUE(waiting.done.wait(5000));  // woken by the stop, its task dropped
 
@@ -155,6 +156,7 @@ int readConfig(const char* key, int defaultValue) {
 
 TEST(WorkerThread, PriorityComesFromTheSystemSetting) {
   System::Process::setConfigReader(&readConfig);
+  configMalformed = false;
   configValue = -1;  // below normal
   int nice = -100;
   {

@@ -17,20 +17,20 @@ Timer::Timer() : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)
 Timer::~Timer() { close(fd_); }
 
 bool Timer::setInterval(uint32_t periodMs) {
-  itimerspec spec{};
-  spec.it_interval.tv_sec = periodMs / 1000;
-  spec.it_interval.tv_nsec = static_cast<long>(periodMs % 1000) * 1000000L;
-  spec.it_value = spec.it_interval;
+  itimerspec timing{};
+  timing.it_interval.tv_sec = periodMs / 1000;
+  timing.it_interval.tv_nsec = static_cast<long>(periodMs % 1000) * 1000000L;
+  timing.it_value = timing.it_interval;
   // A zero due time disarms a timerfd; the shortest non-zero one signals at once instead.
-  if (periodMs == 0) spec.it_value.tv_nsec = 1;
-  if (timerfd_settime(fd_, 0, &spec, nullptr) != 0)
+  if (periodMs == 0) timing.it_value.tv_nsec = 1;
+  if (timerfd_settime(fd_, 0, &timing, nullptr) != 0)
     throw System::Exception::fromLastError("SetWaitableTimer", "Sync::Timer::setInterval");
   return true;
 }
 
 void Timer::clear() {
-  itimerspec spec{};
-  if (timerfd_settime(fd_, 0, &spec, nullptr) != 0)
+  itimerspec timing{};
+  if (timerfd_settime(fd_, 0, &timing, nullptr) != 0)
     throw System::Exception::fromLastError("CancelWaitableTimer", "Sync::Timer::clear");
 }
 

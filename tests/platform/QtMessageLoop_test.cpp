@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -313,4 +318,19 @@ TEST_F(QtMessageLoopTest, OtherWindowsWithTheSameTitleAreRaised) {
   QCoreApplication::processEvents();
   EXPECT_EQ(Platform::raiseWindowsTitled("Plugin Setting", owner.winId()), 1);
   EXPECT_EQ(Platform::raiseWindowsTitled("", 0), 0);
+
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // Without a window manager the X server's stacking order shows it: the raised window is now on top.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    ASSERT_NE(tree, nullptr);
+    std::vector<xcb_window_t> order(xcb_query_tree_children(tree),
+                                    xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+    free(tree);
+    auto position = [&](QWindow& w) { return std::find(order.begin(), order.end(), w.winId()) - order.begin(); };
+    EXPECT_GT(position(same), position(other));
+    EXPECT_GT(position(same), position(owner));
+  }
 }

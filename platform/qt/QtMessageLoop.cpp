@@ -99,10 +99,12 @@ class QtMessageLoop::InputFilter final : public QObject {
   uintptr_t window_;
 };
 
-QtMessageLoop::QtMessageLoop() : receiver_(std::make_unique<Receiver>(*this)) { install(this); }
+QtMessageLoop::QtMessageLoop() : receiver_(std::make_unique<Receiver>(*this)), previous_(current()) {
+  install(this);
+}
 
 QtMessageLoop::~QtMessageLoop() {
-  if (current() == this) install(nullptr);
+  if (current() == this) install(previous_);
   for (auto& [handle, entry] : waits_) delete entry.notifier;
   waits_.clear();
   receiver_.reset();  // Qt deletes the events still posted to it

@@ -15,7 +15,8 @@ class QSocketNotifier;
 namespace Platform {
 
 // The system's message loop over Qt's event loop. Create it on the user-interface thread once the
-// QGuiApplication (or QApplication) exists; it installs itself as System::MessageLoop for its lifetime.
+// QGuiApplication (or QApplication) exists; it installs itself as System::MessageLoop for its lifetime
+// (the loop installed before it comes back when it goes).
 // Posted calls are Qt events on a receiver of this thread; wait handles are socket notifiers; exceptions
 // from either are caught before they reach Qt and rethrown where our own run or nested wait returns.
 class QtMessageLoop final : public System::MessageLoop {
@@ -55,6 +56,7 @@ class QtMessageLoop final : public System::MessageLoop {
   std::map<int, WaitEntry> waits_;
   std::vector<QEventLoop*> loops_;
   std::exception_ptr pending_;
+  System::MessageLoop* previous_;  // installed again when this one goes
 };
 
 }  // namespace Platform

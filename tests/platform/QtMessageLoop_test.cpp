@@ -171,6 +171,7 @@ TEST_F(QtMessageLoopTest, CallsThatNeverRunAreDestroyedWithTheirPayload) {
     doomed.reset();
   }
   EXPECT_EQ(Tracked::alive, 0);
+  EXPECT_EQ(System::MessageLoop::current(), &loop);
   EXPECT_TRUE(shown.empty());
 }
 

@@ -93,4 +93,10 @@ TEST_F(EventServiceTest, ListsFireInRegistrationOrder) {
   Event::EventService::fire(service.currentFrameListeners, 3);
   Event::EventService::fire(service.timelineRangeListeners, 0, 100);  // no subscribers: nothing happens
   EXPECT_EQ(order, (std::vector<int>{3, 30}));
+
+  std::shared_ptr<Edit::Object> noFocus;
+  int emptyFocus = 0;
+  service.focusObjectListeners.push_back([&](std::shared_ptr<Edit::Object>& object) { emptyFocus += !object; });
+  Event::EventService::fire(service.focusObjectListeners, noFocus);
+  EXPECT_EQ(emptyFocus, 1);
 }

@@ -21,9 +21,17 @@ class AlignedBuffer {
   void allocMemory(uint32_t size);
   void freeMemory();
 
+  template <class T>
+  T* as() const {
+    return static_cast<T*>(data);
+  }
+
   void* data = nullptr;
   uint32_t capacity = 0;
   uint32_t size = 0;
 };
+
+// n rounded up to a multiple of 32, in 64 bits so that no 32-bit count overflows.
+constexpr uint64_t roundUpTo32(uint64_t n) { return (n + 31) & ~uint64_t(31); }
 
 }  // namespace System

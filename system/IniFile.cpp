@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "system/Color.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Format.h"
@@ -22,25 +23,6 @@ const IniFile::VALUE kEmptyValue;
 [[noreturn]] void fail(const IniFile::VALUE& value, const char* place, const char* message) {
   std::wstring note = value.getErrorText();
   throw Exception::fromFormat(place, message, L"%s", note.c_str());
-}
-
-// One colour field: two characters read as std::stoi reads base 16 (leading white space and a sign accepted,
-// reading stops at the first character that is not a digit).
-bool hexField(const std::string& field, float& channel) {
-  size_t i = 0;
-  while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-  int value = 0, digits = 0;
-  for (; i < field.size(); ++i, ++digits) {
-    char c = field[i];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (d < 0) break;
-    value = value * 16 + d;
-  }
-  if (digits == 0) return false;
-  channel = static_cast<float>(negative ? -value : value) / 255.0f;
-  return true;
 }
 
 }  // namespace
@@ -79,15 +61,13 @@ std::wstring IniFile::VALUE::toString(const std::wstring& defaultValue) const {
 }
 
 std::array<float, 4> IniFile::VALUE::toRGBA() const {
-  std::array<float, 4> rgba{0, 0, 0, 1};
-  size_t first = text.find_first_not_of(' ');
-  size_t last = text.find_last_not_of(' ');
-  size_t length = first == std::string::npos ? 0 : last - first + 1;
-  bool ok = length == 6 || length == 8;
-  for (size_t channel = 0; ok && channel < length / 2; ++channel)
-    ok = hexField(text.substr(first + channel * 2, 2), rgba[channel]);
-  if (!ok) fail(*this, "System::IniFile::VALUE::toRGBA", "ini file parameter invalid format(RGB) or undefined.");
-  return rgba;
+  ColorRGBA color;
+  try {
+    color = System::toRGBA(text);
+  } catch (const std::exception&) {
+    fail(*this, "System::IniFile::VALUE::toRGBA", "ini file parameter invalid format(RGB) or undefined.");
+  }
+  return {color.r, color.g, color.b, color.a};
 }
 
 std::vector<IniFile::VALUE> IniFile::VALUE::split(const char* separators) const {

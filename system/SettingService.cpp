@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "system/Exception.h"
+#include "system/Process.h"
+#include "system/Service.h"
 #include "system/StringHelper.h"
 
 namespace Setting {
@@ -41,6 +43,13 @@ int installedMemory() {
   return static_cast<int>(std::min<long long>(static_cast<long long>(pages) * pageSize >> 20, INT_MAX));
 }
 
+// Thread priorities and the like read the section "Config" through this while the service exists.
+int readConfigInt(const char* key, int defaultValue) {
+  SettingService* service = ::System::Service<SettingService>::get();
+  if (!service) return defaultValue;
+  return service->getSystemStore().getSection("Config").findValue(key).toInt(defaultValue);
+}
+
 std::string scaled(int value, float scale) {
   long long result = std::llround(static_cast<double>(static_cast<float>(value) * scale));
   return std::to_string(std::clamp<long long>(result, 1, INT_MAX));
@@ -71,7 +80,10 @@ SettingService::SettingService() {
   loadPair(effectStore_, L"effect.conf");
   adjustHighDpi();
   for (const Initializer& initializer : initializers()) initializer(*this);
+  ::System::Process::setConfigReader(&readConfigInt);
 }
+
+SettingService::~SettingService() { ::System::Process::setConfigReader(nullptr); }
 
 void SettingService::addInitializer(Initializer initializer) { initializers().push_back(std::move(initializer)); }
 

@@ -55,7 +55,7 @@ class SettingService {
   };
 
   SettingService();
-  ~SettingService() = default;
+  ~SettingService();
   SettingService(const SettingService&) = delete;
   SettingService& operator=(const SettingService&) = delete;
 

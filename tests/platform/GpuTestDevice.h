@@ -16,6 +16,7 @@
 #include "platform/gpu/ShaderResourceView.h"
 #include "platform/gpu/Texture2D.h"
 #include "platform/gpu/UnorderedAccessView.h"
+#include "support/LogCapture.h"
 
 namespace kvtest {
 
@@ -29,7 +30,10 @@ class GpuTest : public ::testing::Test {
   void TearDown() override {
     if (!device) return;
     device->immediateContext().finish();
-    EXPECT_EQ(device->validationMessageCount(), 0) << "the Vulkan validation layer reported messages (see the log)";
+    EXPECT_EQ(device->validationMessageCount(), 0) << "the Vulkan validation layer reported messages";
+    for (const auto& r : log.records()) {
+      if (r.place == "Gpu::Validation") ADD_FAILURE() << r.text;
+    }
   }
 
   Gpu::Context& context() { return device->immediateContext(); }
@@ -106,6 +110,7 @@ class GpuTest : public ::testing::Test {
     return out;
   }
 
+  LogCapture log;
   std::shared_ptr<Gpu::Device> device;
 };
 

@@ -29,6 +29,7 @@ const Win32Message kWin32Messages[] = {
     {5, "Access is denied."},
     {6, "The handle is invalid."},
     {8, "Not enough memory resources are available to process this command."},
+    {13, "The data is invalid."},
     {14, "Not enough memory resources are available to complete this operation."},
     {16, "The directory cannot be removed."},
     {19, "The media is write protected."},

@@ -1,0 +1,539 @@
+#include "platform/av/AvSourceReader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+#include "platform/av/AvError.h"
+#include "system/Exception.h"
+
+namespace Platform {
+namespace {
+
+constexpr AVRational kUnit100ns = {1, 10000000};
+
+int64_t to100ns(int64_t ts, AVRational base) { return av_rescale_q(ts, base, kUnit100ns); }
+
+// swscale warns about the "J" formats; they are the same layouts with full-range samples.
+AVPixelFormat withoutFullRangeAlias(AVPixelFormat format, bool& fullRange) {
+  switch (format) {
+    case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
+    default: return format;
+  }
+}
+
+enum class PictureKind { kUnknown, kRgb, kYuv8, kOther };
+
+PictureKind kindOf(int format) {
+  if (format == AV_PIX_FMT_NONE) return PictureKind::kUnknown;
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+  if (!desc) return PictureKind::kUnknown;
+  if (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) return PictureKind::kRgb;
+  if (desc->nb_components >= 3 && !(desc->flags & AV_PIX_FMT_FLAG_HWACCEL) && desc->comp[0].depth == 8)
+    return PictureKind::kYuv8;
+  return PictureKind::kOther;
+}
+
+int32_t strideOf(AvSourceReader::Subtype subtype, uint32_t width) {
+  if (subtype == AvSourceReader::Subtype::kYuy2) return static_cast<int32_t>((width + 1) / 2 * 4);
+  return static_cast<int32_t>(width * 4);
+}
+
+// Converts decoded pictures of one stream into the output type, keeping the scaler between pictures.
+class PictureConverter {
+ public:
+  ~PictureConverter() { sws_freeContext(sws_); }
+
+  bool convert(const AVFrame* frame, AvSourceReader::Subtype subtype, uint8_t* out, int stride) {
+    bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+    AVPixelFormat source = withoutFullRangeAlias(static_cast<AVPixelFormat>(frame->format), fullRange);
+    AVPixelFormat target = subtype == AvSourceReader::Subtype::kYuy2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGRA;
+    if (!sws_ || source != source_ || frame->width != width_ || frame->height != height_ || target != target_ ||
+        fullRange != fullRange_ || frame->colorspace != space_) {
+      sws_freeContext(sws_);
+      sws_ = sws_getContext(frame->width, frame->height, source, frame->width, frame->height, target, SWS_BILINEAR,
+                            nullptr, nullptr, nullptr);
+      if (!sws_) return false;
+      source_ = source;
+      target_ = target;
+      width_ = frame->width;
+      height_ = frame->height;
+      fullRange_ = fullRange;
+      space_ = frame->colorspace;
+      // Pictures that do not name their matrix use the one of their size: BT.709 above standard definition.
+      int matrix = SWS_CS_ITU601;
+      if (space_ == AVCOL_SPC_BT709 || (space_ == AVCOL_SPC_UNSPECIFIED && frame->height > 576))
+        matrix = SWS_CS_ITU709;
+      else if (space_ == AVCOL_SPC_BT2020_NCL || space_ == AVCOL_SPC_BT2020_CL)
+        matrix = SWS_CS_BT2020;
+      const int* coefficients = sws_getCoefficients(matrix);
+      // YUY2 keeps the picture's matrix in studio range; RGB is full range.
+      int targetRange = target == AV_PIX_FMT_YUYV422 ? 0 : 1;
+      sws_setColorspaceDetails(sws_, coefficients, fullRange ? 1 : 0, coefficients, targetRange, 0, 1 << 16,
+                               1 << 16);
+    }
+    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
+    return sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, strides) == frame->height;
+  }
+
+ private:
+  SwsContext* sws_ = nullptr;
+  AVPixelFormat source_ = AV_PIX_FMT_NONE;
+  AVPixelFormat target_ = AV_PIX_FMT_NONE;
+  int width_ = 0;
+  int height_ = 0;
+  bool fullRange_ = false;
+  AVColorSpace space_ = AVCOL_SPC_UNSPECIFIED;
+};
+
+class PictureSample : public AvSourceReader::Sample {
+ public:
+  PictureSample(AVFrame* frame, std::shared_ptr<PictureConverter> converter, AvSourceReader::Subtype subtype,
+                int64_t time, int64_t duration)
+      : frame_(frame), converter_(std::move(converter)), subtype_(subtype) {
+    time_ = time;
+    duration_ = duration;
+    stride_ = strideOf(subtype, static_cast<uint32_t>(frame->width));
+  }
+  ~PictureSample() override {
+    av_frame_free(&frame_);
+    av_free(bytes_);
+  }
+
+  size_t totalLength() const override { return static_cast<size_t>(stride_) * static_cast<size_t>(frame_->height); }
+
+  const uint8_t* data() override {
+    if (bytes_ || failed_) return bytes_;
+    bytes_ = static_cast<uint8_t*>(av_malloc(totalLength() + 64));
+    if (!bytes_ || !converter_->convert(frame_, subtype_, bytes_, stride_)) {
+      av_free(bytes_);
+      bytes_ = nullptr;
+      failed_ = true;
+    }
+    return bytes_;
+  }
+
+ private:
+  AVFrame* frame_;
+  std::shared_ptr<PictureConverter> converter_;
+  AvSourceReader::Subtype subtype_;
+  int32_t stride_ = 0;
+  uint8_t* bytes_ = nullptr;
+  bool failed_ = false;
+};
+
+class SoundSample : public AvSourceReader::Sample {
+ public:
+  SoundSample(std::vector<uint8_t> bytes, int64_t time, int64_t duration) : bytes_(std::move(bytes)) {
+    time_ = time;
+    duration_ = duration;
+  }
+  size_t totalLength() const override { return bytes_.size(); }
+  const uint8_t* data() override { return bytes_.data(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+struct Stream {
+  int index = -1;
+  bool video = false;
+  AVStream* stream = nullptr;
+  const AVCodec* decoder = nullptr;
+  AVCodecContext* codec = nullptr;
+  bool selected = false;
+  AvSourceReader::MediaType type;
+  std::deque<AVPacket*> packets;  // read for this stream while another one was asked for
+  bool draining = false;
+  int64_t nextTime = 0;
+  std::shared_ptr<PictureConverter> pictures;
+  SwrContext* swr = nullptr;
+  int swrFormat = -1;
+  int swrRate = 0;
+  int swrChannels = 0;
+
+  void clearPackets() {
+    for (AVPacket* p : packets) av_packet_free(&p);
+    packets.clear();
+  }
+  void release() {
+    clearPackets();
+    avcodec_free_context(&codec);
+    swr_free(&swr);
+    pictures.reset();
+  }
+};
+
+}  // namespace
+
+struct AvSourceReader::State {
+  AVFormatContext* format = nullptr;
+  bool videoProcessing = false;
+  int64_t duration = 0;
+  int64_t startOffset = 0;  // presentation start in 100 ns units of the file's own clock
+  Stream video;
+  Stream audio;
+  bool endOfData = false;
+  int readError = 0;
+  AVPacket* packet = nullptr;
+
+  Stream* streamOf(int id) {
+    if (id == kFirstVideoStream) return video.index >= 0 ? &video : nullptr;
+    if (id == kFirstAudioStream) return audio.index >= 0 ? &audio : nullptr;
+    return nullptr;
+  }
+
+  void closeAll() {
+    video.release();
+    audio.release();
+    video = Stream{};
+    audio = Stream{};
+    avformat_close_input(&format);
+    av_packet_free(&packet);
+    endOfData = false;
+    readError = 0;
+  }
+
+  bool accepts(const Stream& s, Subtype subtype) const {
+    if (!s.decoder) return false;
+    if (!s.video) return subtype == Subtype::kFloat || subtype == Subtype::kPcm;
+    if (subtype != Subtype::kRgb32 && subtype != Subtype::kYuy2) return false;
+    if (videoProcessing) return true;
+    PictureKind kind = kindOf(s.stream->codecpar->format);
+    if (kind == PictureKind::kUnknown) kind = PictureKind::kYuv8;
+    return (kind == PictureKind::kRgb && subtype == Subtype::kRgb32) ||
+           (kind == PictureKind::kYuv8 && subtype == Subtype::kYuy2);
+  }
+
+  int openDecoder(Stream& s) {
+    if (s.codec) return 0;
+    s.codec = avcodec_alloc_context3(s.decoder);
+    if (!s.codec) return AVERROR(ENOMEM);
+    int result = avcodec_parameters_to_context(s.codec, s.stream->codecpar);
+    if (result < 0) return result;
+    s.codec->pkt_timebase = s.stream->time_base;
+    if (s.video) {
+      s.codec->thread_count = 0;
+      s.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    }
+    return avcodec_open2(s.codec, s.decoder, nullptr);
+  }
+
+  void fillVideoType(Stream& s, Subtype subtype, int width, int height) {
+    AVRational rate = av_guess_frame_rate(format, s.stream, nullptr);
+    if (rate.num <= 0 || rate.den <= 0) rate = {25, 1};
+    s.type = MediaType{};
+    s.type.subtype = subtype;
+    s.type.width = static_cast<uint32_t>(width);
+    s.type.height = static_cast<uint32_t>(height);
+    s.type.frameRateNumerator = static_cast<uint32_t>(rate.num);
+    s.type.frameRateDenominator = static_cast<uint32_t>(rate.den);
+    s.type.defaultStride = strideOf(subtype, s.type.width);
+  }
+
+  void fillAudioType(Stream& s, Subtype subtype, int channels, int rate) {
+    s.type = MediaType{};
+    s.type.subtype = subtype;
+    s.type.channels = static_cast<uint32_t>(channels);
+    s.type.samplesPerSecond = static_cast<uint32_t>(rate);
+    s.type.bitsPerSample = subtype == Subtype::kFloat ? 32 : 16;
+  }
+
+  int64_t timeOf(const Stream& s, int64_t ts) const { return to100ns(ts, s.stream->time_base) - startOffset; }
+
+  // Takes the next packet of s from its queue or from the file. False at the end of the data.
+  bool nextPacket(Stream& s, AVPacket*& out) {
+    if (!s.packets.empty()) {
+      out = s.packets.front();
+      s.packets.pop_front();
+      return true;
+    }
+    while (!endOfData) {
+      int result = av_read_frame(format, packet);
+      if (result < 0) {
+        endOfData = true;
+        if (result != AVERROR_EOF) readError = result;
+        return false;
+      }
+      Stream* owner = packet->stream_index == video.index ? &video : packet->stream_index == audio.index ? &audio : nullptr;
+      if (!owner || !owner->selected) {
+        av_packet_unref(packet);
+        continue;
+      }
+      AVPacket* copy = av_packet_alloc();
+      if (!copy) {
+        av_packet_unref(packet);
+        readError = AVERROR(ENOMEM);
+        endOfData = true;
+        return false;
+      }
+      av_packet_move_ref(copy, packet);
+      if (owner == &s) {
+        out = copy;
+        return true;
+      }
+      owner->packets.push_back(copy);
+    }
+    return false;
+  }
+
+  std::vector<uint8_t> convertSound(Stream& s, AVFrame* frame, int& error) {
+    int channels = frame->ch_layout.nb_channels;
+    AVSampleFormat target = s.type.subtype == Subtype::kFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
+    if (!s.swr || s.swrFormat != frame->format || s.swrRate != frame->sample_rate || s.swrChannels != channels) {
+      swr_free(&s.swr);
+      error = swr_alloc_set_opts2(&s.swr, &frame->ch_layout, target, frame->sample_rate, &frame->ch_layout,
+                                  static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+      if (error >= 0) error = swr_init(s.swr);
+      if (error < 0) {
+        swr_free(&s.swr);
+        return {};
+      }
+      s.swrFormat = frame->format;
+      s.swrRate = frame->sample_rate;
+      s.swrChannels = channels;
+    }
+    int bytesPerFrame = av_get_bytes_per_sample(target) * channels;
+    std::vector<uint8_t> bytes(static_cast<size_t>(frame->nb_samples) * bytesPerFrame);
+    uint8_t* planes[1] = {bytes.data()};
+    int converted = swr_convert(s.swr, planes, frame->nb_samples, const_cast<const uint8_t**>(frame->extended_data),
+                                frame->nb_samples);
+    if (converted < 0) {
+      error = converted;
+      return {};
+    }
+    bytes.resize(static_cast<size_t>(converted) * bytesPerFrame);
+    return bytes;
+  }
+};
+
+AvSourceReader::AvSourceReader() : state_(std::make_unique<State>()) {}
+
+AvSourceReader::~AvSourceReader() { close(); }
+
+void AvSourceReader::close() { state_->closeAll(); }
+
+bool AvSourceReader::isOpen() const { return state_->format != nullptr; }
+
+int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
+  State& s = *state_;
+  s.closeAll();
+  s.videoProcessing = videoProcessing;
+  s.packet = av_packet_alloc();
+  if (!s.packet) return System::Exception::kOutOfMemory;
+  int result = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
+  if (result >= 0) result = avformat_find_stream_info(s.format, nullptr);
+  if (result < 0) {
+    s.closeAll();
+    return hresultFromAvError(result);
+  }
+  for (unsigned i = 0; i < s.format->nb_streams; ++i) {
+    AVStream* stream = s.format->streams[i];
+    AVMediaType kind = stream->codecpar->codec_type;
+    Stream* target = nullptr;
+    // Cover pictures of sound files are not a video stream.
+    if (kind == AVMEDIA_TYPE_VIDEO && s.video.index < 0 && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+      target = &s.video;
+    else if (kind == AVMEDIA_TYPE_AUDIO && s.audio.index < 0)
+      target = &s.audio;
+    if (!target) continue;
+    target->index = static_cast<int>(i);
+    target->video = kind == AVMEDIA_TYPE_VIDEO;
+    target->stream = stream;
+    target->decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    target->selected = true;
+    stream->discard = AVDISCARD_DEFAULT;
+  }
+  if (s.video.index < 0 && s.audio.index < 0) {
+    s.closeAll();
+    return hresultFromAvError(AVERROR_STREAM_NOT_FOUND);
+  }
+  s.startOffset = s.format->start_time == AV_NOPTS_VALUE ? 0 : to100ns(s.format->start_time, AV_TIME_BASE_Q);
+  if (s.format->duration != AV_NOPTS_VALUE && s.format->duration > 0) {
+    s.duration = to100ns(s.format->duration, AV_TIME_BASE_Q);
+  } else {
+    s.duration = 0;
+    for (Stream* st : {&s.video, &s.audio})
+      if (st->index >= 0 && st->stream->duration != AV_NOPTS_VALUE)
+        s.duration = std::max(s.duration, to100ns(st->stream->duration, st->stream->time_base));
+  }
+  return kHResultOk;
+}
+
+int64_t AvSourceReader::duration() const { return state_->duration; }
+
+bool AvSourceReader::hasStream(int stream) const { return state_->streamOf(stream) != nullptr; }
+
+int32_t AvSourceReader::setStreamSelection(int stream, bool selected) {
+  State& s = *state_;
+  if (!s.format) return System::Exception::kFail;
+  if (stream == kAllStreams) {
+    for (Stream* st : {&s.video, &s.audio}) {
+      if (st->index < 0) continue;
+      st->selected = selected;
+      st->stream->discard = selected ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+      if (!selected) st->clearPackets();
+    }
+    return kHResultOk;
+  }
+  Stream* st = s.streamOf(stream);
+  if (!st) return kInvalidStreamNumber;
+  st->selected = selected;
+  st->stream->discard = selected ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  if (!selected) st->clearPackets();
+  return kHResultOk;
+}
+
+int32_t AvSourceReader::setCurrentMediaType(int stream, Subtype subtype) {
+  State& s = *state_;
+  Stream* st = s.streamOf(stream);
+  if (!st) return kInvalidStreamNumber;
+  if (!s.accepts(*st, subtype)) return kInvalidMediaType;
+  int result = s.openDecoder(*st);
+  if (result < 0) {
+    avcodec_free_context(&st->codec);
+    return kInvalidMediaType;
+  }
+  if (st->video) {
+    int width = st->codec->width > 0 ? st->codec->width : st->stream->codecpar->width;
+    int height = st->codec->height > 0 ? st->codec->height : st->stream->codecpar->height;
+    if (width <= 0 || height <= 0) return kInvalidMediaType;
+    s.fillVideoType(*st, subtype, width, height);
+    if (!st->pictures) st->pictures = std::make_shared<PictureConverter>();
+  } else {
+    int channels = st->codec->ch_layout.nb_channels;
+    int rate = st->codec->sample_rate;
+    if (channels <= 0 || rate <= 0) return kInvalidMediaType;
+    s.fillAudioType(*st, subtype, channels, rate);
+    swr_free(&st->swr);
+  }
+  return kHResultOk;
+}
+
+int32_t AvSourceReader::getCurrentMediaType(int stream, MediaType& type) const {
+  Stream* st = state_->streamOf(stream);
+  if (!st) return kInvalidStreamNumber;
+  if (st->type.subtype == Subtype::kNone) return kInvalidMediaType;
+  type = st->type;
+  return kHResultOk;
+}
+
+int32_t AvSourceReader::setCurrentPosition(int64_t time) {
+  State& s = *state_;
+  if (!s.format) return System::Exception::kFail;
+  Stream* reference = s.video.selected && s.video.index >= 0 ? &s.video : s.audio.index >= 0 ? &s.audio : &s.video;
+  int64_t ts = av_rescale_q(time + s.startOffset, kUnit100ns, reference->stream->time_base);
+  int result = avformat_seek_file(s.format, reference->index, INT64_MIN, ts, ts, 0);
+  if (result < 0) result = av_seek_frame(s.format, reference->index, ts, AVSEEK_FLAG_BACKWARD);
+  if (result < 0 && time <= 0) result = avformat_seek_file(s.format, -1, INT64_MIN, INT64_MIN, INT64_MIN, AVSEEK_FLAG_BYTE);
+  if (result < 0) return hresultFromAvError(result);
+  for (Stream* st : {&s.video, &s.audio}) {
+    st->clearPackets();
+    st->draining = false;
+    st->nextTime = time;
+    if (st->codec) avcodec_flush_buffers(st->codec);
+    if (st->swr) swr_free(&st->swr);
+  }
+  s.endOfData = false;
+  s.readError = 0;
+  return kHResultOk;
+}
+
+int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<Sample>& sample) {
+  State& s = *state_;
+  flags = 0;
+  sample.reset();
+  Stream* st = s.streamOf(stream);
+  if (!st) return kInvalidStreamNumber;
+  if (!st->selected || !st->codec || st->type.subtype == Subtype::kNone) return kInvalidMediaType;
+
+  AVFrame* frame = av_frame_alloc();
+  if (!frame) return System::Exception::kOutOfMemory;
+  for (;;) {
+    int result = avcodec_receive_frame(st->codec, frame);
+    if (result == 0) break;
+    if (result == AVERROR_EOF) {
+      av_frame_free(&frame);
+      flags |= s.readError ? kFlagError : kFlagEndOfStream;
+      return kHResultOk;
+    }
+    // A picture the decoder could not rebuild is skipped, as players skip it.
+    if (result != AVERROR(EAGAIN) && result != AVERROR_INVALIDDATA) {
+      av_frame_free(&frame);
+      flags |= kFlagError;
+      return kHResultOk;
+    }
+    if (st->draining) {
+      // A decoder that answers EAGAIN while drained has nothing more.
+      if (result == AVERROR(EAGAIN)) {
+        av_frame_free(&frame);
+        flags |= s.readError ? kFlagError : kFlagEndOfStream;
+        return kHResultOk;
+      }
+      continue;
+    }
+    AVPacket* packet = nullptr;
+    if (!s.nextPacket(*st, packet)) {
+      st->draining = true;
+      avcodec_send_packet(st->codec, nullptr);
+      continue;
+    }
+    result = avcodec_send_packet(st->codec, packet);
+    av_packet_free(&packet);
+    if (result < 0 && result != AVERROR_INVALIDDATA && result != AVERROR(EAGAIN)) {
+      av_frame_free(&frame);
+      flags |= kFlagError;
+      return kHResultOk;
+    }
+  }
+
+  int64_t ts = frame->best_effort_timestamp;
+  int64_t time = ts == AV_NOPTS_VALUE ? st->nextTime : s.timeOf(*st, ts);
+  if (st->video) {
+    int64_t duration = frame->pkt_duration > 0 ? to100ns(frame->pkt_duration, st->stream->time_base)
+                                               : av_rescale(10000000, st->type.frameRateDenominator,
+                                                            st->type.frameRateNumerator);
+    st->nextTime = time + duration;
+    if (static_cast<uint32_t>(frame->width) != st->type.width ||
+        static_cast<uint32_t>(frame->height) != st->type.height) {
+      s.fillVideoType(*st, st->type.subtype, frame->width, frame->height);
+      flags |= kFlagCurrentMediaTypeChanged;
+    }
+    sample = std::make_shared<PictureSample>(frame, st->pictures, st->type.subtype, time, duration);
+    return kHResultOk;
+  }
+
+  int channels = frame->ch_layout.nb_channels;
+  if (static_cast<uint32_t>(channels) != st->type.channels ||
+      static_cast<uint32_t>(frame->sample_rate) != st->type.samplesPerSecond) {
+    s.fillAudioType(*st, st->type.subtype, channels, frame->sample_rate);
+    flags |= kFlagCurrentMediaTypeChanged;
+  }
+  int error = 0;
+  std::vector<uint8_t> bytes = s.convertSound(*st, frame, error);
+  int64_t duration = av_rescale(frame->nb_samples, 10000000, frame->sample_rate > 0 ? frame->sample_rate : 1);
+  av_frame_free(&frame);
+  if (error < 0) {
+    flags |= kFlagError;
+    return kHResultOk;
+  }
+  st->nextTime = time + duration;
+  sample = std::make_shared<SoundSample>(std::move(bytes), time, duration);
+  return kHResultOk;
+}
+
+}  // namespace Platform

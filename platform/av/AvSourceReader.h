@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Platform {
+
+// A media file read with FFmpeg the way a source reader delivers it: the file's first video stream and first
+// audio stream, each decoded into an output type that the caller picks, one sample (a picture, or a run of
+// audio frames) per read, and a position that the caller can set. Times are in units of 100 ns counted from the
+// start of the presentation. Results are HRESULTs (AvError.h). One thread uses a reader at a time.
+class AvSourceReader {
+ public:
+  static constexpr int kFirstVideoStream = -4;
+  static constexpr int kFirstAudioStream = -3;
+  static constexpr int kAllStreams = -2;
+
+  enum class Subtype {
+    kNone,
+    kRgb32,  // B, G, R, 255 per pixel
+    kYuy2,   // Y0, U, Y1, V per pixel pair, studio range
+    kFloat,  // interleaved 32-bit float
+    kPcm,    // interleaved signed 16-bit
+  };
+
+  struct MediaType {
+    Subtype subtype = Subtype::kNone;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t frameRateNumerator = 0;
+    uint32_t frameRateDenominator = 0;
+    int32_t defaultStride = 0;  // bytes per row, top row first
+    uint32_t channels = 0;
+    uint32_t samplesPerSecond = 0;
+    uint32_t bitsPerSample = 0;
+  };
+
+  // Flags of readSample.
+  static constexpr uint32_t kFlagError = 0x1;
+  static constexpr uint32_t kFlagEndOfStream = 0x2;
+  static constexpr uint32_t kFlagCurrentMediaTypeChanged = 0x20;
+
+  // One decoded sample. A picture is converted to the output type when its bytes are first asked for, so that
+  // pictures decoded only to reach a later one cost no conversion.
+  class Sample {
+   public:
+    virtual ~Sample() = default;
+    int64_t time() const { return time_; }
+    int64_t duration() const { return duration_; }
+    // Byte count of the converted data.
+    virtual size_t totalLength() const = 0;
+    // The converted data, contiguous; null when the conversion failed.
+    virtual const uint8_t* data() = 0;
+
+   protected:
+    int64_t time_ = 0;
+    int64_t duration_ = 0;
+  };
+
+  AvSourceReader();
+  ~AvSourceReader();
+  AvSourceReader(const AvSourceReader&) = delete;
+  AvSourceReader& operator=(const AvSourceReader&) = delete;
+
+  // Opens the file (UTF-8 path). With videoProcessing the reader converts any picture to RGB32; without it, it
+  // offers only the output types that the decoder's own picture format maps to without a colour conversion
+  // (RGB32 for RGB pictures, YUY2 for 8-bit YUV pictures).
+  int32_t open(const std::string& path, bool videoProcessing);
+  void close();
+  bool isOpen() const;
+
+  // The presentation's duration (100 ns units).
+  int64_t duration() const;
+  bool hasStream(int stream) const;
+  // kAllStreams selects or deselects both. Only selected streams are decoded.
+  int32_t setStreamSelection(int stream, bool selected);
+  // kInvalidMediaType when the stream cannot be delivered in that subtype.
+  int32_t setCurrentMediaType(int stream, Subtype subtype);
+  int32_t getCurrentMediaType(int stream, MediaType& type) const;
+  // Moves every selected stream to the key frame at or before the time; the next samples start there.
+  int32_t setCurrentPosition(int64_t time);
+  // The next sample of the stream. At the end of the stream (or after a read error) the flags say so and no
+  // sample is returned; a damaged packet is skipped as players skip it.
+  int32_t readSample(int stream, uint32_t& flags, std::shared_ptr<Sample>& sample);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace Platform

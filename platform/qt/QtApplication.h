@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Platform {
+
+// The process's Qt application object. Qt's painting of text and its image plug-ins need one; the window layer
+// creates the real one at program start, and code that runs without it (tests, workers started before the
+// window layer) calls ensure() first. Platform selection follows QT_QPA_PLATFORM.
+class QtApplication {
+ public:
+  // Creates a QGuiApplication unless an application object exists already.
+  static void ensure();
+};
+
+}  // namespace Platform

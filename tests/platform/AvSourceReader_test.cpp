@@ -1,0 +1,51 @@
+#include "platform/av/AvSourceReader.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/av/AvError.h"
+#include "support/MediaTool.h"
+#include "support/TestEnv.h"
+
+using Reader = Platform::AvSourceReader;
+
+TEST(AvSourceReader, DecodesAGeneratedH264File) {
+  kvtest::TempDir dir;
+  std::string path = dir.file("grey.mp4");
+  // Luma 16 + 8 per frame on the left half, 100 more on the right half.
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=0.4", "-vf",
+                              "format=yuv420p,geq=lum='16+8*N+100*gte(X,W/2)':cb=128:cr=128", "-c:v", "libx264",
+                              "-qp", "4", path}));
+  Reader reader;
+  ASSERT_EQ(reader.open(path, false), Platform::kHResultOk);
+  EXPECT_TRUE(reader.hasStream(Reader::kFirstVideoStream));
+  EXPECT_FALSE(reader.hasStream(Reader::kFirstAudioStream));
+  EXPECT_EQ(reader.duration(), 4000000);
+  // Without video processing an 8-bit YUV picture comes as YUY2 only.
+  EXPECT_EQ(reader.setCurrentMediaType(Reader::kFirstVideoStream, Reader::Subtype::kRgb32),
+            Platform::kInvalidMediaType);
+  ASSERT_EQ(reader.setCurrentMediaType(Reader::kFirstVideoStream, Reader::Subtype::kYuy2), Platform::kHResultOk);
+  Reader::MediaType type;
+  ASSERT_EQ(reader.getCurrentMediaType(Reader::kFirstVideoStream, type), Platform::kHResultOk);
+  EXPECT_EQ(type.width, 64u);
+  EXPECT_EQ(type.height, 48u);
+  EXPECT_EQ(type.frameRateNumerator, 25u);
+  EXPECT_EQ(type.frameRateDenominator, 1u);
+  EXPECT_EQ(type.defaultStride, 128);
+
+  int frames = 0;
+  for (;;) {
+    uint32_t flags = 0;
+    std::shared_ptr<Reader::Sample> sample;
+    ASSERT_EQ(reader.readSample(Reader::kFirstVideoStream, flags, sample), Platform::kHResultOk);
+    if (flags & Reader::kFlagEndOfStream) break;
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->time(), frames * 400000);
+    EXPECT_EQ(sample->duration(), 400000);
+    ASSERT_EQ(sample->totalLength(), 128u * 48u);
+    const uint8_t* row = sample->data() + 20 * 128;
+    EXPECT_NEAR(row[0], 16 + 8 * frames, 3);       // Y of pixel 0
+    EXPECT_NEAR(row[32 * 2], 116 + 8 * frames, 3);  // Y of pixel 32
+    ++frames;
+  }
+  EXPECT_EQ(frames, 10);
+}

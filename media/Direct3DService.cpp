@@ -17,6 +17,8 @@
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Service.h"
+#include "system/SettingService.h"
+#include "system/Text.h"
 
 namespace Media {
 namespace {
@@ -45,9 +47,9 @@ bool drawable(const Gpu::Device& device, int format) {
 std::function<void(const std::wstring&, const std::wstring&)> Direct3DService::warningBox;
 
 Direct3DService::Direct3DService() {
-  loadSettings();
+  config_.load();
   Gpu::DeviceOptions options = Gpu::Device::defaultOptions();
-  options.adapter = settings.adapter;
+  options.adapter = System::wideToUtf8(settings.adapter);
   if (Gpu::Result r = Gpu::Device::create(options, &device); Gpu::failed(r)) {
     throw System::Exception::fromHResult("D3D11CreateDevice", kPlace, r);
   }
@@ -55,8 +57,12 @@ Direct3DService::Direct3DService() {
   // The layer provides everything feature level 11_1 needs, or creation fails above.
   System::Log::info(kPlace, "D3D feature level : 0x%08x", 0xb100);
 
-  // The working formats: defaults until the system settings store exists; a format the device cannot draw,
-  // read and write would fail every frame, so it falls back to the default with a warning.
+  // The working formats from the system settings ("Config"); a format the device cannot draw, read and write
+  // would fail every frame, so it falls back to the default with a warning.
+  if (Setting::SettingService* settingService = System::Service<Setting::SettingService>::get()) {
+    pixelFormat = settingService->config().getValue("PixelFormat").toInt(10);
+    maskFormat = settingService->config().getValue("MaskFormat").toInt(65);
+  }
   if (!drawable(*device, pixelFormat)) {
     System::Log::warn(kPlace, "PixelFormat %d is not usable; using 10", pixelFormat);
     pixelFormat = 10;
@@ -82,11 +88,6 @@ Direct3DService::Direct3DService() {
 }
 
 Direct3DService::~Direct3DService() {
-  try {
-    saveSettings();
-  } catch (const std::exception&) {
-    // logged by the builder
-  }
   drawResources_.reset();
   context = nullptr;
   device.reset();
@@ -96,14 +97,6 @@ Direct3DService& Direct3DService::Get() {
   Direct3DService* service = System::Service<Direct3DService>::get();
   if (!service) throw System::Exception::fromMessage("Media::Direct3DService::Get", "service not acquired.");
   return *service;
-}
-
-void Direct3DService::loadSettings() {
-  // Seam: the "Direct3D" group keeps its defaults (Direct3DSettings) until it is bound to the main ini store.
-}
-
-void Direct3DService::saveSettings() {
-  // Seam: written back to the main ini store once the group is bound to it.
 }
 
 std::unique_lock<std::recursive_mutex> Direct3DService::lock() { return context->lock(); }

@@ -8,6 +8,7 @@
 
 #include "media/Direct3DSettings.h"
 #include "platform/gpu/Types.h"
+#include "system/Config.h"
 
 namespace Gpu {
 class Device;
@@ -71,9 +72,6 @@ class Direct3DService {
   // The full-frame vertex shaders, quads, copy shaders and default states the draw paths use.
   DrawResources& drawResources();
 
-  // The group's values; binding them to the main ini store happens in these two.
-  void loadSettings();
-  void saveSettings();
 
   // Shows the warning box of missing rasterizer-ordered views; until the window layer installs one, the warning
   // goes to the log only.
@@ -87,6 +85,16 @@ class Direct3DService {
   Direct3DSettings settings;
 
  private:
+  // The "Direct3D" group: loaded at construction, written back at destruction (the AutoSave goes first).
+  System::Config config_{"Direct3D"};
+  System::Config::Int multiSampleCount_{config_, "MultiSampleCount", &settings.multiSampleCount, 8};
+  System::Config::Int maxAnisotropy_{config_, "MaxAnisotropy", &settings.maxAnisotropy, 16};
+  System::Config::Int highDpiMode_{config_, "HighDpiMode", &settings.highDpiMode, 1};
+  System::Config::Int inputYUVColorSpace_{config_, "InputYUVColorSpace", &settings.inputYUVColorSpace, 0};
+  System::Config::Int outputYUVColorSpace_{config_, "OutputYUVColorSpace", &settings.outputYUVColorSpace, 0};
+  System::Config::String adapter_{config_, "Adapter", &settings.adapter, L""};
+  System::Config::AutoSave autoSave_{config_};
+
   const void* boundVertex_ = nullptr;
   const void* boundPixel_ = nullptr;
   const void* boundCompute_ = nullptr;

@@ -23,8 +23,6 @@ uint32_t dibRowBytes(uint32_t bitCount, int32_t width) { return (bitCount / 8 * 
 
 }  // namespace
 
-ImageBuffer::~ImageBuffer() { std::free(pixels.data); }
-
 uint32_t ImageBuffer::getDefaultPitchSize(int format, uint32_t width) {
   uint32_t bytes = bytesPerPixel(format);
   if (bytes == 0) {
@@ -46,20 +44,11 @@ void ImageBuffer::allocate(uint32_t w, uint32_t h, uint32_t p) {
   width = w;
   height = static_cast<int32_t>(h);
   pitch = p;
-  size_t size = size_t(h) * p;
-  size_t need = (size + 31) & ~size_t(31);
-  if (need > pixels.capacity) {
-    std::free(pixels.data);
-    pixels = Pixels{};
-    void* block = need ? std::aligned_alloc(32, need) : nullptr;
-    if (need && !block) {
-      throw System::Exception::fromHResult("aligned_alloc", "Media::ImageBuffer::allocate",
-                                           System::Exception::kOutOfMemory);
-    }
-    pixels.data = static_cast<uint8_t*>(block);
-    pixels.capacity = need;
+  uint64_t size = uint64_t(h) * p;
+  if (size > 0xffffffe0u) {
+    throw System::Exception::fromErrorCode("Media::ImageBuffer::allocate", System::Exception::kErrorOutOfMemory);
   }
-  pixels.size = size;
+  pixels.allocMemory(static_cast<uint32_t>(size));
 }
 
 void ImageBuffer::getBitmapInfoHeader(BitmapInfoHeader& header, int format, int32_t width, int32_t height) {

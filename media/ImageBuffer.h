@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "media/BitmapInfoHeader.h"
+#include "system/AlignedBuffer.h"
 
 namespace Media {
 
@@ -12,15 +13,7 @@ namespace Media {
 // boundary of a 32-byte aligned block. Row 0 is the top row.
 class ImageBuffer {
  public:
-  // A grow-only 32-byte aligned block.
-  struct Pixels {
-    uint8_t* data = nullptr;
-    size_t capacity = 0;
-    size_t size = 0;
-  };
-
   ImageBuffer() = default;
-  ~ImageBuffer();
   ImageBuffer(const ImageBuffer&) = delete;
   ImageBuffer& operator=(const ImageBuffer&) = delete;
 
@@ -40,10 +33,10 @@ class ImageBuffer {
   int32_t height = 0;
   uint32_t pitch = 0;
   int32_t format = 0;
-  Pixels pixels;
+  System::AlignedBuffer pixels;
 
-  uint8_t* row(uint32_t r) { return pixels.data + size_t(r) * pitch; }
-  const uint8_t* row(uint32_t r) const { return pixels.data + size_t(r) * pitch; }
+  uint8_t* row(uint32_t r) { return pixels.as<uint8_t>() + size_t(r) * pitch; }
+  const uint8_t* row(uint32_t r) const { return pixels.as<uint8_t>() + size_t(r) * pitch; }
 };
 
 }  // namespace Media

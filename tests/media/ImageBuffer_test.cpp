@@ -78,7 +78,7 @@ TEST(ImageBuffer, DibExchangesFlipOnlyTheBottomUpForms) {
   std::memset(image->pixels.data, 0x55, image->pixels.size);
   uint8_t dib32[16] = {};
   image->copyFromBitmap(h, dib32);
-  for (size_t i = 0; i < image->pixels.size; ++i) ASSERT_EQ(image->pixels.data[i], 0);
+  for (size_t i = 0; i < image->pixels.size; ++i) ASSERT_EQ(image->pixels.as<uint8_t>()[i], 0);
   uint8_t untouched[16];
   std::memset(untouched, 7, sizeof(untouched));
   image->copyToBitmap(h, untouched);

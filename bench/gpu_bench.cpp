@@ -1,29 +1,37 @@
 // Time of a 1920x1080 full-frame pass and of a read-back on the machine's Vulkan driver, for later comparison.
 #include <benchmark/benchmark.h>
 
-#include "media/DrawResources.h"
 #include "media/ImageBuffer.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "media/ResourceService.h"
 #include "platform/gpu/Context.h"
 #include "system/Service.h"
 
 namespace {
 
 struct Gpu1080 {
-  Gpu1080() : service(System::Service<Media::Direct3DService>::acquire()), source(1920, 1080), frame() {
+  Gpu1080()
+      : service(System::Service<Media::Direct3DService>::acquire()),
+        resources(System::Service<Resource::ResourceService>::acquire()),
+        source(1920, 1080),
+        frame() {
     frame.createTexture2D(1920, 1080);
     source.clear(0.5f);
   }
-  ~Gpu1080() { System::Service<Media::Direct3DService>::release(); }
+  ~Gpu1080() {
+    System::Service<Resource::ResourceService>::release();
+    System::Service<Media::Direct3DService>::release();
+  }
   Media::Direct3DService& service;
+  Resource::ResourceService& resources;
   Media::ResourceBuffer source;
   Media::RenderBuffer frame;
 };
 
 void FullFramePass(benchmark::State& state) {
   Gpu1080 gpu;
-  Media::PixelShader& copy = gpu.service.drawResources().copy;
+  Media::PixelShader& copy = gpu.resources.shaders.pixelShader(Resource::ShaderList::kCopy);
   for (auto _ : state) {
     copy.draw(gpu.frame, gpu.source);
     gpu.service.context->finish();

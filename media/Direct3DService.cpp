@@ -1,10 +1,10 @@
 #include "media/Direct3DService.h"
 
 #include "media/ComputeShader.h"
-#include "media/DrawResources.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "media/VertexBufferCommon.h"
 #include "media/VertexShader.h"
 #include "platform/gpu/BlendState.h"
 #include "platform/gpu/Buffer.h"
@@ -88,7 +88,6 @@ Direct3DService::Direct3DService() {
 }
 
 Direct3DService::~Direct3DService() {
-  drawResources_.reset();
   context = nullptr;
   device.reset();
 }
@@ -100,12 +99,6 @@ Direct3DService& Direct3DService::Get() {
 }
 
 std::unique_lock<std::recursive_mutex> Direct3DService::lock() { return context->lock(); }
-
-DrawResources& Direct3DService::drawResources() {
-  std::lock_guard<std::mutex> guard(drawResourcesMutex_);
-  if (!drawResources_) drawResources_ = std::make_unique<DrawResources>(*this);
-  return *drawResources_;
-}
 
 void Direct3DService::setRenderTarget(RenderBuffer& target) {
   auto guard = lock();
@@ -142,6 +135,14 @@ void Direct3DService::drawTriangleStrip(const Vertex vertices[3]) {
   context->setPrimitiveTopology(Gpu::kTopologyTriangleStrip);
   context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
   context->draw(3, 0);
+}
+
+void Direct3DService::drawVertexBuffer(const VertexBufferCommon& buffer) {
+  auto guard = lock();
+  uint32_t offset = 0;
+  context->setPrimitiveTopology(buffer.topology);
+  context->setVertexBuffers(0, 1, &buffer.buffer, &buffer.stride, &offset);
+  context->draw(buffer.vertexCount, 0);
 }
 
 void Direct3DService::forgetBinding(const void* object) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media/Direct3DSettings.h"
+#include "media/VertexRecords.h"
 #include "platform/gpu/Types.h"
 #include "system/Config.h"
 
@@ -26,8 +27,7 @@ class ResourceBuffer;
 class PixelShader;
 class ComputeShader;
 class VertexShader;
-class UnorderedAccessViews;
-class DrawResources;
+class VertexBufferCommon;
 
 // The process-wide owner of the GPU: the device with its immediate context, the two working image formats, the
 // "Direct3D" setting group and the bound-state cache. One instance (System::Service), reached through Get() or the
@@ -49,10 +49,9 @@ class Direct3DService {
   // The render-target view plus count unordered-access views from slot u1.
   void setRenderTargetAndUnorderedAccess(RenderBuffer& target, uint32_t count, ResourceBuffer* const* buffers);
   // A vertex as the 28-byte vertex lists hold it.
-  struct Vertex {
-    float position[3];
-    float payload[4];
-  };
+  using Vertex = Vertex28;
+  // Sets the buffer's topology, binds it as vertex buffer 0 and draws all its vertices.
+  void drawVertexBuffer(const VertexBufferCommon& buffer);
   // Draws three vertices as a strip from a temporary vertex buffer; shaders, states and targets are the caller's.
   void drawTriangleStrip(const Vertex vertices[3]);
 
@@ -68,10 +67,6 @@ class Direct3DService {
   void forgetBinding(const void* object);
   // Binds the cache has passed on to the context (for checks of the cache).
   uint64_t contextBindCount() const { return contextBinds_; }
-
-  // The full-frame vertex shaders, quads, copy shaders and default states the draw paths use.
-  DrawResources& drawResources();
-
 
   // Shows the warning box of missing rasterizer-ordered views; until the window layer installs one, the warning
   // goes to the log only.
@@ -102,8 +97,6 @@ class Direct3DService {
   const void* boundRasterizer_ = nullptr;
   const void* boundSampler0_ = nullptr;
   uint64_t contextBinds_ = 0;
-  std::unique_ptr<DrawResources> drawResources_;
-  std::mutex drawResourcesMutex_;
 };
 
 }  // namespace Media

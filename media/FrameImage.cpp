@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "media/CpuAccessBuffer.h"
-#include "media/DrawResources.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "platform/gpu/Context.h"
@@ -21,7 +20,7 @@ void FrameImage::setRenderBuffer(RenderBuffer& buffer) {
     std::shared_ptr<Gpu::ShaderResourceView> source = buffer.singleSampleView(holder);
     RenderBuffer temporary(28, {1, 0});
     temporary.createTexture2D(buffer.width, buffer.height);
-    Direct3D.drawResources().copy.draw(temporary, source, nullptr);
+    shaderList->pixelShader(Resource::ShaderList::kCopy).draw(temporary, source, nullptr);
     CpuAccessBuffer access(buffer.width, buffer.height, 28);
     Direct3D.context->copyResource(access.texture, temporary.texture);
     if (Gpu::Result r = Direct3D.context->map(access.texture, &mapped); Gpu::failed(r)) {

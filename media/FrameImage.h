@@ -4,6 +4,8 @@
 
 #include "media/Direct3DInstance.h"
 #include "media/ImageBuffer.h"
+#include "media/ShaderResource.h"
+#include "media/ShaderStateResource.h"
 
 namespace Media {
 
@@ -11,7 +13,7 @@ class RenderBuffer;
 
 // A display's CPU copy of the last frame (R8G8B8A8, premultiplied), guarded by its own mutex: the render thread
 // replaces it, the user-interface thread reads it under the same mutex.
-class FrameImage : public Direct3DInstance {
+class FrameImage : public Resource::ShaderResource, public Resource::ShaderStateResource, public Direct3DInstance {
  public:
   void setRenderBuffer(RenderBuffer& buffer);
 

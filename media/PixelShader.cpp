@@ -1,8 +1,8 @@
 #include "media/PixelShader.h"
 
-#include "media/DrawResources.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "media/ResourceService.h"
 #include "media/VertexShader.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -13,20 +13,18 @@
 namespace Media {
 namespace {
 
-// Binds the states and the full-frame vertex shader through the cache, then draws the quad.
+// Binds the states and the full-frame vertex shader through the cache, then draws the quad. The shared drawing
+// resources are held for the draw, so a draw made before anyone acquired them still finds them.
 void fullFrame(PixelShader* ps, const PixelShader::Blend& blend, const float* factor, bool textured) {
   Direct3DService& d3d = Direct3DService::Get();
-  DrawResources& r = d3d.drawResources();
-  d3d.bindRasterizerState(r.rasterizerSolid);
-  d3d.bindBlendState(blend ? blend : r.blendReplace, factor);
-  const VertexShader& vs = textured ? r.texturedVertexShader : r.positionVertexShader;
-  d3d.bindVertexShader(&vs);
+  System::ServiceRef<Resource::ResourceService> resources;
+  Resource::ShaderList& shaders = resources->shaders;
+  auto lock = d3d.lock();
+  d3d.bindRasterizerState(resources->rasterizerStates.get(Shader::RasterizerStateList::kSolid));
+  d3d.bindBlendState(blend ? blend : resources->blendStates.get(Shader::BlendStateList::kReplace), factor);
+  d3d.bindVertexShader(textured ? &shaders.texturedVertexShader : &shaders.positionVertexShader);
   d3d.bindPixelShader(ps);
-  const auto& quad = textured ? r.texturedQuad : r.positionQuad;
-  uint32_t stride = textured ? 28 : 12, offset = 0;
-  d3d.context->setPrimitiveTopology(Gpu::kTopologyTriangleStrip);
-  d3d.context->setVertexBuffers(0, 1, &quad, &stride, &offset);
-  d3d.context->draw(4, 0);
+  d3d.drawVertexBuffer(textured ? shaders.texturedQuad : shaders.positionQuad);
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "media/CpuAccessBuffer.h"
-#include "media/DrawResources.h"
 #include "media/ImageBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "media/ResourceConvert.h"
+#include "media/ResourceService.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/RenderTargetView.h"
@@ -125,6 +126,8 @@ std::shared_ptr<Gpu::ShaderResourceView> RenderBuffer::singleSampleView(std::uni
 
 std::unique_ptr<ResourceBuffer> RenderBuffer::createResourceBuffer(bool exact) {
   auto lock = Direct3D.lock();
+  System::ServiceRef<Resource::ResourceService> resources;
+  Resource::ShaderList& shaders = resources->shaders;
   auto result = std::make_unique<ResourceBuffer>(width, height);
   if (sampleDesc.count != 1) {
     if (format == result->format) {
@@ -142,12 +145,12 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::createResourceBuffer(bool exact) {
       }
       Direct3D.context->resolveSubresource(single, texture);
       resolved->texture = single;
-      Direct3D.drawResources().copy.draw(*result, *resolved, nullptr);
+      shaders.pixelShader(Resource::ShaderList::kCopy).draw(*result, *resolved, nullptr);
     }
   } else if (exact && format == result->format) {
     Direct3D.context->copyResource(result->texture, texture);
   } else {
-    PixelShader& shader = exact ? Direct3D.drawResources().copy : Direct3D.drawResources().opaque;
+    PixelShader& shader = shaders.pixelShader(exact ? Resource::ShaderList::kCopy : Resource::ShaderList::kOpaque);
     shader.draw(*result, *this);
   }
   return result;
@@ -197,16 +200,15 @@ std::shared_ptr<ImageBuffer> RenderBuffer::readImageBufferYUY2() {
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::createImageBuffer(int requested, bool straightAlpha) {
-  if (requested == 107 || requested == 13) {
-    // YUV targets are made by the GPU format conversion, which is not part of this layer.
-    throw System::Exception::fromFormat("Media::ResourceConvert::convert", "unsupported convert format.",
-                                       L"dxgi format = %d", requested);
-  }
+  if (requested == 107 || requested == 13) return ResourceConvert().convert(*this, requested);
   auto lock = Direct3D.lock();
-  DrawResources& r = Direct3D.drawResources();
-  PixelShader* shader = &r.copy;
-  if (requested == 28 || requested == 87) shader = straightAlpha ? &r.unpremultiply : &r.premultipliedClamp;
-  if (requested == 88) shader = &r.opaque;
+  System::ServiceRef<Resource::ResourceService> resources;
+  int pass = Resource::ShaderList::kCopy;
+  if (requested == 28 || requested == 87) {
+    pass = straightAlpha ? Resource::ShaderList::kUnpremultiply : Resource::ShaderList::kPremultipliedClamp;
+  }
+  if (requested == 88) pass = Resource::ShaderList::kOpaque;
+  PixelShader* shader = &resources->shaders.pixelShader(pass);
   RenderBuffer temporary(requested, {1, 0});
   temporary.createTexture2D(width, height);
   std::unique_ptr<ResourceBuffer> holder;

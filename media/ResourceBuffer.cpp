@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "media/ImageBuffer.h"
+#include "media/ResourceConvert.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/RenderTargetView.h"
@@ -29,13 +30,12 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::create(uint32_t w, uint32_t h, i
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::createFromImage(const ImageBuffer* image) {
   if (!image) return nullptr;
-  if (image->format != Direct3DService::Get().pixelFormat) {
-    // The conversion pass of other formats belongs to the GPU format conversion, which is not part of this layer.
-    throw System::Exception::fromFormat("Media::ResourceConvert::convert", "unsupported convert format.",
-                                        L"dxgi format = %d", image->format);
-  }
   auto buffer = std::make_unique<ResourceBuffer>(0, 0);
-  buffer->uploadImage(*image);
+  if (image->format == buffer->Direct3D.pixelFormat) {
+    buffer->uploadImage(*image);
+  } else {
+    ResourceConvert().convert(*image, *buffer);
+  }
   return buffer;
 }
 

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "media/Direct3DInstance.h"
+#include "media/ShaderResource.h"
+#include "media/ShaderStateResource.h"
 
 namespace Gpu {
 class Texture2D;
@@ -18,7 +20,7 @@ class ImageBuffer;
 
 // A GPU image: one 2-D texture in a DXGI format with its views made on first use. Images in the working format,
 // the mask format or R32_FLOAT can be drawn into and cleared; other formats are read-only sources.
-class ResourceBuffer : public Direct3DInstance {
+class ResourceBuffer : public Resource::ShaderResource, public Resource::ShaderStateResource, public Direct3DInstance {
  public:
   static constexpr uint32_t kMaxSide = 16384;
 
@@ -28,8 +30,8 @@ class ResourceBuffer : public Direct3DInstance {
   ~ResourceBuffer();
 
   static std::unique_ptr<ResourceBuffer> create(uint32_t width, uint32_t height, int format);
-  // Null for a null image. An image in the working format is uploaded as it is; others need the GPU format
-  // conversion.
+  // Null for a null image. An image in the working format is uploaded as it is; others are converted into it on
+  // the GPU (ResourceConvert).
   static std::unique_ptr<ResourceBuffer> createFromImage(const ImageBuffer* image);
 
   // Takes the image's size and format (YUY2 107 becomes 69) and its pixels; no clamping.

@@ -1,7 +1,8 @@
 // The source with alpha forced to 1.
+#include "Common.hlsli"
+
 Texture2D<float4> texture0 : register(t0);
 
 float4 main(float4 position : SV_Position) : SV_Target {
-  float4 texel = texture0.Load(int3(position.xy, 0));
-  return float4(texel.rgb, 1.0);
+  return float4(loadTexel(texture0, int2(position.xy)).rgb, 1.0);
 }

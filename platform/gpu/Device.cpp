@@ -365,7 +365,7 @@ uint32_t Device::checkMultisampleQualityLevels(int format, uint32_t sampleCount)
   return (props.sampleCounts & sampleCount) && (sampleCount & (sampleCount - 1)) == 0 ? 1 : 0;
 }
 
-bool Device::orderedUnorderedAccess() const { return core_->orderedByBlending; }
+bool Device::orderedUnorderedAccess() const { return core_->orderedByBlending || core_->pixelInterlock; }
 
 int Device::validationMessageCount() const { return core_->validationMessages.load(); }
 

@@ -69,9 +69,9 @@ class Device {
   uint32_t checkFormatSupport(int format) const;
   // 1 when the format renders with that many samples, else 0.
   uint32_t checkMultisampleQualityLevels(int format, uint32_t sampleCount) const;
-  // Overlapping fragments of a pixel shader that writes unordered-access views run in draw order (the layer
-  // forces blending on such pipelines; the software driver then keeps the order). Stands in for
-  // rasterizer-ordered views.
+  // Overlapping fragments of a pixel shader that writes unordered-access views run in draw order: through
+  // fragment shader interlock where the driver has it, or on the software driver through the blending the layer
+  // forces on such pipelines. Stands in for rasterizer-ordered views.
   bool orderedUnorderedAccess() const;
   // Messages the validation layer reported since creation (0 when it is off).
   int validationMessageCount() const;

@@ -192,17 +192,35 @@ Result DeviceCore::create(const DeviceOptions& options, std::shared_ptr<DeviceCo
   enable.robustness2.robustImageAccess2 = VK_TRUE;
   enable.robustness2.robustBufferAccess2 = available.robustness2.robustBufferAccess2;
 
+  // Fragment shader interlock stands in for rasterizer-ordered views where the driver has it.
+  std::vector<const char*> deviceExtensions = {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME,
+                                               VK_EXT_ROBUSTNESS_2_EXTENSION_NAME};
+  VkPhysicalDeviceFragmentShaderInterlockFeaturesEXT interlock{
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FRAGMENT_SHADER_INTERLOCK_FEATURES_EXT};
+  if (hasExtension(core->physical, VK_EXT_FRAGMENT_SHADER_INTERLOCK_EXTENSION_NAME)) {
+    VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &interlock};
+    vkGetPhysicalDeviceFeatures2(core->physical, &query);
+    interlock.pNext = nullptr;
+    if (interlock.fragmentShaderPixelInterlock) {
+      interlock = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FRAGMENT_SHADER_INTERLOCK_FEATURES_EXT};
+      interlock.fragmentShaderPixelInterlock = VK_TRUE;
+      interlock.pNext = enable.base.pNext;
+      enable.base.pNext = &interlock;
+      deviceExtensions.push_back(VK_EXT_FRAGMENT_SHADER_INTERLOCK_EXTENSION_NAME);
+      core->pixelInterlock = true;
+    }
+  }
+
   float priority = 1.0f;
   VkDeviceQueueCreateInfo qci{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
   qci.queueFamilyIndex = core->queueFamily;
   qci.queueCount = 1;
   qci.pQueuePriorities = &priority;
-  const char* deviceExtensions[] = {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME};
   VkDeviceCreateInfo dci{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO, &enable.base};
   dci.queueCreateInfoCount = 1;
   dci.pQueueCreateInfos = &qci;
-  dci.enabledExtensionCount = 2;
-  dci.ppEnabledExtensionNames = deviceExtensions;
+  dci.enabledExtensionCount = static_cast<uint32_t>(deviceExtensions.size());
+  dci.ppEnabledExtensionNames = deviceExtensions.data();
   if (Result r = report(vkCreateDevice(core->physical, &dci, nullptr, &core->device), "vkCreateDevice", kPlace);
       failed(r)) {
     return r;

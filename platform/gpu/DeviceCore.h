@@ -51,6 +51,7 @@ class DeviceCore {
   uint32_t maxPushDescriptors = 0;
   bool samplerAnisotropy = false;
   bool orderedByBlending = false;  // the driver shades overlapping fragments in order when blending is on
+  bool pixelInterlock = false;     // fragment shader interlock enabled: UAV-writing pixel shaders run ordered
   PFN_vkCmdPushDescriptorSetKHR cmdPushDescriptorSet = nullptr;
   std::atomic<int> validationMessages{0};
   std::unique_ptr<PipelineCache> pipelines;

@@ -86,6 +86,31 @@ bool usesSecondSource(const RenderTargetBlendDesc& t) {
   return t.blendEnable && (src1(t.srcBlend) || src1(t.destBlend) || src1(t.srcBlendAlpha) || src1(t.destBlendAlpha));
 }
 
+// The location of the vertex shader input an input-layout element feeds. Semantics compare without letter
+// case (the compiler records them upper-cased); a trailing number is the semantic index.
+bool vertexInputLocation(const Shader& vs, const InputElement& element, uint32_t* location) {
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return s;
+  };
+  std::string wanted = upper(element.semanticName);
+  for (const ShaderInput& input : vs.reflection().inputs) {
+    if (input.builtIn) continue;
+    std::string name = input.semantic;
+    std::string digits;
+    while (!name.empty() && name.back() >= '0' && name.back() <= '9') {
+      digits.insert(digits.begin(), name.back());
+      name.pop_back();
+    }
+    uint32_t index = digits.empty() ? 0 : static_cast<uint32_t>(std::stoul(digits));
+    if (name == wanted && index == element.semanticIndex) {
+      *location = input.location;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Sets the storage image formats of a shader to those of the bound views; a view the shader reads must have a
 // format that SPIR-V can name.
 void patchStorageFormats(SpirvModule& module, const Shader& shader, const int uavFormats[kUnorderedAccessSlots],
@@ -240,6 +265,7 @@ const Pipeline& PipelineCache::graphics(const GraphicsPipelineDesc& d) {
       if (f && f->emulation == Emulation::kAlphaOnly) m.broadcastOutputAlpha(i);
     }
     if (dualSource) m.makeDualSource();
+    if (core_.pixelInterlock && d.ps->reflection().writesStorage) m.addPixelInterlock();
     psCode = m.words();
   }
 
@@ -262,13 +288,16 @@ const Pipeline& PipelineCache::graphics(const GraphicsPipelineDesc& d) {
   stages[1].module = psModule;
   stages[1].pName = "main";
 
-  // Vertex input: element i feeds the shader's input at location i; strides are dynamic.
+  // Vertex input: an element feeds the shader input of its semantic (name and index), as Direct3D matches them;
+  // an element no input has is not fetched. Strides are dynamic.
   std::vector<VkVertexInputAttributeDescription> attributes;
   std::vector<VkVertexInputBindingDescription> bindings;
   const std::vector<InputElement>& elements = d.vs->inputLayout();
   for (uint32_t i = 0; i < elements.size(); ++i) {
+    uint32_t location = 0;
+    if (!vertexInputLocation(*d.vs, elements[i], &location)) continue;
     const FormatInfo* f = formatInfo(elements[i].format);
-    attributes.push_back({i, elements[i].inputSlot, f ? f->vkFormat : VK_FORMAT_R32G32B32A32_SFLOAT,
+    attributes.push_back({location, elements[i].inputSlot, f ? f->vkFormat : VK_FORMAT_R32G32B32A32_SFLOAT,
                           elements[i].alignedByteOffset});
     bool known = false;
     for (auto& b : bindings) known = known || b.binding == elements[i].inputSlot;

@@ -153,6 +153,8 @@ ShaderReflection SpirvModule::reflect() const {
         component = definition((*type)[2]);
       }
       in.isFloat = component && opOf(*component) == spv::OpTypeFloat && (*component)[2] == 32;
+      in.isInteger = component && opOf(*component) == spv::OpTypeInt && (*component)[2] == 32;
+      in.isSigned = in.isInteger && (*component)[3] != 0;
       r.inputs.push_back(in);
       continue;
     }
@@ -314,6 +316,53 @@ void SpirvModule::makeDualSource() {
       return;
     }
   }
+}
+
+void SpirvModule::addPixelInterlock() {
+  uint32_t entry = 0;
+  for (const Inst& inst : insts_) {
+    if (opOf(inst) == spv::OpEntryPoint && inst[1] == spv::ExecutionModelFragment) entry = inst[2];
+    if (opOf(inst) == spv::OpExecutionMode && inst[2] == spv::ExecutionModePixelInterlockOrderedEXT) return;
+  }
+  if (entry == 0) return;
+  // The begin goes after the variables of the entry function's first block, an end before each of its returns.
+  // The HLSL front end inlines everything into the entry function and turns discard into a demotion to a helper
+  // invocation, so every invocation runs through to a return and leaves the section exactly once.
+  std::vector<Inst> out;
+  out.reserve(insts_.size() + 8);
+  bool inEntry = false, firstLabel = false, beginPending = false;
+  for (const Inst& inst : insts_) {
+    uint32_t op = opOf(inst);
+    if (beginPending && op != spv::OpVariable && op != spv::OpLine && op != spv::OpNoLine) {
+      out.push_back(makeInst(spv::OpBeginInvocationInterlockEXT, {}));
+      beginPending = false;
+    }
+    if (op == spv::OpFunction) {
+      inEntry = inst[2] == entry;
+      firstLabel = inEntry;
+    }
+    if (inEntry && (op == spv::OpReturn || op == spv::OpReturnValue)) {
+      out.push_back(makeInst(spv::OpEndInvocationInterlockEXT, {}));
+    }
+    out.push_back(inst);
+    if (op == spv::OpFunctionEnd) inEntry = false;
+    if (firstLabel && op == spv::OpLabel) {
+      firstLabel = false;
+      beginPending = true;
+    }
+  }
+  // The capability first, the extension after the capabilities, the execution mode after the entry points.
+  out.insert(out.begin(), makeInst(spv::OpCapability, {spv::CapabilityFragmentShaderPixelInterlockEXT}));
+  const char name[] = "SPV_EXT_fragment_shader_interlock";
+  Inst extension(1 + (sizeof(name) + 3) / 4, 0);
+  extension[0] = (static_cast<uint32_t>(extension.size()) << 16) | spv::OpExtension;
+  std::memcpy(extension.data() + 1, name, sizeof(name));
+  out.insert(std::find_if(out.begin(), out.end(), [](const Inst& i) { return opOf(i) != spv::OpCapability; }),
+             extension);
+  auto at = std::find_if(out.begin(), out.end(), [](const Inst& i) { return opOf(i) == spv::OpEntryPoint; });
+  while (at != out.end() && opOf(*at) == spv::OpEntryPoint) ++at;
+  out.insert(at, makeInst(spv::OpExecutionMode, {entry, spv::ExecutionModePixelInterlockOrderedEXT}));
+  insts_ = std::move(out);
 }
 
 }  // namespace Gpu

@@ -27,6 +27,8 @@ struct ShaderInput {
   bool builtIn = false;        // SV_Position and the like
   uint32_t components = 0;     // 1 to 4
   bool isFloat = false;        // 32-bit float components
+  bool isInteger = false;      // 32-bit integer components
+  bool isSigned = false;       // with isInteger: signed
 };
 
 struct ShaderReflection {
@@ -59,6 +61,9 @@ class SpirvModule {
   void broadcastOutputAlpha(uint32_t location);
   // Moves the output at location 1 to location 0, index 1 (dual-source blending).
   void makeDualSource();
+  // Makes a pixel shader's whole body one ordered critical section per pixel (fragment shader interlock), the
+  // Vulkan form of rasterizer-ordered views: overlapping fragments run it one after another in draw order.
+  void addPixelInterlock();
 
  private:
   using Inst = std::vector<uint32_t>;

@@ -4,7 +4,6 @@
 #include "MediaGpuTest.h"
 #include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
-#include "media/DrawResources.h"
 #include "media/FrameImage.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelShader.h"
@@ -60,24 +59,28 @@ TEST_F(GpuImages, ServiceDefaultsLogLinesAndStateCache) {
   EXPECT_EQ(service->maskFormat, 65);
   EXPECT_EQ(service->frameSampleDesc.count, 1u);
   EXPECT_EQ(service->settings.multiSampleCount, 8);
-  Media::DrawResources& r = service->drawResources();
+  Media::PixelShader& copy = builtIn(Resource::ShaderList::kCopy);
   uint64_t before = service->contextBindCount();
-  service->bindPixelShader(&r.copy);
-  service->bindPixelShader(&r.copy);
+  service->bindPixelShader(&copy);
+  service->bindPixelShader(&copy);
   EXPECT_EQ(service->contextBindCount(), before + 1);
-  service->bindBlendState(r.blendReplace, nullptr);
+  const auto& replace = resources->blendStates.get(Shader::BlendStateList::kReplace);
+  service->bindBlendState(replace, nullptr);
   uint64_t afterBlend = service->contextBindCount();
-  service->bindBlendState(r.blendReplace, nullptr);
+  service->bindBlendState(replace, nullptr);
   EXPECT_EQ(service->contextBindCount(), afterBlend);
   const float factor[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-  service->bindBlendState(r.blendReplace, factor);
+  service->bindBlendState(replace, factor);
   EXPECT_EQ(service->contextBindCount(), afterBlend + 1);
 }
 
 TEST_F(GpuImages, ServiceLogsItsDeviceAtCreation) {
-  System::Service<Media::Direct3DService>::release();  // the fixture's instance goes; a new one logs anew
+  // The fixture's instances go; a new service logs anew.
+  System::Service<Resource::ResourceService>::release();
+  System::Service<Media::Direct3DService>::release();
   kvtest::LogCapture capture;
   service = &System::Service<Media::Direct3DService>::acquire();
+  resources = &System::Service<Resource::ResourceService>::acquire();
   const char* place = "Media::Direct3DService::Direct3DService";
   EXPECT_TRUE(capture.contains("INFO", place, "D3D feature level : 0x0000b100"));
   std::string rovs = std::string("D3D ROVsSupported : ") + (service->device->orderedUnorderedAccess() ? "1" : "0");
@@ -210,7 +213,7 @@ TEST_F(GpuImages, RenderBufferWorkBuffersAndReadBacks) {
 
   const float c[4] = {0.25f, 0.25f, 0.25f, 0.5f};
   auto source = solid(4, 2, c);
-  service->drawResources().copy.draw(frame, *source);
+  builtIn(Resource::ShaderList::kCopy).draw(frame, *source);
   struct Case {
     int format;
     bool straight;
@@ -243,7 +246,7 @@ TEST_F(GpuImages, MultisampledRenderBufferResolvesForCopiesAndReadBack) {
   EXPECT_THROW(ms.createShaderResourceView(), std::runtime_error);
   const float c[4] = {0.5f, 0.5f, 0.5f, 1};
   auto source = solid(4, 4, c);
-  service->drawResources().copy.draw(ms, *source);
+  builtIn(Resource::ShaderList::kCopy).draw(ms, *source);
   auto resolved = ms.createResourceBuffer(true);
   auto out = read(*resolved);
   EXPECT_FLOAT_EQ(channel(*out, 3, 3, 0), 0.5f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "media/Direct3DService.h"
+#include "media/ResourceService.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "support/LogCapture.h"
@@ -10,20 +11,28 @@
 
 namespace kvtest {
 
-// Holds the Direct3D service for one test; with KV_GPU_VALIDATION=1 any validation message fails the test.
+// Holds the Direct3D service and the shared drawing resources for one test, acquired and released in the
+// program's order; with KV_GPU_VALIDATION=1 any validation message fails the test.
 class MediaGpuTest : public ::testing::Test {
  protected:
-  void SetUp() override { service = &System::Service<Media::Direct3DService>::acquire(); }
+  void SetUp() override {
+    service = &System::Service<Media::Direct3DService>::acquire();
+    resources = &System::Service<Resource::ResourceService>::acquire();
+  }
   void TearDown() override {
     service->context->finish();
     EXPECT_EQ(service->device->validationMessageCount(), 0);
     for (const auto& r : log.records()) {
       if (r.place == "Gpu::Validation") ADD_FAILURE() << r.text;
     }
+    System::Service<Resource::ResourceService>::release();
     System::Service<Media::Direct3DService>::release();
   }
+  Media::PixelShader& builtIn(int index) { return resources->shaders.pixelShader(index); }
+
   LogCapture log;
   Media::Direct3DService* service = nullptr;
+  Resource::ResourceService* resources = nullptr;
 };
 
 }  // namespace kvtest

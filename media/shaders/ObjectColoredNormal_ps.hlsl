@@ -1,0 +1,5 @@
+// Vertex-coloured quads in depth, with the transparent layer and normals for the lighting pass.
+#define TEXTURED 0
+#define DEPTH 1
+#define NORMALS 1
+#include "ObjectPixel.hlsli"

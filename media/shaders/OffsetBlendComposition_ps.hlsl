@@ -1,0 +1,17 @@
+// As the blend-mode composition, with the source read at position + offset.
+#include "Blend.hlsli"
+
+cbuffer constant0 : register(b0) {
+  int blend;
+  float alpha;
+  int2 offset;  // byte 8
+};
+Texture2D<float4> texture0 : register(t0);
+Texture2D<float4> frameBuffer : register(t1);
+
+float4 main(float4 position : SV_Position) : SV_Target {
+  int2 p = int2(position.xy);
+  float4 source = loadTexel(texture0, p + offset);
+  if (source.a < 0.001) discard;
+  return composeBlend(blend, source, loadTexel(frameBuffer, p)) * alpha;
+}

@@ -1,0 +1,9 @@
+// Straight to premultiplied alpha.
+#include "Common.hlsli"
+
+Texture2D<float4> texture0 : register(t0);
+
+float4 main(float4 position : SV_Position) : SV_Target {
+  float4 texel = loadTexel(texture0, int2(position.xy));
+  return float4(texel.rgb * texel.a, texel.a);
+}

@@ -1,0 +1,8 @@
+// Every channel clamped to [0, 1].
+#include "Common.hlsli"
+
+Texture2D<float4> texture0 : register(t0);
+
+float4 main(float4 position : SV_Position) : SV_Target {
+  return saturate(loadTexel(texture0, int2(position.xy)));
+}

@@ -187,6 +187,7 @@ Result DeviceCore::create(const DeviceOptions& options, std::shared_ptr<DeviceCo
   enable.v13.dynamicRendering = VK_TRUE;
   enable.v13.synchronization2 = VK_TRUE;
   enable.v13.maintenance4 = VK_TRUE;
+  enable.v13.shaderDemoteToHelperInvocation = VK_TRUE;  // HLSL discard in SPIR-V 1.6 (required by Vulkan 1.3)
   enable.v13.robustImageAccess = available.v13.robustImageAccess;
   enable.robustness2.nullDescriptor = VK_TRUE;
   enable.robustness2.robustImageAccess2 = VK_TRUE;

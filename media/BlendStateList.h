@@ -21,27 +21,27 @@ namespace Shader {
 class BlendStateList {
  public:
   enum Index : int {
-    kPremultipliedOver = 0,        // ONE, INV_SRC_ALPHA
-    kPremultipliedUnder = 1,       // INV_DEST_ALPHA, ONE
-    kStraightOver = 2,             // SRC_ALPHA, INV_SRC_ALPHA; alpha ONE, INV_SRC_ALPHA
-    kReplace = 3,                  // blending off
-    kDualSourceMix = 4,            // INV_SRC1_ALPHA, SRC1_ALPHA
-    kDualSourceMixInverse = 5,     // SRC1_ALPHA, INV_SRC1_ALPHA
-    kDualSourceScale = 6,          // INV_SRC1_ALPHA, ZERO
-    kTargetBySourceAlpha = 7,      // ZERO, SRC_ALPHA
+    kPremultipliedOver = 0,           // ONE, INV_SRC_ALPHA
+    kPremultipliedUnder = 1,          // INV_DEST_ALPHA, ONE
+    kStraightOver = 2,                // SRC_ALPHA, INV_SRC_ALPHA; alpha ONE, INV_SRC_ALPHA
+    kReplace = 3,                     // blending off
+    kDualSourceMix = 4,               // INV_SRC1_ALPHA, SRC1_ALPHA
+    kDualSourceMixInverse = 5,        // SRC1_ALPHA, INV_SRC1_ALPHA
+    kDualSourceScale = 6,             // INV_SRC1_ALPHA, ZERO
+    kTargetBySourceAlpha = 7,         // ZERO, SRC_ALPHA
     kTargetByInverseSourceAlpha = 8,  // ZERO, INV_SRC_ALPHA
     kColorBySourceAlphaAlphaSet = 9,  // ZERO, SRC_ALPHA; alpha ONE, ZERO
-    kMultiplyColor = 10,           // ZERO, SRC_COLOR; alpha ZERO, ONE
-    kAdditiveOver = 11,            // ONE, ONE; alpha ONE, INV_SRC_ALPHA
-    kAdditiveUnder = 12,           // ONE, ONE; alpha INV_DEST_ALPHA, ONE
-    kFactorAdd = 13,               // BLEND_FACTOR, ONE; alpha BLEND_FACTOR, INV_SRC_ALPHA
-    kByTargetAlpha = 14,           // DEST_ALPHA, ZERO
-    kMaximum = 15,                 // ONE, ONE, MAX
-    kColorBySourceAlpha = 16,      // ZERO, SRC_ALPHA; alpha ZERO, ONE
-    kAdd = 17,                     // ONE, ONE
-    kAddByTargetAlpha = 18,        // DEST_ALPHA, ONE; alpha ZERO, ONE
-    kCrossFade = 19,               // BLEND_FACTOR, INV_BLEND_FACTOR
-    kCrossFadeInverse = 20,        // INV_BLEND_FACTOR, BLEND_FACTOR
+    kMultiplyColor = 10,              // ZERO, SRC_COLOR; alpha ZERO, ONE
+    kAdditiveOver = 11,               // ONE, ONE; alpha ONE, INV_SRC_ALPHA
+    kAdditiveUnder = 12,              // ONE, ONE; alpha INV_DEST_ALPHA, ONE
+    kFactorAdd = 13,                  // BLEND_FACTOR, ONE; alpha BLEND_FACTOR, INV_SRC_ALPHA
+    kByTargetAlpha = 14,              // DEST_ALPHA, ZERO
+    kMaximum = 15,                    // ONE, ONE, MAX
+    kColorBySourceAlpha = 16,         // ZERO, SRC_ALPHA; alpha ZERO, ONE
+    kAdd = 17,                        // ONE, ONE
+    kAddByTargetAlpha = 18,           // DEST_ALPHA, ONE; alpha ZERO, ONE
+    kCrossFade = 19,                  // BLEND_FACTOR, INV_BLEND_FACTOR
+    kCrossFadeInverse = 20,           // INV_BLEND_FACTOR, BLEND_FACTOR
   };
   static constexpr int kCount = 21;
 

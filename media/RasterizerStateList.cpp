@@ -37,8 +37,8 @@ RasterizerStateList::RasterizerStateList() {
 
 Media::ComResource<Gpu::RasterizerState>& RasterizerStateList::operator[](int index) {
   if (index < 0 || index >= kCount) {
-    throw System::Exception::fromFormat("Shader::RasterizerStateList::get", "state index out of range.",
-                                        L"index = %d", index);
+    throw System::Exception::fromFormat("Shader::RasterizerStateList::get", "state index out of range.", L"index = %d",
+                                        index);
   }
   return entries_[index];
 }

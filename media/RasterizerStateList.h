@@ -20,9 +20,9 @@ namespace Shader {
 class RasterizerStateList {
  public:
   enum Index : int {
-    kSolid = 0,           // no culling: the full-frame passes and the 3-D output stage
-    kSolidCullBack = 1,   // back faces hidden
-    kWireframe = 2,       // outlines only
+    kSolid = 0,          // no culling: the full-frame passes and the 3-D output stage
+    kSolidCullBack = 1,  // back faces hidden
+    kWireframe = 2,      // outlines only
   };
   static constexpr int kCount = 3;
 

@@ -19,10 +19,10 @@ struct Coefficients {
   double rFromCr, gFromCb, gFromCr, bFromCb;  // taken as positive numbers
   double y[3], cb[3], cr[3];
 };
-constexpr Coefficients kBt601 = {1.402, 0.344, 0.714, 1.772, {0.299, 0.587, 0.114}, {-0.169, -0.331, 0.5},
-                                 {0.5, -0.419, -0.081}};
-constexpr Coefficients kBt709 = {1.5748, 0.1873, 0.4681, 1.8556, {0.2126, 0.7152, 0.0722}, {-0.1146, -0.3854, 0.5},
-                                 {0.5, -0.4542, -0.0458}};
+constexpr Coefficients kBt601 = {
+    1.402, 0.344, 0.714, 1.772, {0.299, 0.587, 0.114}, {-0.169, -0.331, 0.5}, {0.5, -0.419, -0.081}};
+constexpr Coefficients kBt709 = {
+    1.5748, 0.1873, 0.4681, 1.8556, {0.2126, 0.7152, 0.0722}, {-0.1146, -0.3854, 0.5}, {0.5, -0.4542, -0.0458}};
 
 const Coefficients& coefficients(ResourceConvert::Matrix m) { return m == ResourceConvert::kBt709 ? kBt709 : kBt601; }
 
@@ -111,7 +111,8 @@ ResourceConvert::Constant ResourceConvert::outputConstant(int format, Matrix mat
 void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destination) {
   uint32_t width = std::min(image.width, ResourceBuffer::kMaxSide);
   uint32_t height = std::min(uint32_t(std::max(image.height, 0)), ResourceBuffer::kMaxSide);
-  if (destination.width != width || destination.height != height || (!destination.texture && (width != 0 || height != 0))) {
+  if (destination.width != width || destination.height != height ||
+      (!destination.texture && (width != 0 || height != 0))) {
     destination.width = width;
     destination.height = height;
     destination.releaseTexture();
@@ -119,19 +120,30 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destinat
   }
   int sourceFormat = image.format == 107 ? 69 : image.format;
   // The working format is R16G16B16A16_FLOAT unless the settings chose another drawable one.
-  if (destination.format != 10 && destination.format != Direct3D.pixelFormat) unsupported(sourceFormat, destination.format);
+  if (destination.format != 10 && destination.format != Direct3D.pixelFormat)
+    unsupported(sourceFormat, destination.format);
   Resource::ShaderList& shaders = *shaderList;
   PixelShader* pass = nullptr;
   bool yuv = false;
   switch (sourceFormat) {
-    case 10: case 11: pass = &shaders.pixelShader(Resource::ShaderList::kCopy); break;
-    case 28: case 87: pass = &shaders.pixelShader(Resource::ShaderList::kPremultiply); break;
-    case 88: pass = &shaders.pixelShader(Resource::ShaderList::kOpaque); break;
-    case 13: case 69:
+    case 10:
+    case 11:
+      pass = &shaders.pixelShader(Resource::ShaderList::kCopy);
+      break;
+    case 28:
+    case 87:
+      pass = &shaders.pixelShader(Resource::ShaderList::kPremultiply);
+      break;
+    case 88:
+      pass = &shaders.pixelShader(Resource::ShaderList::kOpaque);
+      break;
+    case 13:
+    case 69:
       pass = &shaders.pixelShader(Resource::ShaderList::kYuvToRgb);
       yuv = true;
       break;
-    default: unsupported(sourceFormat, destination.format);
+    default:
+      unsupported(sourceFormat, destination.format);
   }
 
   if (width == 0 && height == 0) return;  // an empty image makes an empty buffer
@@ -161,7 +173,8 @@ std::shared_ptr<ImageBuffer> ResourceConvert::convert(RenderBuffer& frame, int f
   ConstantBufferCommon::create(constants, &block, sizeof(block));
   Direct3D.context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &constants);
   std::unique_ptr<ResourceBuffer> resolved;
-  shaderList->pixelShader(Resource::ShaderList::kRgbToYuv).draw(intermediate, frame.singleSampleView(resolved), nullptr);
+  shaderList->pixelShader(Resource::ShaderList::kRgbToYuv)
+      .draw(intermediate, frame.singleSampleView(resolved), nullptr);
   return format == 13 ? intermediate.readImageBuffer() : intermediate.readImageBufferYUY2();
 }
 

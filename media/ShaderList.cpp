@@ -13,33 +13,45 @@ namespace {
 using Code = std::span<const uint32_t>;
 
 const Code kPixelCode[ShaderList::kPixelShaderCount] = {
-    Media::Shaders::YuvToRgb_ps,          Media::Shaders::RgbToYuv_ps,
-    Media::Shaders::Copy_ps,              Media::Shaders::ColorFill_ps,
-    Media::Shaders::WhiteFill_ps,         Media::Shaders::OffsetCopy_ps,
-    Media::Shaders::ClampedOffsetCopy_ps, Media::Shaders::DoubleCopy_ps,
-    Media::Shaders::ColorByAlpha_ps,      Media::Shaders::AlphaScale_ps,
-    Media::Shaders::OffsetAlphaScale_ps,  Media::Shaders::SampledCopy_ps,
-    Media::Shaders::Premultiply_ps,       Media::Shaders::Unpremultiply_ps,
-    Media::Shaders::Opaque_ps,            Media::Shaders::PremultipliedClamp_ps,
-    Media::Shaders::Saturate_ps,          Media::Shaders::ReduceHorizontal_ps,
-    Media::Shaders::ReduceVertical_ps,    Media::Shaders::Resample_ps,
-    Media::Shaders::BrightPass_ps,        Media::Shaders::ExponentialEncode_ps,
-    Media::Shaders::LogarithmicDecode_ps, Media::Shaders::LuminanceMask_ps,
-    Media::Shaders::BlendComposition_ps,  Media::Shaders::OffsetBlendComposition_ps,
+    Media::Shaders::YuvToRgb_ps,
+    Media::Shaders::RgbToYuv_ps,
+    Media::Shaders::Copy_ps,
+    Media::Shaders::ColorFill_ps,
+    Media::Shaders::WhiteFill_ps,
+    Media::Shaders::OffsetCopy_ps,
+    Media::Shaders::ClampedOffsetCopy_ps,
+    Media::Shaders::DoubleCopy_ps,
+    Media::Shaders::ColorByAlpha_ps,
+    Media::Shaders::AlphaScale_ps,
+    Media::Shaders::OffsetAlphaScale_ps,
+    Media::Shaders::SampledCopy_ps,
+    Media::Shaders::Premultiply_ps,
+    Media::Shaders::Unpremultiply_ps,
+    Media::Shaders::Opaque_ps,
+    Media::Shaders::PremultipliedClamp_ps,
+    Media::Shaders::Saturate_ps,
+    Media::Shaders::ReduceHorizontal_ps,
+    Media::Shaders::ReduceVertical_ps,
+    Media::Shaders::Resample_ps,
+    Media::Shaders::BrightPass_ps,
+    Media::Shaders::ExponentialEncode_ps,
+    Media::Shaders::LogarithmicDecode_ps,
+    Media::Shaders::LuminanceMask_ps,
+    Media::Shaders::BlendComposition_ps,
+    Media::Shaders::OffsetBlendComposition_ps,
 };
 
 const Code kObjectPixelCode[ShaderList::kObjectPixelShaderCount] = {
-    Media::Shaders::ObjectTextured_ps, Media::Shaders::ObjectTexturedDepth_ps,
+    Media::Shaders::ObjectTextured_ps,       Media::Shaders::ObjectTexturedDepth_ps,
     Media::Shaders::ObjectTexturedNormal_ps, Media::Shaders::ObjectLighting_ps,
-    Media::Shaders::ObjectResolve_ps, Media::Shaders::ObjectColored_ps,
-    Media::Shaders::ObjectColoredDepth_ps, Media::Shaders::ObjectColoredNormal_ps,
+    Media::Shaders::ObjectResolve_ps,        Media::Shaders::ObjectColored_ps,
+    Media::Shaders::ObjectColoredDepth_ps,   Media::Shaders::ObjectColoredNormal_ps,
 };
 
 // The vertex shaders of the pairs with and without depth differ only in the pixel shader they feed.
 const Code kObjectVertexCode[ShaderList::kObjectVertexShaderCount] = {
-    Media::Shaders::ObjectTextured_vs, Media::Shaders::ObjectTextured_vs,
-    Media::Shaders::ObjectTexturedNormal_vs, Media::Shaders::ObjectColored_vs,
-    Media::Shaders::ObjectColored_vs, Media::Shaders::ObjectColoredNormal_vs,
+    Media::Shaders::ObjectTextured_vs, Media::Shaders::ObjectTextured_vs, Media::Shaders::ObjectTexturedNormal_vs,
+    Media::Shaders::ObjectColored_vs,  Media::Shaders::ObjectColored_vs,  Media::Shaders::ObjectColoredNormal_vs,
     Media::Shaders::ObjectPass_vs,
 };
 
@@ -51,8 +63,8 @@ ShaderList::ShaderList(Media::Direct3DService& direct3D)
 
   // Strips over clip space; texture v is 1 at the bottom.
   const float position[4][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
-  const float textured[4][7] = {{-1, 1, 0, 0, 0, 0, 0}, {1, 1, 0, 1, 0, 0, 0}, {-1, -1, 0, 0, 1, 0, 0},
-                                {1, -1, 0, 1, 1, 0, 0}};
+  const float textured[4][7] = {
+      {-1, 1, 0, 0, 0, 0, 0}, {1, 1, 0, 1, 0, 0, 0}, {-1, -1, 0, 0, 1, 0, 0}, {1, -1, 0, 1, 1, 0, 0}};
   Media::VertexBufferCommon::create(positionQuad, position, 4, sizeof(position[0]));
   positionQuad.topology = Gpu::kTopologyTriangleStrip;
   Media::VertexBufferCommon::create(texturedQuad, textured, 4, sizeof(textured[0]));

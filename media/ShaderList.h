@@ -27,32 +27,32 @@ class ShaderList {
  public:
   // The full-frame pixel shaders. Unless named, each reads texture0 (t0) at its pixel; b0 blocks in brackets.
   enum PixelIndex : int {
-    kYuvToRgb = 0,                // [transform float4x4 rows, offset float4]
-    kRgbToYuv = 1,                // same block
+    kYuvToRgb = 0,  // [transform float4x4 rows, offset float4]
+    kRgbToYuv = 1,  // same block
     kCopy = 2,
-    kColorFill = 3,               // [color]; no texture
-    kWhiteFill = 4,               // no texture
-    kOffsetCopy = 5,              // [offset int2]; transparent outside
-    kClampedOffsetCopy = 6,       // [offset int2]; clamped to the source
-    kDoubleCopy = 7,              // t0 to target 0, t1 to target 1
-    kColorByAlpha = 8,            // [color]
-    kAlphaScale = 9,              // [alpha]
-    kOffsetAlphaScale = 10,       // [alpha, offset int2 at byte 4]
-    kSampledCopy = 11,            // sampler s0 at the texture coordinate
+    kColorFill = 3,          // [color]; no texture
+    kWhiteFill = 4,          // no texture
+    kOffsetCopy = 5,         // [offset int2]; transparent outside
+    kClampedOffsetCopy = 6,  // [offset int2]; clamped to the source
+    kDoubleCopy = 7,         // t0 to target 0, t1 to target 1
+    kColorByAlpha = 8,       // [color]
+    kAlphaScale = 9,         // [alpha]
+    kOffsetAlphaScale = 10,  // [alpha, offset int2 at byte 4]
+    kSampledCopy = 11,       // sampler s0 at the texture coordinate
     kPremultiply = 12,
     kUnpremultiply = 13,
     kOpaque = 14,
     kPremultipliedClamp = 15,
     kSaturate = 16,
-    kReduceHorizontal = 17,       // [step int, offset int]
-    kReduceVertical = 18,         // same block
-    kResample = 19,               // [inverseRatio float2]; s0
-    kBrightPass = 20,             // [threshold, ratio, limit]
-    kExponentialEncode = 21,      // [base]
-    kLogarithmicDecode = 22,      // [baseInverse]
-    kLuminanceMask = 23,          // [limitMin, limitMax, scale float2]; s0
-    kBlendComposition = 24,       // [blend int, alpha]; t1 the frame
-    kOffsetBlendComposition = 25, // [blend int, alpha, offset int2 at byte 8]; t1 the frame
+    kReduceHorizontal = 17,        // [step int, offset int]
+    kReduceVertical = 18,          // same block
+    kResample = 19,                // [inverseRatio float2]; s0
+    kBrightPass = 20,              // [threshold, ratio, limit]
+    kExponentialEncode = 21,       // [base]
+    kLogarithmicDecode = 22,       // [baseInverse]
+    kLuminanceMask = 23,           // [limitMin, limitMax, scale float2]; s0
+    kBlendComposition = 24,        // [blend int, alpha]; t1 the frame
+    kOffsetBlendComposition = 25,  // [blend int, alpha, offset int2 at byte 8]; t1 the frame
   };
   static constexpr int kPixelShaderCount = 26;
 
@@ -105,7 +105,6 @@ class ShaderList {
   Media::VertexBufferCommon texturedQuad;  // 28-byte vertices
   // One 16 bytes shared by every user: each fills it whole and draws right after on the same thread.
   std::shared_ptr<Gpu::Buffer> constantBuffer;
-
 
  private:
   std::array<std::unique_ptr<Media::PixelShader>, kObjectPixelShaderCount> objectPixelShaders_;

@@ -4,12 +4,20 @@
 
 namespace Media {
 
-void VertexListQuadPosColor::bindDrawShader() { bindPair(Resource::ShaderList::kObjectVertexColored, Resource::ShaderList::kObjectColored); }
+void VertexListQuadPosColor::bindDrawShader() {
+  bindPair(Resource::ShaderList::kObjectVertexColored, Resource::ShaderList::kObjectColored);
+}
 
-void VertexListQuadPosColor::bindDrawShaderDepth() { bindPair(Resource::ShaderList::kObjectVertexColoredDepth, Resource::ShaderList::kObjectColoredDepth); }
+void VertexListQuadPosColor::bindDrawShaderDepth() {
+  bindPair(Resource::ShaderList::kObjectVertexColoredDepth, Resource::ShaderList::kObjectColoredDepth);
+}
 
-void VertexListQuadPosColor::bindDrawShaderLight() { bindPair(Resource::ShaderList::kObjectVertexColoredNormal, Resource::ShaderList::kObjectColoredNormal); }
+void VertexListQuadPosColor::bindDrawShaderLight() {
+  bindPair(Resource::ShaderList::kObjectVertexColoredNormal, Resource::ShaderList::kObjectColoredNormal);
+}
 
-std::shared_ptr<VertexList> VertexListQuadPosColor::createEmpty() const { return std::make_shared<VertexListQuadPosColor>(); }
+std::shared_ptr<VertexList> VertexListQuadPosColor::createEmpty() const {
+  return std::make_shared<VertexListQuadPosColor>();
+}
 
 }  // namespace Media

@@ -4,12 +4,20 @@
 
 namespace Media {
 
-void VertexListQuadPosColorNorm::bindDrawShader() { bindPair(Resource::ShaderList::kObjectVertexColored, Resource::ShaderList::kObjectColored); }
+void VertexListQuadPosColorNorm::bindDrawShader() {
+  bindPair(Resource::ShaderList::kObjectVertexColored, Resource::ShaderList::kObjectColored);
+}
 
-void VertexListQuadPosColorNorm::bindDrawShaderDepth() { bindPair(Resource::ShaderList::kObjectVertexColoredDepth, Resource::ShaderList::kObjectColoredDepth); }
+void VertexListQuadPosColorNorm::bindDrawShaderDepth() {
+  bindPair(Resource::ShaderList::kObjectVertexColoredDepth, Resource::ShaderList::kObjectColoredDepth);
+}
 
-void VertexListQuadPosColorNorm::bindDrawShaderLight() { bindPair(Resource::ShaderList::kObjectVertexColoredNormal, Resource::ShaderList::kObjectColoredNormal); }
+void VertexListQuadPosColorNorm::bindDrawShaderLight() {
+  bindPair(Resource::ShaderList::kObjectVertexColoredNormal, Resource::ShaderList::kObjectColoredNormal);
+}
 
-std::shared_ptr<VertexList> VertexListQuadPosColorNorm::createEmpty() const { return std::make_shared<VertexListQuadPosColorNorm>(); }
+std::shared_ptr<VertexList> VertexListQuadPosColorNorm::createEmpty() const {
+  return std::make_shared<VertexListQuadPosColorNorm>();
+}
 
 }  // namespace Media

@@ -5,11 +5,17 @@
 
 namespace Media {
 
-void VertexListQuadPosUv::bindDrawShader() { bindPair(Resource::ShaderList::kObjectVertexTextured, Resource::ShaderList::kObjectTextured); }
+void VertexListQuadPosUv::bindDrawShader() {
+  bindPair(Resource::ShaderList::kObjectVertexTextured, Resource::ShaderList::kObjectTextured);
+}
 
-void VertexListQuadPosUv::bindDrawShaderDepth() { bindPair(Resource::ShaderList::kObjectVertexTexturedDepth, Resource::ShaderList::kObjectTexturedDepth); }
+void VertexListQuadPosUv::bindDrawShaderDepth() {
+  bindPair(Resource::ShaderList::kObjectVertexTexturedDepth, Resource::ShaderList::kObjectTexturedDepth);
+}
 
-void VertexListQuadPosUv::bindDrawShaderLight() { bindPair(Resource::ShaderList::kObjectVertexTexturedNormal, Resource::ShaderList::kObjectTexturedNormal); }
+void VertexListQuadPosUv::bindDrawShaderLight() {
+  bindPair(Resource::ShaderList::kObjectVertexTexturedNormal, Resource::ShaderList::kObjectTexturedNormal);
+}
 
 std::shared_ptr<VertexList> VertexListQuadPosUv::createEmpty() const { return std::make_shared<VertexListQuadPosUv>(); }
 

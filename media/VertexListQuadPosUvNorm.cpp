@@ -4,12 +4,20 @@
 
 namespace Media {
 
-void VertexListQuadPosUvNorm::bindDrawShader() { bindPair(Resource::ShaderList::kObjectVertexTextured, Resource::ShaderList::kObjectTextured); }
+void VertexListQuadPosUvNorm::bindDrawShader() {
+  bindPair(Resource::ShaderList::kObjectVertexTextured, Resource::ShaderList::kObjectTextured);
+}
 
-void VertexListQuadPosUvNorm::bindDrawShaderDepth() { bindPair(Resource::ShaderList::kObjectVertexTexturedDepth, Resource::ShaderList::kObjectTexturedDepth); }
+void VertexListQuadPosUvNorm::bindDrawShaderDepth() {
+  bindPair(Resource::ShaderList::kObjectVertexTexturedDepth, Resource::ShaderList::kObjectTexturedDepth);
+}
 
-void VertexListQuadPosUvNorm::bindDrawShaderLight() { bindPair(Resource::ShaderList::kObjectVertexTexturedNormal, Resource::ShaderList::kObjectTexturedNormal); }
+void VertexListQuadPosUvNorm::bindDrawShaderLight() {
+  bindPair(Resource::ShaderList::kObjectVertexTexturedNormal, Resource::ShaderList::kObjectTexturedNormal);
+}
 
-std::shared_ptr<VertexList> VertexListQuadPosUvNorm::createEmpty() const { return std::make_shared<VertexListQuadPosUvNorm>(); }
+std::shared_ptr<VertexList> VertexListQuadPosUvNorm::createEmpty() const {
+  return std::make_shared<VertexListQuadPosUvNorm>();
+}
 
 }  // namespace Media

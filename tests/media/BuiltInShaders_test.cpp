@@ -52,30 +52,59 @@ Rgba compose(int mode, const Rgba& src, const Rgba& dst) {
     return out;
   };
   switch (mode) {
-    case 20: return union4(std::min(Da + a, 1.0), Da + a, false);
-    case 21: return union4(std::min(Da + a, 1.0), 0, true);
-    case 22: return union4(std::max(Da, a), Da + a, false);
+    case 20:
+      return union4(std::min(Da + a, 1.0), Da + a, false);
+    case 21:
+      return union4(std::min(Da + a, 1.0), 0, true);
+    case 22:
+      return union4(std::max(Da, a), Da + a, false);
     case 23: {
       double A = std::max(Da - a, 0.0);
       return {float(S[0] / a * A - D[0]), float(S[1] / a * A - D[1]), float(S[2] / a * A - D[2]), float(A - Da)};
     }
-    case 8: rgb(luma(S), cb(Dm), cr(Dm)); break;
-    case 9: rgb(luma(Dm), cb(S), cr(S)); break;
+    case 8:
+      rgb(luma(S), cb(Dm), cr(Dm));
+      break;
+    case 9:
+      rgb(luma(Dm), cb(S), cr(S));
+      break;
     default:
       for (int k = 0; k < 3; ++k) {
         double s = S[k], d = D[k], dm = Dm[k];
         switch (mode) {
-          case 1: C[k] = s + dm; break;
-          case 2: C[k] = dm - s; break;
-          case 3: C[k] = s * d; break;
-          case 4: C[k] = s + d * (a - s); break;
-          case 5: C[k] = d < 0.5 ? 2 * s * d : 2 * (s + d * (a - s)) - a; break;
-          case 6: C[k] = std::max(s, dm); break;
-          case 7: C[k] = std::min(s, dm); break;
-          case 10: C[k] = std::clamp(s + dm - a, 0.0, a); break;
-          case 11: C[k] = std::clamp(2 * s + dm - a, 0.0, a); break;
-          case 12: C[k] = std::fabs(dm - s); break;
-          default: C[k] = s; break;
+          case 1:
+            C[k] = s + dm;
+            break;
+          case 2:
+            C[k] = dm - s;
+            break;
+          case 3:
+            C[k] = s * d;
+            break;
+          case 4:
+            C[k] = s + d * (a - s);
+            break;
+          case 5:
+            C[k] = d < 0.5 ? 2 * s * d : 2 * (s + d * (a - s)) - a;
+            break;
+          case 6:
+            C[k] = std::max(s, dm);
+            break;
+          case 7:
+            C[k] = std::min(s, dm);
+            break;
+          case 10:
+            C[k] = std::clamp(s + dm - a, 0.0, a);
+            break;
+          case 11:
+            C[k] = std::clamp(2 * s + dm - a, 0.0, a);
+            break;
+          case 12:
+            C[k] = std::fabs(dm - s);
+            break;
+          default:
+            C[k] = s;
+            break;
         }
       }
   }
@@ -135,8 +164,8 @@ TEST_F(BuiltInShaders, CompositionSkipsTransparentSourcesAndReadsTheSourceAtTheO
     k.i[0] = mode;
     auto constants = block(k);
     service->context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &constants);
-    builtIn(ShaderList::kBlendComposition).draw(*frame, *source, *frameCopy,
-                                                resources->blendStates.get(mode == 20 ? 17 : 0));
+    builtIn(ShaderList::kBlendComposition)
+        .draw(*frame, *source, *frameCopy, resources->blendStates.get(mode == 20 ? 17 : 0));
     kvtest::Pixels pixels = kvtest::readPixels(*frame);
     EXPECT_EQ(pixels.at(0, 0), frameColor) << mode;
     EXPECT_EQ(pixels.at(3, 0), frameColor) << mode;
@@ -197,7 +226,11 @@ TEST_F(BuiltInShaders, PerPixelPassesFollowTheirFormulas) {
   const Case cases[] = {
       {ShaderList::kCopy, {}, q},
       {ShaderList::kColorFill, floats(color[0], color[1], color[2], color[3]), [&](int, int) { return color; }},
-      {ShaderList::kWhiteFill, {}, [](int, int) { return Rgba{1, 1, 1, 1}; }},
+      {ShaderList::kWhiteFill,
+       {},
+       [](int, int) {
+         return Rgba{1, 1, 1, 1};
+       }},
       {ShaderList::kOffsetCopy, offset, [&](int x, int y) { return q(x + 1, y - 1); }},
       {ShaderList::kClampedOffsetCopy, offset,
        [&](int x, int y) { return q(std::clamp(x + 1, 0, int(w) - 1), std::clamp(y - 1, 0, int(h) - 1)); }},
@@ -216,28 +249,33 @@ TEST_F(BuiltInShaders, PerPixelPassesFollowTheirFormulas) {
          Rgba t = q(x - 1, y + 1);
          return Rgba{t[0] * 0.5f, t[1] * 0.5f, t[2] * 0.5f, t[3] * 0.5f};
        }},
-      {ShaderList::kPremultiply, {},
+      {ShaderList::kPremultiply,
+       {},
        [&](int x, int y) {
          Rgba t = q(x, y);
          return Rgba{t[0] * t[3], t[1] * t[3], t[2] * t[3], t[3]};
        }},
-      {ShaderList::kUnpremultiply, {},
+      {ShaderList::kUnpremultiply,
+       {},
        [&](int x, int y) {
          Rgba t = q(x, y);
          return Rgba{t[0] / t[3], t[1] / t[3], t[2] / t[3], t[3]};
        }},
-      {ShaderList::kOpaque, {},
+      {ShaderList::kOpaque,
+       {},
        [&](int x, int y) {
          Rgba t = q(x, y);
          return Rgba{t[0], t[1], t[2], 1};
        }},
-      {ShaderList::kPremultipliedClamp, {},
+      {ShaderList::kPremultipliedClamp,
+       {},
        [&](int x, int y) {
          Rgba t = q(x, y);
          for (float& v : t) v = std::min(t[3], std::max(v, 0.0f));
          return t;
        }},
-      {ShaderList::kSaturate, {},
+      {ShaderList::kSaturate,
+       {},
        [&](int x, int y) {
          Rgba t = q(x, y);
          for (float& v : t) v = std::clamp(v, 0.0f, 1.0f);
@@ -299,7 +337,9 @@ TEST_F(BuiltInShaders, DoubleCopyAndSampledCopy) {
   EXPECT_EQ(kvtest::readPixels(second).at(1, 1), (Rgba{0, 0.75f, 0, 1}));
 
   // The sampled copy reads at the texture coordinate of the textured full-frame quad: texel centres here.
-  auto gradient = kvtest::gpuImage(4, 2, [](uint32_t x, uint32_t y) { return Rgba{0.25f * float(x), 0.5f * float(y), 0, 1}; });
+  auto gradient = kvtest::gpuImage(4, 2, [](uint32_t x, uint32_t y) {
+    return Rgba{0.25f * float(x), 0.5f * float(y), 0, 1};
+  });
   Media::ResourceBuffer sampled(4, 2);
   service->bindPixelSampler0(resources->samplerStates.get(Shader::SamplerStateList::kLinearClamp));
   builtIn(ShaderList::kSampledCopy).draw(sampled, *gradient, nullptr);
@@ -343,8 +383,10 @@ TEST_F(BuiltInShaders, ResampleAveragesOverThePixelsFootprint) {
     uint32_t w, h;
     std::function<double(int x, int y)> expected;
   } cases[] = {
-      {2, 2, 6, 4, [&](int x, int y) { return (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
-                                               at(2 * x + 1, 2 * y + 1)) / 4; }},
+      {2, 2, 6, 4,
+       [&](int x, int y) {
+         return (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4;
+       }},
       {0.5f, 0.5f, 8, 8,
        [&](int x, int y) {
          // Output pixel x samples texel coordinate (x + 0.5) / 2: weights 1/4 and 3/4 between neighbours.
@@ -389,7 +431,9 @@ TEST_F(BuiltInShaders, ResampleAveragesOverThePixelsFootprint) {
 // hard edge.
 TEST_F(BuiltInShaders, LuminanceMaskFollowsTheImagesDarkness) {
   auto grey = [](uint32_t x, uint32_t y) { return float(x + 4 * y) / 15.0f; };
-  auto source = kvtest::gpuImage(4, 4, [&](uint32_t x, uint32_t y) { return Rgba{grey(x, y), grey(x, y), grey(x, y), 1}; });
+  auto source = kvtest::gpuImage(4, 4, [&](uint32_t x, uint32_t y) {
+    return Rgba{grey(x, y), grey(x, y), grey(x, y), 1};
+  });
   service->bindPixelSampler0(resources->samplerStates.get(Shader::SamplerStateList::kPointClamp));
   for (auto [low, high] : {std::pair{0.25f, 0.75f}, std::pair{0.5f, 0.5f}}) {
     Media::ResourceBuffer target(4, 4);
@@ -399,7 +443,8 @@ TEST_F(BuiltInShaders, LuminanceMaskFollowsTheImagesDarkness) {
       for (uint32_t x = 0; x < 4; ++x) {
         float g = kvtest::quantize(grey(x, y));
         float darkness = 1 - (0.299f + 0.587f + 0.114f) * g;
-        float m = high != low ? std::clamp((darkness - low) / (high - low), 0.0f, 1.0f) : (darkness >= low ? 1.0f : 0.0f);
+        float m =
+            high != low ? std::clamp((darkness - low) / (high - low), 0.0f, 1.0f) : (darkness >= low ? 1.0f : 0.0f);
         EXPECT_TRUE(kvtest::near(pixels.at(x, y), Rgba{0, 0, 0, m * m * (3 - 2 * m)})) << x << "," << y;
       }
     }

@@ -17,10 +17,10 @@ struct Matrix {
   double y[3], cb[3], cr[3];
   double rFromCr, gFromCb, gFromCr, bFromCb;
 };
-constexpr Matrix kBt601 = {{0.299, 0.587, 0.114}, {-0.169, -0.331, 0.5}, {0.5, -0.419, -0.081}, 1.402, 0.344, 0.714,
-                           1.772};
-constexpr Matrix kBt709 = {{0.2126, 0.7152, 0.0722}, {-0.1146, -0.3854, 0.5}, {0.5, -0.4542, -0.0458}, 1.5748, 0.1873,
-                           0.4681, 1.8556};
+constexpr Matrix kBt601 = {
+    {0.299, 0.587, 0.114}, {-0.169, -0.331, 0.5}, {0.5, -0.419, -0.081}, 1.402, 0.344, 0.714, 1.772};
+constexpr Matrix kBt709 = {
+    {0.2126, 0.7152, 0.0722}, {-0.1146, -0.3854, 0.5}, {0.5, -0.4542, -0.0458}, 1.5748, 0.1873, 0.4681, 1.8556};
 
 // Studio-range YUY2 bytes to RGB.
 Rgba fromYuy2(const Matrix& m, int y, int cb, int cr) {

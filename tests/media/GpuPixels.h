@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,8 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
@@ -118,9 +118,9 @@ inline Pixels readPixels(Media::ResourceBuffer& image) {
 inline ::testing::AssertionResult near(const Rgba& got, const Rgba& expected) {
   for (int k = 0; k < 4; ++k) {
     if (!(std::fabs(got[k] - expected[k]) <= halfTolerance(expected[k]))) {
-      return ::testing::AssertionFailure() << "channel " << k << ": got (" << got[0] << ", " << got[1] << ", "
-                                           << got[2] << ", " << got[3] << "), expected (" << expected[0] << ", "
-                                           << expected[1] << ", " << expected[2] << ", " << expected[3] << ")";
+      return ::testing::AssertionFailure() << "channel " << k << ": got (" << got[0] << ", " << got[1] << ", " << got[2]
+                                           << ", " << got[3] << "), expected (" << expected[0] << ", " << expected[1]
+                                           << ", " << expected[2] << ", " << expected[3] << ")";
     }
   }
   return ::testing::AssertionSuccess();

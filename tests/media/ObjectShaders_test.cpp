@@ -68,8 +68,10 @@ class ObjectShaders : public kvtest::MediaGpuTest {
   // A pass over the whole frame with vertex shader 6 (normal (0, 0, -1) unless given).
   void drawPass(int pixelShader, const float normal[3] = nullptr) {
     const float n[3] = {normal ? normal[0] : 0, normal ? normal[1] : 0, normal ? normal[2] : -1};
-    Media::Vertex40 corners[4] = {{{-1, 1, 0}, {n[0], n[1], n[2]}, {}}, {{1, 1, 0}, {n[0], n[1], n[2]}, {}},
-                                  {{-1, -1, 0}, {n[0], n[1], n[2]}, {}}, {{1, -1, 0}, {n[0], n[1], n[2]}, {}}};
+    Media::Vertex40 corners[4] = {{{-1, 1, 0}, {n[0], n[1], n[2]}, {}},
+                                  {{1, 1, 0}, {n[0], n[1], n[2]}, {}},
+                                  {{-1, -1, 0}, {n[0], n[1], n[2]}, {}},
+                                  {{1, -1, 0}, {n[0], n[1], n[2]}, {}}};
     Media::VertexBufferCommon quad;
     Media::VertexBufferCommon::create(quad, corners, 4, sizeof(Media::Vertex40));
     quad.topology = Gpu::kTopologyTriangleStrip;
@@ -111,8 +113,8 @@ TEST_F(ObjectShaders, NearerSurfacesHideFartherOnesInEitherOrder) {
     SCOPED_TRACE(testing::Message() << "order " << order);
     auto f = frame(8, 2, {0, 0, 0, 0});
     Media::VertexListQuadPosColor far, nearer;
-    addQuad(far, -1, 0.5f, 102.4f, red);       // pixels 0 to 5
-    addQuad(nearer, -0.5f, 1, 64.0f, green);   // pixels 2 to 7
+    addQuad(far, -1, 0.5f, 102.4f, red);      // pixels 0 to 5
+    addQuad(nearer, -0.5f, 1, 64.0f, green);  // pixels 2 to 7
     bool farFirst = order % 2 == 0;
     if (order < 2) {
       Media::VertexListQuadPosColor both;  // one draw of two quads
@@ -137,7 +139,7 @@ TEST_F(ObjectShaders, NearerSurfacesHideFartherOnesInEitherOrder) {
   Media::VertexListQuadPosColor base, partial, nearlyOpaque, invisible;
   addQuad(base, -1, 1, 64.0f, green);
   drawObjects(*f, base);
-  addQuad(partial, -1, -0.5f, 64.25f, blue);      // pixels 0, 1: coverage 0.25
+  addQuad(partial, -1, -0.5f, 64.25f, blue);                  // pixels 0, 1: coverage 0.25
   addQuad(nearlyOpaque, -0.5f, 0, 56.0f, {0, 0, 1, 0.995f});  // pixels 2, 3
   addQuad(invisible, 0, 0.5f, 56.0f, {1, 1, 1, 0.0005f});     // pixels 4, 5
   drawObjects(*f, partial);

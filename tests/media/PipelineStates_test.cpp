@@ -151,7 +151,8 @@ TEST_F(PipelineStates, RasterizerStatesCullBackFacesAndDrawOutlines) {
 // the left, and between two texels.
 TEST_F(PipelineStates, SamplersAddressAndFilterAsTheirEntriesSay) {
   const Rgba t00 = {1, 0, 0, 1}, t10 = {0, 1, 0, 1}, t01 = {0, 0, 1, 1}, t11 = {1, 1, 0, 0.5f}, none = {0, 0, 0, 0};
-  auto texture = kvtest::gpuImage(2, 2, [&](uint32_t x, uint32_t y) { return y == 0 ? (x == 0 ? t00 : t10) : (x == 0 ? t01 : t11); });
+  auto texture = kvtest::gpuImage(
+      2, 2, [&](uint32_t x, uint32_t y) { return y == 0 ? (x == 0 ? t00 : t10) : (x == 0 ? t01 : t11); });
   const float coords[5][4] = {{0.25f, 0.25f}, {1.25f, 0.25f}, {0.25f, 1.25f}, {-0.25f, 0.75f}, {0.5f, 0.25f}};
   const Rgba between = {0.5f, 0.5f, 0, 1};
   const Rgba expected[7][5] = {

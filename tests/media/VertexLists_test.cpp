@@ -97,7 +97,7 @@ TEST_F(VertexLists, InputLayoutsComeFromTheShaderSignature) {
     bool isFloat, isSigned;
     int format;
   } cases[] = {{"TEXCOORD", 1, false, false, 42}, {"TEXCOORD", 2, false, true, 18}, {"COLOR", 3, false, false, 7},
-               {"COLOR", 4, false, true, 4}, {"NORMAL", 4, false, true, 8}, {"POSITION", 4, true, false, 6}};
+               {"COLOR", 4, false, true, 4},      {"NORMAL", 4, false, true, 8},    {"POSITION", 4, true, false, 6}};
   for (const Case& c : cases) {
     Gpu::ShaderInput input;
     input.semantic = c.semantic;
@@ -121,13 +121,13 @@ class VertexListDraws : public VertexLists {
         "O main(float3 p : POSITION, float4 c : COLOR) { O o; o.p = float4(p.xy, 0.5, 1); o.c = c; return o; }\n",
         "main", "vs_5_0");
     payload.loadFromMemory(vs28.data(), vs28.size());
-    auto vs40 = Media::ShaderCompile::compileFromMemory(
-        "vs40.hlsl",
-        "struct O { float4 p : SV_Position; float4 c : COLOR; };\n"
-        "O main(float3 p : POSITION, float3 n : NORMAL, float4 c : COLOR) {\n"
-        "  O o; o.p = float4(p.xy, 0.5, 1); o.c = float4(n, c.a); return o;\n"
-        "}\n",
-        "main", "vs_5_0");
+    auto vs40 =
+        Media::ShaderCompile::compileFromMemory("vs40.hlsl",
+                                                "struct O { float4 p : SV_Position; float4 c : COLOR; };\n"
+                                                "O main(float3 p : POSITION, float3 n : NORMAL, float4 c : COLOR) {\n"
+                                                "  O o; o.p = float4(p.xy, 0.5, 1); o.c = float4(n, c.a); return o;\n"
+                                                "}\n",
+                                                "main", "vs_5_0");
     normal.loadFromMemory(vs40.data(), vs40.size());
     colour.loadFromSource("colour.hlsl",
                           "float4 main(float4 p : SV_Position, float4 c : COLOR) : SV_Target { return c; }", "main");
@@ -214,7 +214,8 @@ TEST_F(VertexListDraws, ListsWithoutNormalsGetTheFaceNormalAndFoldedQuadsSplitTh
   // Lists with normals keep their own, in both the single-quad and the long path.
   Media::VertexListQuadPosColorNorm own;
   for (int q = 0; q < 2; ++q) {
-    for (auto [x, y] : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{1.0f, 1.0f}, std::pair{-1.0f, 1.0f}}) {
+    for (auto [x, y] :
+         {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{1.0f, 1.0f}, std::pair{-1.0f, 1.0f}}) {
       own.vertices.push_back({x, y, 0, 0.5f, 0.25f, 0, 1, 1, 1, 1});
     }
     EXPECT_EQ(drawn(own, true).at(3, 3), (Rgba{0.5f, 0.25f, 0, 1})) << own.vertices.size();

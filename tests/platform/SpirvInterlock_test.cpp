@@ -11,9 +11,8 @@
 namespace {
 
 // Opcodes and operands of the SPIR-V words the interlock patch adds.
-constexpr uint32_t kOpCapability = 17, kOpExtension = 10, kOpExecutionMode = 16, kOpReturn = 253,
-                   kOpReturnValue = 254, kOpBegin = 5364, kOpEnd = 5365, kCapabilityPixelInterlock = 5378,
-                   kModePixelInterlockOrdered = 5366;
+constexpr uint32_t kOpCapability = 17, kOpExtension = 10, kOpExecutionMode = 16, kOpReturn = 253, kOpReturnValue = 254,
+                   kOpBegin = 5364, kOpEnd = 5365, kCapabilityPixelInterlock = 5378, kModePixelInterlockOrdered = 5366;
 
 std::vector<std::vector<uint32_t>> instructions(const std::vector<uint32_t>& words) {
   std::vector<std::vector<uint32_t>> out;

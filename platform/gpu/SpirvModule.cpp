@@ -239,6 +239,18 @@ void SpirvModule::setStorageImageFormat(uint32_t binding, uint32_t spirvFormat) 
   if (!image || opOf(*image) != spv::OpTypeImage) return;
   if ((*image)[8] == spirvFormat) goto capability;
   {
+    Inst wanted = *image;
+    wanted[8] = spirvFormat;
+    uint32_t storage = (*pointer)[2];
+    // SPIR-V allows one declaration per type: a type with the wanted format may exist already (another view of
+    // the same format was patched before), and then this variable takes that one.
+    uint32_t existing = 0;
+    for (const Inst& inst : insts_) {
+      if (opOf(inst) == spv::OpTypeImage && inst[1] != imageId && inst.size() == wanted.size() &&
+          std::equal(inst.begin() + 2, inst.end(), wanted.begin() + 2)) {
+        existing = inst[1];
+      }
+    }
     // Is the image type (or its pointer type) used by another variable?
     int users = 0;
     for (const Inst& inst : insts_) {
@@ -247,21 +259,33 @@ void SpirvModule::setStorageImageFormat(uint32_t binding, uint32_t spirvFormat) 
         if (p && (*p)[3] == imageId) ++users;
       }
     }
-    if (users <= 1) {
+    if (existing == 0 && users <= 1) {
       for (Inst& inst : insts_) {
         if (opOf(inst) == spv::OpTypeImage && inst[1] == imageId) inst[8] = spirvFormat;
       }
     } else {
-      uint32_t newImage = newId(), newPointer = newId();
-      Inst imageCopy = *image;
-      imageCopy[1] = newImage;
-      imageCopy[8] = spirvFormat;
-      Inst pointerCopy = makeInst(spv::OpTypePointer, {newPointer, (*pointer)[2], newImage});
-      auto at = std::find_if(insts_.begin(), insts_.end(), [&](const Inst& inst) {
-        return opOf(inst) == spv::OpTypePointer && inst[1] == pointerId;
-      });
-      at = insts_.insert(at + 1, imageCopy);
-      insts_.insert(at + 1, pointerCopy);
+      uint32_t newImage = existing;
+      uint32_t newPointer = 0;
+      for (const Inst& inst : insts_) {
+        if (existing && opOf(inst) == spv::OpTypePointer && inst[2] == storage && inst[3] == existing) {
+          newPointer = inst[1];
+        }
+      }
+      if (newImage == 0) {
+        newImage = newId();
+        wanted[1] = newImage;
+        auto at = std::find_if(insts_.begin(), insts_.end(), [&](const Inst& inst) {
+          return opOf(inst) == spv::OpTypePointer && inst[1] == pointerId;
+        });
+        insts_.insert(at + 1, wanted);
+      }
+      if (newPointer == 0) {
+        newPointer = newId();
+        auto at = std::find_if(insts_.begin(), insts_.end(), [&](const Inst& inst) {
+          return opOf(inst) == spv::OpTypeImage && inst[1] == newImage;
+        });
+        insts_.insert(at + 1, makeInst(spv::OpTypePointer, {newPointer, storage, newImage}));
+      }
       for (Inst& inst : insts_) {
         if (opOf(inst) == spv::OpVariable && inst[2] == variable) inst[1] = newPointer;
         if (opOf(inst) == spv::OpLoad && inst[3] == variable && inst[1] == imageId) inst[1] = newImage;

@@ -5,6 +5,9 @@
 #include "media/ConstantBufferCommon.h"
 #include "media/VertexBufferCommon.h"
 #include "media/VertexListQuadPosColor.h"
+#include "media/VertexListQuadPosColorNorm.h"
+#include "media/VertexListQuadPosUv.h"
+#include "media/VertexListQuadPosUvCommon.h"
 #include "platform/gpu/ShaderResourceView.h"
 
 namespace {
@@ -58,11 +61,16 @@ class ObjectShaders : public kvtest::MediaGpuTest {
     service->bindRasterizerState(resources->rasterizerStates.get(Shader::RasterizerStateList::kSolid));
     service->bindBlendState(resources->blendStates.get(Shader::BlendStateList::kPremultipliedOver), nullptr);
   }
-  void drawObjects(Media::RenderBuffer& f, Media::VertexListQuadPosColor& list) {
+  void drawObjects(Media::RenderBuffer& f, Media::VertexList& list, bool withNormals = false) {
     auto lock = service->lock();
     bindTargets(f);
-    list.bindDrawShaderDepth();
-    list.draw();
+    if (withNormals) {
+      list.bindDrawShaderLight();
+      list.drawWithNormals();
+    } else {
+      list.bindDrawShaderDepth();
+      list.draw();
+    }
     service->context->setRenderTargets(0, nullptr);
   }
   // A pass over the whole frame with vertex shader 6 (normal (0, 0, -1) unless given).
@@ -188,6 +196,68 @@ TEST_F(ObjectShaders, TranslucentSurfacesMergeIntoOneLayerThatTheResolveDraws) {
   kvtest::Pixels after = kvtest::readPixels(*f);
   EXPECT_TRUE(kvtest::near(after.at(1, 0), {0.5f, 0.75f, 0, 1}));
   EXPECT_EQ(after.at(6, 0), (Rgba{0, 0, 1, 1}));
+}
+
+// The normal forms store the facing normal (negated on back faces) with the shine: the opaque surface's in u4,
+// the translucent layer's in u5.
+TEST_F(ObjectShaders, NormalFormsStoreTheFacingNormals) {
+  auto f = frame(4, 1, {0, 0, 0, 0});
+  auto quad = [](Media::VertexListQuadPosColorNorm& list, float x0, float x1, float depth, const float n[3],
+                 const Rgba& c, bool clockwise) {
+    float z = zAt(depth);
+    std::pair<float, float> corners[4] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, 1}};  // counter-clockwise on screen
+    if (clockwise) std::swap(corners[1], corners[3]);
+    for (auto [x, y] : corners) list.vertices.push_back({x, y, z, n[0], n[1], n[2], c[0], c[1], c[2], c[3]});
+  };
+  const float toViewer[3] = {0, 0, -1}, side[3] = {1, 0, 0};
+  Media::VertexListQuadPosColorNorm back, front, translucent;
+  quad(back, -1, 0, 80, toViewer, {1, 0, 0, 1}, false);
+  quad(front, 0, 1, 80, toViewer, {1, 0, 0, 1}, true);
+  quad(translucent, -1, 0, 60, side, {0, 1, 0, 0.5f}, false);
+  for (auto* list : {&back, &front, &translucent}) drawObjects(*f, *list, true);
+  kvtest::Pixels opaqueNormals = kvtest::readPixels(*f->workBuffers[3]);
+  kvtest::Pixels layerNormals = kvtest::readPixels(*f->workBuffers[4]);
+  EXPECT_EQ(opaqueNormals.at(0, 0), (Rgba{0, 0, 1, 0.5f}));
+  EXPECT_EQ(opaqueNormals.at(3, 0), (Rgba{0, 0, -1, 0.5f}));
+  EXPECT_EQ(layerNormals.at(0, 0), (Rgba{-1, 0, 0, 0.5f}));
+  EXPECT_EQ(layerNormals.at(3, 0), (Rgba{0, 0, 0, -1}));
+}
+
+// The flat textured pair composes with a blend mode against the frame bound at t1 and scales by the vertex alpha
+// times the block's alpha.
+TEST_F(ObjectShaders, TexturedQuadComposesWithTheFrame) {
+  ObjectConstant c{};
+  for (int i = 0; i < 4; ++i) c.projection[i][i] = c.normalWorld[i][i] = 1;
+  c.alpha = 0.5f;
+  c.blend = 3;  // multiply
+  Media::ConstantBufferCommon::update(resources->shaders.objectConstantBuffer, &c);
+  const Rgba source = {0.5f, 0.25f, 1, 1}, frameColor = {0.5f, 0.5f, 0.25f, 1};
+  auto texture = kvtest::gpuImage(4, 4, source);
+  auto frameCopy = kvtest::gpuImage(4, 4, frameColor);
+  auto f = kvtest::frameOf(4, 4, frameColor);
+  auto quad = Media::VertexListQuadPosUv::setRectangle(2, 2);  // the whole clip space
+  {
+    auto lock = service->lock();
+    service->setRenderTarget(*f);
+    const auto& constants = resources->shaders.objectConstantBuffer;
+    service->context->setConstantBuffers(Gpu::ShaderStage::kVertex, 0, 1, &constants);
+    service->context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &constants);
+    std::shared_ptr<Gpu::ShaderResourceView> views[2] = {texture->createShaderResourceView(),
+                                                         frameCopy->createShaderResourceView()};
+    service->context->setShaderResources(Gpu::ShaderStage::kPixel, 0, 2, views);
+    service->bindPixelSampler0(resources->samplerStates.get(Shader::SamplerStateList::kLinearClamp));
+    service->bindRasterizerState(resources->rasterizerStates.get(Shader::RasterizerStateList::kSolid));
+    service->bindBlendState(resources->blendStates.get(Shader::BlendStateList::kPremultipliedOver), nullptr);
+    quad->bindDrawShader();
+    quad->draw();
+    std::shared_ptr<Gpu::ShaderResourceView> none[2];
+    service->context->setShaderResources(Gpu::ShaderStage::kPixel, 0, 2, none);
+    service->context->setRenderTargets(0, nullptr);
+  }
+  Rgba want;
+  for (int k = 0; k < 3; ++k) want[k] = source[k] * frameColor[k] * 0.5f + frameColor[k] * (1 - 0.5f);
+  want[3] = 0.5f + 1 * (1 - 0.5f);
+  EXPECT_TRUE(kvtest::near(kvtest::readPixels(*f).at(2, 1), want));
 }
 
 // The light of one directional light plus ambient multiplies the frame's colour; pixels without a surface keep

@@ -143,15 +143,40 @@ int32_t DrawSurface::create(int width, int height, std::shared_ptr<DrawSurface>*
 }
 
 int32_t DrawSurface::wrap(void* pixels, int width, int height, int pitch, std::shared_ptr<DrawSurface>* out) {
+  return wrap(pixels, width, height, pitch, SurfaceFormat::Bgra8, out);
+}
+
+int32_t DrawSurface::wrap(void* pixels, int width, int height, int pitch, SurfaceFormat format,
+                          std::shared_ptr<DrawSurface>* out) {
   if (!out) return kDrawInvalidArgument;
   *out = nullptr;
-  if (!pixels || width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize || pitch < width * 4 ||
+  QImage::Format qtFormat;
+  int bytes;
+  switch (format) {
+    case SurfaceFormat::Bgra8:
+      qtFormat = QImage::Format_ARGB32_Premultiplied, bytes = 4;
+      break;
+    case SurfaceFormat::Rgba8:
+      qtFormat = QImage::Format_RGBA8888_Premultiplied, bytes = 4;
+      break;
+    case SurfaceFormat::Rgba16Float:
+      qtFormat = QImage::Format_RGBA16FPx4_Premultiplied, bytes = 8;
+      break;
+    case SurfaceFormat::Rgba32Float:
+      qtFormat = QImage::Format_RGBA32FPx4_Premultiplied, bytes = 16;
+      break;
+    case SurfaceFormat::Alpha8:
+      qtFormat = QImage::Format_Alpha8, bytes = 1;
+      break;
+    default:
+      return kDrawInvalidArgument;
+  }
+  if (!pixels || width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize || pitch < width * bytes ||
       pitch % 4)
     return kDrawInvalidArgument;
   QtApplication::ensure();
   std::shared_ptr<DrawSurface> surface(new DrawSurface());
-  surface->data_->image =
-      QImage(static_cast<uchar*>(pixels), width, height, pitch, QImage::Format_ARGB32_Premultiplied);
+  surface->data_->image = QImage(static_cast<uchar*>(pixels), width, height, pitch, qtFormat);
   *out = std::move(surface);
   return kDrawOk;
 }
@@ -164,6 +189,10 @@ int DrawSurface::pitch() const { return static_cast<int>(data_->image.bytesPerLi
 uint32_t DrawSurface::pixel(int x, int y) const {
   const QImage& image = data_->image;
   if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return 0;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+    const QImage one = image.copy(x, y, 1, 1).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return reinterpret_cast<const uint32_t*>(one.constScanLine(0))[0];
+  }
   return reinterpret_cast<const uint32_t*>(image.constScanLine(y))[x];
 }
 

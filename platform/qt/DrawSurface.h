@@ -20,6 +20,10 @@ enum class AntialiasMode { PerPrimitive = 0, Aliased = 1 };
 enum class TextAntialiasMode { Default = 0, ClearType = 1, Grayscale = 2, Aliased = 3 };
 enum class InterpolationMode { NearestNeighbor = 0, Linear = 1 };
 
+// Pixel layouts a surface can draw into, all with premultiplied alpha: 8-bit B, G, R, A; 8-bit R, G, B, A;
+// 16-bit float R, G, B, A; 32-bit float R, G, B, A; and 8-bit alpha alone.
+enum class SurfaceFormat { Bgra8, Rgba8, Rgba16Float, Rgba32Float, Alpha8 };
+
 // What a window supplies to show a surface: asked, at the end of a draw, to show the rectangle that changed.
 class SurfacePresenter {
  public:
@@ -38,6 +42,8 @@ class DrawSurface {
 
   static int32_t create(int width, int height, std::shared_ptr<DrawSurface>* out);
   static int32_t wrap(void* pixels, int width, int height, int pitch, std::shared_ptr<DrawSurface>* out);
+  static int32_t wrap(void* pixels, int width, int height, int pitch, SurfaceFormat format,
+                      std::shared_ptr<DrawSurface>* out);
   ~DrawSurface();
   DrawSurface(const DrawSurface&) = delete;
   DrawSurface& operator=(const DrawSurface&) = delete;
@@ -46,7 +52,7 @@ class DrawSurface {
   int height() const;
   const uint8_t* pixels() const;
   int pitch() const;
-  // The 0xAARRGGBB value (premultiplied) of one pixel; 0 outside the surface.
+  // The 0xAARRGGBB value (premultiplied, 8 bits a channel) of one pixel; 0 outside the surface.
   uint32_t pixel(int x, int y) const;
 
   // The presenter is not owned; null shows nothing.

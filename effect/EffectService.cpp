@@ -128,9 +128,8 @@ void EffectService::throwDefaultEffectNotFound(const std::type_info& type) {
 }
 
 void EffectService::registerAlias(const std::wstring& kind, uint8_t code) {
-  const std::wstring folder = L"%Alias%";
   // The listing comes sorted by name; the alias name is the file name up to its last full stop.
-  for (const System::File::FileInfo& file : System::File::findFiles(L"*." + kind, &folder)) {
+  for (const System::File::FileInfo& file : System::FileName::findFiles(L"%Alias%/*." + kind)) {
     std::wstring name = file.path.substr(file.path.rfind(L'/') + 1);
     const size_t dot = name.rfind(L'.');
     if (dot != std::wstring::npos) name.resize(dot);

@@ -10,15 +10,24 @@
 #include "effect/EffectService.h"
 #include "render/RenderContext.h"
 #include "system/SettingService.h"
+#include "system/File.h"
+#include "system/FileName.h"
 #include "system/Service.h"
 
 namespace kvtest {
+
+// Removes the main ini store's file, so that each test starts with the entries' default menu settings even when
+// the tests of a program share one data folder.
+struct FreshMainStore {
+  FreshMainStore() { System::File::removeFile(System::FileName::getExpandedPath(L"%AppData%/korvane2.ini")); }
+};
 
 // The settings service and an effect registry with the built-in movements and no effect catalogue.
 class RegistryTest : public ::testing::Test {
  protected:
   RegistryTest() { Effect::EffectService::setCatalogue({}); }
 
+  FreshMainStore fresh;
   System::ServiceRef<Setting::SettingService> settings;
   Effect::EffectService registry;
 };

@@ -1,0 +1,45 @@
+// Time of a 1920x1080 full-frame pass and of a read-back on the machine's Vulkan driver, for later comparison.
+#include <benchmark/benchmark.h>
+
+#include "media/DrawResources.h"
+#include "media/ImageBuffer.h"
+#include "media/RenderBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "platform/gpu/Context.h"
+#include "system/Service.h"
+
+namespace {
+
+struct Gpu1080 {
+  Gpu1080() : service(System::Service<Media::Direct3DService>::acquire()), source(1920, 1080), frame() {
+    frame.createTexture2D(1920, 1080);
+    source.clear(0.5f);
+  }
+  ~Gpu1080() { System::Service<Media::Direct3DService>::release(); }
+  Media::Direct3DService& service;
+  Media::ResourceBuffer source;
+  Media::RenderBuffer frame;
+};
+
+void FullFramePass(benchmark::State& state) {
+  Gpu1080 gpu;
+  Media::PixelShader& copy = gpu.service.drawResources().copy;
+  for (auto _ : state) {
+    copy.draw(gpu.frame, gpu.source);
+    gpu.service.context->finish();
+  }
+}
+BENCHMARK(FullFramePass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void ReadBack(benchmark::State& state) {
+  Gpu1080 gpu;
+  for (auto _ : state) {
+    std::shared_ptr<Media::ImageBuffer> image = gpu.frame.readImageBuffer();
+    benchmark::DoNotOptimize(image->pixels.data);
+  }
+}
+BENCHMARK(ReadBack)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

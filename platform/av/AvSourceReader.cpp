@@ -6,7 +6,6 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -14,6 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/av/AvError.h"
+#include "platform/av/AvPictureConverter.h"
 #include "system/Exception.h"
 
 namespace Platform {
@@ -22,18 +22,6 @@ namespace {
 constexpr AVRational kUnit100ns = {1, 10000000};
 
 int64_t to100ns(int64_t ts, AVRational base) { return av_rescale_q(ts, base, kUnit100ns); }
-
-// swscale warns about the "J" formats; they are the same layouts with full-range samples.
-AVPixelFormat withoutFullRangeAlias(AVPixelFormat format, bool& fullRange) {
-  switch (format) {
-    case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
-    default: return format;
-  }
-}
 
 enum class PictureKind { kUnknown, kRgb, kYuv8, kOther };
 
@@ -52,57 +40,9 @@ int32_t strideOf(AvSourceReader::Subtype subtype, uint32_t width) {
   return static_cast<int32_t>(width * 4);
 }
 
-// Converts decoded pictures of one stream into the output type, keeping the scaler between pictures.
-class PictureConverter {
- public:
-  ~PictureConverter() { sws_freeContext(sws_); }
-
-  bool convert(const AVFrame* frame, AvSourceReader::Subtype subtype, uint8_t* out, int stride) {
-    bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
-    AVPixelFormat source = withoutFullRangeAlias(static_cast<AVPixelFormat>(frame->format), fullRange);
-    AVPixelFormat target = subtype == AvSourceReader::Subtype::kYuy2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGRA;
-    if (!sws_ || source != source_ || frame->width != width_ || frame->height != height_ || target != target_ ||
-        fullRange != fullRange_ || frame->colorspace != space_) {
-      sws_freeContext(sws_);
-      sws_ = sws_getContext(frame->width, frame->height, source, frame->width, frame->height, target, SWS_BILINEAR,
-                            nullptr, nullptr, nullptr);
-      if (!sws_) return false;
-      source_ = source;
-      target_ = target;
-      width_ = frame->width;
-      height_ = frame->height;
-      fullRange_ = fullRange;
-      space_ = frame->colorspace;
-      // Pictures that do not name their matrix use the one of their size: BT.709 above standard definition.
-      int matrix = SWS_CS_ITU601;
-      if (space_ == AVCOL_SPC_BT709 || (space_ == AVCOL_SPC_UNSPECIFIED && frame->height > 576))
-        matrix = SWS_CS_ITU709;
-      else if (space_ == AVCOL_SPC_BT2020_NCL || space_ == AVCOL_SPC_BT2020_CL)
-        matrix = SWS_CS_BT2020;
-      const int* coefficients = sws_getCoefficients(matrix);
-      // YUY2 keeps the picture's matrix in studio range; RGB is full range.
-      int targetRange = target == AV_PIX_FMT_YUYV422 ? 0 : 1;
-      sws_setColorspaceDetails(sws_, coefficients, fullRange ? 1 : 0, coefficients, targetRange, 0, 1 << 16,
-                               1 << 16);
-    }
-    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
-    return sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, strides) == frame->height;
-  }
-
- private:
-  SwsContext* sws_ = nullptr;
-  AVPixelFormat source_ = AV_PIX_FMT_NONE;
-  AVPixelFormat target_ = AV_PIX_FMT_NONE;
-  int width_ = 0;
-  int height_ = 0;
-  bool fullRange_ = false;
-  AVColorSpace space_ = AVCOL_SPC_UNSPECIFIED;
-};
-
 class PictureSample : public AvSourceReader::Sample {
  public:
-  PictureSample(AVFrame* frame, std::shared_ptr<PictureConverter> converter, AvSourceReader::Subtype subtype,
+  PictureSample(AVFrame* frame, std::shared_ptr<AvPictureConverter> converter, AvSourceReader::Subtype subtype,
                 int64_t time, int64_t duration)
       : frame_(frame), converter_(std::move(converter)), subtype_(subtype) {
     time_ = time;
@@ -119,7 +59,8 @@ class PictureSample : public AvSourceReader::Sample {
   const uint8_t* data() override {
     if (bytes_ || failed_) return bytes_;
     bytes_ = static_cast<uint8_t*>(av_malloc(totalLength() + 64));
-    if (!bytes_ || !converter_->convert(frame_, subtype_, bytes_, stride_)) {
+    AVPixelFormat target = subtype_ == AvSourceReader::Subtype::kYuy2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGRA;
+    if (!bytes_ || !converter_->convert(frame_, target, bytes_, stride_, false)) {
       av_free(bytes_);
       bytes_ = nullptr;
       failed_ = true;
@@ -129,7 +70,7 @@ class PictureSample : public AvSourceReader::Sample {
 
  private:
   AVFrame* frame_;
-  std::shared_ptr<PictureConverter> converter_;
+  std::shared_ptr<AvPictureConverter> converter_;
   AvSourceReader::Subtype subtype_;
   int32_t stride_ = 0;
   uint8_t* bytes_ = nullptr;
@@ -160,7 +101,7 @@ struct Stream {
   std::deque<AVPacket*> packets;  // read for this stream while another one was asked for
   bool draining = false;
   int64_t nextTime = 0;
-  std::shared_ptr<PictureConverter> pictures;
+  std::shared_ptr<AvPictureConverter> pictures;
   SwrContext* swr = nullptr;
   int swrFormat = -1;
   int swrRate = 0;
@@ -413,7 +354,7 @@ int32_t AvSourceReader::setCurrentMediaType(int stream, Subtype subtype) {
     int height = st->codec->height > 0 ? st->codec->height : st->stream->codecpar->height;
     if (width <= 0 || height <= 0) return kInvalidMediaType;
     s.fillVideoType(*st, subtype, width, height);
-    if (!st->pictures) st->pictures = std::make_shared<PictureConverter>();
+    if (!st->pictures) st->pictures = std::make_shared<AvPictureConverter>();
   } else {
     int channels = st->codec->ch_layout.nb_channels;
     int rate = st->codec->sample_rate;

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -59,8 +60,7 @@ class PictureSample : public AvSourceReader::Sample {
   const uint8_t* data() override {
     if (bytes_ || failed_) return bytes_;
     bytes_ = static_cast<uint8_t*>(av_malloc(totalLength() + 64));
-    AVPixelFormat target = subtype_ == AvSourceReader::Subtype::kYuy2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGRA;
-    if (!bytes_ || !converter_->convert(frame_, target, bytes_, stride_, false)) {
+    if (!bytes_ || !converter_->convert(frame_, target(), bytes_, stride_, false)) {
       av_free(bytes_);
       bytes_ = nullptr;
       failed_ = true;
@@ -68,9 +68,22 @@ class PictureSample : public AvSourceReader::Sample {
     return bytes_;
   }
 
+  bool copyTo(uint8_t* out, size_t size) override {
+    if (bytes_ || size < totalLength()) {
+      if (!data()) return false;
+      std::memcpy(out, bytes_, std::min(size, totalLength()));
+      return true;
+    }
+    return !failed_ && converter_->convert(frame_, target(), out, stride_, false);
+  }
+
  private:
   AVFrame* frame_;
   std::shared_ptr<AvPictureConverter> converter_;
+  AVPixelFormat target() const {
+    return subtype_ == AvSourceReader::Subtype::kYuy2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGRA;
+  }
+
   AvSourceReader::Subtype subtype_;
   int32_t stride_ = 0;
   uint8_t* bytes_ = nullptr;
@@ -85,6 +98,10 @@ class SoundSample : public AvSourceReader::Sample {
   }
   size_t totalLength() const override { return bytes_.size(); }
   const uint8_t* data() override { return bytes_.data(); }
+  bool copyTo(uint8_t* out, size_t size) override {
+    std::memcpy(out, bytes_.data(), std::min(size, bytes_.size()));
+    return true;
+  }
 
  private:
   std::vector<uint8_t> bytes_;

@@ -53,6 +53,8 @@ class AvSourceReader {
     virtual size_t totalLength() const = 0;
     // The converted data, contiguous; null when the conversion failed.
     virtual const uint8_t* data() = 0;
+    // Writes the converted data (at most size bytes) straight into out; false when the conversion failed.
+    virtual bool copyTo(uint8_t* out, size_t size) = 0;
 
    protected:
     int64_t time_ = 0;

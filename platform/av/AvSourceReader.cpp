@@ -462,9 +462,10 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   int64_t ts = frame->best_effort_timestamp;
   int64_t time = ts == AV_NOPTS_VALUE ? st->nextTime : s.timeOf(*st, ts);
   if (st->video) {
-    int64_t duration = frame->pkt_duration > 0 ? to100ns(frame->pkt_duration, st->stream->time_base)
-                                               : av_rescale(10000000, st->type.frameRateDenominator,
-                                                            st->type.frameRateNumerator);
+    // The end is rounded like the start, so that one picture ends exactly where the next begins.
+    int64_t duration = frame->pkt_duration > 0 && ts != AV_NOPTS_VALUE
+                           ? s.timeOf(*st, ts + frame->pkt_duration) - time
+                           : av_rescale(10000000, st->type.frameRateDenominator, st->type.frameRateNumerator);
     st->nextTime = time + duration;
     if (static_cast<uint32_t>(frame->width) != st->type.width ||
         static_cast<uint32_t>(frame->height) != st->type.height) {

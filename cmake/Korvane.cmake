@@ -49,3 +49,5 @@ function(kv_add_test_suite name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/KvShaders.cmake)

@@ -13,8 +13,8 @@ namespace Media {
 
 namespace {
 
-void sizeChannel(AlignedBlock& block, uint32_t bytes) {
-  block.allocMemory(static_cast<uint32_t>(roundUpTo32(bytes)));
+void sizeChannel(System::AlignedBuffer& block, uint32_t bytes) {
+  block.allocMemory(static_cast<uint32_t>(System::roundUpTo32(bytes)));
   block.size = bytes;
 }
 
@@ -56,7 +56,7 @@ inline int16_t toPcm16(float value) {
 
 void AudioBuffer::allocate(int32_t sampleCount, int32_t channelCount) {
   // Each array's capacity must stay representable in 32 bits.
-  if (sampleCount < 0 || roundUpTo32(uint64_t(sampleCount) * 4) > UINT32_MAX || channelCount < 1 || channelCount > 2)
+  if (sampleCount < 0 || System::roundUpTo32(uint64_t(sampleCount) * 4) > UINT32_MAX || channelCount < 1 || channelCount > 2)
     throw System::Exception::fromFormat("Media::AudioBuffer::allocate", "invalid audio buffer size.",
                                         L"samples=%d channel=%d", sampleCount, channelCount);
   const uint32_t bytes = static_cast<uint32_t>(sampleCount) * 4;
@@ -114,7 +114,7 @@ void AudioBuffer::convertTo(RawAudioBuffer& raw) const {
 
   const int32_t count = heldSamples();
   const uint32_t bytes = static_cast<uint32_t>(count) * static_cast<uint32_t>(raw.blockAlign);
-  raw.data.allocMemory(static_cast<uint32_t>(roundUpTo32(bytes)));
+  raw.data.allocMemory(static_cast<uint32_t>(System::roundUpTo32(bytes)));
   raw.data.size = bytes;
   raw.samples = count;
   if (count == 0) return;

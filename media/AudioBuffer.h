@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/AlignedBlock.h"
+#include "system/AlignedBuffer.h"
 
 namespace Media {
 
@@ -15,8 +15,8 @@ struct RawAudioBuffer;
 // and buffer0 freed. Filled by one thread at a time; reused buffers only grow.
 class AudioBuffer {
  public:
-  AlignedBlock buffer1;
-  AlignedBlock buffer0;
+  System::AlignedBuffer buffer1;
+  System::AlignedBuffer buffer0;
   int32_t channels = 0;
   int32_t samples = 0;  // per channel
 

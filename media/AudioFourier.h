@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/AlignedBlock.h"
+#include "system/AlignedBuffer.h"
 
 namespace Media {
 
@@ -28,10 +28,10 @@ class AudioFourier {
   static std::vector<float> mapBands(const float* peak, int32_t count);
 
  private:
-  AlignedBlock real_;
-  AlignedBlock imag_;
-  AlignedBlock power_;
-  AlignedBlock filled_;
+  System::AlignedBuffer real_;
+  System::AlignedBuffer imag_;
+  System::AlignedBuffer power_;
+  System::AlignedBuffer filled_;
 };
 
 }  // namespace Media

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "media/AlignedBlock.h"
+#include "system/AlignedBuffer.h"
 #include "media/RawAudioBuffer.h"
 
 namespace Media {
@@ -11,7 +11,7 @@ namespace Media {
 // byte count of the samples. The planar form is AudioBlockBuffer.
 class RawAudioBlockBuffer {
  public:
-  AlignedBlock data;
+  System::AlignedBuffer data;
   int32_t format = kWaveFormatPcm;
   int32_t samples = 0;  // per channel
   int32_t bits = 16;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "media/AlignedBlock.h"
+#include "system/AlignedBuffer.h"
 
 namespace Media {
 
@@ -14,7 +14,7 @@ constexpr int32_t kWaveFormatIeeeFloat = 3;
 // AudioBuffer::convertTo. The caller sets format, bits, channels and blockAlign; the conversion sets samples
 // and the data. Frames are written left channel first.
 struct RawAudioBuffer {
-  AlignedBlock data;
+  System::AlignedBuffer data;
   int32_t samples = 0;     // per channel
   int32_t blockAlign = 4;  // bytes per interleaved frame
   int32_t format = kWaveFormatPcm;

@@ -1,5 +1,7 @@
 #include "system/Format.h"
 
+#include <locale.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
@@ -31,8 +33,25 @@ std::string numericSpec(const Spec& spec, const std::string& length, char conver
   return s + length + conversion;
 }
 
+// Numbers are printed in the C locale whatever the process locale is (a toolkit may set it from the
+// environment), so "%f" always writes a '.'.
+class CLocaleScope {
+ public:
+  CLocaleScope() {
+    static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    previous_ = c ? uselocale(c) : nullptr;
+  }
+  ~CLocaleScope() {
+    if (previous_) uselocale(previous_);
+  }
+
+ private:
+  locale_t previous_ = nullptr;
+};
+
 template <class... A>
 std::string cFormat(const std::string& spec, A... args) {
+  CLocaleScope cLocale;
   char small[128];
   int n = std::snprintf(small, sizeof(small), spec.c_str(), args...);
   if (n < 0) return {};
@@ -257,6 +276,7 @@ std::wstring format(const wchar_t* format, ...) {
   va_start(args, format);
   std::wstring out = vformat(format, args);
   va_end(args);
+  if (out.size() > kWideFormatLimit) out.resize(kWideFormatLimit);
   return out;
 }
 

@@ -17,6 +17,8 @@ namespace System {
 // Length modifiers: hh h l ll L z j t, and I, I32, I64.
 std::wstring vformat(const wchar_t* format, va_list args);
 std::string vformat(const char* format, va_list args);
+// The wide form gives at most 1023 characters (a longer result is cut), as the system's texts are bounded.
+constexpr size_t kWideFormatLimit = 1023;
 std::wstring format(const wchar_t* format, ...);
 std::string format(const char* format, ...);
 

@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "hosts/common/HostShell.h"
+
+const wchar_t* const kHostStem = L"pipe32kvi";
+
+int main(int argc, char** argv) { return runHost(joinArguments(argc, argv)); }

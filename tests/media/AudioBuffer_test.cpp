@@ -43,7 +43,7 @@ Media::RawAudioBuffer target(int32_t format, int32_t bits, int32_t channels) {
 }
 
 template <class T>
-std::vector<T> contents(const Media::AlignedBlock& block) {
+std::vector<T> contents(const System::AlignedBuffer& block) {
   return std::vector<T>(block.as<const T>(), block.as<const T>() + block.size / sizeof(T));
 }
 
@@ -66,7 +66,7 @@ TEST(AudioBuffer, AllocateSizesArraysAndReusesCapacity) {
   buffer.allocate(100, 2);
   EXPECT_EQ(buffer.samples, 100);
   EXPECT_EQ(buffer.channels, 2);
-  for (const Media::AlignedBlock* block : {&buffer.buffer0, &buffer.buffer1}) {
+  for (const System::AlignedBuffer* block : {&buffer.buffer0, &buffer.buffer1}) {
     EXPECT_EQ(block->size, 400u);
     EXPECT_EQ(block->capacity, 416u);
     EXPECT_TRUE(aligned(block->data));

@@ -1,0 +1,100 @@
+#include "hosts/common/HostShell.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+
+#include "system/Exception.h"
+#include "system/FileName.h"
+#include "system/Text.h"
+
+std::vector<std::string> splitCommandLine(const std::string& text) {
+  std::vector<std::string> out;
+  size_t position = 0;
+  for (;;) {
+    size_t blank = text.find(' ', position);
+    if (blank == std::string::npos) {
+      out.push_back(text.substr(position));
+      return out;
+    }
+    out.push_back(text.substr(position, blank - position));
+    position = blank + 1;
+  }
+}
+
+std::string joinArguments(int argc, char** argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text.push_back(' ');
+    text += argv[i];
+  }
+  return text;
+}
+
+std::wstring getHostLogFileName() {
+  return System::FileName::getExpandedPath(std::wstring(L"%Log%/") + kHostStem + L".log");
+}
+
+void writeHostLog(const System::Log::Type& type, const char* place, const char* text) {
+  if (type.level < System::Log::errorType.level) return;
+  // Building the file name may fail and log that failure, which comes back here.
+  static thread_local bool writing = false;
+  if (writing) return;
+  writing = true;
+  try {
+    char line[System::Log::kLineSize];
+    System::Log::formatLine(line, type.name, place, text);
+    std::string path = System::wideToUtf8(getHostLogFileName());
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      size_t length = std::strlen(line);
+      for (size_t done = 0; done < length;) {
+        ssize_t n = ::write(fd, line + done, length - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      close(fd);
+    }
+  } catch (...) {
+  }
+  writing = false;
+}
+
+int parseHostHandle(const std::string& text) {
+  // The editor prints its handles with its own pointer width (16 digits from the 64-bit editor), so up to 16
+  // digits are read whatever this program's pointer size; handles are file descriptors.
+  size_t start = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') ? 2 : 0;
+  size_t digits = text.size() - start;
+  bool valid = digits > 0 && digits <= 16;
+  uint64_t value = 0;
+  for (size_t i = start; valid && i < text.size(); ++i) {
+    char c = text[i];
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) valid = false;
+    value = value * 16 + static_cast<uint64_t>(digit < 0 ? 0 : digit);
+  }
+  if (!valid || value > static_cast<uint64_t>(INT_MAX))
+    throw System::Exception::fromMessage("WinMain", "invalid pipe handle.", text.c_str());
+  return static_cast<int>(value);
+}
+
+int runHost(const std::string& commandLine) {
+  std::vector<std::string> elements = splitCommandLine(commandLine);
+  if (elements.size() < 2) return 1;
+  System::Log::setSink(&writeHostLog);
+  try {
+    HostHandles handles;
+    handles.read = parseHostHandle(elements[0]);
+    handles.write = parseHostHandle(elements[1]);
+  } catch (const std::exception& e) {
+    System::Log::error("Exception", "%s", e.what());
+  }
+  return 0;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/gpu/Types.h"
+
+namespace Gpu {
+
+class DeviceCore;
+class Texture2D;
+class ShaderResourceView;
+class RenderTargetView;
+class UnorderedAccessView;
+class Buffer;
+class Shader;
+class BlendState;
+class RasterizerState;
+class SamplerState;
+
+// The immediate context: the bound state (shadowed, so a bind that changes nothing costs nothing), and one
+// command buffer recorded by whichever thread calls, submitted on flush or when the CPU needs a result.
+//
+// Each call takes the context's mutex, so threads may use the context in turn. A caller that binds and then
+// draws holds lock() around the sequence, so another thread cannot rebind in between.
+//
+// What Direct3D 11 does implicitly is done here: image layouts are tracked and barriers inserted, constant and
+// vertex buffers are versioned per draw, a resource bound for output is unbound from the input slots, and
+// submitted work keeps its objects alive until the GPU has finished it (timeline semaphore).
+class Context {
+ public:
+  explicit Context(std::shared_ptr<DeviceCore> core);
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  std::unique_lock<std::recursive_mutex> lock();
+
+  // Output merger: render targets and, from slot uavStart, the pixel shader's unordered-access views.
+  void setRenderTargets(uint32_t count, const std::shared_ptr<RenderTargetView>* views);
+  void setRenderTargetsAndUnorderedAccessViews(uint32_t count, const std::shared_ptr<RenderTargetView>* views,
+                                               uint32_t uavStart, uint32_t uavCount,
+                                               const std::shared_ptr<UnorderedAccessView>* uavs);
+  void setBlendState(const std::shared_ptr<BlendState>& state, const float factor[4], uint32_t sampleMask);
+  void setRasterizerState(const std::shared_ptr<RasterizerState>& state);
+  void setViewport(const Viewport& viewport);
+  void setScissorRect(const Rect& rect);
+
+  void setPrimitiveTopology(Topology topology);
+  void setVertexBuffers(uint32_t start, uint32_t count, const std::shared_ptr<Buffer>* buffers,
+                        const uint32_t* strides, const uint32_t* offsets);
+  void setShader(ShaderStage stage, const std::shared_ptr<Shader>& shader);
+  void setShaderResources(ShaderStage stage, uint32_t start, uint32_t count,
+                          const std::shared_ptr<ShaderResourceView>* views);
+  void setSamplers(ShaderStage stage, uint32_t start, uint32_t count, const std::shared_ptr<SamplerState>* samplers);
+  void setConstantBuffers(ShaderStage stage, uint32_t start, uint32_t count, const std::shared_ptr<Buffer>* buffers);
+  void setComputeUnorderedAccessViews(uint32_t start, uint32_t count, const std::shared_ptr<UnorderedAccessView>* uavs);
+  // Unbinds everything.
+  void clearState();
+
+  void draw(uint32_t vertexCount, uint32_t startVertex);
+  void drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex, uint32_t startInstance);
+  void dispatch(uint32_t x, uint32_t y, uint32_t z);
+
+  // Whole-texture copy between textures of equal size and format (a staging destination receives the bytes).
+  void copyResource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src);
+  // The source box (null: the whole texture) to (x, y); the part outside either texture is not copied.
+  void copySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint32_t x, uint32_t y,
+                             const std::shared_ptr<Texture2D>& src, const Box* box);
+  void resolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src);
+  void clearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4]);
+  void clearUnorderedAccessViewFloat(const std::shared_ptr<UnorderedAccessView>& view, const float values[4]);
+  // New texel data for a box (null: the whole texture); rowPitch bytes between source rows.
+  void updateSubresource(const std::shared_ptr<Texture2D>& texture, const Box* box, const void* data,
+                         uint32_t rowPitch);
+  // New contents for a whole buffer; draws recorded before keep the old contents.
+  void updateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data);
+
+  // A staging texture: waits for the copies into it and gives its bytes (kInvalidArgument for other textures).
+  Result map(const std::shared_ptr<Texture2D>& staging, MappedSubresource* out);
+  void unmap(const std::shared_ptr<Texture2D>& staging);
+  // A buffer (write-discard): the returned memory becomes the buffer's next version at unmap.
+  Result map(const std::shared_ptr<Buffer>& buffer, MappedSubresource* out);
+  void unmap(const std::shared_ptr<Buffer>& buffer);
+
+  // Submits what was recorded.
+  void flush();
+  // Submits and waits until the GPU has finished everything.
+  void finish();
+
+  // Used by the device: fills a new texture with its initial data, or zero.
+  void initializeTexture(const std::shared_ptr<Texture2D>& texture, const SubresourceData* initial);
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace Gpu

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/gpu/Types.h"
+
+namespace Gpu {
+
+class DeviceCore;
+
+// Host-visible memory for what the CPU hands to the GPU: constant and vertex buffer versions and texture uploads.
+// Space is taken linearly from chunks; each submission takes the chunks it used and gives them back when the GPU
+// has finished with it.
+class UploadRing {
+ public:
+  struct Allocation {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceSize offset = 0;
+    void* data = nullptr;
+  };
+  struct Chunk {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    uint8_t* data = nullptr;
+    VkDeviceSize size = 0;
+    VkDeviceSize used = 0;
+  };
+  using Chunks = std::vector<std::unique_ptr<Chunk>>;
+
+  explicit UploadRing(DeviceCore& core, VkDeviceSize chunkSize = 1 << 20);
+  ~UploadRing();
+
+  // Throws System::Exception (fromHResult) when memory runs out.
+  Allocation allocate(VkDeviceSize size, VkDeviceSize alignment);
+  // The chunks of the submission being closed.
+  Chunks takeUsed();
+  // Chunks of a finished submission come back for reuse.
+  void giveBack(Chunks chunks);
+
+ private:
+  void destroy(Chunk& chunk);
+  DeviceCore& core_;
+  VkDeviceSize chunkSize_;
+  Chunks used_;
+  Chunks free_;
+};
+
+}  // namespace Gpu

@@ -1,0 +1,228 @@
+#include "system/IniFile.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <exception>
+
+#include "system/Color.h"
+#include "system/Exception.h"
+#include "system/FileName.h"
+#include "system/Format.h"
+#include "system/Log.h"
+#include "system/StringHelper.h"
+#include "system/Text.h"
+
+namespace System {
+namespace {
+
+const std::string kEmptyName;
+const IniFile::KeyMap kEmptyKeys;
+const IniFile::VALUE kEmptyValue;
+
+[[noreturn]] void fail(const IniFile::VALUE& value, const char* place, const char* message) {
+  std::wstring note = value.getErrorText();
+  throw Exception::fromFormat(place, message, L"%s", note.c_str());
+}
+
+}  // namespace
+
+// ---- values
+
+int IniFile::VALUE::toInt() const {
+  int value = 0;
+  if (text.empty() || !parseInt(text, value))
+    fail(*this, "System::IniFile::VALUE::toInt", "ini file parameter invalid format(int) or undefined.");
+  return value;
+}
+
+int IniFile::VALUE::toInt(int defaultValue) const {
+  if (text.empty()) return defaultValue;
+  int value = 0;
+  if (!parseInt(text, value)) fail(*this, "System::IniFile::VALUE::toInt", "ini file parameter invalid format(int).");
+  return value;
+}
+
+float IniFile::VALUE::toFloat() const {
+  float value = 0;
+  if (text.empty() || !parseFloat(text, value))
+    fail(*this, "System::IniFile::VALUE::toFloat", "ini file parameter invalid format(float) or undefined.");
+  return value;
+}
+
+std::wstring IniFile::VALUE::toString() const {
+  if (text.empty())
+    fail(*this, "System::IniFile::VALUE::toString", "ini file parameter invalid format(UTF8) or undefined.");
+  return utf8ToWide(text);
+}
+
+std::wstring IniFile::VALUE::toString(const std::wstring& defaultValue) const {
+  return text.empty() ? defaultValue : utf8ToWide(text);
+}
+
+std::array<float, 4> IniFile::VALUE::toRGBA() const {
+  ColorRGBA color;
+  try {
+    color = System::toRGBA(text);
+  } catch (const std::exception&) {
+    fail(*this, "System::IniFile::VALUE::toRGBA", "ini file parameter invalid format(RGB) or undefined.");
+  }
+  return {color.r, color.g, color.b, color.a};
+}
+
+std::vector<IniFile::VALUE> IniFile::VALUE::split(const char* separators) const {
+  std::vector<VALUE> items;
+  size_t position = 0;
+  for (;;) {
+    size_t found = text.find_first_of(separators ? separators : "", position);
+    items.push_back({text.substr(position, found == std::string::npos ? std::string::npos : found - position), store,
+                     this, line});
+    if (found == std::string::npos) return items;
+    position = found + 1;
+  }
+}
+
+std::wstring IniFile::VALUE::getErrorText(int32_t lineOverride) const {
+  if (!store) return {};
+  try {
+    std::wstring out;
+    if (!store->path_.empty()) {
+      out = L"file=" + store->path_;
+      int32_t shown = lineOverride ? lineOverride : line;
+      if (shown) out += format(L"(line %d)", shown);
+    }
+    const VALUE* held = parent ? parent : this;
+    for (const auto& [sectionName, keys] : store->sections_) {
+      for (const auto& [key, value] : keys) {
+        if (&value != held) continue;
+        return out + L" section=" + utf8ToWide(sectionName) + L" key=" + utf8ToWide(key);
+      }
+    }
+    return out;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// ---- sections
+
+const IniFile::VALUE& IniFile::SectionRef::findValue(const std::string& key) const {
+  const VALUE* value = keys_->find(key);
+  return value ? *value : kEmptyValue;
+}
+
+const IniFile::VALUE& IniFile::SectionRef::getValue(const std::string& key) const {
+  const VALUE* value = keys_->find(key);
+  if (!value) {
+    std::wstring note = getErrorText(key);
+    throw Exception::fromFormat("System::IniFile::SectionRef::getValue", "ini file parameter undefined.", L"%s",
+                                note.c_str());
+  }
+  return *value;
+}
+
+std::wstring IniFile::SectionRef::getErrorText(const std::string& key) const {
+  return L" section=" + utf8ToWide(*name_) + L" key=" + utf8ToWide(key);
+}
+
+// ---- store
+
+IniFile::~IniFile() {
+  if (!saveOnDestroy) return;
+  try {
+    save();
+  } catch (const std::exception&) {
+    // logged by the exception builder
+  }
+}
+
+IniFile::SectionRef IniFile::getSection(const std::string& name) const {
+  if (const auto* entry = sections_.findEntry(name)) return SectionRef(&entry->first, &entry->second);
+  return SectionRef(&kEmptyName, &kEmptyKeys);
+}
+
+IniFile::SectionRef IniFile::getSection(const std::string& name, int index) const {
+  char composed[64];
+  formatInto(composed, sizeof(composed), "%s.%d", name.c_str(), index);
+  return getSection(std::string(composed));
+}
+
+IniFile::VALUE& IniFile::getValue(const std::string& section, const std::string& key) {
+  KeyMap& keys = createSection(section);
+  return keys.emplace(key, VALUE{"", this, nullptr, 0}).first->second;
+}
+
+IniFile::KeyMap& IniFile::createSection(const std::string& name) { return sections_.emplace(name, KeyMap()).first->second; }
+
+void IniFile::loadFile(const std::wstring& path, bool merge, bool ansi) {
+  std::wstring expanded = FileName::getExpandedPath(path);
+  if (!merge) {
+    path_ = expanded;
+    clear();
+  }
+  std::string bytes;
+  {
+    File file;
+    if (!file.tryOpen(expanded, File::kRead)) return;
+    // Only regular files: a device or a pipe named as a configuration file would never end.
+    struct stat st {};
+    if (fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    try {
+      bytes = file.readToEnd();
+    } catch (const std::exception&) {
+      return;  // unreadable: nothing is read (the builder logged the reason)
+    }
+  }
+
+  KeyMap* current = nullptr;
+  bool currentNamed = false;
+  int32_t lineNumber = 0;
+  for (size_t position = 0; position < bytes.size();) {
+    size_t end = bytes.find('\n', position);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(position, end - position);
+    position = end + 1;
+    ++lineNumber;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    if (ansi) line = wideToUtf8(ansiToWide(line));
+
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      std::string name = line.substr(1, line.size() - 2);
+      current = &createSection(name);
+      currentNamed = !name.empty();
+      continue;
+    }
+    size_t equal = line.find('=');
+    if (equal == std::string::npos || !currentNamed) {
+      Log::warn("System::IniFile::loadFile", L"ini file line illegal format. file=%s(line %d)", path.c_str(), lineNumber);
+      continue;
+    }
+    auto [entry, added] = current->emplace(line.substr(0, equal), VALUE{line.substr(equal + 1), this, nullptr, lineNumber});
+    if (!added && !merge) {
+      std::wstring note = entry->second.getErrorText(lineNumber);
+      Log::warn("System::IniFile::loadFile", L"ini file parameter duplicate key? %s", note.c_str());
+    }
+  }
+  Log::verbose("System::IniFile::loadFile", L"load ini file : %s (section=%d)", expanded.c_str(),
+               static_cast<int>(sections_.size()));
+}
+
+// ---- writing
+
+IniFile::Save::Save(IniFile& store, const std::wstring& path) {
+  Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path.c_str());
+  std::string bytes;
+  for (const auto& [name, keys] : store.sections_) {
+    bytes += "[" + name + "]\r\n";
+    for (const auto& [key, value] : keys) bytes += key + "=" + value.text + "\r\n";
+  }
+  File::replaceContents(path, bytes.data(), bytes.size());
+}
+
+void IniFile::Save::writeValue(File& file, const std::string& key, const std::wstring& value) {
+  std::string line = key + "=" + wideToUtf8(value) + "\r\n";
+  file.write(line.data(), line.size());
+}
+
+}  // namespace System

@@ -1,0 +1,104 @@
+#include "system/StringHelper.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <regex>
+
+namespace System {
+namespace {
+
+template <class S>
+std::vector<S> splitAt(const S& text, typename S::value_type separator) {
+  std::vector<S> out;
+  size_t position = 0;
+  for (;;) {
+    size_t found = text.find(separator, position);
+    if (found == S::npos) {
+      out.push_back(text.substr(position));
+      return out;
+    }
+    out.push_back(text.substr(position, found - position));
+    position = found + 1;
+  }
+}
+
+}  // namespace
+
+void replaceAll(std::wstring& text, const std::wstring& search, const wchar_t* replacement) {
+  if (search.empty()) return;
+  std::wstring with = replacement ? replacement : L"";
+  size_t position = 0;
+  while ((position = text.find(search, position)) != std::wstring::npos) {
+    text.replace(position, search.size(), with);
+    position += with.size();
+  }
+}
+
+void replaceTags(std::wstring& text, const std::function<const wchar_t*(std::wstring& name)>& callback) {
+  static const std::wregex tag(L"\\{(.+?)\\}");
+  const std::wstring original = text;
+  for (std::wsregex_iterator it(original.begin(), original.end(), tag), end; it != end; ++it) {
+    std::wstring name = (*it)[1].matched ? (*it)[1].str() : std::wstring();
+    const wchar_t* replacement = callback(name);
+    replaceAll(text, (*it)[0].str(), replacement);
+  }
+}
+
+void trim(std::wstring& text) {
+  size_t first = text.find_first_not_of(L' ');
+  if (first == std::wstring::npos) {
+    text.clear();
+    return;
+  }
+  size_t last = text.find_last_not_of(L' ');
+  text = text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> split(const std::string& text) { return splitAt(text, ','); }
+std::vector<std::string> split(const std::string& text, char separator) { return splitAt(text, separator); }
+std::vector<std::wstring> split(const std::wstring& text) { return splitAt(text, L','); }
+std::vector<std::wstring> split(const std::wstring& text, wchar_t separator) { return splitAt(text, separator); }
+
+std::wstring join(const std::vector<std::wstring>& list, wchar_t separator) {
+  std::wstring out;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i) out.push_back(separator);
+    out += list[i];
+  }
+  return out;
+}
+
+bool parseInt(const std::string& text, int& value) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  size_t first = i;
+  int64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > static_cast<int64_t>(INT_MAX) + 1) return false;
+  }
+  if (i == first) return false;
+  int64_t result = negative ? -magnitude : magnitude;
+  if (result > INT_MAX || result < INT_MIN) return false;
+  value = static_cast<int>(result);
+  return true;
+}
+
+bool parseFloat(const std::string& text, float& value) {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  float result = c ? strtof_l(begin, &end, c) : strtof(begin, &end);
+  if (end == begin || errno == ERANGE) return false;
+  value = result;
+  return true;
+}
+
+}  // namespace System

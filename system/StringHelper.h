@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace System {
+
+// Replaces every occurrence of search (never empty) in text, scanning on after each inserted replacement, so a
+// replacement that contains the search text is not searched again.
+void replaceAll(std::wstring& text, const std::wstring& search, const wchar_t* replacement);
+
+// Replaces every tag "{name}" (the shortest text between braces) by the callback's answer for the name. Matches
+// are found in the text as it was on entry; each answer replaces every occurrence of its tag at once. A null
+// answer counts as the empty text.
+void replaceTags(std::wstring& text, const std::function<const wchar_t*(std::wstring& name)>& callback);
+
+// Removes leading and trailing U+0020 only; tabs and other white space stay.
+void trim(std::wstring& text);
+
+// Splits at every separator; empty fields stay and an empty text gives one empty element.
+std::vector<std::string> split(const std::string& text);
+std::vector<std::string> split(const std::string& text, char separator);
+std::vector<std::wstring> split(const std::wstring& text);
+std::vector<std::wstring> split(const std::wstring& text, wchar_t separator);
+
+std::wstring join(const std::vector<std::wstring>& list, wchar_t separator);
+
+// Number texts read as std::stoi (base 10) and std::stof read them: leading white space, a sign, then the number;
+// the rest is ignored. False when there is no number or it is out of range. Independent of the process locale.
+bool parseInt(const std::string& text, int& value);
+bool parseFloat(const std::string& text, float& value);
+
+}  // namespace System

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "system/Format.h"
+#include "system/StringHelper.h"
+#include "system/TimeText.h"
+
+TEST(TimeText, CentisecondsAreTruncatedAndSigned) {
+  struct Case {
+    double seconds;
+    const wchar_t* centiseconds;
+    const wchar_t* seconds_;
+  } cases[] = {
+      {3725.5, L"01:02:05.50", L"01:02:05"},
+      {-0.25, L"-00:00:00.25", L"-00:00:00"},
+      {1.15, L"00:00:01.14", L"00:00:01"},  // 1.15 * 100 is just below 115
+      {360000, L"100:00:00.00", L"100:00:00"},
+      {59.99, L"00:00:59.99", L"00:00:59"},
+  };
+  for (const auto& c : cases) {
+    wchar_t buffer[System::kTimeTextSize];
+    System::formatTimeCentisecond(buffer, c.seconds);
+    EXPECT_STREQ(buffer, c.centiseconds) << c.seconds;
+    System::formatTimeSecond(buffer, c.seconds);
+    EXPECT_STREQ(buffer, c.seconds_) << c.seconds;
+  }
+}
+
+TEST(TimeText, HugeTimesStayInTheBuffer) {
+  wchar_t buffer[System::kTimeTextSize + 4];
+  std::fill(std::begin(buffer), std::end(buffer), L'#');
+  System::formatTimeCentisecond(buffer, -1e300);
+  EXPECT_EQ(buffer[15], L'\0');
+  EXPECT_EQ(buffer[16], L'#');
+}
+
+TEST(StringHelper, WideFormatIsCutAt1023Characters) {
+  std::wstring longText(2000, L'x');
+  EXPECT_EQ(System::format(L"%s!", longText.c_str()).size(), 1023u);
+  EXPECT_EQ(System::format(L"%d", 5), L"5");
+}
+
+TEST(StringHelper, ReplaceAllDoesNotRescanReplacements) {
+  std::wstring text = L"aXbX";
+  System::replaceAll(text, L"X", L"XX");
+  EXPECT_EQ(text, L"aXXbXX");
+  text = L"%Log%/%Log%";
+  System::replaceAll(text, L"%Log%", L"/d");
+  EXPECT_EQ(text, L"/d//d");
+}
+
+TEST(StringHelper, ReplaceTagsAsksOncePerMatchAndReplacesEveryOccurrence) {
+  std::wstring text = L"{A}-{B}-{A}";
+  std::vector<std::wstring> asked;
+  std::wstring answer;
+  System::replaceTags(text, [&](std::wstring& name) {
+    asked.push_back(name);
+    answer = name == L"A" ? L"1" : L"{A}";  // an answer may bring in another tag: it is replaced too
+    answer += std::to_wstring(asked.size());
+    return answer.c_str();
+  });
+  EXPECT_EQ(asked, (std::vector<std::wstring>{L"A", L"B", L"A"}));
+  EXPECT_EQ(text, L"11-132-11");  // both {A} took the first answer; the one brought in by B the third
+
+  std::wstring plain = L"no tags {} here {open";
+  bool called = false;
+  System::replaceTags(plain, [&](std::wstring&) {
+    called = true;
+    return L"";
+  });
+  EXPECT_FALSE(called);
+  EXPECT_EQ(plain, L"no tags {} here {open");
+}
+
+TEST(StringHelper, TrimSplitJoin) {
+  std::wstring text = L"   ";
+  System::trim(text);
+  EXPECT_EQ(text, L"");
+  text = L" a b \t ";
+  System::trim(text);
+  EXPECT_EQ(text, L"a b \t");
+
+  EXPECT_EQ(System::split(std::string("a,,b")), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(System::split(std::string("")), (std::vector<std::string>{""}));
+  EXPECT_EQ(System::split(std::string("a|b|"), '|'), (std::vector<std::string>{"a", "b", ""}));
+  EXPECT_EQ(System::split(std::wstring(L"x,y")), (std::vector<std::wstring>{L"x", L"y"}));
+
+  EXPECT_EQ(System::join({}, L','), L"");
+  EXPECT_EQ(System::join({L"one"}, L','), L"one");
+  EXPECT_EQ(System::join({L"a", L"", L"b"}, L';'), L"a;;b");
+}

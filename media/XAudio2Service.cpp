@@ -107,7 +107,7 @@ void XAudio2Service::releasePlayedBuffers() {
   }
 }
 
-void XAudio2Service::submitBuffer(std::unique_ptr<AlignedBlock> block) {
+void XAudio2Service::submitBuffer(std::unique_ptr<System::AlignedBuffer> block) {
   if (!sourceVoice || !block) return;
   releasePlayedBuffers();
   uint32_t bytes = block->size;
@@ -140,7 +140,7 @@ void XAudio2Service::clearBuffer() {
   for (const auto& block : queue) queuedBytes += block->size;
 }
 
-void XAudio2Service::clearQueue() { std::deque<std::unique_ptr<AlignedBlock>>().swap(queue); }
+void XAudio2Service::clearQueue() { std::deque<std::unique_ptr<System::AlignedBuffer>>().swap(queue); }
 
 void XAudio2Service::releasePlayer() {
   stop();

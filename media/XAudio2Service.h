@@ -4,7 +4,7 @@
 #include <deque>
 #include <memory>
 
-#include "media/AlignedBlock.h"
+#include "system/AlignedBuffer.h"
 
 namespace Platform {
 class AudioSystem;
@@ -22,7 +22,7 @@ class XAudio2Service {
  public:
   // Submitted blocks of interleaved float stereo, oldest first; a block is freed only once the voice no longer
   // counts it.
-  std::deque<std::unique_ptr<AlignedBlock>> queue;
+  std::deque<std::unique_ptr<System::AlignedBuffer>> queue;
   uint32_t queuedBytes = 0;
   std::unique_ptr<Platform::AudioSystem> engine;
   std::unique_ptr<Platform::AudioOutput> masteringVoice;
@@ -43,7 +43,7 @@ class XAudio2Service {
   // Percent, clamped to 0..100.
   void setVolume(int volume);
   // Takes the block over and queues it on the voice.
-  void submitBuffer(std::unique_ptr<AlignedBlock> block);
+  void submitBuffer(std::unique_ptr<System::AlignedBuffer> block);
   // Frees the blocks the voice has finished with.
   void releasePlayedBuffers();
   // Drops the voice's pending blocks and frees the queue.

@@ -17,8 +17,8 @@ using Media::XAudio2Service;
 
 namespace {
 
-std::unique_ptr<Media::AlignedBlock> blockOf(const float* samples, uint32_t frames) {
-  auto block = std::make_unique<Media::AlignedBlock>();
+std::unique_ptr<System::AlignedBuffer> blockOf(const float* samples, uint32_t frames) {
+  auto block = std::make_unique<System::AlignedBuffer>();
   block->allocMemory(frames * 8);
   std::memcpy(block->data, samples, frames * 8);
   return block;
@@ -104,7 +104,7 @@ TEST(XAudio2Service, VoicesAreMadeOnceAndOperationsFollowTheirRules) {
   service.submitBuffer(blockOf(silence.data(), 16000));
   EXPECT_EQ(service.queuedBytes, 48000u * 8);
   // A block the voice refuses does not stay queued.
-  auto odd = std::make_unique<Media::AlignedBlock>();
+  auto odd = std::make_unique<System::AlignedBuffer>();
   odd->allocMemory(12);
   EXPECT_THROW(service.submitBuffer(std::move(odd)), std::runtime_error);
   EXPECT_EQ(service.queue.size(), 2u);
@@ -135,6 +135,6 @@ TEST(XAudio2Service, NoDeviceMeansOneWarningAndSilence) {
   EXPECT_FALSE(service.engine);
   service.play();
   service.setVolume(10);
-  service.submitBuffer(std::make_unique<Media::AlignedBlock>());
+  service.submitBuffer(std::make_unique<System::AlignedBuffer>());
   EXPECT_TRUE(service.queue.empty());
 }

@@ -1,0 +1,4 @@
+// Full-frame quad, position only.
+float4 main(float3 position : POSITION) : SV_Position {
+  return float4(position, 1.0);
+}

@@ -321,13 +321,18 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
     return hresultFromAvError(AVERROR_STREAM_NOT_FOUND);
   }
   s.startOffset = s.format->start_time == AV_NOPTS_VALUE ? 0 : to100ns(s.format->start_time, AV_TIME_BASE_Q);
-  if (s.format->duration != AV_NOPTS_VALUE && s.format->duration > 0) {
-    s.duration = to100ns(s.format->duration, AV_TIME_BASE_Q);
-  } else {
-    s.duration = 0;
-    for (Stream* st : {&s.video, &s.audio})
-      if (st->index >= 0 && st->stream->duration != AV_NOPTS_VALUE)
-        s.duration = std::max(s.duration, to100ns(st->stream->duration, st->stream->time_base));
+  // The presentation lasts as long as its longest stream. Containers that leave a stream's length open (PCM
+  // sound in AVI) count its sample frames in the stream header instead.
+  s.duration = s.format->duration != AV_NOPTS_VALUE && s.format->duration > 0
+                   ? to100ns(s.format->duration, AV_TIME_BASE_Q)
+                   : 0;
+  for (Stream* st : {&s.video, &s.audio}) {
+    if (st->index < 0) continue;
+    AVCodecParameters* p = st->stream->codecpar;
+    if (st->stream->duration != AV_NOPTS_VALUE && st->stream->duration > 0)
+      s.duration = std::max(s.duration, to100ns(st->stream->duration, st->stream->time_base));
+    else if (!st->video && st->stream->nb_frames > 0 && p->sample_rate > 0 && av_get_bits_per_sample(p->codec_id) > 0)
+      s.duration = std::max(s.duration, av_rescale(st->stream->nb_frames, 10000000, p->sample_rate));
   }
   return kHResultOk;
 }
@@ -394,7 +399,19 @@ int32_t AvSourceReader::setCurrentPosition(int64_t time) {
   State& s = *state_;
   if (!s.format) return System::Exception::kFail;
   Stream* reference = s.video.selected && s.video.index >= 0 ? &s.video : s.audio.index >= 0 ? &s.audio : &s.video;
-  int64_t ts = av_rescale_q(time + s.startOffset, kUnit100ns, reference->stream->time_base);
+  int64_t from = time + s.startOffset;
+  if (!reference->video) {
+    // A sound decoder needs the packets before the wanted one to rebuild it (overlapping transforms, bit
+    // reservoirs, priming): start a little earlier; the samples carry their times, so callers skip the extra.
+    AVCodecParameters* p = reference->stream->codecpar;
+    int64_t preroll = p->sample_rate > 0 ? av_rescale(p->seek_preroll, 10000000, p->sample_rate) : 0;
+    from -= std::max<int64_t>(preroll, 1000000);
+  }
+  int64_t ts = av_rescale_q(from, kUnit100ns, reference->stream->time_base);
+  // Not before the stream's first packet (which may lie before time 0, as priming packets do): some demuxers
+  // land on a later packet when asked for a time before their first one.
+  if (avformat_index_get_entries_count(reference->stream) > 0)
+    ts = std::max(ts, avformat_index_get_entry(reference->stream, 0)->timestamp);
   int result = avformat_seek_file(s.format, reference->index, INT64_MIN, ts, ts, 0);
   if (result < 0) result = av_seek_frame(s.format, reference->index, ts, AVSEEK_FLAG_BACKWARD);
   if (result < 0 && time <= 0) result = avformat_seek_file(s.format, -1, INT64_MIN, INT64_MIN, INT64_MIN, AVSEEK_FLAG_BYTE);

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "system/Exception.h"
 
@@ -30,6 +31,9 @@ struct ImageFileReader::State {
   bool decoded = false;
 
   int32_t start() {
+    // Qt refuses pictures above 256 MB by default; an image buffer holds up to 4 GB.
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(4095); });
     reader.setDevice(&file);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
@@ -61,11 +65,17 @@ int32_t ImageFileReader::open(const std::string& path) {
 
 int32_t ImageFileReader::openResource(const std::string& name) {
   state_ = std::make_unique<State>();
-  state_->file.setFileName(QString::fromStdString(":/PNG/" + name));
+  state_->file.setFileName(QString::fromStdString(":/PNG/" + name + ".png"));
   if (!state_->file.open(QIODevice::ReadOnly)) return System::Exception::hresultFromWin32(2);
   state_->reader.setFormat("png");
   return state_->start();
 }
+
+bool ImageFileReader::hasResource(const std::string& name) {
+  return QFile::exists(QString::fromStdString(":/PNG/" + name + ".png"));
+}
+
+int32_t ImageFileReader::decodeFrame() { return state_->decode(); }
 
 uint32_t ImageFileReader::width() const {
   if (state_->decode() != 0) return 0;

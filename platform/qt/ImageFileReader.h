@@ -20,8 +20,12 @@ class ImageFileReader {
 
   // Opens the file (UTF-8 path) and reads its header.
   int32_t open(const std::string& path);
-  // Opens one of the program's own PNG images, built into the program as the Qt resource ":/PNG/<name>".
+  // Opens one of the program's own PNG images, built into the program as the Qt resource ":/PNG/<name>.png".
   int32_t openResource(const std::string& name);
+  static bool hasResource(const std::string& name);
+  // Decodes the first image (the dimension and pixel calls do it when it has not been done).
+  int32_t decodeFrame();
+  // 0 while no image could be decoded.
   uint32_t width() const;
   uint32_t height() const;
   // Decodes the image into rows of pitch bytes. premultiplied gives B, G, R, A with premultiplied alpha instead

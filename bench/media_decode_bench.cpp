@@ -95,8 +95,7 @@ void decodeAll(benchmark::State& state, Platform::AvSourceReader::Subtype subtyp
   std::vector<uint8_t> image;
   for (auto _ : state) {
     Reader reader;
-    if (reader.open(movie(), processing) != 0 ||
-        reader.setCurrentMediaType(Reader::kFirstVideoStream, subtype) != 0) {
+    if (reader.open(movie(), processing) != 0 || reader.setCurrentMediaType(Reader::kFirstVideoStream, subtype) != 0) {
       state.SkipWithError("the reader refused the file");
       return;
     }
@@ -119,7 +118,9 @@ void BM_ReaderDecodeOnly(benchmark::State& state) {
   decodeAll(state, Platform::AvSourceReader::Subtype::kYuy2, false, false);
 }
 void BM_ReaderYuy2(benchmark::State& state) { decodeAll(state, Platform::AvSourceReader::Subtype::kYuy2, false, true); }
-void BM_ReaderRgb32(benchmark::State& state) { decodeAll(state, Platform::AvSourceReader::Subtype::kRgb32, true, true); }
+void BM_ReaderRgb32(benchmark::State& state) {
+  decodeAll(state, Platform::AvSourceReader::Subtype::kRgb32, true, true);
+}
 
 }  // namespace
 

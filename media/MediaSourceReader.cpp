@@ -44,7 +44,8 @@ bool MediaSourceReader::open(const std::wstring& filePath) {
   auto reader = std::make_unique<Reader>();
   try {
     int32_t hr = reader->open(System::wideToUtf8(filePath), false);
-    if (failed(hr)) throw System::Exception::fromHResult("MFCreateSourceReaderFromURL", "Media::MediaSourceReader::open", hr);
+    if (failed(hr))
+      throw System::Exception::fromHResult("MFCreateSourceReaderFromURL", "Media::MediaSourceReader::open", hr);
   } catch (const std::exception&) {
     return false;
   }
@@ -102,8 +103,8 @@ void MediaSourceReader::enableVideoProcessing() {
   auto reader = std::make_unique<Reader>();
   int32_t hr = reader->open(System::wideToUtf8(path), true);
   if (failed(hr))
-    throw System::Exception::fromHResult("MFCreateSourceReaderFromURL", "Media::MediaSourceReader::enableVideoProcessing",
-                                         hr);
+    throw System::Exception::fromHResult("MFCreateSourceReaderFromURL",
+                                         "Media::MediaSourceReader::enableVideoProcessing", hr);
   source = std::move(reader);
 }
 
@@ -116,7 +117,8 @@ void MediaSourceReader::setAudioDecode() {
 void MediaSourceReader::getVideoInfo() {
   Reader::MediaType type;
   int32_t hr = source->getCurrentMediaType(stream, type);
-  if (failed(hr)) throw System::Exception::fromHResult("source->GetCurrentMediaType", "Media::MediaSourceReader::getVideoInfo", hr);
+  if (failed(hr))
+    throw System::Exception::fromHResult("source->GetCurrentMediaType", "Media::MediaSourceReader::getVideoInfo", hr);
   if (type.subtype == Subtype::kYuy2) {
     video.format = kFormatYuy2;
     video.bytesPerPixel = 2;
@@ -130,14 +132,17 @@ void MediaSourceReader::getVideoInfo() {
   video.height = type.height;
   video.rate = type.frameRateNumerator;
   video.scale = type.frameRateDenominator;
-  video.stride = type.defaultStride ? static_cast<uint32_t>(std::abs(type.defaultStride)) : video.bytesPerPixel * video.width;
-  length = video.scale ? static_cast<int64_t>(video.rate) * duration / (static_cast<int64_t>(video.scale) * kSecond) : 0;
+  video.stride =
+      type.defaultStride ? static_cast<uint32_t>(std::abs(type.defaultStride)) : video.bytesPerPixel * video.width;
+  length =
+      video.scale ? static_cast<int64_t>(video.rate) * duration / (static_cast<int64_t>(video.scale) * kSecond) : 0;
 }
 
 void MediaSourceReader::getAudioInfo() {
   Reader::MediaType type;
   int32_t hr = source->getCurrentMediaType(stream, type);
-  if (failed(hr)) throw System::Exception::fromHResult("source->GetCurrentMediaType", "Media::MediaSourceReader::getAudioInfo", hr);
+  if (failed(hr))
+    throw System::Exception::fromHResult("source->GetCurrentMediaType", "Media::MediaSourceReader::getAudioInfo", hr);
   if (type.subtype == Subtype::kFloat)
     audio.format = 3;
   else if (type.subtype == Subtype::kPcm)
@@ -162,14 +167,18 @@ bool MediaSourceReader::mustSeek(int64_t& target) {
 void MediaSourceReader::seekVideoPosition(int64_t target) {
   cachedSample.reset();
   int32_t hr = source->setCurrentPosition(target);
-  if (failed(hr)) throw System::Exception::fromHResult("source->SetCurrentPosition", "Media::MediaSourceReader::seekVideoPosition", hr);
+  if (failed(hr))
+    throw System::Exception::fromHResult("source->SetCurrentPosition", "Media::MediaSourceReader::seekVideoPosition",
+                                         hr);
 }
 
 void MediaSourceReader::seekAudioPosition(int64_t target) {
   cachedSample.reset();
   cachedCount = 0;
   int32_t hr = source->setCurrentPosition(target);
-  if (failed(hr)) throw System::Exception::fromHResult("source->SetCurrentPosition", "Media::MediaSourceReader::seekAudioPosition", hr);
+  if (failed(hr))
+    throw System::Exception::fromHResult("source->SetCurrentPosition", "Media::MediaSourceReader::seekAudioPosition",
+                                         hr);
 }
 
 void MediaSourceReader::getVideoSample(int64_t target) {
@@ -177,7 +186,8 @@ void MediaSourceReader::getVideoSample(int64_t target) {
     uint32_t flags = 0;
     std::shared_ptr<Reader::Sample> sample;
     int32_t hr = source->readSample(stream, flags, sample);
-    if (failed(hr)) throw System::Exception::fromHResult("source->ReadSample", "Media::MediaSourceReader::getVideoSample", hr);
+    if (failed(hr))
+      throw System::Exception::fromHResult("source->ReadSample", "Media::MediaSourceReader::getVideoSample", hr);
     if (flags & (Reader::kFlagError | Reader::kFlagEndOfStream)) break;
     if (flags & Reader::kFlagCurrentMediaTypeChanged) getVideoInfo();
     if (!sample) break;
@@ -192,7 +202,8 @@ void MediaSourceReader::getAudioSample(int64_t position) {
     uint32_t flags = 0;
     std::shared_ptr<Reader::Sample> sample;
     int32_t hr = source->readSample(stream, flags, sample);
-    if (failed(hr)) throw System::Exception::fromHResult("source->ReadSample", "Media::MediaSourceReader::getAudioSample", hr);
+    if (failed(hr))
+      throw System::Exception::fromHResult("source->ReadSample", "Media::MediaSourceReader::getAudioSample", hr);
     if ((flags & (Reader::kFlagError | Reader::kFlagEndOfStream)) || !sample) {
       cachedCount = 0;
       cachedSample.reset();
@@ -200,7 +211,8 @@ void MediaSourceReader::getAudioSample(int64_t position) {
     }
     if (flags & Reader::kFlagCurrentMediaTypeChanged) getAudioInfo();
     // Sample indexes count on from the first sample after a seek, so consecutive seconds join without gaps.
-    cachedStart = cachedCount != 0 ? cachedStart + cachedCount : static_cast<int64_t>(audio.rate) * sample->time() / kSecond;
+    cachedStart =
+        cachedCount != 0 ? cachedStart + cachedCount : static_cast<int64_t>(audio.rate) * sample->time() / kSecond;
     cachedCount = audio.blockAlign > 0 ? static_cast<int64_t>(sample->totalLength()) / audio.blockAlign : 0;
     cachedTime = sample->time();
     cachedSample = std::move(sample);

@@ -13,9 +13,7 @@ namespace {
 
 constexpr int32_t kFail = System::Exception::kFail;
 
-void logDeviceError(const char* place) {
-  System::Log::info(place, "%s", Platform::AudioSystem::lastError().c_str());
-}
+void logDeviceError(const char* place) { System::Log::info(place, "%s", Platform::AudioSystem::lastError().c_str()); }
 
 }  // namespace
 
@@ -48,7 +46,8 @@ void XAudio2Service::createPlayer(uint32_t rate) {
     if (sourceVoice) {
       if (rate != sampleRate) {
         if (!sourceVoice->setSampleRate(static_cast<int>(rate)))
-          throw System::Exception::fromHResult("sourceVoice->SetSourceSampleRate", "Media::XAudio2Service::createPlayer",
+          throw System::Exception::fromHResult("sourceVoice->SetSourceSampleRate",
+                                               "Media::XAudio2Service::createPlayer",
                                                System::Exception::kInvalidArgument);
         sampleRate = rate;
       }
@@ -62,7 +61,8 @@ void XAudio2Service::createPlayer(uint32_t rate) {
     auto output = std::make_unique<Platform::AudioOutput>();
     if (!output->open()) {
       logDeviceError("Media::XAudio2Service::createPlayer");
-      throw System::Exception::fromHResult("xaudio2->CreateMasteringVoice", "Media::XAudio2Service::createPlayer", kFail);
+      throw System::Exception::fromHResult("xaudio2->CreateMasteringVoice", "Media::XAudio2Service::createPlayer",
+                                           kFail);
     }
     masteringVoice = std::move(output);
     auto voice = std::make_unique<Platform::AudioVoice>();

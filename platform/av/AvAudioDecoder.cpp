@@ -14,7 +14,9 @@ namespace Platform {
 namespace {
 
 uint16_t read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t read32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 constexpr size_t kWaveFormatSize = 18;
 
@@ -82,8 +84,8 @@ struct AvAudioDecoder::State {
       size_t start = pcm.size();
       pcm.resize(start + static_cast<size_t>(std::max(capacity, 0)) * channels * 2);
       uint8_t* out[1] = {pcm.data() + start};
-      int converted = swr_convert(swr, out, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                                  frame->nb_samples);
+      int converted =
+          swr_convert(swr, out, capacity, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
       av_frame_unref(frame);
       if (converted < 0) {
         pcm.resize(start);

@@ -227,7 +227,9 @@ struct AvSourceReader::State {
         if (result != AVERROR_EOF) readError = result;
         return false;
       }
-      Stream* owner = packet->stream_index == video.index ? &video : packet->stream_index == audio.index ? &audio : nullptr;
+      Stream* owner = packet->stream_index == video.index   ? &video
+                      : packet->stream_index == audio.index ? &audio
+                                                            : nullptr;
       if (!owner || !owner->selected) {
         av_packet_unref(packet);
         continue;
@@ -323,9 +325,8 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
   s.startOffset = s.format->start_time == AV_NOPTS_VALUE ? 0 : to100ns(s.format->start_time, AV_TIME_BASE_Q);
   // The presentation lasts as long as its longest stream. Containers that leave a stream's length open (PCM
   // sound in AVI) count its sample frames in the stream header instead.
-  s.duration = s.format->duration != AV_NOPTS_VALUE && s.format->duration > 0
-                   ? to100ns(s.format->duration, AV_TIME_BASE_Q)
-                   : 0;
+  s.duration =
+      s.format->duration != AV_NOPTS_VALUE && s.format->duration > 0 ? to100ns(s.format->duration, AV_TIME_BASE_Q) : 0;
   for (Stream* st : {&s.video, &s.audio}) {
     if (st->index < 0) continue;
     AVCodecParameters* p = st->stream->codecpar;
@@ -414,7 +415,8 @@ int32_t AvSourceReader::setCurrentPosition(int64_t time) {
     ts = std::max(ts, avformat_index_get_entry(reference->stream, 0)->timestamp);
   int result = avformat_seek_file(s.format, reference->index, INT64_MIN, ts, ts, 0);
   if (result < 0) result = av_seek_frame(s.format, reference->index, ts, AVSEEK_FLAG_BACKWARD);
-  if (result < 0 && time <= 0) result = avformat_seek_file(s.format, -1, INT64_MIN, INT64_MIN, INT64_MIN, AVSEEK_FLAG_BYTE);
+  if (result < 0 && time <= 0)
+    result = avformat_seek_file(s.format, -1, INT64_MIN, INT64_MIN, INT64_MIN, AVSEEK_FLAG_BYTE);
   if (result < 0) return hresultFromAvError(result);
   for (Stream* st : {&s.video, &s.audio}) {
     st->clearPackets();

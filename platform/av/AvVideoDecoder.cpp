@@ -19,7 +19,9 @@ namespace {
 constexpr size_t kHeaderSize = 40;
 
 uint16_t read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t read32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 struct StoredFormat {
   int width = 0;
@@ -78,10 +80,8 @@ bool rgbCodec(AVCodecID id) {
     case AV_CODEC_ID_BMP:
     case AV_CODEC_ID_TARGA:
     case AV_CODEC_ID_TIFF:
-    case AV_CODEC_ID_RAWVIDEO:
-      return true;
-    default:
-      return false;
+    case AV_CODEC_ID_RAWVIDEO: return true;
+    default: return false;
   }
 }
 

@@ -90,14 +90,16 @@ uint32_t ImageFileReader::height() const {
 int32_t ImageFileReader::copyPixels(void* pixels, size_t pitch, size_t bufferSize, bool premultipliedBgra) {
   int32_t result = state_->decode();
   if (result != 0) return result;
-  QImage converted = state_->image.convertToFormat(premultipliedBgra ? QImage::Format_ARGB32_Premultiplied
-                                                                     : QImage::Format_RGBA8888);
+  QImage converted =
+      state_->image.convertToFormat(premultipliedBgra ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGBA8888);
   if (converted.isNull()) return System::Exception::kOutOfMemory;
   size_t rowBytes = static_cast<size_t>(converted.width()) * 4;
   size_t rows = static_cast<size_t>(converted.height());
-  if (pitch < rowBytes || (rows && bufferSize < pitch * (rows - 1) + rowBytes)) return System::Exception::kInvalidArgument;
+  if (pitch < rowBytes || (rows && bufferSize < pitch * (rows - 1) + rowBytes))
+    return System::Exception::kInvalidArgument;
   auto* out = static_cast<uint8_t*>(pixels);
-  for (size_t y = 0; y < rows; ++y) std::memcpy(out + y * pitch, converted.constScanLine(static_cast<int>(y)), rowBytes);
+  for (size_t y = 0; y < rows; ++y)
+    std::memcpy(out + y * pitch, converted.constScanLine(static_cast<int>(y)), rowBytes);
   return 0;
 }
 

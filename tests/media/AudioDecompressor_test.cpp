@@ -104,7 +104,8 @@ TEST(AudioDecompressor, RefusesOverfullSourceAndSurvivesNoise) {
   d.insertSourceData(noise.data(), static_cast<uint32_t>(noise.size()));
   kvtest::LogCapture log;
   EXPECT_THROW(d.insertSourceData(noise.data(), 1), std::runtime_error);
-  EXPECT_TRUE(log.contains("ERROR", "Exception", "not enough source buffer. in Media::AudioDecompressor::insertSourceData()"));
+  EXPECT_TRUE(
+      log.contains("ERROR", "Exception", "not enough source buffer. in Media::AudioDecompressor::insertSourceData()"));
   // Bytes that hold no frames decode to nothing, without an error.
   EXPECT_NO_THROW(d.decode());
   EXPECT_LE(d.header.sourceLength, noise.size());

@@ -101,16 +101,16 @@ TEST(ImageService, LoadsFirstFramesAndRefusesWhatIsNoPicture) {
   kvtest::LogCapture log;
   ImageService service;
   std::string gif = dir.file("two.gif");
-  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=8x6:r=2:d=1", "-vf",
-                              "drawbox=c=blue:t=fill:enable='gte(n,1)'", gif}));
+  ASSERT_TRUE(kvtest::ffmpeg(
+      {"-f", "lavfi", "-i", "color=c=red:s=8x6:r=2:d=1", "-vf", "drawbox=c=blue:t=fill:enable='gte(n,1)'", gif}));
   auto first = service.loadFromFile(System::utf8ToWide(gif));
   ASSERT_TRUE(first);
   EXPECT_GT(first->row(0)[0], 240);  // red: the first frame
   EXPECT_LT(first->row(0)[2], 16);
 
   std::string deep = dir.file("deep.png");
-  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3366CC:s=4x4,format=rgb24,format=rgba64be", "-frames:v",
-                              "1", deep}));
+  ASSERT_TRUE(kvtest::ffmpeg(
+      {"-f", "lavfi", "-i", "color=c=0x3366CC:s=4x4,format=rgb24,format=rgba64be", "-frames:v", "1", deep}));
   auto eight = service.loadFromFile(System::utf8ToWide(deep));
   ASSERT_TRUE(eight);
   EXPECT_EQ(eight->format, 28);

@@ -18,7 +18,8 @@ namespace {
 
 // 64 x 48 pictures whose luma tells the frame (up to 45 frames): 16 + 4 n on the left half, 40 more on the right;
 // chroma blue (cb 90) on the top half, red (cr 170) below.
-const char* kPattern = "format=yuv420p,geq=lum='16+4*N+40*gte(X,W/2)':cb='if(lt(Y,H/2),90,128)':cr='if(lt(Y,H/2),128,170)'";
+const char* kPattern =
+    "format=yuv420p,geq=lum='16+4*N+40*gte(X,W/2)':cb='if(lt(Y,H/2),90,128)':cr='if(lt(Y,H/2),128,170)'";
 
 struct Yuy2 {
   int y, u, v;
@@ -72,9 +73,12 @@ void expectBlock(const Media::AudioBlockBuffer& block, const std::vector<float>&
 TEST(MediaSourceReader, H264AndAacInMp4) {
   kvtest::TempDir dir;
   std::string path = dir.file("clip.mp4");
-  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=30000/1001:d=1.4", "-f", "lavfi", "-i",
-                              "sine=f=440:r=48000:d=1.4", "-vf", kPattern, "-ac", "2", "-c:v", "libx264", "-qp", "2",
-                              "-g", "12", "-bf", "2", "-c:a", "aac", path}));
+  ASSERT_TRUE(kvtest::ffmpeg({"-f",   "lavfi",   "-i",  "color=c=black:s=64x48:r=30000/1001:d=1.4",
+                              "-f",   "lavfi",   "-i",  "sine=f=440:r=48000:d=1.4",
+                              "-vf",  kPattern,  "-ac", "2",
+                              "-c:v", "libx264", "-qp", "2",
+                              "-g",   "12",      "-bf", "2",
+                              "-c:a", "aac",     path}));
   MediaSourceReader video;
   ASSERT_TRUE(video.open(System::utf8ToWide(path)));
   EXPECT_TRUE(video.hasVideo);
@@ -182,8 +186,8 @@ TEST(MediaSourceReader, SoundFileHasNoVideoAndPicturesWithoutYuvAreConverted) {
 
   // Grey 16-bit pictures fit neither output type directly: the reader reopens the file with conversion to BGRX.
   std::string grey = dir.file("grey.mkv");
-  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x808080:s=32x16:r=10:d=0.5,format=gray16le", "-c:v",
-                              "ffv1", grey}));
+  ASSERT_TRUE(kvtest::ffmpeg(
+      {"-f", "lavfi", "-i", "color=c=0x808080:s=32x16:r=10:d=0.5,format=gray16le", "-c:v", "ffv1", grey}));
   MediaSourceReader video;
   ASSERT_TRUE(video.open(System::utf8ToWide(grey)));
   ASSERT_TRUE(video.selectVideoStream());
@@ -216,8 +220,8 @@ TEST(MediaSourceReader, DamagedFilesFailCleanly) {
 
   // An AVI cut in the middle of its frames, with a damaged frame: what remains still reads.
   std::string path = dir.file("clip.avi");
-  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-vf", kPattern, "-c:v",
-                              "mjpeg", path}));
+  ASSERT_TRUE(
+      kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-vf", kPattern, "-c:v", "mjpeg", path}));
   std::string bytes = kvtest::readFile(path);
   bytes.resize(bytes.size() / 2);
   for (size_t i = bytes.size() / 4; i < bytes.size() / 4 + 200; ++i) bytes[i] = 0x55;
@@ -225,4 +229,15 @@ TEST(MediaSourceReader, DamagedFilesFailCleanly) {
   ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
   ASSERT_TRUE(reader.selectVideoStream());
   for (int n : {0, 10, 49, 3}) EXPECT_TRUE(reader.readVideo(n)) << n;
+
+  // A video stream that no decoder knows: the file opens, the stream cannot be selected.
+  std::string unknown = kvtest::readFile(dir.file("clip.avi"));
+  for (size_t at = unknown.find("MJPG"); at != std::string::npos; at = unknown.find("MJPG", at))
+    unknown.replace(at, 4, "KV00");
+  kvtest::writeFile(dir.file("unknown.avi"), unknown);
+  ASSERT_TRUE(reader.open(System::utf8ToWide(dir.file("unknown.avi"))));
+  EXPECT_TRUE(reader.hasVideo);
+  EXPECT_FALSE(reader.selectVideoStream());
+  EXPECT_TRUE(
+      log.contains("ERROR", "Exception", "can not video decode. in Media::MediaSourceReader::setVideoDecode()"));
 }

@@ -129,8 +129,9 @@ TEST(XAudio2Service, NoDeviceMeansOneWarningAndSilence) {
   service.createPlayer(48000);
   service.createPlayer(48000);
   EXPECT_EQ(countRecords(log, "audio player initialize failed."), 2);
-  EXPECT_TRUE(log.contains("ERROR", "Exception", "XAudio2Create() failed in Media::XAudio2Service::initialize() "
-                                                 "[Unspecified error] (HRESULT: 0x80004005)"));
+  EXPECT_TRUE(log.contains("ERROR", "Exception",
+                           "XAudio2Create() failed in Media::XAudio2Service::initialize() "
+                           "[Unspecified error] (HRESULT: 0x80004005)"));
   EXPECT_FALSE(service.sourceVoice);
   EXPECT_FALSE(service.engine);
   service.play();

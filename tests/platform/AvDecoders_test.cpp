@@ -84,8 +84,8 @@ TEST(AvAudioDecoder, BlocksAndFramesMatchTheToolsDecodeWhateverThePieces) {
     const std::string& data = streams[0].chunks[0];
 
     AvAudioDecoder decoder;
-    ASSERT_TRUE(decoder.open(decoderFor(c.tag), reinterpret_cast<const uint8_t*>(format.data()), format.size(), 2,
-                             44100))
+    ASSERT_TRUE(
+        decoder.open(decoderFor(c.tag), reinterpret_cast<const uint8_t*>(format.data()), format.size(), 2, 44100))
         << c.name;
     EXPECT_EQ(difference(decodeInPieces(decoder, data, 1000, 2 * 176400), expected), "same") << c.name;
     // Small pieces, and a room smaller than what they decode to.
@@ -104,8 +104,8 @@ TEST(AvAudioDecoder, BlocksAndFramesMatchTheToolsDecodeWhateverThePieces) {
     EXPECT_GT(written, 0u) << c.name;
 
     // A conversion that would change the channel count is refused.
-    EXPECT_FALSE(decoder.open(decoderFor(c.tag), reinterpret_cast<const uint8_t*>(format.data()), format.size(), 1,
-                              44100));
+    EXPECT_FALSE(
+        decoder.open(decoderFor(c.tag), reinterpret_cast<const uint8_t*>(format.data()), format.size(), 1, 44100));
   }
 }
 
@@ -113,9 +113,9 @@ TEST(AvVideoDecoder, DecodesMjpegToYuy2AndBottomUpRgb) {
   kvtest::TempDir dir;
   std::string path = dir.file("ramp.avi");
   // Luma rises by 4 per row and by 20 per frame.
-  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=32x24:r=25:d=0.2", "-vf",
-                              "format=yuv420p,geq=lum='16+4*Y+20*N':cb=128:cr=128", "-c:v", "mjpeg", "-q:v", "1",
-                              path}));
+  ASSERT_TRUE(
+      kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=32x24:r=25:d=0.2", "-vf",
+                      "format=yuv420p,geq=lum='16+4*Y+20*N':cb=128:cr=128", "-c:v", "mjpeg", "-q:v", "1", path}));
   auto streams = kvtest::readRiff(path);
   ASSERT_EQ(streams.size(), 1u);
   const kvtest::RiffStream& video = streams[0];
@@ -133,8 +133,8 @@ TEST(AvVideoDecoder, DecodesMjpegToYuy2AndBottomUpRgb) {
     ASSERT_EQ(decoder.decode(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), video.keyFrames[n],
                              out.data(), out.size()),
               AvVideoDecoder::kOk);
-    EXPECT_NEAR(out[0], 16 + 20 * n, 3) << n;                 // row 0
-    EXPECT_NEAR(out[10 * 64], 16 + 40 + 20 * n, 3) << n;      // row 10
+    EXPECT_NEAR(out[0], 16 + 20 * n, 3) << n;             // row 0
+    EXPECT_NEAR(out[10 * 64], 16 + 40 + 20 * n, 3) << n;  // row 10
   }
 
   // 24-bit RGB: rows of 96 bytes, bottom row first.
@@ -145,8 +145,8 @@ TEST(AvVideoDecoder, DecodesMjpegToYuy2AndBottomUpRgb) {
                            rgb.data(), rgb.size()),
             AvVideoDecoder::kOk);
   auto grey = [](int y) { return (y - 16) * 255 / 219; };
-  EXPECT_NEAR(rgb[0], grey(16 + 4 * 23), 4);     // the picture's last row
-  EXPECT_NEAR(rgb[23 * 96], grey(16), 4);        // the picture's first row
+  EXPECT_NEAR(rgb[0], grey(16 + 4 * 23), 4);  // the picture's last row
+  EXPECT_NEAR(rgb[23 * 96], grey(16), 4);     // the picture's first row
   EXPECT_FALSE(decoder.query(format, video.format.size(), 0, 8));
 
   // A PNG stream is RGB by nature: YUY2 is refused, 32-bit RGB is not.

@@ -71,13 +71,30 @@ TEST(ImageFile, ReadsFirstFrameAsEightBitRgbaAndRefusesBadFiles) {
     uint8_t r, g, b;
     int tolerance;
   } cases[] = {
-      {"still.png", {"-f", "lavfi", "-i", "color=c=0x3366CC:s=8x6,format=rgb24", "-frames:v", "1"}, 0x33, 0x66, 0xCC, 0},
-      {"deep.png", {"-f", "lavfi", "-i", "color=c=0x3366CC:s=8x6,format=rgb24,format=rgb48be", "-frames:v", "1"},
-       0x33, 0x66, 0xCC, 1},
-      {"still.jpg", {"-f", "lavfi", "-i", "color=c=0x3366CC:s=16x16", "-frames:v", "1", "-q:v", "2"}, 0x33, 0x66, 0xCC,
+      {"still.png",
+       {"-f", "lavfi", "-i", "color=c=0x3366CC:s=8x6,format=rgb24", "-frames:v", "1"},
+       0x33,
+       0x66,
+       0xCC,
+       0},
+      {"deep.png",
+       {"-f", "lavfi", "-i", "color=c=0x3366CC:s=8x6,format=rgb24,format=rgb48be", "-frames:v", "1"},
+       0x33,
+       0x66,
+       0xCC,
+       1},
+      {"still.jpg",
+       {"-f", "lavfi", "-i", "color=c=0x3366CC:s=16x16", "-frames:v", "1", "-q:v", "2"},
+       0x33,
+       0x66,
+       0xCC,
        6},
-      {"two.gif", {"-f", "lavfi", "-i", "color=c=red:s=8x6:r=2:d=1", "-vf", "drawbox=c=blue:t=fill:enable='gte(n,1)'"},
-       255, 0, 0, 8},
+      {"two.gif",
+       {"-f", "lavfi", "-i", "color=c=red:s=8x6:r=2:d=1", "-vf", "drawbox=c=blue:t=fill:enable='gte(n,1)'"},
+       255,
+       0,
+       0,
+       8},
   };
   for (const Case& c : cases) {
     std::string path = dir.file(c.name);

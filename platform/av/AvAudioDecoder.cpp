@@ -10,6 +10,8 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include "platform/av/AvLog.h"
+
 namespace Platform {
 namespace {
 
@@ -133,7 +135,7 @@ std::vector<AvAudioDecoder::Codec> AvAudioDecoder::enumerate() {
   return codecs;
 }
 
-AvAudioDecoder::AvAudioDecoder() = default;
+AvAudioDecoder::AvAudioDecoder() { routeAvLog(); }
 AvAudioDecoder::~AvAudioDecoder() = default;
 
 bool AvAudioDecoder::open(const void* codecId, const uint8_t* waveFormat, size_t size, int channels, int sampleRate) {

@@ -14,6 +14,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/av/AvError.h"
+#include "platform/av/AvLog.h"
 #include "platform/av/AvPictureConverter.h"
 #include "system/Exception.h"
 
@@ -281,7 +282,7 @@ struct AvSourceReader::State {
   }
 };
 
-AvSourceReader::AvSourceReader() : state_(std::make_unique<State>()) {}
+AvSourceReader::AvSourceReader() : state_(std::make_unique<State>()) { routeAvLog(); }
 
 AvSourceReader::~AvSourceReader() { close(); }
 

@@ -11,6 +11,7 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "platform/av/AvLog.h"
 #include "platform/av/AvPictureConverter.h"
 
 namespace Platform {
@@ -152,7 +153,7 @@ struct AvVideoDecoder::State {
   }
 };
 
-AvVideoDecoder::AvVideoDecoder() : state_(std::make_unique<State>()) {}
+AvVideoDecoder::AvVideoDecoder() : state_(std::make_unique<State>()) { routeAvLog(); }
 AvVideoDecoder::~AvVideoDecoder() = default;
 
 bool AvVideoDecoder::open(uint32_t fourcc) {

@@ -1,5 +1,9 @@
 // Decode speed of a 1080p H.264 file through the media reader, next to the ffmpeg tool's own decode of the same
-// file. Each benchmark decodes the whole file per iteration; items_per_second is frames per second.
+// file. Each benchmark decodes the whole file per iteration; items_per_second is frames per second:
+//   BM_FfmpegTool         the tool decoding to nothing ("-f null"), its own real time
+//   BM_ReaderDecodeOnly   the FFmpeg reader decoding, pictures not converted
+//   BM_ReaderYuy2/Rgb32   the FFmpeg reader with each picture written in the output type
+//   BM_MediaSourceReader  the editor's reader: every frame as a CPU image
 // The file is made once with the ffmpeg tool (KV_BENCH_MEDIA names a folder to keep it in; default /tmp).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "media/ImageBuffer.h"
+#include "media/MediaSourceReader.h"
 #include "platform/av/AvSourceReader.h"
+#include "system/Text.h"
 
 extern char** environ;
 
@@ -122,11 +129,30 @@ void BM_ReaderRgb32(benchmark::State& state) {
   decodeAll(state, Platform::AvSourceReader::Subtype::kRgb32, true, true);
 }
 
+// The editor's path: every frame in order through Media::MediaSourceReader::readVideo into CPU images (YUY2).
+void BM_MediaSourceReader(benchmark::State& state) {
+  int frames = 0;
+  for (auto _ : state) {
+    Media::MediaSourceReader reader;
+    if (!reader.open(System::utf8ToWide(movie())) || !reader.selectVideoStream()) {
+      state.SkipWithError("the reader refused the file");
+      return;
+    }
+    for (int32_t n = 0; n < reader.length; ++n) {
+      auto image = reader.readVideo(n);
+      benchmark::DoNotOptimize(image.get());
+      ++frames;
+    }
+  }
+  state.SetItemsProcessed(frames);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FfmpegTool)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReaderDecodeOnly)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReaderYuy2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReaderRgb32)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MediaSourceReader)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

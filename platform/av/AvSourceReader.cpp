@@ -296,7 +296,13 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
   s.videoProcessing = videoProcessing;
   s.packet = av_packet_alloc();
   if (!s.packet) return System::Exception::kOutOfMemory;
-  int result = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
+  // The path names a file and nothing else: FFmpeg would read "http:", "concat:", "pipe:" and other prefixes as
+  // protocols, and playlists inside a file could name more of them.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  std::string url = "file:" + path;
+  int result = avformat_open_input(&s.format, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
   if (result >= 0) result = avformat_find_stream_info(s.format, nullptr);
   if (result < 0) {
     s.closeAll();

@@ -66,7 +66,8 @@ class AvSourceReader {
   AvSourceReader(const AvSourceReader&) = delete;
   AvSourceReader& operator=(const AvSourceReader&) = delete;
 
-  // Opens the file (UTF-8 path). With videoProcessing the reader converts any picture to RGB32; without it, it
+  // Opens the file (UTF-8 path; only ever a local file, never a URL or another FFmpeg protocol, also not from
+  // inside the file). With videoProcessing the reader converts any picture to RGB32; without it, it
   // offers only the output types that the decoder's own picture format maps to without a colour conversion
   // (RGB32 for RGB pictures, YUY2 for 8-bit YUV pictures).
   int32_t open(const std::string& path, bool videoProcessing);

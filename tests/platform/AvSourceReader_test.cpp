@@ -49,3 +49,14 @@ TEST(AvSourceReader, DecodesAGeneratedH264File) {
   }
   EXPECT_EQ(frames, 10);
 }
+
+TEST(AvSourceReader, OpensLocalFilesOnly) {
+  kvtest::TempDir dir;
+  Reader reader;
+  // A URL is a (missing) file name, and a playlist cannot reach beyond local files.
+  EXPECT_EQ(static_cast<uint32_t>(reader.open("http://127.0.0.1:9/clip.mp4", false)), 0x80070002u);
+  kvtest::writeFile(dir.file("list.m3u8"), "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/a.ts\n"
+                                           "#EXT-X-ENDLIST\n");
+  EXPECT_LT(reader.open(dir.file("list.m3u8"), false), 0);
+  EXPECT_FALSE(reader.isOpen());
+}

@@ -1,9 +1,13 @@
 #include "media/FontManager.h"
 
+#include <algorithm>
+
 #include "Draw2DTest.h"
+#include "effect/EffectHooks.h"
 #include "media/FontFace.h"
 #include "platform/qt/FontCollection.h"
 #include "support/LogCapture.h"
+#include "system/CompareNatural.h"
 #include "system/Config.h"
 #include "system/SettingService.h"
 #include "system/Text.h"
@@ -106,7 +110,7 @@ TEST(FontManager, WithoutALocaleEnglishNamesAreUsedAndEveryFamilyIsHidden) {
 class SystemFonts : public kvtest::Draw2DTest {};
 
 TEST_F(SystemFonts, UnknownNamesUseTheStyleDefaultFamilyAndFacesKeepTheirLineMeasures) {
-  Setting::SettingService& settings = System::Service<Setting::SettingService>::acquire();
+  System::Service<Setting::SettingService>::acquire();
   EXPECT_EQ(Media::FontManager::defaultFamily(), L"Noto Sans CJK JP");  // the shipped style
   Media::FontManager& manager = direct2D->fontManager;
   EXPECT_NE(manager.entries.count(L"DejaVu Sans"), 0u);
@@ -125,4 +129,14 @@ TEST_F(SystemFonts, UnknownNamesUseTheStyleDefaultFamilyAndFacesKeepTheirLineMea
   EXPECT_NEAR(face.lineHeight, 57.92f, 1e-4);
   EXPECT_NE(face.face.resource, nullptr);
   System::Service<Setting::SettingService>::release();
+}
+
+TEST_F(SystemFonts, TextEffectsChooseFromTheRegisteredFamiliesByName) {
+  const Effect::EffectHooks& hooks = Effect::EffectHooks::get();
+  ASSERT_TRUE(hooks.fontFamilies);
+  const std::vector<std::wstring> families = hooks.fontFamilies();
+  ASSERT_EQ(families.size(), direct2D->fontManager.entries.size());
+  EXPECT_TRUE(std::is_sorted(families.begin(), families.end(),
+                             [](const std::wstring& a, const std::wstring& b) { return System::compareNatural(a, b) < 0; }));
+  EXPECT_EQ(hooks.defaultFontFamily(), Media::FontManager::defaultFamily());
 }

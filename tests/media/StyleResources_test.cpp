@@ -2,11 +2,13 @@
 
 #include "Draw2DTest.h"
 #include "media/ColorBrush.h"
+#include "media/GdiFontList.h"
 #include "media/GradientBrush.h"
 #include "media/RenderTargetWindow.h"
 #include "media/StrokeStyleList.h"
 #include "media/TextFormat.h"
 #include "media/TextLayout.h"
+#include "platform/qt/ControlFont.h"
 #include "platform/qt/DrawBrush.h"
 #include "platform/qt/StrokeStyle.h"
 #include "platform/qt/TextLayout.h"
@@ -20,7 +22,7 @@ class StyleResources : public kvtest::Draw2DTest {
   void SetUp() override {
     kvtest::writeFile(std::string(std::getenv("KORVANE2_APPDATA")) + "/style.conf",
                       "[Color]\r\nFooterProgress=336699\r\nThree=ff0000,00ff00,0000ff\r\nFade=11223380\r\n"
-                      "Bad=12345\r\n");
+                      "Bad=12345\r\n[Font]\r\nControl=16.7,DejaVu Sans\r\nLog=12\r\n");
     System::Service<Setting::SettingService>::acquire();
     kvtest::Draw2DTest::SetUp();
   }
@@ -119,4 +121,10 @@ TEST_F(StyleResources, TextFormatsCacheTheirHeightAndSignAndLayoutsMeasureWhatTh
 
 TEST_F(StyleResources, CreatingAFormatWithABadSizeFails) {
   EXPECT_THROW(Resource::TextFormat::create(L"DejaVu Sans", 0.0f), std::runtime_error);
+}
+
+TEST_F(StyleResources, ControlsGetTheStyleFontAtItsCharacterHeight) {
+  Resource::GdiFontList fonts;
+  EXPECT_EQ(fonts.font->family(), L"DejaVu Sans");
+  EXPECT_EQ(fonts.font->pixelHeight(), 16);  // the fraction is dropped
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/qt/DrawBrush.h"
 #include "platform/qt/DrawSurface.h"
 #include "platform/qt/TextFactory.h"
@@ -121,4 +123,28 @@ TEST(TextLayout, DrawsInsideTheBoxOnASurface) {
     }
   EXPECT_GT(inside, 200);
   EXPECT_EQ(outside, 0);
+}
+
+TEST(TextLayout, LatinAndJapaneseTextInkOffscreen) {
+  ASSERT_STREQ(std::getenv("QT_QPA_PLATFORM"), "offscreen");
+  std::shared_ptr<DrawSurface> surface;
+  ASSERT_EQ(DrawSurface::create(160, 64, &surface), kDrawOk);
+  TextFactory factory;
+  std::shared_ptr<TextFormat> latin, japanese;
+  ASSERT_EQ(factory.createTextFormat(L"DejaVu Sans", 400, FontStyle::Normal, 5, 24.0f, L"", &latin), kDrawOk);
+  ASSERT_EQ(factory.createTextFormat(L"Noto Sans CJK JP", 400, FontStyle::Normal, 5, 24.0f, L"", &japanese), kDrawOk);
+  SolidColorBrush black({0, 0, 0, 1});
+  surface->beginDraw();
+  surface->clear({1, 1, 1, 1});
+  surface->drawText(L"Ag", 2, *latin, {0, 10, 80, 60}, black, true);
+  surface->drawText(L"日本", 2, *japanese, {80, 10, 160, 60}, black, true);
+  ASSERT_EQ(surface->endDraw(), kDrawOk);
+  auto inked = [&](int x0, int x1) {
+    int count = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = x0; x < x1; ++x) count += ((surface->pixel(x, y) >> 8) & 0xFF) < 128;
+    return count;
+  };
+  EXPECT_GT(inked(0, 80), 50);
+  EXPECT_GT(inked(80, 160), 100);  // the CJK font is installed and used
 }

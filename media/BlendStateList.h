@@ -6,13 +6,6 @@
 #include "media/ComResource.h"
 #include "platform/gpu/BlendState.h"
 
-namespace Media {
-template <>
-struct ComResourceName<Gpu::BlendState> {
-  static constexpr const char* kPlace = "Media::ComResource<struct ID3D11BlendState>::createResource";
-};
-}  // namespace Media
-
 namespace Shader {
 
 // The 21 blend states every GPU draw of the system picks from, each made on first use. The composition
@@ -51,7 +44,11 @@ class BlendStateList {
   // The holder of an entry; an index outside the list throws.
   Media::ComResource<Gpu::BlendState>& operator[](int index);
   // The state of an entry, made on the first call.
-  const std::shared_ptr<Gpu::BlendState>& get(int index) { return (*this)[index].get(); }
+  const std::shared_ptr<Gpu::BlendState>& get(int index) {
+    Media::ComResource<Gpu::BlendState>& holder = (*this)[index];
+    holder.createResource();
+    return holder.resource;
+  }
 
  private:
   std::array<Media::ComResource<Gpu::BlendState>, kCount> entries_;

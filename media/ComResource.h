@@ -5,35 +5,76 @@
 
 #include "system/Exception.h"
 
+namespace Platform {
+class StrokeStyle;
+class SolidColorBrush;
+class LinearGradientBrush;
+class DrawBitmap;
+class PathGeometry;
+class GeometrySink;
+class TransformedGeometry;
+class TextFormat;
+class TextLayout;
+class FontFace;
+}  // namespace Platform
+
+namespace Gpu {
+class BlendState;
+class RasterizerState;
+class SamplerState;
+}  // namespace Gpu
+
 namespace Media {
 
-// The name a holder gives itself in its error place; each resource type of the system names its own.
+// The error place of a holder, named after the interface it stands for.
 template <class T>
-struct ComResourceName {
-  static constexpr const char* kPlace = "Media::ComResource::createResource";
+struct ComResourcePlace {
+  static constexpr const char* value = "Media::ComResource::createResource";
 };
+#define KV_COM_RESOURCE_PLACE(type, name)                                                         \
+  template <>                                                                                     \
+  struct ComResourcePlace<type> {                                                                 \
+    static constexpr const char* value = "Media::ComResource<struct " name ">::createResource"; \
+  };
+KV_COM_RESOURCE_PLACE(Platform::StrokeStyle, "ID2D1StrokeStyle")
+KV_COM_RESOURCE_PLACE(Platform::SolidColorBrush, "ID2D1SolidColorBrush")
+KV_COM_RESOURCE_PLACE(Platform::LinearGradientBrush, "ID2D1LinearGradientBrush")
+KV_COM_RESOURCE_PLACE(Platform::DrawBitmap, "ID2D1Bitmap")
+KV_COM_RESOURCE_PLACE(Platform::PathGeometry, "ID2D1PathGeometry")
+KV_COM_RESOURCE_PLACE(Platform::GeometrySink, "ID2D1GeometrySink")
+KV_COM_RESOURCE_PLACE(Platform::TransformedGeometry, "ID2D1TransformedGeometry")
+KV_COM_RESOURCE_PLACE(Platform::TextFormat, "IDWriteTextFormat")
+KV_COM_RESOURCE_PLACE(Platform::TextLayout, "IDWriteTextLayout")
+KV_COM_RESOURCE_PLACE(Platform::FontFace, "IDWriteFontFace1")
+KV_COM_RESOURCE_PLACE(Gpu::BlendState, "ID3D11BlendState")
+KV_COM_RESOURCE_PLACE(Gpu::RasterizerState, "ID3D11RasterizerState")
+KV_COM_RESOURCE_PLACE(Gpu::SamplerState, "ID3D11SamplerState")
+#undef KV_COM_RESOURCE_PLACE
 
-// The holder of one GPU or drawing resource that is made on first use by its generator, so that shared
-// resources can be declared long before the device needs them. No lock: each holder is used by one thread at a
-// time, or filled before the threads that share it start.
+// Holds one drawing resource that is made on first use by a generator, so that shared resources can be declared
+// before anything they need exists. The owner may set the resource directly, or release it to have the next
+// use make it again (after a colour change, for example). No lock: one thread uses a holder at a time.
 template <class T>
 class ComResource {
  public:
   using Generator = std::function<void(std::shared_ptr<T>*)>;
 
   ComResource() = default;
-  explicit ComResource(Generator g) : generator(std::move(g)) {}
+  explicit ComResource(Generator generator) : generator(std::move(generator)) {}
+  ComResource(const ComResource&) = delete;
+  ComResource& operator=(const ComResource&) = delete;
 
-  // The resource, made by the generator on the first call. A generator that fails leaves the holder empty, so the
-  // next call tries again.
-  const std::shared_ptr<T>& createResource() {
-    if (resource) return resource;
+  // Makes the resource on first use and returns it; null when the generator stored nothing.
+  T* createResource() {
+    if (resource) return resource.get();
+    // A copy, so that a generator that replaces itself stays alive while it runs.
     Generator copy = generator;
-    if (!copy) throw System::Exception::fromMessage(ComResourceName<T>::kPlace, "resource generator not set.");
+    if (!copy) throw System::Exception::fromMessage(ComResourcePlace<T>::value, "resource generator not set.");
     copy(&resource);
-    return resource;
+    return resource.get();
   }
-  const std::shared_ptr<T>& get() { return createResource(); }
+  T* get() { return createResource(); }
+  void release() { resource.reset(); }
 
   std::shared_ptr<T> resource;
   Generator generator;

@@ -6,13 +6,6 @@
 #include "media/ComResource.h"
 #include "platform/gpu/RasterizerState.h"
 
-namespace Media {
-template <>
-struct ComResourceName<Gpu::RasterizerState> {
-  static constexpr const char* kPlace = "Media::ComResource<struct ID3D11RasterizerState>::createResource";
-};
-}  // namespace Media
-
 namespace Shader {
 
 // The three rasterizer states of the system, each made on first use: clockwise front faces, depth clipping on,
@@ -29,7 +22,11 @@ class RasterizerStateList {
   RasterizerStateList();
 
   Media::ComResource<Gpu::RasterizerState>& operator[](int index);
-  const std::shared_ptr<Gpu::RasterizerState>& get(int index) { return (*this)[index].get(); }
+  const std::shared_ptr<Gpu::RasterizerState>& get(int index) {
+    Media::ComResource<Gpu::RasterizerState>& holder = (*this)[index];
+    holder.createResource();
+    return holder.resource;
+  }
 
  private:
   std::array<Media::ComResource<Gpu::RasterizerState>, kCount> entries_;

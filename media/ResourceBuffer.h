@@ -17,6 +17,7 @@ class UnorderedAccessView;
 namespace Media {
 
 class ImageBuffer;
+class RenderTargetDirect3D;
 
 // A GPU image: one 2-D texture in a DXGI format with its views made on first use. Images in the working format,
 // the mask format or R32_FLOAT can be drawn into and cleared; other formats are read-only sources.
@@ -49,6 +50,9 @@ class ResourceBuffer : public Resource::ShaderResource, public Resource::ShaderS
   // The source rectangle to (0, 0); a rectangle that leaves the source copies nothing.
   void copyRegion(ResourceBuffer& source, uint32_t left, uint32_t top, uint32_t width, uint32_t height);
   int getFormat() const { return format; }
+  // A 2-D drawing target on the image (media/RenderTargetDirect3D.h); formats that cannot be drawn into give a
+  // target through which drawing has no effect.
+  RenderTargetDirect3D getSurface();
 
   uint32_t width = 0;
   uint32_t height = 0;

@@ -6,13 +6,6 @@
 #include "media/ComResource.h"
 #include "platform/gpu/SamplerState.h"
 
-namespace Media {
-template <>
-struct ComResourceName<Gpu::SamplerState> {
-  static constexpr const char* kPlace = "Media::ComResource<struct ID3D11SamplerState>::createResource";
-};
-}  // namespace Media
-
 namespace Shader {
 
 // The seven samplers of the system, each made on first use. Only the top level of a texture is ever read (LOD
@@ -33,7 +26,11 @@ class SamplerStateList {
   SamplerStateList();
 
   Media::ComResource<Gpu::SamplerState>& operator[](int index);
-  const std::shared_ptr<Gpu::SamplerState>& get(int index) { return (*this)[index].get(); }
+  const std::shared_ptr<Gpu::SamplerState>& get(int index) {
+    Media::ComResource<Gpu::SamplerState>& holder = (*this)[index];
+    holder.createResource();
+    return holder.resource;
+  }
 
  private:
   std::array<Media::ComResource<Gpu::SamplerState>, kCount> entries_;

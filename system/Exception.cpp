@@ -53,6 +53,7 @@ const Win32Message kWin32Messages[] = {
     {258, "The wait operation timed out."},
     {267, "The directory name is invalid."},
     {1460, "This operation returned because the timeout period expired."},
+    {1814, "The specified resource name cannot be found in the image file."},
 };
 
 struct HResultMessage {

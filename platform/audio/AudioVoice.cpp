@@ -22,8 +22,7 @@ AudioVoice::~AudioVoice() { destroy(); }
 bool AudioVoice::create(AudioOutput& output, int sampleRate) {
   destroy();
   if (!output.isOpen() || sampleRate <= 0) return false;
-  SDL_AudioStream* stream =
-      SDL_NewAudioStream(AUDIO_F32SYS, 2, sampleRate, AUDIO_F32SYS, 2, output.sampleRate());
+  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 2, sampleRate, AUDIO_F32SYS, 2, output.sampleRate());
   if (!stream) return false;
   stream_ = stream;
   sampleRate_ = sampleRate;
@@ -58,8 +57,7 @@ void AudioVoice::detach() {
 
 bool AudioVoice::setSampleRate(int sampleRate) {
   if (!output_ || sampleRate <= 0) return false;
-  SDL_AudioStream* stream =
-      SDL_NewAudioStream(AUDIO_F32SYS, 2, sampleRate, AUDIO_F32SYS, 2, output_->sampleRate());
+  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 2, sampleRate, AUDIO_F32SYS, 2, output_->sampleRate());
   if (!stream) return false;
   output_->lock();
   SDL_AudioStream* old = streamOf(stream_);

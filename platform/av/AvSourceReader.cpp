@@ -6,14 +6,16 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <vector>
 
 #include "platform/av/AvError.h"
+#include "platform/av/AvLog.h"
+#include "platform/av/AvPictureConverter.h"
 #include "system/Exception.h"
 
 namespace Platform {
@@ -22,18 +24,6 @@ namespace {
 constexpr AVRational kUnit100ns = {1, 10000000};
 
 int64_t to100ns(int64_t ts, AVRational base) { return av_rescale_q(ts, base, kUnit100ns); }
-
-// swscale warns about the "J" formats; they are the same layouts with full-range samples.
-AVPixelFormat withoutFullRangeAlias(AVPixelFormat format, bool& fullRange) {
-  switch (format) {
-    case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
-    default: return format;
-  }
-}
 
 enum class PictureKind { kUnknown, kRgb, kYuv8, kOther };
 
@@ -52,57 +42,9 @@ int32_t strideOf(AvSourceReader::Subtype subtype, uint32_t width) {
   return static_cast<int32_t>(width * 4);
 }
 
-// Converts decoded pictures of one stream into the output type, keeping the scaler between pictures.
-class PictureConverter {
- public:
-  ~PictureConverter() { sws_freeContext(sws_); }
-
-  bool convert(const AVFrame* frame, AvSourceReader::Subtype subtype, uint8_t* out, int stride) {
-    bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
-    AVPixelFormat source = withoutFullRangeAlias(static_cast<AVPixelFormat>(frame->format), fullRange);
-    AVPixelFormat target = subtype == AvSourceReader::Subtype::kYuy2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGRA;
-    if (!sws_ || source != source_ || frame->width != width_ || frame->height != height_ || target != target_ ||
-        fullRange != fullRange_ || frame->colorspace != space_) {
-      sws_freeContext(sws_);
-      sws_ = sws_getContext(frame->width, frame->height, source, frame->width, frame->height, target, SWS_BILINEAR,
-                            nullptr, nullptr, nullptr);
-      if (!sws_) return false;
-      source_ = source;
-      target_ = target;
-      width_ = frame->width;
-      height_ = frame->height;
-      fullRange_ = fullRange;
-      space_ = frame->colorspace;
-      // Pictures that do not name their matrix use the one of their size: BT.709 above standard definition.
-      int matrix = SWS_CS_ITU601;
-      if (space_ == AVCOL_SPC_BT709 || (space_ == AVCOL_SPC_UNSPECIFIED && frame->height > 576))
-        matrix = SWS_CS_ITU709;
-      else if (space_ == AVCOL_SPC_BT2020_NCL || space_ == AVCOL_SPC_BT2020_CL)
-        matrix = SWS_CS_BT2020;
-      const int* coefficients = sws_getCoefficients(matrix);
-      // YUY2 keeps the picture's matrix in studio range; RGB is full range.
-      int targetRange = target == AV_PIX_FMT_YUYV422 ? 0 : 1;
-      sws_setColorspaceDetails(sws_, coefficients, fullRange ? 1 : 0, coefficients, targetRange, 0, 1 << 16,
-                               1 << 16);
-    }
-    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
-    return sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, strides) == frame->height;
-  }
-
- private:
-  SwsContext* sws_ = nullptr;
-  AVPixelFormat source_ = AV_PIX_FMT_NONE;
-  AVPixelFormat target_ = AV_PIX_FMT_NONE;
-  int width_ = 0;
-  int height_ = 0;
-  bool fullRange_ = false;
-  AVColorSpace space_ = AVCOL_SPC_UNSPECIFIED;
-};
-
 class PictureSample : public AvSourceReader::Sample {
  public:
-  PictureSample(AVFrame* frame, std::shared_ptr<PictureConverter> converter, AvSourceReader::Subtype subtype,
+  PictureSample(AVFrame* frame, std::shared_ptr<AvPictureConverter> converter, AvSourceReader::Subtype subtype,
                 int64_t time, int64_t duration)
       : frame_(frame), converter_(std::move(converter)), subtype_(subtype) {
     time_ = time;
@@ -119,7 +61,7 @@ class PictureSample : public AvSourceReader::Sample {
   const uint8_t* data() override {
     if (bytes_ || failed_) return bytes_;
     bytes_ = static_cast<uint8_t*>(av_malloc(totalLength() + 64));
-    if (!bytes_ || !converter_->convert(frame_, subtype_, bytes_, stride_)) {
+    if (!bytes_ || !converter_->convert(frame_, target(), bytes_, stride_, false)) {
       av_free(bytes_);
       bytes_ = nullptr;
       failed_ = true;
@@ -127,9 +69,22 @@ class PictureSample : public AvSourceReader::Sample {
     return bytes_;
   }
 
+  bool copyTo(uint8_t* out, size_t size) override {
+    if (bytes_ || size < totalLength()) {
+      if (!data()) return false;
+      std::memcpy(out, bytes_, std::min(size, totalLength()));
+      return true;
+    }
+    return !failed_ && converter_->convert(frame_, target(), out, stride_, false);
+  }
+
  private:
   AVFrame* frame_;
-  std::shared_ptr<PictureConverter> converter_;
+  std::shared_ptr<AvPictureConverter> converter_;
+  AVPixelFormat target() const {
+    return subtype_ == AvSourceReader::Subtype::kYuy2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGRA;
+  }
+
   AvSourceReader::Subtype subtype_;
   int32_t stride_ = 0;
   uint8_t* bytes_ = nullptr;
@@ -144,6 +99,10 @@ class SoundSample : public AvSourceReader::Sample {
   }
   size_t totalLength() const override { return bytes_.size(); }
   const uint8_t* data() override { return bytes_.data(); }
+  bool copyTo(uint8_t* out, size_t size) override {
+    std::memcpy(out, bytes_.data(), std::min(size, bytes_.size()));
+    return true;
+  }
 
  private:
   std::vector<uint8_t> bytes_;
@@ -160,7 +119,7 @@ struct Stream {
   std::deque<AVPacket*> packets;  // read for this stream while another one was asked for
   bool draining = false;
   int64_t nextTime = 0;
-  std::shared_ptr<PictureConverter> pictures;
+  std::shared_ptr<AvPictureConverter> pictures;
   SwrContext* swr = nullptr;
   int swrFormat = -1;
   int swrRate = 0;
@@ -269,7 +228,9 @@ struct AvSourceReader::State {
         if (result != AVERROR_EOF) readError = result;
         return false;
       }
-      Stream* owner = packet->stream_index == video.index ? &video : packet->stream_index == audio.index ? &audio : nullptr;
+      Stream* owner = packet->stream_index == video.index   ? &video
+                      : packet->stream_index == audio.index ? &audio
+                                                            : nullptr;
       if (!owner || !owner->selected) {
         av_packet_unref(packet);
         continue;
@@ -321,7 +282,7 @@ struct AvSourceReader::State {
   }
 };
 
-AvSourceReader::AvSourceReader() : state_(std::make_unique<State>()) {}
+AvSourceReader::AvSourceReader() : state_(std::make_unique<State>()) { routeAvLog(); }
 
 AvSourceReader::~AvSourceReader() { close(); }
 
@@ -335,7 +296,13 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
   s.videoProcessing = videoProcessing;
   s.packet = av_packet_alloc();
   if (!s.packet) return System::Exception::kOutOfMemory;
-  int result = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
+  // The path names a file and nothing else: FFmpeg would read "http:", "concat:", "pipe:" and other prefixes as
+  // protocols, and playlists inside a file could name more of them.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  std::string url = "file:" + path;
+  int result = avformat_open_input(&s.format, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
   if (result >= 0) result = avformat_find_stream_info(s.format, nullptr);
   if (result < 0) {
     s.closeAll();
@@ -363,13 +330,17 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
     return hresultFromAvError(AVERROR_STREAM_NOT_FOUND);
   }
   s.startOffset = s.format->start_time == AV_NOPTS_VALUE ? 0 : to100ns(s.format->start_time, AV_TIME_BASE_Q);
-  if (s.format->duration != AV_NOPTS_VALUE && s.format->duration > 0) {
-    s.duration = to100ns(s.format->duration, AV_TIME_BASE_Q);
-  } else {
-    s.duration = 0;
-    for (Stream* st : {&s.video, &s.audio})
-      if (st->index >= 0 && st->stream->duration != AV_NOPTS_VALUE)
-        s.duration = std::max(s.duration, to100ns(st->stream->duration, st->stream->time_base));
+  // The presentation lasts as long as its longest stream. Containers that leave a stream's length open (PCM
+  // sound in AVI) count its sample frames in the stream header instead.
+  s.duration =
+      s.format->duration != AV_NOPTS_VALUE && s.format->duration > 0 ? to100ns(s.format->duration, AV_TIME_BASE_Q) : 0;
+  for (Stream* st : {&s.video, &s.audio}) {
+    if (st->index < 0) continue;
+    AVCodecParameters* p = st->stream->codecpar;
+    if (st->stream->duration != AV_NOPTS_VALUE && st->stream->duration > 0)
+      s.duration = std::max(s.duration, to100ns(st->stream->duration, st->stream->time_base));
+    else if (!st->video && st->stream->nb_frames > 0 && p->sample_rate > 0 && av_get_bits_per_sample(p->codec_id) > 0)
+      s.duration = std::max(s.duration, av_rescale(st->stream->nb_frames, 10000000, p->sample_rate));
   }
   return kHResultOk;
 }
@@ -413,7 +384,7 @@ int32_t AvSourceReader::setCurrentMediaType(int stream, Subtype subtype) {
     int height = st->codec->height > 0 ? st->codec->height : st->stream->codecpar->height;
     if (width <= 0 || height <= 0) return kInvalidMediaType;
     s.fillVideoType(*st, subtype, width, height);
-    if (!st->pictures) st->pictures = std::make_shared<PictureConverter>();
+    if (!st->pictures) st->pictures = std::make_shared<AvPictureConverter>();
   } else {
     int channels = st->codec->ch_layout.nb_channels;
     int rate = st->codec->sample_rate;
@@ -436,10 +407,23 @@ int32_t AvSourceReader::setCurrentPosition(int64_t time) {
   State& s = *state_;
   if (!s.format) return System::Exception::kFail;
   Stream* reference = s.video.selected && s.video.index >= 0 ? &s.video : s.audio.index >= 0 ? &s.audio : &s.video;
-  int64_t ts = av_rescale_q(time + s.startOffset, kUnit100ns, reference->stream->time_base);
+  int64_t from = time + s.startOffset;
+  if (!reference->video) {
+    // A sound decoder needs the packets before the wanted one to rebuild it (overlapping transforms, bit
+    // reservoirs, priming): start a little earlier; the samples carry their times, so callers skip the extra.
+    AVCodecParameters* p = reference->stream->codecpar;
+    int64_t preroll = p->sample_rate > 0 ? av_rescale(p->seek_preroll, 10000000, p->sample_rate) : 0;
+    from -= std::max<int64_t>(preroll, 1000000);
+  }
+  int64_t ts = av_rescale_q(from, kUnit100ns, reference->stream->time_base);
+  // Not before the stream's first packet (which may lie before time 0, as priming packets do): some demuxers
+  // land on a later packet when asked for a time before their first one.
+  if (avformat_index_get_entries_count(reference->stream) > 0)
+    ts = std::max(ts, avformat_index_get_entry(reference->stream, 0)->timestamp);
   int result = avformat_seek_file(s.format, reference->index, INT64_MIN, ts, ts, 0);
   if (result < 0) result = av_seek_frame(s.format, reference->index, ts, AVSEEK_FLAG_BACKWARD);
-  if (result < 0 && time <= 0) result = avformat_seek_file(s.format, -1, INT64_MIN, INT64_MIN, INT64_MIN, AVSEEK_FLAG_BYTE);
+  if (result < 0 && time <= 0)
+    result = avformat_seek_file(s.format, -1, INT64_MIN, INT64_MIN, INT64_MIN, AVSEEK_FLAG_BYTE);
   if (result < 0) return hresultFromAvError(result);
   for (Stream* st : {&s.video, &s.audio}) {
     st->clearPackets();
@@ -504,9 +488,10 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   int64_t ts = frame->best_effort_timestamp;
   int64_t time = ts == AV_NOPTS_VALUE ? st->nextTime : s.timeOf(*st, ts);
   if (st->video) {
-    int64_t duration = frame->pkt_duration > 0 ? to100ns(frame->pkt_duration, st->stream->time_base)
-                                               : av_rescale(10000000, st->type.frameRateDenominator,
-                                                            st->type.frameRateNumerator);
+    // The end is rounded like the start, so that one picture ends exactly where the next begins.
+    int64_t duration = frame->pkt_duration > 0 && ts != AV_NOPTS_VALUE
+                           ? s.timeOf(*st, ts + frame->pkt_duration) - time
+                           : av_rescale(10000000, st->type.frameRateDenominator, st->type.frameRateNumerator);
     st->nextTime = time + duration;
     if (static_cast<uint32_t>(frame->width) != st->type.width ||
         static_cast<uint32_t>(frame->height) != st->type.height) {

@@ -53,6 +53,8 @@ class AvSourceReader {
     virtual size_t totalLength() const = 0;
     // The converted data, contiguous; null when the conversion failed.
     virtual const uint8_t* data() = 0;
+    // Writes the converted data (at most size bytes) straight into out; false when the conversion failed.
+    virtual bool copyTo(uint8_t* out, size_t size) = 0;
 
    protected:
     int64_t time_ = 0;
@@ -64,7 +66,8 @@ class AvSourceReader {
   AvSourceReader(const AvSourceReader&) = delete;
   AvSourceReader& operator=(const AvSourceReader&) = delete;
 
-  // Opens the file (UTF-8 path). With videoProcessing the reader converts any picture to RGB32; without it, it
+  // Opens the file (UTF-8 path; only ever a local file, never a URL or another FFmpeg protocol, also not from
+  // inside the file). With videoProcessing the reader converts any picture to RGB32; without it, it
   // offers only the output types that the decoder's own picture format maps to without a colour conversion
   // (RGB32 for RGB pictures, YUY2 for 8-bit YUV pictures).
   int32_t open(const std::string& path, bool videoProcessing);
@@ -79,7 +82,8 @@ class AvSourceReader {
   // kInvalidMediaType when the stream cannot be delivered in that subtype.
   int32_t setCurrentMediaType(int stream, Subtype subtype);
   int32_t getCurrentMediaType(int stream, MediaType& type) const;
-  // Moves every selected stream to the key frame at or before the time; the next samples start there.
+  // Moves every selected stream to the key frame at or before the time (sound: a tenth of a second or the
+  // codec's pre-roll earlier, so that the samples at the time decode whole); the next samples start there.
   int32_t setCurrentPosition(int64_t time);
   // The next sample of the stream. At the end of the stream (or after a read error) the flags say so and no
   // sample is returned; a damaged packet is skipped as players skip it.

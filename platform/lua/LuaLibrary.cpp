@@ -10,7 +10,8 @@ namespace {
 template <class F>
 void bind(void* handle, F& slot, const char* name) {
   void* address = dlsym(handle, name);
-  if (!address) throw System::Exception::fromMessage("Platform::LuaLibrary::LuaLibrary", "Lua function not found.", name);
+  if (!address)
+    throw System::Exception::fromMessage("Platform::LuaLibrary::LuaLibrary", "Lua function not found.", name);
   slot = reinterpret_cast<F>(address);
 }
 

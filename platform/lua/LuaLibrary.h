@@ -13,21 +13,21 @@ using LuaCFunction = int (*)(LuaState*);
 using LuaNumber = double;
 
 struct LuaApi {
-  LuaState* (*newState)();                                              // luaL_newstate
-  void (*openLibs)(LuaState*);                                          // luaL_openlibs
-  int (*loadString)(LuaState*, const char*);                            // luaL_loadstring
-  int (*loadBuffer)(LuaState*, const char*, size_t, const char*);       // luaL_loadbuffer
-  int (*pcall)(LuaState*, int, int, int);                               // lua_pcall
-  LuaNumber (*toNumber)(LuaState*, int);                                // lua_tonumber
-  const char* (*toLString)(LuaState*, int, size_t*);                    // lua_tolstring
-  int (*getTop)(LuaState*);                                             // lua_gettop
-  void (*setTop)(LuaState*, int);                                       // lua_settop
-  void (*getField)(LuaState*, int, const char*);                        // lua_getfield
-  void (*setField)(LuaState*, int, const char*);                        // lua_setfield
-  void (*pushNumber)(LuaState*, LuaNumber);                             // lua_pushnumber
-  void (*pushCClosure)(LuaState*, LuaCFunction, int);                   // lua_pushcclosure
-  int (*type)(LuaState*, int);                                          // lua_type
-  void (*close)(LuaState*);                                             // lua_close
+  LuaState* (*newState)();                                         // luaL_newstate
+  void (*openLibs)(LuaState*);                                     // luaL_openlibs
+  int (*loadString)(LuaState*, const char*);                       // luaL_loadstring
+  int (*loadBuffer)(LuaState*, const char*, size_t, const char*);  // luaL_loadbuffer
+  int (*pcall)(LuaState*, int, int, int);                          // lua_pcall
+  LuaNumber (*toNumber)(LuaState*, int);                           // lua_tonumber
+  const char* (*toLString)(LuaState*, int, size_t*);               // lua_tolstring
+  int (*getTop)(LuaState*);                                        // lua_gettop
+  void (*setTop)(LuaState*, int);                                  // lua_settop
+  void (*getField)(LuaState*, int, const char*);                   // lua_getfield
+  void (*setField)(LuaState*, int, const char*);                   // lua_setfield
+  void (*pushNumber)(LuaState*, LuaNumber);                        // lua_pushnumber
+  void (*pushCClosure)(LuaState*, LuaCFunction, int);              // lua_pushcclosure
+  int (*type)(LuaState*, int);                                     // lua_type
+  void (*close)(LuaState*);                                        // lua_close
 };
 
 // One loaded Lua library with its bound functions. The library stays loaded for the object's lifetime.

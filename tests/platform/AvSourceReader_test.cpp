@@ -13,8 +13,8 @@ TEST(AvSourceReader, DecodesAGeneratedH264File) {
   std::string path = dir.file("grey.mp4");
   // Luma 16 + 8 per frame on the left half, 100 more on the right half.
   ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=0.4", "-vf",
-                              "format=yuv420p,geq=lum='16+8*N+100*gte(X,W/2)':cb=128:cr=128", "-c:v", "libx264",
-                              "-qp", "4", path}));
+                              "format=yuv420p,geq=lum='16+8*N+100*gte(X,W/2)':cb=128:cr=128", "-c:v", "libx264", "-qp",
+                              "4", path}));
   Reader reader;
   ASSERT_EQ(reader.open(path, false), Platform::kHResultOk);
   EXPECT_TRUE(reader.hasStream(Reader::kFirstVideoStream));
@@ -43,9 +43,20 @@ TEST(AvSourceReader, DecodesAGeneratedH264File) {
     EXPECT_EQ(sample->duration(), 400000);
     ASSERT_EQ(sample->totalLength(), 128u * 48u);
     const uint8_t* row = sample->data() + 20 * 128;
-    EXPECT_NEAR(row[0], 16 + 8 * frames, 3);       // Y of pixel 0
+    EXPECT_NEAR(row[0], 16 + 8 * frames, 3);        // Y of pixel 0
     EXPECT_NEAR(row[32 * 2], 116 + 8 * frames, 3);  // Y of pixel 32
     ++frames;
   }
   EXPECT_EQ(frames, 10);
+}
+
+TEST(AvSourceReader, OpensLocalFilesOnly) {
+  kvtest::TempDir dir;
+  Reader reader;
+  // A URL is a (missing) file name, and a playlist cannot reach beyond local files.
+  EXPECT_EQ(static_cast<uint32_t>(reader.open("http://127.0.0.1:9/clip.mp4", false)), 0x80070002u);
+  kvtest::writeFile(dir.file("list.m3u8"), "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/a.ts\n"
+                                           "#EXT-X-ENDLIST\n");
+  EXPECT_LT(reader.open(dir.file("list.m3u8"), false), 0);
+  EXPECT_FALSE(reader.isOpen());
 }

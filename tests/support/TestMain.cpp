@@ -5,8 +5,39 @@
 #include <filesystem>
 #include <string>
 
-// Every test program runs headless (offscreen Qt, dummy SDL audio) and starts in a data folder of its own
-// (%AppData%), so no test touches the user's data or another test's files. Variables already set win.
+#include "system/FileName.h"
+
+namespace {
+
+// Each test starts in a data folder of its own (%AppData%), so no test sees another's files, whether ctest runs
+// the cases one per process or the program runs them all.
+class FreshDataFolder : public ::testing::EmptyTestEventListener {
+ public:
+  explicit FreshDataFolder(std::string base) : base_(std::move(base)) {}
+
+  void OnTestStart(const ::testing::TestInfo&) override {
+    std::string pattern = base_ + "/appdataXXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    folder_ = pattern;
+    setenv("KORVANE2_APPDATA", folder_.c_str(), 1);
+    System::FileName::resetVariableListForTest();
+  }
+
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (folder_.empty() || getenv("KORVANE2_KEEP_TEST_DATA")) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    folder_.clear();
+  }
+
+ private:
+  std::string base_;
+  std::string folder_;
+};
+
+}  // namespace
+
+// Every test program runs headless (offscreen Qt, dummy SDL audio); variables already set win.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   std::string base = getenv("KORVANE2_TEST_ROOT") ? getenv("KORVANE2_TEST_ROOT") : KV_TEST_ROOT;
@@ -18,12 +49,6 @@ int main(int argc, char** argv) {
   std::string runtime = base + "/runtime";
   mkdir(runtime.c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
-
-  std::string pattern = base + "/appdataXXXXXX";
-  bool own = mkdtemp(pattern.data()) != nullptr;
-  if (own) setenv("KORVANE2_APPDATA", pattern.c_str(), 1);
-  int result = RUN_ALL_TESTS();
-  std::error_code ignored;
-  if (own && !getenv("KORVANE2_KEEP_TEST_DATA")) std::filesystem::remove_all(pattern, ignored);
-  return result;
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshDataFolder(base));
+  return RUN_ALL_TESTS();
 }

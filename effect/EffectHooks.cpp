@@ -1,0 +1,10 @@
+#include "effect/EffectHooks.h"
+
+namespace Effect {
+
+EffectHooks& EffectHooks::get() {
+  static EffectHooks hooks;
+  return hooks;
+}
+
+}  // namespace Effect

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/av/AvSourceReader.h"
+
+namespace Media {
+
+class ImageBuffer;
+class AudioBlockBuffer;
+
+// Decodes one stream of a media file: video frames as CPU images (YUY2 or 32-bit BGRX), or audio as blocks of
+// one second. A caller opens the file, selects one stream, reads the info fields, then asks for frames or
+// seconds in any order; the reader serves forward requests by decoding on and seeks only when it must. Times
+// are in units of 100 ns. One thread uses a reader at a time.
+class MediaSourceReader {
+ public:
+  static constexpr int32_t kFirstVideoStream = Platform::AvSourceReader::kFirstVideoStream;
+  static constexpr int32_t kFirstAudioStream = Platform::AvSourceReader::kFirstAudioStream;
+
+  struct VideoInfo {
+    int32_t format = 0;  // DXGI: 107 YUY2, 88 BGRX
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t stride = 0;  // bytes per row, top row first
+    uint32_t rate = 0;    // frame rate numerator
+    uint32_t scale = 0;   // frame rate denominator
+    uint32_t bytesPerPixel = 0;
+  };
+  struct AudioInfo {
+    int32_t format = 0;  // WAVE tag: 3 float, 1 PCM
+    int32_t bits = 0;
+    int32_t channels = 0;
+    int32_t rate = 0;
+    int32_t blockAlign = 0;
+  };
+
+  std::wstring path;
+  bool hasVideo = false;
+  bool hasAudio = false;
+  int64_t length = 0;  // frames after getVideoInfo, samples per channel after getAudioInfo
+  VideoInfo video;
+  AudioInfo audio;
+  std::unique_ptr<Platform::AvSourceReader> source;
+  int64_t duration = 0;
+  int32_t stream = kFirstVideoStream;
+  std::shared_ptr<Platform::AvSourceReader::Sample> cachedSample;
+  int64_t cachedTime = 0;
+  int64_t cachedDuration = 0;
+  int64_t lastRequest = 0;
+  int64_t cachedStart = 0;  // audio: index of the cached sample's first sample
+  int64_t cachedCount = 0;  // audio: samples in the cached sample; 0 when none is cached
+
+  MediaSourceReader();
+  ~MediaSourceReader();
+  MediaSourceReader(const MediaSourceReader&) = delete;
+  MediaSourceReader& operator=(const MediaSourceReader&) = delete;
+
+  // False (after the ERROR line of the failure) when the file cannot be read.
+  bool open(const std::wstring& path);
+  bool selectVideoStream();
+  bool selectAudioStream();
+  void setVideoDecode();
+  void setAudioDecode();
+  void enableVideoProcessing();
+  void getVideoInfo();
+  void getAudioInfo();
+
+  // The frame as an image; empty when no frame could be decoded. Past the end: the last frame.
+  std::shared_ptr<ImageBuffer> readVideo(int32_t frame);
+  // The second that starts at second x 1 s; what the stream does not hold stays silent.
+  std::shared_ptr<AudioBlockBuffer> readAudio(int32_t second);
+
+  // Inner steps of the reads: the seeking rule, and decoding on to the wanted sample.
+  void seekVideoPosition(int64_t target);
+  void seekAudioPosition(int64_t target);
+  void getVideoSample(int64_t target);
+  void getAudioSample(int64_t position);
+
+ private:
+  // Applies the seeking rule; true when the reader must move to the (clamped) target.
+  bool mustSeek(int64_t& target);
+  void select(int32_t id, const char* place);
+};
+
+}  // namespace Media

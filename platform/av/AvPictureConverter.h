@@ -1,0 +1,35 @@
+#pragma once
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+struct SwsContext;
+
+namespace Platform {
+
+// Converts decoded FFmpeg pictures to the packed layouts the media layers hand out (YUYV422 in studio range,
+// BGRA or BGR24 in full range), keeping one scaler while the source stays the same. Pictures that do not name
+// their matrix use the one of their size: BT.709 above standard definition, BT.601 up to it.
+class AvPictureConverter {
+ public:
+  AvPictureConverter() = default;
+  ~AvPictureConverter();
+  AvPictureConverter(const AvPictureConverter&) = delete;
+  AvPictureConverter& operator=(const AvPictureConverter&) = delete;
+
+  // Writes the picture's rows into out, stride bytes apart; bottomUp writes the last row first.
+  bool convert(const AVFrame* frame, AVPixelFormat target, unsigned char* out, int stride, bool bottomUp);
+
+ private:
+  SwsContext* sws_ = nullptr;
+  AVPixelFormat source_ = AV_PIX_FMT_NONE;
+  AVPixelFormat target_ = AV_PIX_FMT_NONE;
+  int width_ = 0;
+  int height_ = 0;
+  bool fullRange_ = false;
+  AVColorSpace space_ = AVCOL_SPC_UNSPECIFIED;
+};
+
+}  // namespace Platform

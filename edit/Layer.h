@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "system/IniFile.h"
+
 
 namespace Edit {
 
@@ -14,6 +16,11 @@ class Layer {
 
   // Whether the project file keeps a section for this layer (a name, a lock or a hide flag).
   bool hasSetting() const { return hide != 0 || lock != 0 || !name.empty(); }
+
+  // The keys of a "layer.K" section (the caller writes the header).
+  void saveIniFile(System::File& file, int32_t sceneId, int32_t rowIndex) const;
+  // "name", "lock" and "hide" of a layer section.
+  void loadIniFile(const System::IniFile::SectionRef& section);
 
   uint8_t hide = 0;
   std::wstring name;  // empty: the display name "Layer<n>"

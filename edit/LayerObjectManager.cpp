@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <climits>
 
+#include "edit/Group.h"
+#include "edit/GroupIndexMap.h"
+#include "edit/IniWriter.h"
 #include "edit/Object.h"
+#include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectItemLayerRange.h"
@@ -261,6 +265,132 @@ void LayerObjectManager::relayout() {
       lastLayer = r;
     }
   }
+}
+
+int32_t LayerObjectManager::getHighestObjectRow() const {
+  for (int32_t r = getLayerCount() - 1; r > 0; --r) {
+    for (const std::shared_ptr<Object>& object : layers[r]->objects) {
+      if (object->layer == r) return r;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+// A frame number of a list, as an int (a number that does not parse throws the ini store's error).
+int32_t frameNumber(const System::IniFile::VALUE& value) { return value.toInt(); }
+
+[[noreturn]] void invalidFrames(const char* place) {
+  throw System::Exception::fromMessage(place, "invalid frame number list.");
+}
+
+void checkLayer(int32_t layer, const char* place) {
+  if (!LayerObjectManager::isValidLayer(layer)) {
+    throw System::Exception::fromFormat(place, "invalid layer number.", L"%d", layer);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Object> LayerObjectManager::loadObjectIniFile(Scene& scene, const System::IniFile& store,
+                                                              const std::string& section, GroupIndexMap& groups) {
+  static const char kPlace[] = "Edit::LayerObjectManager::loadObjectIniFile";
+  const System::IniFile::SectionRef keys = store.getSection(section);
+  const int32_t layer = keys.getValue("layer").toInt();
+  const std::vector<System::IniFile::VALUE> frames = keys.getValue("frame").split(",");
+  if (frames.size() < 2) throw System::Exception::fromMessage(kPlace, "not enough frame number list.");
+  const int32_t first = frameNumber(frames.front());
+  const int32_t last = frameNumber(frames.back());
+  if (last < first) invalidFrames(kPlace);
+  checkLayer(layer, kPlace);
+  std::shared_ptr<Object> object = scene.createObject(layer, first, last);
+  try {
+    object->loadFlagIniFile(keys);
+    for (size_t i = 1; i + 1 < frames.size(); ++i) {
+      const int32_t point = frameNumber(frames[i]);
+      if (!object->canCreateSection(point)) invalidFrames(kPlace);
+      object->addSection(point, nullptr);
+    }
+    const int32_t group = keys.findValue("group").toInt(0);
+    if (group != 0) object->joinGroup(groups.getGroup(group));
+    object->loadEffectIniFile(store, section);
+  } catch (...) {
+    scene.removeObject(object);
+    object->leaveGroup();
+    throw;
+  }
+  return object;
+}
+
+void LayerObjectManager::saveObjectIniFile(System::File& file, int32_t sceneId, const std::string& section,
+                                           const Object& object, GroupIndexMap& groups, const Object* focus) {
+  IniWriter::writeSection(file, section);
+  IniWriter::writeInt(file, "layer", object.layer);
+  if (sceneId != 0) IniWriter::writeInt(file, "scene", sceneId);
+  if (&object == focus) IniWriter::writeInt(file, "focus", 1);
+  object.saveFrameIniFile(file);
+  object.saveFlagIniFile(file);
+  if (object.group) IniWriter::writeInt(file, "group", groups.getIndex(object.group));
+  object.saveEffectIniFile(file, section);
+}
+
+std::shared_ptr<Object> LayerObjectManager::loadObjectAliasFile(Scene& scene, const System::IniFile& store,
+                                                                int32_t layer, int32_t frame, int32_t defaultEnd) {
+  static const char kPlace[] = "Edit::LayerObjectManager::loadObjectAliasFile";
+  const System::IniFile::SectionRef keys = store.getSection("Object");
+  if (keys.keys().empty()) throw System::Exception::fromMessage(kPlace, "no object section.");
+  checkLayer(layer, kPlace);
+  // Only the differences to the first number of the list matter.
+  const System::IniFile::VALUE& list = keys.findValue("frame");
+  std::vector<System::IniFile::VALUE> frames;
+  if (!list.text.empty()) frames = list.split(",");
+  int32_t first = 0;
+  int32_t start = frame;
+  int32_t end = defaultEnd;
+  if (frames.size() >= 2) {
+    first = frameNumber(frames.front());
+    const int64_t span = std::max<int64_t>(static_cast<int64_t>(frameNumber(frames.back())) - first, 1);
+    if (static_cast<int64_t>(start) + span > INT32_MAX) invalidFrames(kPlace);
+    end = static_cast<int32_t>(start + span);
+  }
+  fitSpan(layer, start, end);
+  if (end < start) invalidFrames(kPlace);
+  std::shared_ptr<Object> object = scene.createObject(layer, start, end);
+  try {
+    object->loadFlagIniFile(keys);
+    for (size_t i = 1; i + 1 < frames.size(); ++i) {
+      const int64_t point = static_cast<int64_t>(start) + frameNumber(frames[i]) - first;
+      if (point < INT32_MIN || point > INT32_MAX || !object->canCreateSection(static_cast<int32_t>(point))) {
+        invalidFrames(kPlace);
+      }
+      object->addSection(static_cast<int32_t>(point), nullptr);
+    }
+    object->loadEffectIniFile(store, "Object");
+  } catch (...) {
+    scene.removeObject(object);
+    throw;
+  }
+  return object;
+}
+
+std::shared_ptr<Object> LayerObjectManager::loadObjectAliasFileEffect(Scene& scene, const System::IniFile& store,
+                                                                      int32_t layer, int32_t frame,
+                                                                      int32_t defaultEnd) {
+  static const char kPlace[] = "Edit::LayerObjectManager::loadObjectAliasFileEffect";
+  checkLayer(layer, kPlace);
+  int32_t start = frame;
+  int32_t end = defaultEnd;
+  fitSpan(layer, start, end);
+  if (end < start) invalidFrames(kPlace);
+  std::shared_ptr<Object> object = scene.createObject(layer, start, end);
+  try {
+    object->loadEffectAliasFile(store, nullptr);
+  } catch (...) {
+    scene.removeObject(object);
+    throw;
+  }
+  return object;
 }
 
 }  // namespace Edit

@@ -74,6 +74,21 @@ class LayerObjectManager {
 
   // Sorts rows, drops objects that left them, rebuilds range caches, recomputes last layer and length.
   void relayout();
+  // The last row that holds an object placed on it (0 when none), whether laid out or not.
+  int32_t getHighestObjectRow() const;
+
+  // Files. The readers create an object on the scene and return it; on any failure the object is taken out
+  // again and the error passes on.
+  std::shared_ptr<Object> loadObjectIniFile(Scene& scene, const System::IniFile& store, const std::string& section,
+                                            GroupIndexMap& groups);
+  static void saveObjectIniFile(System::File& file, int32_t sceneId, const std::string& section,
+                                const Object& object, GroupIndexMap& groups, const Object* focus);
+  // An object from an object alias ("Object" and "Object.m"), placed at layer and frame past occupied frames.
+  std::shared_ptr<Object> loadObjectAliasFile(Scene& scene, const System::IniFile& store, int32_t layer,
+                                              int32_t frame, int32_t defaultEnd);
+  // An object whose chain comes from an effect alias, placed the same way with the default length.
+  std::shared_ptr<Object> loadObjectAliasFileEffect(Scene& scene, const System::IniFile& store, int32_t layer,
+                                                    int32_t frame, int32_t defaultEnd);
 
   int32_t lastLayer = 0;
   int32_t length = 0;

@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "edit/Group.h"
+#include "edit/IniWriter.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectDefine.h"
 #include "effect/EffectEvent.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectService.h"
 #include "effect/MovementBase.h"
+#include "system/Exception.h"
 
 namespace Edit {
 namespace {
@@ -152,6 +156,54 @@ void Object::notifyInputEffect(Effect::EffectEvent& event) {
   event.object = this;
   event.effect = effects.front();
   effects.front()->itemEvent(event);
+}
+
+void Object::saveFrameIniFile(System::File& file) const {
+  std::string list = std::to_string(start);
+  for (int32_t offset : sectionOffsets) list += "," + std::to_string(static_cast<int64_t>(start) + offset);
+  list += "," + std::to_string(end);
+  IniWriter::writeText(file, "frame", list);
+}
+
+void Object::saveFlagIniFile(System::File& file) const {
+  if (!camera) IniWriter::writeInt(file, "camera", 0);
+  if (clipping) IniWriter::writeInt(file, "clipping", 1);
+}
+
+void Object::saveEffectIniFile(System::File& file, const std::string& section) const {
+  for (size_t m = 0; m < effects.size(); ++m) {
+    IniWriter::writeSection(file, section + "." + std::to_string(m));
+    effects[m]->saveIniSectionParameter(file);
+  }
+}
+
+void Object::loadFlagIniFile(const System::IniFile::SectionRef& section) {
+  camera = section.findValue("camera").toInt(1) != 0 ? 1 : 0;
+  clipping = section.findValue("clipping").toInt(0) != 0 ? 1 : 0;
+}
+
+void Object::loadEffectIniFile(const System::IniFile& store, const std::string& section) {
+  int index = 0;
+  for (;; ++index) {
+    const System::IniFile::SectionRef body = store.getSection(section, index);
+    if (body.keys().empty()) break;
+    Effect::EffectDefine& define = effectService->findEffect(body.getValue("effect.name").toString());
+    Effect::EffectBase& effect = *setEffectByDefine(define);
+    effect.loadIniSectionParameter(body);
+    setSectionNum(effect, getSectionCount());
+  }
+  if (index == 0) throw System::Exception::fromMessage("Edit::Object::loadEffectIniFile", "no effect defined.");
+}
+
+void Object::loadEffectAliasFile(const System::IniFile& store, const Effect::EffectBase* anchor) {
+  if (store.getSection("Effect", 0).keys().empty()) {
+    throw System::Exception::fromMessage("Edit::Object::loadEffectAliasFile", "no effect defined.");
+  }
+  for (int index = 0;; ++index) {
+    const System::IniFile::SectionRef body = store.getSection("Effect", index);
+    if (body.keys().empty()) break;
+    addEffectFromSection(body.getValue("effect.name").toString(), body, *this, anchor);
+  }
 }
 
 }  // namespace Edit

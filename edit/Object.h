@@ -59,6 +59,19 @@ class Object : public EffectManager {
   // Passes an event to the input effect, when the first effect is one.
   void notifyInputEffect(Effect::EffectEvent& event);
 
+  // Project and alias files.
+  // "frame": the start, every further section's start and the end, joined by ",".
+  void saveFrameIniFile(System::File& file) const;
+  // "camera" (0, only when off) and "clipping" (1, only when on).
+  void saveFlagIniFile(System::File& file) const;
+  // Each effect as "[<section>.m]" and its body.
+  void saveEffectIniFile(System::File& file, const std::string& section) const;
+  void loadFlagIniFile(const System::IniFile::SectionRef& section);
+  // Builds the chain from the sections "<section>.0", "<section>.1" ...; none gives "no effect defined.".
+  void loadEffectIniFile(const System::IniFile& store, const std::string& section);
+  // Adds the effects of an effect alias ("Effect.0", "Effect.1" ...), a filter right after the anchor.
+  void loadEffectAliasFile(const System::IniFile& store, const Effect::EffectBase* anchor);
+
   std::shared_ptr<Group> group;
   int32_t start;
   int32_t end;

@@ -29,6 +29,24 @@ class Project {
   // scene 0 or a missing scene.
   static Scene* findSceneBySourceKey(const std::wstring& key);
 
+  // Empties every scene (their objects no longer count as placed) and drops them; display scene 0, no path.
+  void clear();
+  // The smallest id from 1 that no scene has.
+  int32_t getFreeSceneId() const;
+  // Every scene in display order.
+  std::vector<std::shared_ptr<Scene>> getSceneList() const;
+  // Removes a scene other than 0 and the display scene.
+  void deleteScene(int32_t id);
+
+  // Writes the project file, replacing the file at path only once the whole text is written: a failed save
+  // leaves the previous file as it was. Throws on failure.
+  void save(const std::wstring& path) const;
+  // Reads a project file into this (cleared) project. An unreadable file, or a bad project, scene or key of a
+  // layer section throws; a bad object is skipped and the user told once at the end.
+  void load(const std::wstring& path);
+  // Re-bases item file paths from the stored project's folder to the folder of the opened path, after asking.
+  void updateEffectItemFilePath(const std::wstring& openedPath);
+
   std::wstring path;
   int32_t displayScene = 0;
   std::unordered_map<int32_t, std::shared_ptr<Scene>> scenes;

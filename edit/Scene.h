@@ -31,6 +31,13 @@ class Scene : public LayerObjectManager {
   // The objects that commands act on: the selection, else the focused object when it lies in the scene.
   std::vector<std::shared_ptr<Object>> getTargetObjects() const;
 
+  // The keys of a "scene.N" section (the caller writes the header), and their reader. Format numbers that
+  // cannot be right (below 1) keep the scene's value and are logged.
+  void saveIniFile(System::File& file, int32_t sceneId) const;
+  void loadIniFile(const System::IniFile::SectionRef& section);
+  // The scene summary: "name\nTotalTime: h:mm:ss\nVideo: w x h / fps\nAudio: khz\n".
+  std::wstring getInfoText() const;
+
   Undo::UndoHistory undoHistory;
   std::wstring name;
   int32_t id;

@@ -12,6 +12,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectEvent.h"
 #include "effect/EffectItemFile.h"
+#include "effect/EffectItemInteger.h"
 #include "effect/EffectItemLayerRange.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
@@ -42,6 +43,7 @@ inline constexpr wchar_t kLens[] = L"カメラ効果";
 inline constexpr wchar_t kGroup[] = L"グループ制御";
 inline constexpr wchar_t kCamera[] = L"カメラ制御";
 inline constexpr wchar_t kSceneChange[] = L"シーンチェンジ";
+inline constexpr wchar_t kFragile[] = L"書き出し失敗";
 }  // namespace names
 
 template <const wchar_t* Name, uint8_t Kind, uint8_t Media, uint8_t Type>
@@ -90,6 +92,23 @@ class Particle : public StandIn<names::kParticle, 2, 1, 1> {
   }
 };
 
+// A filter whose item cannot write its text while `failing` is set: a save that fails part way.
+class Fragile : public StandIn<names::kFragile, 3, 1, 1> {
+ public:
+  class Item : public Effect::EffectItemInteger {
+   public:
+    using EffectItemInteger::EffectItemInteger;
+    std::unique_ptr<Effect::EffectItem> clone() const override { return std::make_unique<Item>(*this); }
+    std::string toString() const override {
+      if (failing) throw std::runtime_error("item cannot be written");
+      return EffectItemInteger::toString();
+    }
+  };
+  std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<Fragile>(); }
+  Item item{items, L"fragile"};
+  static inline bool failing = false;
+};
+
 using Image = Source<names::kImage, 1>;
 using Sound = Source<names::kSound, 2>;
 using Movie = Source<names::kMovie, 3>;
@@ -122,6 +141,7 @@ inline void registerStandIns(Effect::EffectService& registry) {
   registry.registerEffect<GroupControl>();
   registry.registerEffect<CameraControl>();
   registry.registerEffect<SceneChange>();
+  registry.registerEffect<Fragile>();
 }
 
 // The catalogue is set before the registry is made, and the main ini store starts empty.

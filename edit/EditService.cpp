@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "edit/EditCommand.h"
 #include "edit/EditHooks.h"
+#include "edit/Group.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectHooks.h"
@@ -69,6 +71,21 @@ EditService::EditService()
     std::shared_ptr<Scene> scene = service ? service->project.findScene(id) : nullptr;
     if (!scene) return std::nullopt;
     return scene->name;
+  };
+  // Menu entries of the effect and alias registries run the edit commands.
+  hooks.createObject = [](const std::wstring& name, int32_t layer, int32_t frame) {
+    EditCommand::createObject(name, layer, frame);
+  };
+  hooks.loadObject = [](const std::wstring& path, int32_t layer, int32_t frame) {
+    EditCommand::loadObject(path, layer, frame);
+  };
+  hooks.setEffect = [](const std::shared_ptr<Object>& object, const std::wstring& name,
+                       const std::shared_ptr<Effect::EffectBase>& anchor, bool replace) {
+    EditCommand::setEffect(object, name, anchor, replace);
+  };
+  hooks.loadEffect = [](const std::shared_ptr<Object>& object, const std::wstring& path,
+                        const std::shared_ptr<Effect::EffectBase>& anchor, bool replace) {
+    EditCommand::loadEffect(object, path, anchor, replace);
   };
   hooks.findSceneId = [](const std::wstring& name) -> std::optional<int32_t> {
     EditService* service = System::Service<EditService>::get();
@@ -371,6 +388,50 @@ void EditService::clickClearSelectObject(Window::WindowMouse* control) {
   if (hooks.isCtrlDown && hooks.isCtrlDown() && keepUntil(kReleaseCtrl)) return;
   if (hooks.hasMouseCapture && hooks.hasMouseCapture() && keepUntil(kReleaseCapture)) return;
   clearSelectObject(true);
+}
+
+bool EditService::createScene(SceneSettings values) {
+  const EditHooks& hooks = EditHooks::get();
+  stopPlayback();
+  if (!hooks.showSceneDialog || !hooks.showSceneDialog(L"シーンを作成", values, true)) return false;
+  const int32_t id = project.getFreeSceneId();
+  auto section = beginUpdateSection();
+  section.setScene(id);
+  setCurrentScene(id);
+  System::Log::info("Edit::EditService::createScene", L"set current scnene (create) [%s](%d)",
+                    currentScene->name.c_str(), id);
+  Scene& scene = *currentScene;
+  scene.name = values.name;
+  scene.videoWidth = values.width;
+  scene.videoHeight = values.height;
+  scene.videoRate = values.rate;
+  scene.videoScale = values.scale;
+  scene.audioRate = values.audioRate;
+  return true;
+}
+
+void EditService::addEditMenuItem(const MenuInsert& insert) {
+  const bool targets = !currentScene->getTargetObjects().empty();
+  insert(L"切り取り", [] {
+    EditCommand::copyObject();
+    EditCommand::deleteObject();
+  }, targets);
+  insert(L"コピー", [] { EditCommand::copyObject(); }, targets);
+  insert(L"貼り付け", [] { EditCommand::pasteObject(); }, !clipboard.objects.empty());
+  insert(L"削除", [] { EditCommand::deleteObject(); }, targets);
+}
+
+void EditService::addGroupMenuItem(const MenuInsert& insert) {
+  const Scene& scene = *currentScene;
+  insert(L"グループ化", [] { EditCommand::setGroup(); }, scene.selection.objects.size() >= 2);
+  bool grouped;
+  if (!scene.selection.empty()) {
+    grouped = std::all_of(scene.selection.objects.begin(), scene.selection.objects.end(),
+                          [](const std::shared_ptr<Object>& object) { return object->group != nullptr; });
+  } else {
+    grouped = scene.focusObject && scene.focusObject->layer != -1 && scene.focusObject->group;
+  }
+  insert(L"グループ解除", [] { EditCommand::clearGroup(); }, grouped);
 }
 
 std::wstring EditService::getLayerName(int32_t index) const {

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "edit/EditHooks.h"
 #include "edit/EditLock.h"
 #include "edit/FileHistory.h"
 #include "edit/ObjectClipboard.h"
@@ -82,6 +84,17 @@ class EditService {
   void clickClearSelectObject(Window::WindowMouse* control);
   // The display name of a layer of the current scene.
   std::wstring getLayerName(int32_t index) const;
+
+  // A new scene with the smallest free id, made current, once the scene dialog (titled "シーンを作成" and
+  // prefilled with the values) is confirmed.
+  bool createScene(SceneSettings values);
+
+  // Popup-menu builders: each item is handed to insert with its text, its command and whether it is enabled.
+  using MenuInsert = std::function<void(const std::wstring& text, std::function<void()> command, bool enabled)>;
+  // "切り取り", "コピー", "貼り付け", "削除" for the object list and the preview.
+  void addEditMenuItem(const MenuInsert& insert);
+  // "グループ化", "グループ解除" for the timeline, the object list and the preview.
+  void addGroupMenuItem(const MenuInsert& insert);
 
   // The lists of recent projects and backups are replaced by the layer that stores them; each is loaded.
   void setHistories(std::unique_ptr<FileHistory> recent, std::unique_ptr<FileHistory> backups);

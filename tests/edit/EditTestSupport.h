@@ -30,6 +30,7 @@ namespace names {
 inline constexpr wchar_t kImage[] = L"画像ファイル";
 inline constexpr wchar_t kSound[] = L"音声ファイル";
 inline constexpr wchar_t kMovie[] = L"動画ファイル";
+inline constexpr wchar_t kFigure[] = L"図形";
 inline constexpr wchar_t kText[] = L"テキスト";
 inline constexpr wchar_t kDraw[] = L"標準描画";
 inline constexpr wchar_t kSoundOut[] = L"音声再生";
@@ -44,6 +45,7 @@ inline constexpr wchar_t kGroup[] = L"グループ制御";
 inline constexpr wchar_t kCamera[] = L"カメラ制御";
 inline constexpr wchar_t kSceneChange[] = L"シーンチェンジ";
 inline constexpr wchar_t kFragile[] = L"書き出し失敗";
+inline constexpr wchar_t kPosition[] = L"座標移動";
 }  // namespace names
 
 template <const wchar_t* Name, uint8_t Kind, uint8_t Media, uint8_t Type>
@@ -55,18 +57,26 @@ class StandIn : public Effect::EffectBase {
   Effect::EffectItemNumber y{items, L"Y", 0, -10000, 10000, 1};
 };
 
+// The events the edit model sent a source.
+class EventRecorder {
+ public:
+  virtual ~EventRecorder() = default;
+  std::vector<int32_t> events;
+  std::vector<const void*> data;
+};
+
 // A source with a file item that records the events the edit model sends it.
 template <const wchar_t* Name, uint8_t Media>
-class Source : public StandIn<Name, 1, Media, Media> {
+class Source : public StandIn<Name, 1, Media, Media>, public EventRecorder {
  public:
   std::shared_ptr<Effect::EffectBase> createInstance() override { return std::make_shared<Source>(); }
   bool itemEvent(const Effect::EffectEvent& event) override {
     events.push_back(event.code);
+    data.push_back(event.data);
     if (event.code == Effect::EffectEvent::kFileGiven) file.path = *static_cast<const std::wstring*>(event.data);
     return true;
   }
   Effect::EffectItemFile file{this->items, L"file", L"*.*\0*.*\0\0"};
-  std::vector<int32_t> events;
 };
 
 class TextSource : public StandIn<names::kText, 1, 1, 1> {
@@ -109,9 +119,18 @@ class Fragile : public StandIn<names::kFragile, 3, 1, 1> {
   static inline bool failing = false;
 };
 
+// A filter whose X, Y and Z follow one movement together.
+class Position : public StandIn<names::kPosition, 3, 1, 1> {
+ public:
+  std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<Position>(); }
+  Effect::EffectItemNumber z{items, L"Z", 0, -10000, 10000, 1};
+  std::unique_ptr<Effect::LinkedItems> link = Effect::makeLinkedItems({&x, &y, &z});
+};
+
 using Image = Source<names::kImage, 1>;
 using Sound = Source<names::kSound, 2>;
 using Movie = Source<names::kMovie, 3>;
+using Figure = Source<names::kFigure, 1>;
 using Draw = StandIn<names::kDraw, 2, 1, 1>;
 using SoundOut = StandIn<names::kSoundOut, 2, 2, 2>;
 using MovieOut = StandIn<names::kMovieOut, 2, 3, 3>;
@@ -128,6 +147,7 @@ inline void registerStandIns(Effect::EffectService& registry) {
   registry.registerEffect<Image>();
   registry.registerEffect<Sound>();
   registry.registerEffect<Movie>();
+  registry.registerEffect<Figure>();
   registry.registerEffect<TextSource>();
   registry.registerEffect<Draw>();
   registry.registerEffect<SoundOut>();
@@ -142,6 +162,7 @@ inline void registerStandIns(Effect::EffectService& registry) {
   registry.registerEffect<CameraControl>();
   registry.registerEffect<SceneChange>();
   registry.registerEffect<Fragile>();
+  registry.registerEffect<Position>();
 }
 
 // The catalogue is set before the registry is made, and the main ini store starts empty.

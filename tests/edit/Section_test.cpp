@@ -19,15 +19,18 @@ namespace {
 using kvtest::EditTest;
 namespace names = kvtest::names;
 
-// Waits until the thread sleeps in the kernel (here: waits for the edit lock) or has finished. The waits of
+// Waits until the thread sleeps in the kernel (here: waits for the edit lock) or has finished. A sleep must be
+// seen on several polls in a row, so a passing moment (a contended allocator lock) does not count. The waits of
 // these tests only order the threads; no result depends on how long anything takes.
 void waitUntilAsleepOrDone(pid_t tid, const std::atomic<bool>& done) {
   const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
-  for (int i = 0; i < 10000 && !done; ++i) {
+  int asleep = 0;
+  for (int i = 0; i < 10000 && !done && asleep < 5; ++i) {
     std::ifstream stat(path);
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const size_t close = text.rfind(')');
-    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S') return;
+    const bool sleeping = close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+    asleep = sleeping ? asleep + 1 : 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -325,6 +326,13 @@ void File::replaceContents(const std::wstring& path, const void* data, size_t si
   if (rename(temporary.c_str(), target.c_str()) != 0)
     throw Exception::fromLastError("rename", "System::File::replaceContents");
   removeTemporary.name = nullptr;
+}
+
+File File::createInMemory() {
+  File file;
+  file.fd_ = memfd_create("korvane2", MFD_CLOEXEC);
+  if (file.fd_ < 0) throw Exception::fromLastError("memfd_create", "System::File::createInMemory");
+  return file;
 }
 
 bool File::exists(const std::wstring& path) {

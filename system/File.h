@@ -87,6 +87,9 @@ class File {
   // to its target). A new file gets the usual mode (0666 less the umask), an existing one keeps its mode. Throws
   // what open, write and flush throw, or the failed rename.
   static void replaceContents(const std::wstring& path, const void* data, size_t size);
+  // A file that lives in memory only and has no name, for writers that compose a whole file before it replaces
+  // another one (replaceContents): write, seek(0), readToEnd.
+  static File createInMemory();
 
   static bool exists(const std::wstring& path);
   // Removes a file; false (errno set) on failure.

@@ -157,6 +157,14 @@ TEST(File, CreateDirectoryCopyAndDeleteGuard) {
   EXPECT_TRUE(File::exists(partial));
 }
 
+TEST(File, InMemoryFilesReadBackWhatWasWritten) {
+  File memory = File::createInMemory();
+  memory.write("abc", 3);
+  memory.write("def", 3);
+  memory.seek(0);
+  EXPECT_EQ(memory.readToEnd(), "abcdef");
+}
+
 TEST(AlignedBuffer, GrowsOnlyAndStaysAligned) {
   System::AlignedBuffer buffer;
   buffer.allocMemory(200);

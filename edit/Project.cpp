@@ -1,0 +1,222 @@
+#include "edit/Project.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "edit/EditHooks.h"
+#include "edit/EditService.h"
+#include "edit/GroupIndexMap.h"
+#include "edit/IniWriter.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItem.h"
+#include "system/EventService.h"
+#include "system/Exception.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Log.h"
+#include "system/StringHelper.h"
+#include "system/Text.h"
+#include "system/TranslateService.h"
+
+namespace Edit {
+
+Project::Project() = default;
+
+Project::~Project() = default;
+
+std::shared_ptr<Scene> Project::getScene(int32_t id) {
+  auto found = scenes.find(id);
+  if (found != scenes.end()) return found->second;
+  int32_t order = -1;
+  for (const auto& [key, scene] : scenes) order = std::max(order, scene->displayOrder);
+  auto scene = std::make_shared<Scene>(id, order + 1);
+  scenes.emplace(id, scene);
+  return scene;
+}
+
+std::shared_ptr<Scene> Project::findScene(int32_t id) const {
+  auto found = scenes.find(id);
+  return found == scenes.end() ? nullptr : found->second;
+}
+
+std::wstring Project::getSceneName(int32_t id) const {
+  std::shared_ptr<Scene> scene = findScene(id);
+  return scene ? scene->name : std::wstring();
+}
+
+Scene* Project::findSceneBySourceKey(const std::wstring& key) {
+  EditService* service = System::Service<EditService>::get();
+  if (service == nullptr || key.empty()) return nullptr;
+  int id = 0;
+  if (!System::parseInt(System::wideToUtf8(key.substr(1)), id) || id == 0) return nullptr;
+  return service->project.findScene(id).get();
+}
+
+void Project::clear() {
+  for (const auto& [id, scene] : scenes) scene->clear();
+  scenes.clear();
+  displayScene = 0;
+  path.clear();
+}
+
+int32_t Project::getFreeSceneId() const {
+  int32_t id = 1;
+  while (scenes.count(id) != 0) ++id;
+  return id;
+}
+
+std::vector<std::shared_ptr<Scene>> Project::getSceneList() const {
+  std::vector<std::shared_ptr<Scene>> list;
+  list.reserve(scenes.size());
+  for (const auto& [id, scene] : scenes) list.push_back(scene);
+  std::sort(list.begin(), list.end(), [](const std::shared_ptr<Scene>& a, const std::shared_ptr<Scene>& b) {
+    return a->displayOrder < b->displayOrder;
+  });
+  return list;
+}
+
+void Project::deleteScene(int32_t id) {
+  if (id == 0 || id == displayScene) return;
+  auto found = scenes.find(id);
+  if (found == scenes.end()) return;
+  found->second->clear();
+  scenes.erase(found);
+}
+
+void Project::save(const std::wstring& target) const {
+  const std::wstring expanded = System::FileName::getExpandedPath(target);
+  System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", expanded.c_str());
+  // The whole text is composed first; only a complete file replaces the previous one.
+  System::File file = System::File::createInMemory();
+  IniWriter::writeSection(file, "project");
+  IniWriter::writeText(file, "file", path);
+  IniWriter::writeInt(file, "display.scene", displayScene);
+  GroupIndexMap groups;
+  int32_t layerCount = 0;
+  int32_t objectCount = 0;
+  const std::vector<std::shared_ptr<Scene>> list = getSceneList();
+  for (size_t n = 0; n < list.size(); ++n) {
+    const Scene& scene = *list[n];
+    IniWriter::writeSection(file, "scene." + std::to_string(n));
+    scene.saveIniFile(file, scene.id);
+    const int32_t highest = scene.getHighestObjectRow();
+    for (int32_t r = 0; r <= highest && r < scene.getLayerCount(); ++r) {
+      const SceneLayer& row = *scene.layers[r];
+      if (row.layer->hasSetting()) {
+        IniWriter::writeSection(file, "layer." + std::to_string(layerCount++));
+        row.layer->saveIniFile(file, scene.id, r);
+      }
+      for (const std::shared_ptr<Object>& object : row.objects) {
+        if (object->layer != r) continue;  // left the row; dropped at the next relayout
+        LayerObjectManager::saveObjectIniFile(file, scene.id, std::to_string(objectCount++), *object, groups,
+                                              scene.focusObject.get());
+      }
+    }
+  }
+  file.seek(0);
+  const std::string bytes = file.readToEnd();
+  System::File::replaceContents(expanded, bytes.data(), bytes.size());
+}
+
+void Project::load(const std::wstring& source) {
+  const std::wstring expanded = System::FileName::getExpandedPath(source);
+  // A file that cannot be read is a failed load, never an empty project that a later save would write over it.
+  {
+    System::File readable(expanded, System::File::kRead);
+    readable.readToEnd();
+  }
+  System::IniFile store;
+  store.loadFile(expanded);
+
+  const System::IniFile::SectionRef header = store.getSection("project");
+  path = System::FileName::getExpandedPath(
+      System::FileName::normalizeSeparators(header.findValue("file").toString(std::wstring())));
+  displayScene = header.findValue("display.scene").toInt(0);
+
+  for (int n = 0;; ++n) {
+    const System::IniFile::SectionRef section = store.getSection("scene", n);
+    if (section.keys().empty()) break;
+    getScene(section.getValue("scene").toInt())->loadIniFile(section);
+  }
+  for (int k = 0;; ++k) {
+    const System::IniFile::SectionRef section = store.getSection("layer", k);
+    if (section.keys().empty()) break;
+    const int32_t sceneId = section.findValue("scene").toInt(0);
+    const int32_t row = section.getValue("layer").toInt();
+    if (!LayerObjectManager::isValidLayer(row)) {
+      // Settings of a row that cannot exist: that section alone is skipped.
+      System::Log::warn("Edit::Project::load", "invalid layer number %d in layer.%d", row, k);
+      continue;
+    }
+    std::shared_ptr<Scene> scene = getScene(sceneId);
+    scene->extendLayer(row);
+    scene->layers[row]->layer->loadIniFile(section);
+  }
+  GroupIndexMap groups;
+  bool failed = false;
+  for (int n = 0;; ++n) {
+    const std::string name = std::to_string(n);
+    const System::IniFile::SectionRef section = store.getSection(name);
+    if (section.keys().empty()) break;
+    try {
+      std::shared_ptr<Scene> scene = getScene(section.findValue("scene").toInt(0));
+      std::shared_ptr<Object> object = scene->loadObjectIniFile(*scene, store, name, groups);
+      if (section.findValue("focus").toInt(0) != 0) scene->focusObject = object;
+    } catch (const std::exception& e) {
+      System::Log::warn("Edit::Project::load", "object [%s] skipped: %s", name.c_str(), e.what());
+      failed = true;
+    }
+  }
+  for (const auto& [id, scene] : scenes) scene->relayout();
+  if (failed) {
+    Event::EventService::postError(Translate::TranslateService::translate(
+        Translate::TranslateService::Kind::Message, L"一部のオブジェクトの読み込みに失敗しました"));
+  }
+}
+
+void Project::updateEffectItemFilePath(const std::wstring& openedPath) {
+  const std::wstring oldFolder = System::FileName::getExpandedPath(System::FileName::getDirectory(path) + L"/");
+  const std::wstring newFolder =
+      System::FileName::getDirectory(System::FileName::getExpandedPath(openedPath)) + L"/";
+  const auto startsWithFolder = [&](const std::wstring& file) {
+    if (file.size() < oldFolder.size()) return false;
+    for (size_t i = 0; i < oldFolder.size(); ++i) {
+      if (std::towlower(file[i]) != std::towlower(oldFolder[i])) return false;
+    }
+    return true;
+  };
+  bool confirmed = false;
+  for (const std::shared_ptr<Scene>& scene : getSceneList()) {
+    const int32_t highest = scene->getHighestObjectRow();
+    for (int32_t r = 0; r <= highest && r < scene->getLayerCount(); ++r) {
+      for (const std::shared_ptr<Object>& object : scene->layers[r]->objects) {
+        for (const auto& effect : object->effects) {
+          for (Effect::EffectItem* item : effect->items) {
+            const std::wstring* file = item->getFilePath();
+            if (file == nullptr || !startsWithFolder(*file) || System::File::exists(*file)) continue;
+            if (!confirmed) {
+              const EditHooks& hooks = EditHooks::get();
+              const wchar_t* question = Translate::TranslateService::translate(
+                  Translate::TranslateService::Kind::Message,
+                  L"プロジェクトファイルのパスが変更されています。\n\n以前のプロジェクトパスの配下の指定ファイルが存在しない場合は\n"
+                  L"現在のプロジェクトパスの配下に変更しますか？");
+              if (hooks.stopPlayback) hooks.stopPlayback();
+              if (!hooks.askOkCancel || !hooks.askOkCancel(question)) return;
+              confirmed = true;
+            }
+            std::wstring moved = *file;
+            System::replaceAll(moved, oldFolder, newFolder.c_str());
+            System::Log::info("Edit::Project::updateEffectItemFilePath", L"update file path [%s] -> [%s]",
+                              file->c_str(), moved.c_str());
+            item->setFilePath(moved);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace Edit

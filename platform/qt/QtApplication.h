@@ -9,6 +9,11 @@ class QtApplication {
  public:
   // Creates a QGuiApplication unless an application object exists already.
   static void ensure();
+  // Creates the QApplication that widgets and message boxes need, with the device pixel ratio kept at 1 (the
+  // system scales by its own settings). Call it first, before anything else made an application object; it
+  // throws when a QGuiApplication already exists. argc and argv must outlive the application.
+  static void ensureWidgets(int& argc, char** argv);
+  static void ensureWidgets();
 };
 
 }  // namespace Platform

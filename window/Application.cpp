@@ -1,5 +1,6 @@
 #include "window/Application.h"
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "system/TranslateService.h"
 #include "window/FooterBar.h"
 #include "window/MessageBoxes.h"
+#include "window/TerminationRequest.h"
 #include "window/WindowClient.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -128,6 +130,10 @@ void Application::setApplicationExceptionHandler(std::function<void(const std::e
 }
 
 int Application::run(int argc, char** argv) {
+  if (!Platform::QtApplication::displayAvailable()) {
+    std::fprintf(stderr, "korvane2: no display to show the main window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n");
+    return 1;
+  }
   Platform::QtApplication::ensureWidgets(argc, argv);
   Platform::installInputMetricsProvider();
   Platform::QtMessageLoop loop;
@@ -164,8 +170,9 @@ int Application::run(int argc, char** argv) {
   }
 
   int exitCode = 0;
-  notify("loop");
   try {
+    TerminationRequest termination;
+    notify("loop");
     WindowService::require().processMessage();
   } catch (...) {
     exitCode = 1;

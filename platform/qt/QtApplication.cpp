@@ -37,6 +37,13 @@ void QtApplication::ensureWidgets(int& argc, char** argv) {
   new QApplication(argc, argv);  // lives until the process ends
 }
 
+bool QtApplication::displayAvailable() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!qEnvironmentVariableIsEmpty(name)) return true;
+  }
+  return false;
+}
+
 void QtApplication::ensureWidgets() {
   static int argc = 1;
   static char name[] = "korvane2";

@@ -14,6 +14,9 @@ class QtApplication {
   // throws when a QGuiApplication already exists. argc and argv must outlive the application.
   static void ensureWidgets(int& argc, char** argv);
   static void ensureWidgets();
+  // False when no window system can be reached: no platform named by QT_QPA_PLATFORM and neither an X display
+  // nor a Wayland display in the environment (creating the application would abort the process).
+  static bool displayAvailable();
 };
 
 }  // namespace Platform

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
@@ -110,9 +111,20 @@ TEST_F(ApplicationTest, StartsInOrderRunsTheLoopAndReleasesInReverseOrder) {
   const std::string ini = kvtest::readFile(kvtest::dataRoot() + "/korvane2.ini");
   EXPECT_NE(ini.find("[Window]"), std::string::npos) << ini;
   EXPECT_NE(ini.find("zoom=0"), std::string::npos) << ini;
-  for (const std::string& name : kServices) EXPECT_TRUE(events.size() > 0) << name;
   EXPECT_EQ(System::Service<Window::WindowService>::get(), nullptr);
   EXPECT_EQ(System::Service<Setting::SettingService>::get(), nullptr);
+}
+
+TEST_F(ApplicationTest, ATerminationSignalClosesTheMainWindowAndShutsDownInOrder) {
+  int asked = 0;
+  const int code = run([&](const std::string& event) {
+    if (event == "acquire Window::WindowService") windows().confirmClose = [&] { return ++asked, true; };
+    if (event == "loop") std::raise(SIGTERM);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(asked, 1);  // as if the user closed the window
+  EXPECT_EQ(events.back(), "release Setting::SettingService");
+  EXPECT_NE(kvtest::readFile(kvtest::dataRoot() + "/korvane2.ini").find("[Window]"), std::string::npos);
 }
 
 TEST_F(ApplicationTest, AFailedStartUpReleasesWhatExistsInReverseShowsWhyAndExitsNonZero) {

@@ -309,3 +309,29 @@ TEST_F(WindowMouseServiceTest, ADragWithTheHiddenPointerCountsHorizontalMovement
   EXPECT_EQ(drags.back(), "MouseDrag 60,0");
   input->release(500, 500);
 }
+
+TEST_F(WindowMouseServiceTest, AColourPickTakesTheScreenPixelUnderThePointerOrIsCancelled) {
+  windows().paint();
+  Platform::WindowInput::processEvents();
+  Probe a("a", {100, 100, 100, 100});
+  int screenX = 640, screenY = 300;
+  windows().window()->clientToScreen(screenX, screenY);
+  Platform::NativeWindow::setCursorPos(screenX, screenY);
+  input->move(640, 300);
+  mouse().startColorPick(&a);
+  input->press(640, 300);  // ends the pick: the colour of the background under the pointer
+  const uint32_t background = windows().target->pixel(640, 300);
+  const std::string expected = "PickColor " + std::to_string((background >> 16) & 0xFF) + "," +
+                               std::to_string((background >> 8) & 0xFF) + "," + std::to_string(background & 0xFF);
+  EXPECT_EQ(a.take(), (Lines{expected}));
+  input->release(640, 300);
+
+  // Ending over the picking element itself, or pressing a key, cancels.
+  input->move(150, 150);
+  a.take();
+  mouse().startColorPick(&a);
+  input->press(150, 150);
+  mouse().startColorPick(&a);
+  input->keyDown('A', L"a");
+  EXPECT_EQ(a.take(), (Lines{"MouseLeave", "PickColor", "PickColor"}));  // a pick ends the hover
+}

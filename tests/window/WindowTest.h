@@ -135,6 +135,13 @@ class Probe : public ProbeArea, public Window::WindowMouse {
   }
   void procDragLeave() override { log("DragLeave"); }
   void procMouseHover() override { log("MouseHover"); }
+  void procPickColor(const uint8_t* rgb) override {
+    if (rgb) {
+      log("PickColor", rgb[0], rgb[1], rgb[2]);
+    } else {
+      log("PickColor");
+    }
+  }
 
   // The recorded lines, then forgotten.
   std::vector<std::string> take() {

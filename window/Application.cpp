@@ -131,7 +131,8 @@ void Application::setApplicationExceptionHandler(std::function<void(const std::e
 
 int Application::run(int argc, char** argv) {
   if (!Platform::QtApplication::displayAvailable()) {
-    std::fprintf(stderr, "korvane2: no display to show the main window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n");
+    std::fprintf(stderr,
+                 "korvane2: no display to show the main window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n");
     return 1;
   }
   Platform::QtApplication::ensureWidgets(argc, argv);

@@ -49,8 +49,8 @@ void FooterBar::setText(const wchar_t* left, const wchar_t* right) {
 }
 
 void FooterBar::setProgress(const wchar_t* message, const wchar_t* detail, float progress) {
-  std::wstring text = message ? Translate::TranslateService::translate(Translate::TranslateService::Kind::Message, message)
-                              : L"";
+  std::wstring text =
+      message ? Translate::TranslateService::translate(Translate::TranslateService::Kind::Message, message) : L"";
   if (detail) text += std::wstring(L" ") + detail;
   if (text == message_) {
     if (progress != progress_) {
@@ -61,7 +61,8 @@ void FooterBar::setProgress(const wchar_t* message, const wchar_t* detail, float
   }
   message_ = std::move(text);
   WindowMouseService* mouse = System::Service<WindowMouseService>::get();
-  if (mouse) mouse->setDefaultCursor(message_.empty() ? WindowMouseService::Cursor::Arrow : WindowMouseService::Cursor::Wait);
+  if (mouse)
+    mouse->setDefaultCursor(message_.empty() ? WindowMouseService::Cursor::Arrow : WindowMouseService::Cursor::Wait);
   progress_ = progress;
   draw();
 }
@@ -101,8 +102,8 @@ void FooterBar::draw() {
     const int limit = rightX - margin;
     const int clipRight = limit == 0 ? width : std::min(limit, width);
     DrawScope clipScope(*this, 0, 0, std::max(clipRight, 0), height);
-    target->drawTextLayout({static_cast<float>(origin.x + margin), static_cast<float>(origin.y + y)},
-                           *leftLayout.get(), *brushes_.text.get(), true);
+    target->drawTextLayout({static_cast<float>(origin.x + margin), static_cast<float>(origin.y + y)}, *leftLayout.get(),
+                           *brushes_.text.get(), true);
   }
 }
 

@@ -16,8 +16,8 @@ IconBitmapSet::IconBitmapSet(Media::RenderTarget&) {
       if (int32_t hr = Platform::DrawBitmap::createFromPixels(static_cast<int>(image->width), image->height,
                                                               image->row(0), static_cast<int>(image->pitch), out);
           hr < 0)
-        throw System::Exception::fromHResult("target->CreateBitmapFromWicBitmap", "Media::ImageService::loadFromResource",
-                                             hr);
+        throw System::Exception::fromHResult("target->CreateBitmapFromWicBitmap",
+                                             "Media::ImageService::loadFromResource", hr);
     };
   }
 }

@@ -16,28 +16,28 @@ namespace Window {
 class IconBitmapSet {
  public:
   enum Index {
-    CameraGreen,       // 136
-    CameraWhite,       // 138
-    CameraGrey,        // 137
-    ArrowUp,           // 133
-    ArrowDown,         // 134
-    CirclingArrows,    // 141
-    Loudspeaker,       // 142
-    MagnifierPlus,     // 149
-    LockClosed,        // 144
-    LockOpen,          // 145
-    ScissorsFramed,    // 147
-    ScissorsGrey,      // 148
-    ChainLink,         // 152
-    ChainLinkGrey,     // 153
-    FilmStrip,         // 150
-    Landscape,         // 151
-    Gear,              // 154
-    Sparkles,          // 155
-    LetterT,           // 156
-    Eyedropper,        // 157
-    Clock,             // 159
-    RgbCircles,        // 160
+    CameraGreen,     // 136
+    CameraWhite,     // 138
+    CameraGrey,      // 137
+    ArrowUp,         // 133
+    ArrowDown,       // 134
+    CirclingArrows,  // 141
+    Loudspeaker,     // 142
+    MagnifierPlus,   // 149
+    LockClosed,      // 144
+    LockOpen,        // 145
+    ScissorsFramed,  // 147
+    ScissorsGrey,    // 148
+    ChainLink,       // 152
+    ChainLinkGrey,   // 153
+    FilmStrip,       // 150
+    Landscape,       // 151
+    Gear,            // 154
+    Sparkles,        // 155
+    LetterT,         // 156
+    Eyedropper,      // 157
+    Clock,           // 159
+    RgbCircles,      // 160
     Count,
   };
   static constexpr std::array<int, Count> kResourceIds = {136, 138, 137, 133, 134, 141, 142, 149, 144, 145, 147,

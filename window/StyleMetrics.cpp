@@ -27,16 +27,20 @@ int layout(SettingService& settings, const char* key, int defaultValue) {
 const bool bound[] = {
     StyleValueRegistry::add(StyleMetrics::windowSeparatorSize,
                             [](SettingService& s) { return layout(s, "WindowSeparatorSize", 5); }),
-    StyleValueRegistry::add(StyleMetrics::footerHeight, [](SettingService& s) { return layout(s, "FooterHeight", 24); }),
-    StyleValueRegistry::add(StyleMetrics::scrollBarSize, [](SettingService& s) { return layout(s, "ScrollBarSize", 20); }),
-    StyleValueRegistry::add(StyleMetrics::settingItemHeight, [](SettingService& s) { return layout(s, "SettingItemHeight"); }),
+    StyleValueRegistry::add(StyleMetrics::footerHeight,
+                            [](SettingService& s) { return layout(s, "FooterHeight", 24); }),
+    StyleValueRegistry::add(StyleMetrics::scrollBarSize,
+                            [](SettingService& s) { return layout(s, "ScrollBarSize", 20); }),
+    StyleValueRegistry::add(StyleMetrics::settingItemHeight,
+                            [](SettingService& s) { return layout(s, "SettingItemHeight"); }),
     StyleValueRegistry::add(StyleMetrics::settingItemRowHeight,
                             [](SettingService& s) { return layout(s, "SettingItemHeight") + 2; }),
     StyleValueRegistry::add(StyleMetrics::explorerHeaderHeight,
                             [](SettingService& s) { return layout(s, "ExplorerHeaderHeight"); }),
     StyleValueRegistry::add(StyleMetrics::titleHeaderHeight,
                             [](SettingService& s) { return layout(s, "TitleHeaderHeight", 22); }),
-    StyleValueRegistry::add(StyleMetrics::listItemHeight, [](SettingService& s) { return layout(s, "ListItemHeight"); }),
+    StyleValueRegistry::add(StyleMetrics::listItemHeight,
+                            [](SettingService& s) { return layout(s, "ListItemHeight"); }),
 };
 
 }  // namespace

@@ -22,7 +22,8 @@ TerminationRequest::TerminationRequest() {
   if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0)
     throw System::Exception::fromLastError("CreatePipe", "Window::TerminationRequest::TerminationRequest");
   writeEnd.store(pipe_[1]);
-  WindowService::require().addWaitHandle(pipe_[0], [this] { onPipe(); }, System::MessageLoop::Reset::Manual);
+  WindowService::require().addWaitHandle(
+      pipe_[0], [this] { onPipe(); }, System::MessageLoop::Reset::Manual);
   struct sigaction action {};
   action.sa_handler = &TerminationRequest::onSignal;
   sigemptyset(&action.sa_mask);

@@ -54,9 +54,9 @@ WindowMouseService::WindowMouseService() {
 WindowMouseService::~WindowMouseService() = default;
 
 uint64_t WindowMouseService::now() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 void WindowMouseService::setWindow(Platform::NativeWindow* window) {
@@ -108,10 +108,11 @@ WindowMouse* WindowMouseService::hitTest(int x, int y, const std::function<bool(
       candidates.push_back({element, distance});
     }
     if (candidates.empty()) return nullptr;
-    const Candidate& top = *std::min_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-      if (a.element->depth != b.element->depth) return a.element->depth > b.element->depth;
-      return a.distance < b.distance;
-    });
+    const Candidate& top =
+        *std::min_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+          if (a.element->depth != b.element->depth) return a.element->depth > b.element->depth;
+          return a.distance < b.distance;
+        });
     // A disabled element on top hides the ones under it.
     if (!top.element->enabled) return nullptr;
     result = top.element;
@@ -185,8 +186,8 @@ void WindowMouseService::setKeyTarget(WindowMouse* element, int key) {
 
 void WindowMouseService::checkKeyTarget() {
   if (!keyTarget_) return;
-  const bool release = keyTargetKey_ == kAwaitFocusChange ? focus_ == nullptr
-                                                          : !Platform::VirtualKey::isDown(keyTargetKey_);
+  const bool release =
+      keyTargetKey_ == kAwaitFocusChange ? focus_ == nullptr : !Platform::VirtualKey::isDown(keyTargetKey_);
   if (!release) return;
   WindowMouse* target = keyTarget_;
   keyTarget_ = nullptr;
@@ -225,8 +226,8 @@ bool WindowMouseService::endColorPick() {
   WindowMouse* element = colorPick_;
   colorPick_ = nullptr;
   const Rect& r = *element->rect;
-  const bool inside = lastMove_.x >= r.left && lastMove_.x < r.left + r.width && lastMove_.y >= r.top &&
-                      lastMove_.y < r.top + r.height;
+  const bool inside =
+      lastMove_.x >= r.left && lastMove_.x < r.left + r.width && lastMove_.y >= r.top && lastMove_.y < r.top + r.height;
   uint32_t argb = 0;
   int x = 0, y = 0;
   Platform::NativeWindow::cursorPos(x, y);
@@ -363,9 +364,7 @@ bool WindowMouseService::processMessage(Message& message) {
       }
       return false;
 
-    case Type::KillFocus:
-      changeFocus(nullptr);
-      return true;
+    case Type::KillFocus: changeFocus(nullptr); return true;
 
     case Type::ContextMenu: {
       cancelColorPick();
@@ -374,9 +373,7 @@ bool WindowMouseService::processMessage(Message& message) {
       return true;
     }
 
-    case Type::MouseLeave:
-      clearHover();
-      return true;
+    case Type::MouseLeave: clearHover(); return true;
 
     case Type::MouseHover:
       if (hover_ && !hover_->captured) hover_->procMouseHover();
@@ -525,8 +522,7 @@ bool WindowMouseService::processMessage(Message& message) {
       lastSysKeyResult_ = runShortcut(message.key);
       return lastSysKeyResult_;
 
-    case Type::SysChar:
-      return lastSysKeyResult_;  // a key a shortcut took does not reach the menu bar
+    case Type::SysChar: return lastSysKeyResult_;  // a key a shortcut took does not reach the menu bar
 
     case Type::KeyUp:
       if (keyTarget_ && keyTargetKey_ == message.key) {
@@ -536,8 +532,7 @@ bool WindowMouseService::processMessage(Message& message) {
       }
       return false;
 
-    case Type::Char:
-      return focus_ ? focus_->procChar(message.character) : false;
+    case Type::Char: return focus_ ? focus_->procChar(message.character) : false;
 
     case Type::ImeStartComposition:
       if (focus_ && focus_->procFocusIme(imeAssociated_)) return false;
@@ -552,20 +547,13 @@ bool WindowMouseService::processMessage(Message& message) {
       if (!message.text.empty() && focus_ && imeAssociated_) focus_->procText(message.text);
       return false;
 
-    case Type::DragOver:
-      dropMessage(message, false);
-      return true;
+    case Type::DragOver: dropMessage(message, false); return true;
 
-    case Type::Drop:
-      dropMessage(message, true);
-      return true;
+    case Type::Drop: dropMessage(message, true); return true;
 
-    case Type::DragLeave:
-      leaveDrop();
-      return true;
+    case Type::DragLeave: leaveDrop(); return true;
 
-    default:
-      return false;
+    default: return false;
   }
 }
 

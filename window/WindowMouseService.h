@@ -21,20 +21,20 @@ class WindowMouseService {
 
   // The cursor table; elements choose a cursor by its entry.
   enum class Cursor {
-    Hidden = 0,          // the pointer is hidden (drags with a locked pointer)
-    Arrow = 1,           // default
-    SizeWE = 2,          // vertical separators
-    SizeNS = 3,          // horizontal separators
-    SizeAll = 4,         // scrolling a list by dragging it
+    Hidden = 0,   // the pointer is hidden (drags with a locked pointer)
+    Arrow = 1,    // default
+    SizeWE = 2,   // vertical separators
+    SizeNS = 3,   // horizontal separators
+    SizeAll = 4,  // scrolling a list by dragging it
     Hand = 5,
-    IBeam = 6,           // text edit box
+    IBeam = 6,  // text edit box
     No = 7,
     Wait = 8,
     ArrowsHorizontal = 9,
-    ArrowsVertical = 10, // value buttons while dragged
-    Pick = 11,           // screen colour pick
-    SwapVertical = 12,   // horizontal separator at its limit
-    SwapHorizontal = 13, // vertical separator at its limit
+    ArrowsVertical = 10,  // value buttons while dragged
+    Pick = 11,            // screen colour pick
+    SwapVertical = 12,    // horizontal separator at its limit
+    SwapHorizontal = 13,  // vertical separator at its limit
   };
 
   // Waits until the focus changes, not for a key.

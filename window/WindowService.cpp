@@ -36,10 +36,8 @@ bool isLockedInput(Type type) {
     case Type::MouseHWheel:
     case Type::DragOver:
     case Type::Drop:
-    case Type::DragLeave:
-      return true;
-    default:
-      return false;
+    case Type::DragLeave: return true;
+    default: return false;
   }
 }
 
@@ -104,8 +102,8 @@ void WindowService::createWindowManager() {
     if (!window_->isDestroyed()) window_->destroy();
     window_.reset();
   }
-  window_ = std::make_unique<Platform::NativeWindow>(static_cast<Platform::WindowMessageHandler&>(*this), kTitle,
-                                                     kClassName);
+  window_ =
+      std::make_unique<Platform::NativeWindow>(static_cast<Platform::WindowMessageHandler&>(*this), kTitle, kClassName);
   window_->setGeometry(x, y, w, h);
   window_->setMinimumSize(kMinimumSize, kMinimumSize);
   window_->setIcon(kIconResource);
@@ -166,9 +164,7 @@ bool WindowService::windowProc(Platform::WindowMessage& message) {
 
 bool WindowService::processWindowMessage(Platform::WindowMessage& message) {
   switch (message.type) {
-    case Type::Size:
-      resize(message.width, message.height);
-      return true;
+    case Type::Size: resize(message.width, message.height); return true;
     case Type::Close:
       if (!confirmClose || confirmClose()) destroyWindow();
       return true;
@@ -188,8 +184,7 @@ bool WindowService::processWindowMessage(Platform::WindowMessage& message) {
         }
       }
       return false;
-    default:
-      return defaultWindowProc(message);
+    default: return defaultWindowProc(message);
   }
 }
 
@@ -279,7 +274,8 @@ void WindowService::paintSeparators() {
     if (r.left + r.width + s < layoutWidth_)
       fillRectangle(r.left + r.width, r.top, r.left + r.width + s, r.top + r.height, brushes.windowSeparator.get());
     if (r.top + r.height + s < layoutHeight_)
-      fillRectangle(r.left, r.top + r.height, r.left + r.width + s, r.top + r.height + s, brushes.windowSeparator.get());
+      fillRectangle(r.left, r.top + r.height, r.left + r.width + s, r.top + r.height + s,
+                    brushes.windowSeparator.get());
   }
   for (const WindowClient* client : clients_) {
     if (client->isHidden()) continue;
@@ -321,8 +317,7 @@ void WindowService::layoutClients() {
     const double freeExtent = across ? free.right - free.left : free.bottom - free.top;
     const double aExtent = std::max(across ? a.right - a.left : a.bottom - a.top, 0.0);
     const double bExtent = std::max(across ? b.right - b.left : b.bottom - b.top, 0.0);
-    const double share =
-        bExtent == 0 ? freeExtent : static_cast<float>(freeExtent * aExtent / (aExtent + bExtent));
+    const double share = bExtent == 0 ? freeExtent : static_cast<float>(freeExtent * aExtent / (aExtent + bExtent));
     switch (area) {
       case 0:
         strip.right = static_cast<float>(free.left + share);
@@ -340,8 +335,7 @@ void WindowService::layoutClients() {
         strip.top = static_cast<float>(free.bottom - share);
         free.bottom = strip.top;
         break;
-      default:
-        break;
+      default: break;
     }
 
     // Distribution along the stacking axis, in order of each window's position (start + end).
@@ -392,7 +386,8 @@ void WindowService::makeRoomForClient(WindowClient& client) {
     }
     const double uStart = vertical ? u.top : u.left, uEnd = vertical ? u.bottom : u.right;
     const double length = std::max(uEnd - uStart, 0.001);
-    const double size = std::max(static_cast<double>(vertical ? client.bottom - client.top : client.right - client.left), 0.001);
+    const double size =
+        std::max(static_cast<double>(vertical ? client.bottom - client.top : client.right - client.left), 0.001);
     const double k = (length - size) / length;
     if (k <= 0) return;
     const double centre = vertical ? (client.top + client.bottom) / 2.0 : (client.left + client.right) / 2.0;
@@ -429,8 +424,7 @@ void WindowService::makeRoomForClient(WindowClient& client) {
         scale(c->top, 0, 1 - height);
         scale(c->bottom, 0, 1 - height);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -26,6 +26,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "platform/qt/QtApplication.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/VirtualKey.h"
 #include "system/Log.h"
@@ -283,7 +284,9 @@ class NativeWindow::Widget final : public QWidget {
         }
       }
       pending_.push_back(std::move(entry));
-      if (pending_.size() == 1) QMetaObject::invokeMethod(this, [this] { flushRepeats(); }, Qt::QueuedConnection);
+      if (pending_.size() == 1)
+        QMetaObject::invokeMethod(
+            this, [this] { flushRepeats(); }, Qt::QueuedConnection);
       return;
     }
     flushRepeats();
@@ -458,6 +461,7 @@ class NativeWindow::Widget final : public QWidget {
 
 NativeWindow::NativeWindow(WindowMessageHandler& handler, const std::wstring& title, const std::wstring& className)
     : handler_(handler) {
+  QtApplication::ensureWidgets();  // widgets need a QApplication; a plain one existing already is an error
   // The class under X11 (WM_CLASS) is the application's name when the window is created.
   const QString name = QString::fromStdWString(className);
   if (QCoreApplication::applicationName() != name) QCoreApplication::setApplicationName(name);
@@ -473,8 +477,14 @@ NativeWindow::~NativeWindow() {
 
 void NativeWindow::setGeometry(int x, int y, int width, int height) {
   const double r = ratio();
-  widget_->setGeometry(static_cast<int>(x / r), static_cast<int>(y / r), static_cast<int>(std::ceil(width / r)),
-                       static_cast<int>(std::ceil(height / r)));
+  QRect area(static_cast<int>(x / r), static_cast<int>(y / r), static_cast<int>(std::ceil(width / r)),
+             static_cast<int>(std::ceil(height / r)));
+  // A position stored on a screen that is no longer there would open the window out of reach.
+  if (!QGuiApplication::screenAt(area.topLeft() + QPoint(8, 8))) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      area.moveTopLeft(screen->availableGeometry().topLeft());
+  }
+  widget_->setGeometry(area);
 }
 
 void NativeWindow::setMinimumSize(int width, int height) {

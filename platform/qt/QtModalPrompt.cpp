@@ -28,8 +28,8 @@ QtModalPrompt::~QtModalPrompt() {
 
 int QtModalPrompt::messageBox(const Message& message) {
   QWidget* owner = message.owner && !message.owner->isDestroyed() ? message.owner->qtWidget() : nullptr;
-  QMessageBox box(iconOf(message.icon), QString::fromStdWString(message.caption),
-                  QString::fromStdWString(message.text), QMessageBox::NoButton, owner);
+  QMessageBox box(iconOf(message.icon), QString::fromStdWString(message.caption), QString::fromStdWString(message.text),
+                  QMessageBox::NoButton, owner);
   // Without an owner the box blocks every window of the program.
   box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
   box.setTextFormat(Qt::PlainText);

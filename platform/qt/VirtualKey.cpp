@@ -1,7 +1,6 @@
 #include "platform/qt/VirtualKey.h"
 
 #include <QGuiApplication>
-
 #include <array>
 
 namespace Platform {
@@ -171,12 +170,12 @@ int VirtualKey::toQt(int code) {
   if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) return code;
   if (code >= 0x70 && code <= 0x87) return Qt::Key_F1 + (code - 0x70);
   static const int candidates[] = {
-      Qt::Key_Backspace, Qt::Key_Tab,      Qt::Key_Return,    Qt::Key_Shift,      Qt::Key_Control,
-      Qt::Key_Alt,       Qt::Key_Pause,    Qt::Key_CapsLock,  Qt::Key_Escape,     Qt::Key_Space,
-      Qt::Key_PageUp,    Qt::Key_PageDown, Qt::Key_End,       Qt::Key_Home,       Qt::Key_Left,
-      Qt::Key_Up,        Qt::Key_Right,    Qt::Key_Down,      Qt::Key_Insert,     Qt::Key_Delete,
-      Qt::Key_Menu,      Qt::Key_NumLock,  Qt::Key_ScrollLock, Qt::Key_Semicolon, Qt::Key_Equal,
-      Qt::Key_Comma,     Qt::Key_Minus,    Qt::Key_Period,    Qt::Key_Slash,      Qt::Key_QuoteLeft,
+      Qt::Key_Backspace,   Qt::Key_Tab,       Qt::Key_Return,       Qt::Key_Shift,     Qt::Key_Control,
+      Qt::Key_Alt,         Qt::Key_Pause,     Qt::Key_CapsLock,     Qt::Key_Escape,    Qt::Key_Space,
+      Qt::Key_PageUp,      Qt::Key_PageDown,  Qt::Key_End,          Qt::Key_Home,      Qt::Key_Left,
+      Qt::Key_Up,          Qt::Key_Right,     Qt::Key_Down,         Qt::Key_Insert,    Qt::Key_Delete,
+      Qt::Key_Menu,        Qt::Key_NumLock,   Qt::Key_ScrollLock,   Qt::Key_Semicolon, Qt::Key_Equal,
+      Qt::Key_Comma,       Qt::Key_Minus,     Qt::Key_Period,       Qt::Key_Slash,     Qt::Key_QuoteLeft,
       Qt::Key_BracketLeft, Qt::Key_Backslash, Qt::Key_BracketRight, Qt::Key_Apostrophe};
   for (int key : candidates)
     if (fromQt(key, 0, 0) == code) return key;
@@ -196,8 +195,6 @@ void VirtualKey::setModifiers(uint32_t qtModifiers) {
 
 void VirtualKey::releaseAll() { keyStates().fill(false); }
 
-bool VirtualKey::isDown(int code) {
-  return code > 0 && code < 256 && keyStates()[static_cast<size_t>(code)];
-}
+bool VirtualKey::isDown(int code) { return code > 0 && code < 256 && keyStates()[static_cast<size_t>(code)]; }
 
 }  // namespace Platform

@@ -104,9 +104,9 @@ void WindowInput::keyDown(int key, const std::wstring& text, int modifiers, bool
 }
 
 void WindowInput::postKeyDown(int key, const std::wstring& text, int modifiers, bool autoRepeat) {
-  QCoreApplication::postEvent(window_.qtWidget(), new QKeyEvent(QEvent::KeyPress, VirtualKey::toQt(key),
-                                                                modifiersOf(modifiers), QString::fromStdWString(text),
-                                                                autoRepeat));
+  QCoreApplication::postEvent(window_.qtWidget(),
+                              new QKeyEvent(QEvent::KeyPress, VirtualKey::toQt(key), modifiersOf(modifiers),
+                                            QString::fromStdWString(text), autoRepeat));
 }
 
 void WindowInput::keyUp(int key, int modifiers) {

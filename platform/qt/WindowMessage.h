@@ -19,37 +19,37 @@ struct DropData {
 // the window layer dispatches. Positions are client pixels of the window unless stated.
 struct WindowMessage {
   enum class Type {
-    Destroy,          // the window is going away (the loop ends)
-    Close,            // the user asked to close the window
-    Size,             // width, height: the new client size
-    WindowPosChanged, // x, y, width, height: client geometry in screen pixels; moved, sized, maximized, minimized
-    Activate,         // active: the window became the active window or stopped being it
-    KillFocus,        // the window lost the keyboard focus
+    Destroy,           // the window is going away (the loop ends)
+    Close,             // the user asked to close the window
+    Size,              // width, height: the new client size
+    WindowPosChanged,  // x, y, width, height: client geometry in screen pixels; moved, sized, maximized, minimized
+    Activate,          // active: the window became the active window or stopped being it
+    KillFocus,         // the window lost the keyboard focus
     MouseMove,
-    MouseLeave,       // the pointer left the window (after trackMouse)
-    MouseHover,       // the pointer rested (after trackMouse)
+    MouseLeave,  // the pointer left the window (after trackMouse)
+    MouseHover,  // the pointer rested (after trackMouse)
     LeftButtonDown,
     LeftButtonUp,
     RightButtonDown,
     RightButtonUp,
     OtherButtonDown,  // middle and extra buttons: key holds the button (4 middle, 5 and 6 extra)
     OtherButtonUp,
-    MouseWheel,       // delta: 120 per notch, positive away from the user
+    MouseWheel,  // delta: 120 per notch, positive away from the user
     MouseHWheel,
-    ContextMenu,      // asked for at x, y (right button released, or the menu key at the pointer)
-    CaptureChanged,   // the window's mouse capture ended
-    KeyDown,          // key: virtual-key code
+    ContextMenu,     // asked for at x, y (right button released, or the menu key at the pointer)
+    CaptureChanged,  // the window's mouse capture ended
+    KeyDown,         // key: virtual-key code
     KeyUp,
-    SysKeyDown,       // a key pressed with Alt held, and F10
+    SysKeyDown,  // a key pressed with Alt held, and F10
     SysKeyUp,
-    Char,             // character: one code point typed
-    SysChar,          // a character typed with Alt held
+    Char,     // character: one code point typed
+    SysChar,  // a character typed with Alt held
     ImeStartComposition,
-    ImeComposition,   // text: the text the input method committed
+    ImeComposition,  // text: the text the input method committed
     ImeEndComposition,
-    DragOver,         // drop: files dragged over the window at x, y
-    Drop,             // drop: files dropped at x, y
-    DragLeave,        // the drag left the window or ended
+    DragOver,   // drop: files dragged over the window at x, y
+    Drop,       // drop: files dropped at x, y
+    DragLeave,  // the drag left the window or ended
   };
 
   Type type = Type::MouseMove;

@@ -1,9 +1,10 @@
+#include "platform/qt/VirtualKey.h"
+
 #include <gtest/gtest.h>
 
 #include <Qt>
 
 #include "platform/qt/QtApplication.h"
-#include "platform/qt/VirtualKey.h"
 
 using Platform::VirtualKey;
 

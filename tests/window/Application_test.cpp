@@ -1,3 +1,5 @@
+#include "window/Application.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "system/MessageLoop.h"
 #include "system/Service.h"
 #include "system/Timer.h"
-#include "window/Application.h"
 #include "window/FooterBar.h"
 #include "window/StyleMetrics.h"
 #include "window/WindowService.h"
@@ -25,9 +26,9 @@ using Lines = std::vector<std::string>;
 namespace {
 
 const Lines kServices = {
-    "Setting::SettingService", "System::Log::Logger",       "Translate::TranslateService", "Media::ImageService",
-    "Media::Direct2DService",  "Media::Direct3DService",    "Media::XAudio2Service",       "Event::EventService",
-    "Window::WindowMouseService", "Window::WindowService", "Effect::EffectService",
+    "Setting::SettingService",    "System::Log::Logger",    "Translate::TranslateService", "Media::ImageService",
+    "Media::Direct2DService",     "Media::Direct3DService", "Media::XAudio2Service",       "Event::EventService",
+    "Window::WindowMouseService", "Window::WindowService",  "Effect::EffectService",
 };
 
 class ApplicationTest : public ::testing::Test {
@@ -127,6 +128,24 @@ TEST_F(ApplicationTest, ATerminationSignalClosesTheMainWindowAndShutsDownInOrder
   EXPECT_NE(kvtest::readFile(kvtest::dataRoot() + "/korvane2.ini").find("[Window]"), std::string::npos);
 }
 
+TEST_F(ApplicationTest, AWindowStoredOnAScreenThatIsGoneOpensOnTheScreen) {
+  kvtest::writeFile(kvtest::dataRoot() + "/korvane2.ini", "[Window]\r\nx=50000\r\ny=-40000\r\nw=900\r\nh=500\r\n");
+  int x = -1, y = -1;
+  const int code = run([&](const std::string& event) {
+    if (event == "loop") {
+      x = y = 0;
+      windows().window()->clientToScreen(x, y);
+      EXPECT_EQ(windows().clientRect().width, 900);
+    }
+    closeWhenRunning(event);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_GE(x, 0);
+  EXPECT_LT(x, 200);
+  EXPECT_GE(y, 0);
+  EXPECT_LT(y, 200);
+}
+
 TEST_F(ApplicationTest, AFailedStartUpReleasesWhatExistsInReverseShowsWhyAndExitsNonZero) {
   const int code = run([](const std::string& event) {
     if (event == "acquire Window::WindowMouseService") throw std::runtime_error("no pointer today");
@@ -203,7 +222,9 @@ TEST_F(ApplicationTest, MainWindowShowsTheStyleColours) {
   ASSERT_EQ(code, 0);
   ASSERT_EQ(width, 1280);
   ASSERT_EQ(height, 720);
-  auto at = [&](const std::vector<uint32_t>& pixels, int x, int y) { return pixels[static_cast<size_t>(y * width + x)] | 0xFF000000u; };
+  auto at = [&](const std::vector<uint32_t>& pixels, int x, int y) {
+    return pixels[static_cast<size_t>(y * width + x)] | 0xFF000000u;
+  };
   const int footerTop = height - Window::StyleMetrics::footerHeight;
 
   // While the services load: the progress footer with "Initializing..." at its left.

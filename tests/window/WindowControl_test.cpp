@@ -1,9 +1,10 @@
+#include "window/WindowControl.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "window/ControlArea.h"
-#include "window/WindowControl.h"
 #include "window/WindowTest.h"
 
 namespace {

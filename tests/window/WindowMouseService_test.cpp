@@ -48,8 +48,13 @@ TEST_F(WindowMouseServiceTest, HitTestsPreferDepthThenTheNearerCentreAndStopAtAD
       {"equal depth, b's centre nearer", {100, 100, 200, 200}, 100, true, {150, 150, 60, 60}, 100, "b"},
       {"equal depth, a's centre nearer", {160, 160, 40, 40}, 100, true, {100, 100, 300, 300}, 100, "a"},
       {"higher depth wins over distance", {100, 100, 300, 300}, 101, true, {170, 170, 20, 20}, 100, "a"},
-      {"a disabled element on top hides the one under it", {150, 150, 60, 60}, 101, false, {100, 100, 200, 200},
-       100, ""},
+      {"a disabled element on top hides the one under it",
+       {150, 150, 60, 60},
+       101,
+       false,
+       {100, 100, 200, 200},
+       100,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -120,7 +120,10 @@ class Probe : public ProbeArea, public Window::WindowMouse {
     log("Char", static_cast<int>(character));
     return true;
   }
-  void procText(const std::wstring& text) override { log("Text", static_cast<int>(text.size())); texts.push_back(text); }
+  void procText(const std::wstring& text) override {
+    log("Text", static_cast<int>(text.size()));
+    texts.push_back(text);
+  }
   void procKillFocus(Window::WindowMouse*) override { log("KillFocus"); }
   void procContextMenu(int x, int y) override { log("ContextMenu", x, y); }
   bool procFocusIme(bool&) override { return handlesIme; }

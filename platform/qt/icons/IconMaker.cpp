@@ -212,7 +212,10 @@ void gear(QPainter& p) {
     const double r = (i % 2 == 0) ? 14.0 : 10.5;
     const QPointF from(16 + r * std::cos(a0), 16 + r * std::sin(a0));
     const QPointF to(16 + r * std::cos(a1), 16 + r * std::sin(a1));
-    if (i == 0) teeth.moveTo(from); else teeth.lineTo(from);
+    if (i == 0)
+      teeth.moveTo(from);
+    else
+      teeth.lineTo(from);
     teeth.lineTo(to);
   }
   teeth.closeSubpath();
@@ -229,7 +232,10 @@ void star(QPainter& p, QPointF centre, double radius) {
     const double a = i * M_PI / 4;
     const double r = (i % 2 == 0) ? radius : radius * 0.28;
     const QPointF point(centre.x() + r * std::sin(a), centre.y() - r * std::cos(a));
-    if (i == 0) path.moveTo(point); else path.lineTo(point);
+    if (i == 0)
+      path.moveTo(point);
+    else
+      path.lineTo(point);
   }
   path.closeSubpath();
   p.drawPath(path);

@@ -177,16 +177,17 @@ int Application::run(int argc, char** argv) {
     WindowService::require().processMessage();
   } catch (...) {
     exitCode = 1;
+    const std::exception_ptr escaped = std::current_exception();
     try {
-      std::rethrow_exception(std::current_exception());
-    } catch (const std::exception& exception) {
-      if (applicationExceptionHandler()) {
+      try {
+        std::rethrow_exception(escaped);
+      } catch (const std::exception& exception) {
+        if (!applicationExceptionHandler()) throw;
         applicationExceptionHandler()(exception);
-      } else {
-        Dialog::showException(exception);
       }
     } catch (...) {
-      Dialog::showException(std::runtime_error("unknown exception."));
+      // No handler, or the handler failed itself: the exception box.
+      showException(std::current_exception());
     }
   }
 

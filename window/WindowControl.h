@@ -7,8 +7,8 @@
 
 namespace Window {
 
-// A control placed inside a control area by a layout specification relative to a parent rectangle and clipped to
-// a clip rectangle. Specification (x, y, w, h): a negative x or y counts from the parent's right or bottom edge; a
+// A control placed inside a control area by its layout values relative to a parent rectangle and clipped to
+// a clip rectangle. Layout values (x, y, w, h): a negative x or y counts from the parent's right or bottom edge; a
 // w or h of 0 or less stretches to the parent's far edge minus its magnitude (never below zero size).
 class WindowControl : public WindowMouse {
  public:
@@ -23,7 +23,7 @@ class WindowControl : public WindowMouse {
   virtual void procPaint() = 0;
   // The control's rectangle changed: it re-places its own children or resources.
   virtual void procMove() {}
-  // Recomputes the rectangles from the specification and the parent rectangle.
+  // Recomputes the rectangles from the layout values and the parent rectangle.
   virtual void updateRect();
   // Full rectangle (left, top) - (right, bottom); the visible one is it clipped to the clip rectangle.
   void setRect(int left, int top, int right, int bottom);

@@ -28,7 +28,7 @@ void expectRect(const Window::Rect& actual, Window::Rect expected) {
 
 }  // namespace
 
-TEST_F(WindowControlTest, LayoutSpecificationsPlaceControlsInTheParentRectangle) {
+TEST_F(WindowControlTest, LayoutValuesPlaceControlsInTheParentRectangle) {
   struct Case {
     int x, y, w, h;
     Window::Rect expected;

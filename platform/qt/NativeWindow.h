@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/DrawSurface.h"
+#include "platform/qt/WindowMessage.h"
+
+class QWidget;
+
+namespace Platform {
+
+// The editor's one top-level window: a toolkit widget that shows a back buffer (a DrawSurface the window layer
+// draws into at any time) and turns the toolkit's window and input events into WindowMessages for its handler.
+// Everything inside it (docked windows, controls) is the window layer's own rectangles.
+//
+// Sizes and positions are device pixels: the toolkit's logical coordinates are converted here, in one place,
+// so the window layer scales by its own settings. The window also stands in for the system's window calls that
+// the layer needs: mouse capture, focus, activation, the cursor, leave and hover tracking, the input method,
+// pointer warps and reading screen pixels. User-interface thread only.
+class NativeWindow final : public SurfacePresenter {
+ public:
+  // The pointer shapes the window layer chooses from.
+  enum class Cursor {
+    Hidden,
+    Arrow,
+    SizeWE,
+    SizeNS,
+    SizeAll,
+    Hand,
+    IBeam,
+    No,
+    Wait,
+    ArrowsHorizontal,  // a pair of horizontal arrowheads
+    ArrowsVertical,    // a pair of vertical arrowheads
+    Cross,             // a small cross (picking a colour from the screen)
+    SwapVertical,      // a horizontal separator at its limit
+    SwapHorizontal,    // a vertical separator at its limit
+  };
+
+  // The window is created hidden. className names the window to the window system (its class under X11).
+  NativeWindow(WindowMessageHandler& handler, const std::wstring& title, const std::wstring& className);
+  ~NativeWindow() override;
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+
+  // The client area's position on the screen and its size.
+  void setGeometry(int x, int y, int width, int height);
+  void setMinimumSize(int width, int height);
+  // The window's icon from one of the program's images (":/PNG/<id>.png"); nothing when it is missing.
+  void setIcon(int resourceId);
+  void show(bool maximized);
+  // Handles the window system's events (not the user's input) until the window is on screen and painted, or
+  // the time is up; true when it is.
+  bool waitExposed(int timeoutMs);
+  // Hides the window for good and sends Destroy (once).
+  void destroy();
+  bool isDestroyed() const { return destroyed_; }
+
+  int clientWidth() const;
+  int clientHeight() const;
+
+  // The back buffer the window shows; not owned.
+  void setSurface(const DrawSurface* surface);
+  // Shows the rectangle of the back buffer that changed.
+  void present(int x, int y, int width, int height) override;
+
+  bool hasFocus() const;
+  void setFocus();
+  bool isActive() const;
+  void activate();
+
+  // Mouse capture: the window keeps receiving the pointer while a button is held (the toolkit grabs it on a
+  // press). Releasing an existing capture sends CaptureChanged before it returns; so does losing the focus.
+  void setCapture();
+  void releaseCapture();
+  bool hasCapture() const { return captured_; }
+
+  void setCursor(Cursor cursor);
+
+  // Asks for one MouseLeave when the pointer leaves the window and one MouseHover when it rests for the hover
+  // time; cancelTrackMouse withdraws both.
+  void trackMouse();
+  void cancelTrackMouse();
+  static constexpr int kHoverTimeMs = 400;
+
+  // The input method is on while enabled (the focused element takes composed text).
+  void setInputMethodEnabled(bool enabled);
+  bool isInputMethodEnabled() const;
+  // Where the composition is shown: the caret's rectangle in client pixels.
+  void setInputMethodArea(int x, int y, int width, int height);
+
+  void clientToScreen(int& x, int& y) const;
+  void screenToClient(int& x, int& y) const;
+  // The window system's id of the window (an X window id), for raising windows by title.
+  uintptr_t nativeId() const;
+  QWidget* qtWidget() const;
+
+  // The pointer in screen pixels, and a warp of it (works under X11; the offscreen platform only records it).
+  static void cursorPos(int& x, int& y);
+  static void setCursorPos(int x, int y);
+  // The colour (0xAARRGGBB) of a screen pixel; false when it cannot be read.
+  static bool screenPixel(int x, int y, uint32_t& argb);
+  // The window's client area as the screen shows it, rows of width 0xAARRGGBB values.
+  bool grabFromScreen(std::vector<uint32_t>& pixels, int& width, int& height) const;
+  // "xcb", "offscreen", "wayland", ...
+  static std::string platformName();
+
+ private:
+  class Widget;
+  friend class Widget;
+
+  // A message from a toolkit event: what the handler throws is kept for the message loop, never thrown
+  // through the toolkit.
+  bool dispatch(WindowMessage& message);
+  // A message caused by a call of the window layer itself (capture release): exceptions reach the caller.
+  bool deliver(WindowMessage& message);
+  double ratio() const;
+
+  WindowMessageHandler& handler_;
+  std::unique_ptr<Widget> widget_;
+  const DrawSurface* surface_ = nullptr;
+  bool captured_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace Platform

@@ -1,0 +1,162 @@
+#include "platform/qt/WindowInput.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+
+#include "platform/qt/NativeWindow.h"
+#include "platform/qt/VirtualKey.h"
+
+namespace Platform {
+namespace {
+
+Qt::KeyboardModifiers modifiersOf(int modifiers) {
+  Qt::KeyboardModifiers result;
+  if (modifiers & WindowInput::Shift) result |= Qt::ShiftModifier;
+  if (modifiers & WindowInput::Control) result |= Qt::ControlModifier;
+  if (modifiers & WindowInput::Alt) result |= Qt::AltModifier;
+  return result;
+}
+
+Qt::MouseButton buttonOf(WindowInput::Button button) {
+  switch (button) {
+    case WindowInput::Right: return Qt::RightButton;
+    case WindowInput::Middle: return Qt::MiddleButton;
+    default: return Qt::LeftButton;
+  }
+}
+
+QPointF logical(const QWidget* widget, int x, int y) {
+  const double ratio = widget->devicePixelRatioF();
+  return QPointF(x / ratio, y / ratio);
+}
+
+QMimeData* filesData(const std::vector<std::wstring>& paths) {
+  auto* data = new QMimeData;
+  QList<QUrl> urls;
+  for (const std::wstring& path : paths) urls.append(QUrl::fromLocalFile(QString::fromStdWString(path)));
+  data->setUrls(urls);
+  return data;
+}
+
+Qt::MouseButtons held;
+
+}  // namespace
+
+void WindowInput::move(int x, int y, int modifiers) {
+  QWidget* widget = window_.qtWidget();
+  const QPointF point = logical(widget, x, y);
+  QMouseEvent event(QEvent::MouseMove, point, widget->mapToGlobal(point), Qt::NoButton, held, modifiersOf(modifiers));
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void WindowInput::press(int x, int y, Button button, int modifiers) {
+  QWidget* widget = window_.qtWidget();
+  const QPointF point = logical(widget, x, y);
+  held |= buttonOf(button);
+  QMouseEvent event(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), buttonOf(button), held,
+                    modifiersOf(modifiers));
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void WindowInput::release(int x, int y, Button button, int modifiers) {
+  QWidget* widget = window_.qtWidget();
+  const QPointF point = logical(widget, x, y);
+  held &= ~buttonOf(button);
+  QMouseEvent event(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), buttonOf(button), held,
+                    modifiersOf(modifiers));
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void WindowInput::click(int x, int y, Button button) {
+  press(x, y, button);
+  release(x, y, button);
+}
+
+void WindowInput::wheel(int x, int y, int delta) {
+  QWidget* widget = window_.qtWidget();
+  const QPointF point = logical(widget, x, y);
+  QWheelEvent event(point, widget->mapToGlobal(point), QPoint(), QPoint(0, delta), held, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void WindowInput::leave() {
+  QEvent event(QEvent::Leave);
+  QCoreApplication::sendEvent(window_.qtWidget(), &event);
+}
+
+void WindowInput::keyDown(int key, const std::wstring& text, int modifiers, bool autoRepeat) {
+  QKeyEvent event(QEvent::KeyPress, VirtualKey::toQt(key), modifiersOf(modifiers), QString::fromStdWString(text),
+                  autoRepeat);
+  QCoreApplication::sendEvent(window_.qtWidget(), &event);
+}
+
+void WindowInput::postKeyDown(int key, const std::wstring& text, int modifiers, bool autoRepeat) {
+  QCoreApplication::postEvent(window_.qtWidget(),
+                              new QKeyEvent(QEvent::KeyPress, VirtualKey::toQt(key), modifiersOf(modifiers),
+                                            QString::fromStdWString(text), autoRepeat));
+}
+
+void WindowInput::keyUp(int key, int modifiers) {
+  QKeyEvent event(QEvent::KeyRelease, VirtualKey::toQt(key), modifiersOf(modifiers));
+  QCoreApplication::sendEvent(window_.qtWidget(), &event);
+}
+
+void WindowInput::compose(const std::wstring& preedit) {
+  QInputMethodEvent event(QString::fromStdWString(preedit), {});
+  QCoreApplication::sendEvent(window_.qtWidget(), &event);
+}
+
+void WindowInput::commit(const std::wstring& text) {
+  QInputMethodEvent event;
+  event.setCommitString(QString::fromStdWString(text));
+  QCoreApplication::sendEvent(window_.qtWidget(), &event);
+}
+
+// Drags go to the widget's window as the platform's drag and drop hands them over; the window passes them to
+// the widget that took the drag.
+bool WindowInput::dragFiles(const std::vector<std::wstring>& paths, int x, int y) {
+  QWidget* widget = window_.qtWidget();
+  const QPoint point = logical(widget, x, y).toPoint();
+  std::unique_ptr<QMimeData> data(filesData(paths));
+  QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget->windowHandle(), &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget->windowHandle(), &move);
+  return move.isAccepted();
+}
+
+bool WindowInput::dropFiles(const std::vector<std::wstring>& paths, int x, int y) {
+  QWidget* widget = window_.qtWidget();
+  const QPointF point = logical(widget, x, y);
+  std::unique_ptr<QMimeData> data(filesData(paths));
+  QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget->windowHandle(), &enter);
+  QDropEvent drop(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget->windowHandle(), &drop);
+  return drop.isAccepted();
+}
+
+void WindowInput::dragLeave() {
+  QDragLeaveEvent event;
+  QCoreApplication::sendEvent(window_.qtWidget()->windowHandle(), &event);
+}
+
+void WindowInput::close() { window_.qtWidget()->close(); }
+
+void WindowInput::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+}  // namespace Platform

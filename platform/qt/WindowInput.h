@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+class NativeWindow;
+
+// Synthetic user input for a NativeWindow, delivered as the toolkit's own events so that it takes the same road
+// as real input (tests drive the window layer with it). Positions are client pixels; keys are virtual-key codes.
+class WindowInput {
+ public:
+  enum Button { Left, Right, Middle };
+  enum Modifier { None = 0, Shift = 1, Control = 2, Alt = 4 };
+
+  explicit WindowInput(NativeWindow& window) : window_(window) {}
+
+  void move(int x, int y, int modifiers = None);
+  void press(int x, int y, Button button = Left, int modifiers = None);
+  void release(int x, int y, Button button = Left, int modifiers = None);
+  void click(int x, int y, Button button = Left);
+  void wheel(int x, int y, int delta);
+  // The pointer left the window.
+  void leave();
+  // A key press with the text it types; posted ones wait in the queue until events are processed.
+  void keyDown(int key, const std::wstring& text = L"", int modifiers = None, bool autoRepeat = false);
+  void postKeyDown(int key, const std::wstring& text = L"", int modifiers = None, bool autoRepeat = false);
+  void keyUp(int key, int modifiers = None);
+  // The input method shows a composition, and commits text.
+  void compose(const std::wstring& preedit);
+  void commit(const std::wstring& text);
+  // Files dragged in and over a point (true when the window accepts them there), dropped, or the drag leaving.
+  bool dragFiles(const std::vector<std::wstring>& paths, int x, int y);
+  bool dropFiles(const std::vector<std::wstring>& paths, int x, int y);
+  void dragLeave();
+  // The user closes the window (its close button).
+  void close();
+
+  // Runs the toolkit's pending events once (posted ones included).
+  static void processEvents();
+
+ private:
+  NativeWindow& window_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace Window {
+
+// The editor's whole life on the user-interface thread: the platform objects, then every process-wide service
+// and window in one fixed order, the first paint with "Initializing..." in the footer, the before-loop
+// listeners, the message loop, the after-loop listeners, and the release of everything in the exact reverse
+// order. The entry (window/main.cpp) is this and nothing else.
+class Application {
+ public:
+  // Told "acquire <name>" after each service or window is made, "loop" when the message loop starts and
+  // "release <name>" after each is released. What it throws counts as a failure at that point.
+  using Observer = std::function<void(const std::string& event)>;
+  static void setObserver(Observer observer);
+  // Receives an exception that escaped the message loop (the edit service's application-exception handler);
+  // without one the exception box shows it. Shutdown then runs as after a normal end of the loop.
+  static void setApplicationExceptionHandler(std::function<void(const std::exception&)> handler);
+
+  // Runs start-up, the loop and shutdown. Returns 0 after a normal run; 1 when start-up failed (everything
+  // acquired so far released in reverse order, the exception shown), when an exception ended the loop, or
+  // when a release failed.
+  static int run(int argc, char** argv);
+};
+
+}  // namespace Window

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace Dialog {
+
+// The program's message boxes, user-interface thread only. Each is modal to the main window while the window
+// service exists (else to the whole program) and goes through the modal-prompt seam, so tests answer them.
+// Captions: "Korvane Laystra", and "Korvane Laystra : Application Exception" for the exception box.
+
+// Formats (at most 1023 characters), logs "show error dialog.\n%s" at ERROR and shows the text untranslated
+// with the error icon. Returns the answer (OK).
+int showError(const char* format, ...);
+// The same for a wide format; the text is looked up in the "Message" table before it is shown.
+int showError(const wchar_t* format, ...);
+// A finished text (never used as a format): logged, looked up in the "Message" table and shown.
+int showErrorText(const std::wstring& text);
+// Logs "show exception dialog.\n%s" at ERROR and shows the exception's text untranslated.
+void showException(const std::exception& exception);
+// The text (looked up in the "Message" table) with OK and Cancel; true for OK.
+bool showConfirm(const wchar_t* text);
+// The text (looked up in the "Message" table) with the information icon.
+int showInformation(const wchar_t* text);
+
+// Makes the system's error reports (System::ErrorReport) show these boxes.
+void installErrorReport();
+
+}  // namespace Dialog

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include "system/Config.h"
+#include "window/WindowClientLayout.h"
+#include "window/WindowMouse.h"
+
+namespace Window {
+
+class WindowService;
+
+// A docked component window of the main window: a rectangle of the window service with a caption and a
+// placement (fractions of the layout extent and a dock area) kept in its setting group "Window.<name>" under
+// "left", "top", "right", "bottom", "area" and "hide". It joins the window service's client list in its
+// constructor (creation order is paint and layout order) and leaves it, writing its group back, when destroyed.
+class WindowClient : public WindowMouse {
+ public:
+  // The window service must exist. groupName is the whole group name ("Window.edit").
+  WindowClient(const wchar_t* caption, const std::string& groupName, const WindowClientLayout& layout);
+  ~WindowClient() override;
+
+  virtual void procPaint() = 0;
+  // The pixel rectangle changed (or the window was hidden).
+  virtual void procMove() {}
+  // hidden = !visible, then the position is updated without forcing a repaint. It does not lay the windows
+  // out again: callers follow it with the window service's relayout.
+  virtual void setVisible(bool visible);
+
+  // Recomputes the pixel rectangle from the fractions: (65536, 65536, 0, 0) while hidden. When it changed, or
+  // when forced, procMove and, for a visible window, procPaint.
+  void updatePosition(bool force);
+  bool isHidden() const { return hidden != 0; }
+
+  WindowService& windowService;
+  Rect pixelRect{65536, 65536, 0, 0};  // the hit rectangle
+  const wchar_t* caption;
+
+ private:
+  std::string groupName_;
+  System::Config config_;
+
+ public:
+  float left, top, right, bottom;
+  int32_t area;
+  int32_t hidden;
+
+ private:
+  System::Config::Float leftParameter_;
+  System::Config::Float topParameter_;
+  System::Config::Float rightParameter_;
+  System::Config::Float bottomParameter_;
+  System::Config::Int areaParameter_;
+  System::Config::Int hideParameter_;
+  System::Config::AutoSave autoSave_;
+};
+
+}  // namespace Window

@@ -5,10 +5,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "edit/EditService.h"
+#include "edit/UndoService.h"
 #include "effect/EffectService.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
+#include "media/ResourceService.h"
 #include "media/XAudio2Service.h"
 #include "platform/qt/ModalPrompt.h"
 #include "platform/qt/QtApplication.h"
@@ -24,6 +27,7 @@
 #include "system/Service.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
+#include "window/EditHookBinding.h"
 #include "window/FooterBar.h"
 #include "window/MessageBoxes.h"
 #include "window/TerminationRequest.h"
@@ -75,10 +79,13 @@ std::vector<Stage> startUpOrder() {
       service<Media::Direct2DService>("Media::Direct2DService"),
       service<Media::Direct3DService>("Media::Direct3DService"),
       service<Media::XAudio2Service>("Media::XAudio2Service"),
+      service<Resource::ResourceService>("Resource::ResourceService"),
       service<Event::EventService>("Event::EventService"),
       service<WindowMouseService>("Window::WindowMouseService"),
       service<WindowService>("Window::WindowService"),
       service<Effect::EffectService>("Effect::EffectService"),
+      service<Undo::UndoService>("Undo::UndoService"),
+      service<Edit::EditService>("Edit::EditService"),
   };
 }
 
@@ -92,6 +99,8 @@ void afterAcquire(const Stage& stage) {
     WindowService& windows = WindowService::require();
     windows.footer()->setProgress(L"Initializing...", nullptr, 0.0f);
     windows.window()->waitExposed(kExposeWaitMs);
+  } else if (name == "Edit::EditService") {
+    installEditHooks();
   }
 }
 
@@ -182,8 +191,14 @@ int Application::run(int argc, char** argv) {
       try {
         std::rethrow_exception(escaped);
       } catch (const std::exception& exception) {
-        if (!applicationExceptionHandler()) throw;
-        applicationExceptionHandler()(exception);
+        // The edit service shows it and keeps the project as an exception backup.
+        Edit::EditService* edit = System::Service<Edit::EditService>::get();
+        if (applicationExceptionHandler())
+          applicationExceptionHandler()(exception);
+        else if (edit)
+          edit->applicationException(exception);
+        else
+          throw;
       }
     } catch (...) {
       // No handler, or the handler failed itself: the exception box.

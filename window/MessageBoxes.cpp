@@ -59,8 +59,11 @@ int showErrorText(const std::wstring& text) {
 
 void showException(const std::exception& exception) {
   System::Log::error("Dialog::showException", "show exception dialog.\n%s", exception.what());
-  show(System::ansiToWide(exception.what()), kExceptionCaption, Platform::ModalPrompt::Icon::Error,
-       Platform::ModalPrompt::Ok);
+  showExceptionText(System::ansiToWide(exception.what()));
+}
+
+void showExceptionText(const std::wstring& text) {
+  show(text, kExceptionCaption, Platform::ModalPrompt::Icon::Error, Platform::ModalPrompt::Ok);
 }
 
 bool showConfirm(const wchar_t* text) {

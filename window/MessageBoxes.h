@@ -18,6 +18,8 @@ int showError(const wchar_t* format, ...);
 int showErrorText(const std::wstring& text);
 // Logs "show exception dialog.\n%s" at ERROR and shows the exception's text untranslated.
 void showException(const std::exception& exception);
+// The exception box for a text already composed and logged by the caller, untranslated.
+void showExceptionText(const std::wstring& text);
 // The text (looked up in the "Message" table) with OK and Cancel; true for OK.
 bool showConfirm(const wchar_t* text);
 // The text (looked up in the "Message" table) with the information icon.

@@ -26,9 +26,11 @@ using Lines = std::vector<std::string>;
 namespace {
 
 const Lines kServices = {
-    "Setting::SettingService",    "System::Log::Logger",    "Translate::TranslateService", "Media::ImageService",
-    "Media::Direct2DService",     "Media::Direct3DService", "Media::XAudio2Service",       "Event::EventService",
-    "Window::WindowMouseService", "Window::WindowService",  "Effect::EffectService",
+    "Setting::SettingService",   "System::Log::Logger",        "Translate::TranslateService",
+    "Media::ImageService",       "Media::Direct2DService",     "Media::Direct3DService",
+    "Media::XAudio2Service",     "Resource::ResourceService",  "Event::EventService",
+    "Window::WindowMouseService", "Window::WindowService",     "Effect::EffectService",
+    "Undo::UndoService",         "Edit::EditService",
 };
 
 class ApplicationTest : public ::testing::Test {
@@ -151,7 +153,7 @@ TEST_F(ApplicationTest, AFailedStartUpReleasesWhatExistsInReverseShowsWhyAndExit
     if (event == "acquire Window::WindowMouseService") throw std::runtime_error("no pointer today");
   });
   EXPECT_NE(code, 0);
-  const Lines made(kServices.begin(), kServices.begin() + 9);
+  const Lines made(kServices.begin(), kServices.begin() + 10);
   Lines expected = acquisitions(made);
   for (const std::string& line : releases(made)) expected.push_back(line);
   EXPECT_EQ(events, expected);
@@ -242,4 +244,18 @@ TEST_F(ApplicationTest, MainWindowShowsTheStyleColours) {
   EXPECT_EQ(at(running, 1279, 300), border);
   EXPECT_EQ(at(running, 640, footerTop + 3), footer);
   EXPECT_EQ(at(running, 10, footerTop + 3), footer);
+}
+
+TEST_F(ApplicationTest, WithoutAHandlerTheEditServiceShowsTheExceptionAndKeepsABackup) {
+  const int code = run([&](const std::string& event) {
+    if (event == "loop") System::MessageLoop::postCall([] { throw std::runtime_error("broken edit"); });
+  });
+  EXPECT_NE(code, 0);
+  ASSERT_EQ(prompt.shown.size(), 1u);
+  EXPECT_EQ(prompt.shown[0].caption, L"Korvane Laystra : Application Exception");
+  EXPECT_EQ(prompt.shown[0].text.rfind(L"broken edit", 0), 0u);
+  bool backup = false;
+  for (const auto& entry : std::filesystem::directory_iterator(kvtest::dataRoot() + "/Backup"))
+    backup |= entry.path().filename().string().rfind("ExceptionBackup_", 0) == 0;
+  EXPECT_TRUE(backup);
 }

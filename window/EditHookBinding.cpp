@@ -1,0 +1,23 @@
+#include "window/EditHookBinding.h"
+
+#include "edit/EditHooks.h"
+#include "platform/qt/VirtualKey.h"
+#include "system/Service.h"
+#include "window/FooterBar.h"
+#include "window/MessageBoxes.h"
+#include "window/WindowService.h"
+
+namespace Window {
+
+void installEditHooks() {
+  Edit::EditHooks& hooks = Edit::EditHooks::get();
+  hooks.askOkCancel = [](const std::wstring& text) { return Dialog::showConfirm(text.c_str()); };
+  hooks.showApplicationException = [](const std::wstring& text) { Dialog::showExceptionText(text); };
+  hooks.setFooterMessage = [](const std::wstring& message) {
+    if (WindowService* windows = System::Service<WindowService>::get())
+      if (FooterBar* footer = windows->footer()) footer->setText(message.c_str(), nullptr);
+  };
+  hooks.isCtrlDown = [] { return Platform::VirtualKey::isDown(0x11); };
+}
+
+}  // namespace Window

@@ -41,6 +41,7 @@ bool MediaSourceReader::open(const std::wstring& filePath) {
   cachedSample.reset();
   cachedCount = 0;
   source.reset();
+  hasVideo = hasAudio = false;
   auto reader = std::make_unique<Reader>();
   try {
     int32_t hr = reader->open(System::wideToUtf8(filePath), false);
@@ -244,7 +245,12 @@ std::shared_ptr<AudioBlockBuffer> MediaSourceReader::readAudio(int32_t second) {
   raw.channels = audio.channels;
   const int64_t samples = audio.rate;
   raw.samples = audio.rate;
-  raw.data.allocMemory(static_cast<uint32_t>(samples * audio.blockAlign));
+  // The rate and frame size come from the file: a second that a block cannot hold is refused, not cut short.
+  const int64_t bytes = samples * audio.blockAlign;
+  if (bytes < 0 || bytes > int64_t{UINT32_MAX})
+    throw System::Exception::fromErrorCode("Media::MediaSourceReader::readAudio",
+                                           System::Exception::kErrorOutOfMemory);
+  raw.data.allocMemory(static_cast<uint32_t>(bytes));
   raw.clear();
 
   int64_t position = static_cast<int64_t>(audio.rate) * second;

@@ -241,3 +241,34 @@ TEST(MediaSourceReader, DamagedFilesFailCleanly) {
   EXPECT_TRUE(
       log.contains("ERROR", "Exception", "can not video decode. in Media::MediaSourceReader::setVideoDecode()"));
 }
+
+TEST(MediaSourceReader, ASecondTooLargeForOneBlockIsRefused) {
+  kvtest::TempDir dir;
+  kvtest::LogCapture log;  // keeps the expected ERROR lines out of the test's output
+  // A WAVE file that claims 600 MHz: one second of float stereo would be 4.8 GB.
+  auto le = [](uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+    return out;
+  };
+  const uint32_t rate = 600000000;
+  std::string format = le(1, 2) + le(2, 2) + le(rate, 4) + le(rate * 4, 4) + le(4, 2) + le(16, 2);
+  std::string data(400, '\x10');
+  std::string riff = "WAVEfmt " + le(16, 4) + format + "data" + le(400, 4) + data;
+  kvtest::writeFile(dir.file("fast.wav"), "RIFF" + le(static_cast<uint32_t>(riff.size()), 4) + riff);
+
+  MediaSourceReader sound;
+  ASSERT_TRUE(sound.open(System::utf8ToWide(dir.file("fast.wav"))));
+  ASSERT_TRUE(sound.selectAudioStream());
+  ASSERT_EQ(sound.audio.blockAlign, 8);
+  try {
+    sound.readAudio(0);
+    ADD_FAILURE() << "a 4.8 GB block was made";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Media::MediaSourceReader::readAudio"), std::string::npos) << e.what();
+  }
+
+  // A failed reopen forgets the streams of the file before.
+  EXPECT_FALSE(sound.open(System::utf8ToWide(dir.file("missing.wav"))));
+  EXPECT_FALSE(sound.hasAudio);
+}

@@ -46,7 +46,7 @@ bool VideoDecompressor::begin(uint32_t compression, int32_t bits) {
   outputFormat.biBitCount = static_cast<uint16_t>(bits);
   outputFormat.biCompression = compression;
   uint32_t row = (static_cast<uint32_t>(source.biWidth) * static_cast<uint32_t>(bits / 8) + 3) & ~3u;
-  outputFormat.biSizeImage = static_cast<uint32_t>(std::abs(source.biHeight)) * row;
+  outputFormat.biSizeImage = static_cast<uint32_t>(std::abs(int64_t{source.biHeight})) * row;
 
   if (started) codec->end();
   started = false;

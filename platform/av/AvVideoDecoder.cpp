@@ -42,7 +42,7 @@ struct StoredFormat {
     colorsUsed = read32(format + 32);
     extra = format + kHeaderSize;
     extraSize = size - kHeaderSize;
-    return width > 0 && height != 0 && width <= 32768 && std::abs(height) <= 32768;
+    return width > 0 && height != 0 && width <= 32768 && height >= -32768 && height <= 32768;
   }
 };
 

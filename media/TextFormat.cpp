@@ -28,11 +28,9 @@ std::wstring TextFormat::getName() { return get()->familyName(); }
 
 float TextFormat::getHeight() {
   if (height != 0.0f) return height;
-  std::shared_ptr<Platform::TextLayout> layout = TextLayout::create(*get(), L"");
-  Platform::TextMetrics metrics;
-  if (int32_t hr = layout->getMetrics(&metrics); hr < 0)
-    throw System::Exception::fromHResult("get()->GetMetrics", "Resource::TextLayout::getMetrics", hr);
-  height = metrics.height;
+  TextLayout layout;
+  layout.resource = TextLayout::create(*get(), L"");
+  height = layout.getMetrics().height;
   return height;
 }
 

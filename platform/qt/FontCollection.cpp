@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/qt/PathGeometry.h"
+#include "system/Text.h"
 
 namespace Platform {
 
@@ -266,20 +267,6 @@ int stretchOfWidth(int width) {
   return best;
 }
 
-std::wstring fromUtf8(const FcChar8* text) {
-  std::wstring out;
-  if (!text) return out;
-  const unsigned char* p = text;
-  while (*p) {
-    FcChar32 c = 0;
-    int used = FcUtf8ToUcs4(p, &c, static_cast<int>(std::char_traits<char>::length(reinterpret_cast<const char*>(p))));
-    if (used <= 0) break;
-    out.push_back(static_cast<wchar_t>(c));
-    p += used;
-  }
-  return out;
-}
-
 std::vector<FontCollection::FaceDescription> listSystemFaces() {
   std::vector<FontCollection::FaceDescription> faces;
   FcConfig* config = FcInitLoadConfigAndFonts();
@@ -306,7 +293,7 @@ std::vector<FontCollection::FaceDescription> listSystemFaces() {
     // their own file here.
     if (!outline || (index >> 16) != 0) continue;
     FontCollection::FaceDescription face;
-    face.family = fromUtf8(family);
+    face.family = System::utf8ToWide(reinterpret_cast<const char*>(family));
     face.file = reinterpret_cast<const char*>(file);
     face.index = index;
     face.weight = std::clamp(static_cast<int>(std::lround(FcWeightToOpenTypeDouble(weight))), 1, 999);

@@ -245,8 +245,9 @@ std::shared_ptr<AudioBlockBuffer> MediaSourceReader::readAudio(int32_t second) {
   raw.channels = audio.channels;
   const int64_t samples = audio.rate;
   raw.samples = audio.rate;
+  const int32_t frameBytes = audio.blockAlign;
   // The rate and frame size come from the file: a second that a block cannot hold is refused, not cut short.
-  const int64_t bytes = samples * audio.blockAlign;
+  const int64_t bytes = samples * frameBytes;
   if (bytes < 0 || bytes > int64_t{UINT32_MAX})
     throw System::Exception::fromErrorCode("Media::MediaSourceReader::readAudio",
                                            System::Exception::kErrorOutOfMemory);
@@ -259,6 +260,9 @@ std::shared_ptr<AudioBlockBuffer> MediaSourceReader::readAudio(int32_t second) {
   while (filled < samples) {
     getAudioSample(position);
     if (cachedCount == 0) break;
+    // A stream that changed its layout (a channel count, say) goes on in the next block; its frames would not fit
+    // this one.
+    if (audio.blockAlign != frameBytes) break;
     if (cachedStart > position) {
       // The stream holds nothing here: silence up to where its samples begin.
       int64_t gap = std::min(cachedStart - position, samples - filled);
@@ -273,8 +277,7 @@ std::shared_ptr<AudioBlockBuffer> MediaSourceReader::readAudio(int32_t second) {
     int64_t offset = position - cachedStart;
     if (offset >= cachedCount) break;
     int64_t count = std::min(samples - filled, cachedCount - offset);
-    std::memcpy(out + filled * audio.blockAlign, data + offset * audio.blockAlign,
-                static_cast<size_t>(count * audio.blockAlign));
+    std::memcpy(out + filled * frameBytes, data + offset * frameBytes, static_cast<size_t>(count * frameBytes));
     filled += count;
     position += count;
   }

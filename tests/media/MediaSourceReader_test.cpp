@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -271,4 +272,35 @@ TEST(MediaSourceReader, ASecondTooLargeForOneBlockIsRefused) {
   // A failed reopen forgets the streams of the file before.
   EXPECT_FALSE(sound.open(System::utf8ToWide(dir.file("missing.wav"))));
   EXPECT_FALSE(sound.hasAudio);
+}
+
+TEST(MediaSourceReader, SoundThatChangesItsChannelsKeepsEachBlockInOneLayout) {
+  kvtest::TempDir dir;
+  // Half a second of mono followed by two seconds of stereo in one MP3 stream.
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=0.5", "-ac", "1", "-c:a", "libmp3lame",
+                              dir.file("mono.mp3")}));
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=2", "-ac", "2", "-c:a", "libmp3lame",
+                              dir.file("stereo.mp3")}));
+  kvtest::writeFile(dir.file("mixed.mp3"),
+                    kvtest::readFile(dir.file("mono.mp3")) + kvtest::readFile(dir.file("stereo.mp3")));
+  MediaSourceReader sound;
+  ASSERT_TRUE(sound.open(System::utf8ToWide(dir.file("mixed.mp3"))));
+  ASSERT_TRUE(sound.selectAudioStream());
+  ASSERT_EQ(sound.audio.channels, 1);
+
+  // The first second is mono: its sound up to the change, silence after it (the stereo frames do not fit).
+  auto first = sound.readAudio(0);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->channels, 1);
+  ASSERT_EQ(first->samples, 44100);
+  const float* mono = first->getChannelData(0);
+  EXPECT_GT(*std::max_element(mono + 5000, mono + 6000), 0.05f);  // the tone is an eighth of full scale
+  EXPECT_EQ(std::count(mono + 30000, mono + 44100, 0.0f), 14100);
+  // The next second comes in the new layout.
+  auto second = sound.readAudio(1);
+  ASSERT_TRUE(second);
+  ASSERT_EQ(second->channels, 2);
+  EXPECT_EQ(sound.audio.blockAlign, 8);
+  const float* left = second->getChannelData(0);
+  EXPECT_GT(*std::max_element(left + 5000, left + 6000), 0.05f);
 }

@@ -32,6 +32,13 @@ int64_t frameTime(int32_t frame, uint32_t rate, uint32_t scale) {
   return static_cast<int64_t>(q);
 }
 
+// The index of the sample at a time, rate x time / 10^7. Time stamps come from the file: the product is taken in
+// 128 bits and kept within +-2^62, so that the sample arithmetic after it cannot overflow.
+int64_t sampleAt(int32_t rate, int64_t time) {
+  const __int128 index = static_cast<__int128>(rate) * time / kSecond;
+  return static_cast<int64_t>(std::clamp<__int128>(index, -(int64_t{1} << 62), int64_t{1} << 62));
+}
+
 }  // namespace
 
 MediaSourceReader::MediaSourceReader() = default;
@@ -212,8 +219,7 @@ void MediaSourceReader::getAudioSample(int64_t position) {
     }
     if (flags & Reader::kFlagCurrentMediaTypeChanged) getAudioInfo();
     // Sample indexes count on from the first sample after a seek, so consecutive seconds join without gaps.
-    cachedStart =
-        cachedCount != 0 ? cachedStart + cachedCount : static_cast<int64_t>(audio.rate) * sample->time() / kSecond;
+    cachedStart = cachedCount != 0 ? cachedStart + cachedCount : sampleAt(audio.rate, sample->time());
     cachedCount = audio.blockAlign > 0 ? static_cast<int64_t>(sample->totalLength()) / audio.blockAlign : 0;
     cachedTime = sample->time();
     cachedSample = std::move(sample);

@@ -34,10 +34,4 @@ int32_t hresultFromAvError(int error) {
   return System::Exception::kFail;
 }
 
-std::string avErrorText(int error) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(error, text, sizeof(text));
-  return text;
-}
-
 }  // namespace Platform

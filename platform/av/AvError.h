@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace Platform {
 
@@ -9,8 +8,6 @@ namespace Platform {
 // Win32 error of that errno, broken data "The data is invalid.", a missing decoder or demuxer "The request is
 // not supported.", the end of the data "Reached the end of the file."; anything else is E_FAIL.
 int32_t hresultFromAvError(int error);
-// FFmpeg's own text of the error.
-std::string avErrorText(int error);
 
 // HRESULTs of the media layers.
 constexpr int32_t kHResultOk = 0;

@@ -177,6 +177,21 @@ TEST_F(GpuImages, VertexInputSelectsTheDrawPath) {
   EXPECT_FALSE(bad.shader);
 }
 
+// A failed reload leaves the shader empty, and an empty shader draws nothing.
+TEST_F(GpuImages, AFailedReloadLeavesAShaderThatDrawsNothing) {
+  Media::PixelShader ps;
+  ps.loadFromSource("red.hlsl", "float4 main(float4 pos : SV_Position) : SV_Target { return float4(1, 0, 0, 1); }",
+                    "main");
+  EXPECT_THROW(ps.loadFromSource("bad.hlsl", "float4 main() : SV_Target { return undefinedName; }", "main"),
+               std::runtime_error);
+  EXPECT_FALSE(ps.shader);
+  ResourceBuffer target(4, 4);
+  target.clear(0.25f);
+  ps.draw(target, nullptr, nullptr);
+  auto out = read(target);
+  for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(channel(*out, 2, 1, c), 0.25f) << c;
+}
+
 TEST_F(GpuImages, ComputeShaderWritesUnorderedAccessView) {
   Media::ComputeShader cs;
   cs.loadFromSource("fill.hlsl",

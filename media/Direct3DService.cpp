@@ -14,11 +14,13 @@
 #include "platform/gpu/RenderTargetView.h"
 #include "platform/gpu/SamplerState.h"
 #include "platform/gpu/UnorderedAccessView.h"
+#include "platform/qt/ModalPrompt.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Service.h"
 #include "system/SettingService.h"
 #include "system/Text.h"
+#include "system/TranslateService.h"
 
 namespace Media {
 namespace {
@@ -43,8 +45,6 @@ bool drawable(const Gpu::Device& device, int format) {
 }
 
 }  // namespace
-
-std::function<void(const std::wstring&, const std::wstring&)> Direct3DService::warningBox;
 
 Direct3DService::Direct3DService() {
   config_.load();
@@ -79,7 +79,12 @@ Direct3DService::Direct3DService() {
   if (!rovs) {
     const std::wstring text = L"D3D ROVs not supported.\n\n一部の機能が正しく動作しない可能性があります";
     System::Log::warn(kPlace, L"%s", text.c_str());
-    if (warningBox) warningBox(text, L"Korvane Laystra");
+    // The service is made during start-up, before the main window: the box has no owner.
+    Platform::ModalPrompt::Message box;
+    box.caption = L"Korvane Laystra";
+    box.text = Translate::TranslateService::translate(Translate::TranslateService::Kind::Message, text.c_str());
+    box.icon = Platform::ModalPrompt::Icon::Warning;
+    Platform::ModalPrompt::show(box);
   }
   for (const FormatRow& row : kFormatRows) {
     int supported = (device->checkFormatSupport(row.code) & Gpu::kSupportTexture2D) ? 1 : 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,10 +66,6 @@ class Direct3DService {
   void forgetBinding(const void* object);
   // Binds the cache has passed on to the context (for checks of the cache).
   uint64_t contextBindCount() const { return contextBinds_; }
-
-  // Shows the warning box of missing rasterizer-ordered views; until the window layer installs one, the warning
-  // goes to the log only.
-  static std::function<void(const std::wstring& text, const std::wstring& caption)> warningBox;
 
   std::shared_ptr<Gpu::Device> device;
   Gpu::Context* context = nullptr;

@@ -7,7 +7,6 @@
 #include "media/VertexBufferCommon.h"
 #include "media/VertexShader.h"
 #include "platform/gpu/BlendState.h"
-#include "platform/gpu/Buffer.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/RasterizerState.h"
@@ -130,16 +129,10 @@ void Direct3DService::setRenderTargetAndUnorderedAccess(RenderBuffer& target, ui
 }
 
 void Direct3DService::drawTriangleStrip(const Vertex vertices[3]) {
-  auto guard = lock();
-  std::shared_ptr<Gpu::Buffer> buffer;
-  if (Gpu::Result r = device->createBuffer({3 * sizeof(Vertex), Gpu::kBindVertexBuffer}, vertices, &buffer);
-      Gpu::failed(r)) {
-    throw System::Exception::fromHResult("Direct3D.device->CreateBuffer", "Media::Direct3DService::drawTriangleStrip", r);
-  }
-  uint32_t stride = sizeof(Vertex), offset = 0;
-  context->setPrimitiveTopology(Gpu::kTopologyTriangleStrip);
-  context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
-  context->draw(3, 0);
+  VertexBufferCommon temporary;
+  VertexBufferCommon::create(temporary, vertices, 3, sizeof(Vertex));
+  temporary.topology = Gpu::kTopologyTriangleStrip;
+  drawVertexBuffer(temporary);
 }
 
 void Direct3DService::drawVertexBuffer(const VertexBufferCommon& buffer) {

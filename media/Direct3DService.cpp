@@ -144,12 +144,14 @@ void Direct3DService::drawVertexBuffer(const VertexBufferCommon& buffer) {
 }
 
 void Direct3DService::forgetBinding(const void* object) {
+  auto guard = lock();
   for (const void** slot : {&boundVertex_, &boundPixel_, &boundCompute_}) {
     if (*slot == object) *slot = reinterpret_cast<const void*>(~uintptr_t(0));  // matches no object
   }
 }
 
 void Direct3DService::bindVertexShader(const VertexShader* shader) {
+  auto guard = lock();
   if (shader == boundVertex_) return;
   boundVertex_ = shader;
   ++contextBinds_;
@@ -157,6 +159,7 @@ void Direct3DService::bindVertexShader(const VertexShader* shader) {
 }
 
 void Direct3DService::bindPixelShader(const PixelShader* shader) {
+  auto guard = lock();
   if (shader == boundPixel_) return;
   boundPixel_ = shader;
   ++contextBinds_;
@@ -164,6 +167,7 @@ void Direct3DService::bindPixelShader(const PixelShader* shader) {
 }
 
 void Direct3DService::bindComputeShader(const ComputeShader* shader) {
+  auto guard = lock();
   if (shader == boundCompute_) return;
   boundCompute_ = shader;
   ++contextBinds_;
@@ -171,6 +175,7 @@ void Direct3DService::bindComputeShader(const ComputeShader* shader) {
 }
 
 void Direct3DService::bindBlendState(const std::shared_ptr<Gpu::BlendState>& state, const float* blendFactor) {
+  auto guard = lock();
   if (state.get() == boundBlend_ && !blendFactor) return;
   boundBlend_ = state.get();
   ++contextBinds_;
@@ -178,6 +183,7 @@ void Direct3DService::bindBlendState(const std::shared_ptr<Gpu::BlendState>& sta
 }
 
 void Direct3DService::bindRasterizerState(const std::shared_ptr<Gpu::RasterizerState>& state) {
+  auto guard = lock();
   if (state.get() == boundRasterizer_) return;
   boundRasterizer_ = state.get();
   ++contextBinds_;
@@ -185,6 +191,7 @@ void Direct3DService::bindRasterizerState(const std::shared_ptr<Gpu::RasterizerS
 }
 
 void Direct3DService::bindPixelSampler0(const std::shared_ptr<Gpu::SamplerState>& sampler) {
+  auto guard = lock();
   if (sampler.get() == boundSampler0_) return;
   boundSampler0_ = sampler.get();
   ++contextBinds_;

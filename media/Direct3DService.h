@@ -54,7 +54,8 @@ class Direct3DService {
   // Draws three vertices as a strip from a temporary vertex buffer; shaders, states and targets are the caller's.
   void drawTriangleStrip(const Vertex vertices[3]);
 
-  // The bound-state cache: a bind of what is already bound issues nothing.
+  // The bound-state cache: a bind of what is already bound issues nothing. The cache is kept under the context
+  // lock, like the context's own state.
   void bindVertexShader(const VertexShader* shader);
   void bindPixelShader(const PixelShader* shader);
   void bindComputeShader(const ComputeShader* shader);

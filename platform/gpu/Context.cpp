@@ -75,6 +75,20 @@ VkClearColorValue clearValue(const FormatInfo& f, const float v[4]) {
   return c;
 }
 
+// Which stage's bindings a descriptor slot of a pipeline reads: vertex shaders' sit kVertexBindingOffset up.
+struct SlotSource {
+  ShaderStage stage;
+  uint32_t local;  // the binding as the stage's shader was compiled with it
+  VkPipelineStageFlags2 stageMask;
+};
+SlotSource slotSource(uint32_t binding, bool graphics) {
+  if (!graphics) return {ShaderStage::kCompute, binding, VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT};
+  if (binding >= kVertexBindingOffset) {
+    return {ShaderStage::kVertex, binding - kVertexBindingOffset, VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT};
+  }
+  return {ShaderStage::kPixel, binding, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT};
+}
+
 }  // namespace
 
 struct Context::State {
@@ -286,7 +300,7 @@ struct Context::State {
     keep(expandShader);
   }
 
-  // The descriptors of the pipeline's bindings from the bound state; records the images' uses.
+  // The descriptors of the pipeline's bindings from the bound state; what they name is kept for the submission.
   void pushDescriptors(VkPipelineBindPoint bindPoint, const Pipeline& p, bool graphics) {
     std::vector<VkWriteDescriptorSet> writes;
     std::vector<VkDescriptorImageInfo> images;
@@ -295,17 +309,10 @@ struct Context::State {
     buffers.reserve(p.slots->size());
     VkDeviceSize cbAlign = std::max<VkDeviceSize>(core->properties.limits.minUniformBufferOffsetAlignment, 16);
     for (const DescriptorSlot& slot : *p.slots) {
-      uint32_t binding = slot.binding;
-      ShaderStage stage = !graphics ? ShaderStage::kCompute
-                          : binding >= kVertexBindingOffset ? ShaderStage::kVertex
-                                                            : ShaderStage::kPixel;
-      uint32_t local = binding >= kVertexBindingOffset ? binding - kVertexBindingOffset : binding;
+      auto [stage, local, stageMask] = slotSource(slot.binding, graphics);
       StageBindings& sb = stages[stageIndex(stage)];
-      VkPipelineStageFlags2 stageMask = stage == ShaderStage::kCompute  ? VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT
-                                        : stage == ShaderStage::kVertex ? VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT
-                                                                        : VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT;
       VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-      w.dstBinding = binding;
+      w.dstBinding = slot.binding;
       w.descriptorCount = 1;
       w.descriptorType = slot.type;
       if (slot.type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE) {
@@ -344,7 +351,6 @@ struct Context::State {
         images.push_back({VK_NULL_HANDLE, handle, VK_IMAGE_LAYOUT_GENERAL});
         w.pImageInfo = &images.back();
       }
-      (void)stageMask;
       writes.push_back(w);
     }
     if (!writes.empty()) {
@@ -357,14 +363,7 @@ struct Context::State {
   bool trackShaderImages(const Pipeline& p, bool graphics) {
     bool needed = false;
     for (const DescriptorSlot& slot : *p.slots) {
-      uint32_t binding = slot.binding;
-      ShaderStage stage = !graphics ? ShaderStage::kCompute
-                          : binding >= kVertexBindingOffset ? ShaderStage::kVertex
-                                                            : ShaderStage::kPixel;
-      uint32_t local = binding >= kVertexBindingOffset ? binding - kVertexBindingOffset : binding;
-      VkPipelineStageFlags2 stageMask = stage == ShaderStage::kCompute  ? VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT
-                                        : stage == ShaderStage::kVertex ? VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT
-                                                                        : VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT;
+      auto [stage, local, stageMask] = slotSource(slot.binding, graphics);
       if (slot.type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE && local < kShaderResourceSlots) {
         const auto& view = stages[stageIndex(stage)].srv[local];
         if (!view) continue;

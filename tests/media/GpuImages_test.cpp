@@ -267,6 +267,14 @@ TEST_F(GpuImages, MultisampledRenderBufferResolvesForCopiesAndReadBack) {
   EXPECT_FLOAT_EQ(channel(*out, 3, 3, 0), 0.5f);
   auto direct = ms.readImageBuffer();
   EXPECT_FLOAT_EQ(channel(*direct, 0, 0, 3), 1.0f);
+
+  // In another format: resolved in that format, then drawn into the working format.
+  RenderBuffer bytes(28, {4, 0});
+  bytes.createTexture2D(4, 4);
+  builtIn(Resource::ShaderList::kCopy).draw(bytes, *source);
+  auto fromBytes = read(*bytes.createResourceBuffer(true));
+  EXPECT_NEAR(channel(*fromBytes, 2, 1, 0), 128 / 255.0f, 1e-3);
+  EXPECT_FLOAT_EQ(channel(*fromBytes, 2, 1, 3), 1.0f);
 }
 
 }  // namespace

@@ -514,13 +514,18 @@ struct Context::State {
     pushDescriptors(VK_PIPELINE_BIND_POINT_COMPUTE, p, false);
   }
 
-  void transfer(const std::shared_ptr<Texture2D>& t, bool write) {
+  // Readies a texture for a transfer that reads or writes it; readAndWrite: one copy does both (a region copied
+  // within the texture), for which Vulkan wants the general layout.
+  void transfer(const std::shared_ptr<Texture2D>& t, bool write, bool readAndWrite = false) {
     Texture2D::Native& n = t->native();
     if (n.image == VK_NULL_HANDLE) return;
-    barriers.use(n.image, n.track,
-                 write ? VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                 VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT,
-                 write ? VK_ACCESS_2_TRANSFER_WRITE_BIT : VK_ACCESS_2_TRANSFER_READ_BIT, write);
+    VkImageLayout layout = readAndWrite ? VK_IMAGE_LAYOUT_GENERAL
+                           : write      ? VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL
+                                        : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    VkAccessFlags2 access = (write || readAndWrite ? VK_ACCESS_2_TRANSFER_WRITE_BIT : 0) |
+                            (!write || readAndWrite ? VK_ACCESS_2_TRANSFER_READ_BIT : 0);
+    write = write || readAndWrite;
+    barriers.use(n.image, n.track, layout, VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT, access, write);
     if (write && n.format->emulation == Emulation::kPacked422) n.expandedStale = true;
     keep(t);
   }
@@ -810,7 +815,8 @@ void Context::copySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint3
   }
   VkCommandBuffer c = s.cmd();
   s.endRendering();
-  s.transfer(src, false);
+  const bool within = src == dst;
+  s.transfer(src, false, within);
   if (dd.cpuRead) {
     s.barriers.flush(c);
     Texture2D::Native& dn = dst->native();
@@ -826,7 +832,7 @@ void Context::copySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint3
     s.keep(dst);
     return;
   }
-  s.transfer(dst, true);
+  if (!within) s.transfer(dst, true);
   s.barriers.flush(c);
   VkImageCopy region{};
   region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
@@ -834,8 +840,9 @@ void Context::copySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint3
   region.srcOffset = {int32_t(b.left), int32_t(b.top), 0};
   region.dstOffset = {int32_t(x), int32_t(y), 0};
   region.extent = {w, h, 1};
-  vkCmdCopyImage(c, src->native().image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->native().image,
-                 VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+  vkCmdCopyImage(c, src->native().image, within ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                 dst->native().image, within ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                 &region);
 }
 
 void Context::resolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {

@@ -1,4 +1,5 @@
 // Time of a 1920x1080 full-frame pass and of a read-back on the machine's Vulkan driver, for later comparison.
+// Wall time: the GPU work runs on the driver's threads, not on the one that records it.
 #include <benchmark/benchmark.h>
 
 #include "media/ImageBuffer.h"
@@ -37,7 +38,7 @@ void FullFramePass(benchmark::State& state) {
     gpu.service.context->finish();
   }
 }
-BENCHMARK(FullFramePass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(FullFramePass)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 void ReadBack(benchmark::State& state) {
   Gpu1080 gpu;
@@ -46,7 +47,7 @@ void ReadBack(benchmark::State& state) {
     benchmark::DoNotOptimize(image->pixels.data);
   }
 }
-BENCHMARK(ReadBack)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(ReadBack)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 

@@ -7,18 +7,19 @@
 #include "media/VertexBufferCommon.h"
 #include "media/VertexShader.h"
 #include "platform/gpu/BlendState.h"
-#include "platform/gpu/Buffer.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/RasterizerState.h"
 #include "platform/gpu/RenderTargetView.h"
 #include "platform/gpu/SamplerState.h"
 #include "platform/gpu/UnorderedAccessView.h"
+#include "platform/qt/ModalPrompt.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Service.h"
 #include "system/SettingService.h"
 #include "system/Text.h"
+#include "system/TranslateService.h"
 
 namespace Media {
 namespace {
@@ -43,8 +44,6 @@ bool drawable(const Gpu::Device& device, int format) {
 }
 
 }  // namespace
-
-std::function<void(const std::wstring&, const std::wstring&)> Direct3DService::warningBox;
 
 Direct3DService::Direct3DService() {
   config_.load();
@@ -79,7 +78,12 @@ Direct3DService::Direct3DService() {
   if (!rovs) {
     const std::wstring text = L"D3D ROVs not supported.\n\n一部の機能が正しく動作しない可能性があります";
     System::Log::warn(kPlace, L"%s", text.c_str());
-    if (warningBox) warningBox(text, L"Korvane Laystra");
+    // The service is made during start-up, before the main window: the box has no owner.
+    Platform::ModalPrompt::Message box;
+    box.caption = L"Korvane Laystra";
+    box.text = Translate::TranslateService::translate(Translate::TranslateService::Kind::Message, text.c_str());
+    box.icon = Platform::ModalPrompt::Icon::Warning;
+    Platform::ModalPrompt::show(box);
   }
   for (const FormatRow& row : kFormatRows) {
     int supported = (device->checkFormatSupport(row.code) & Gpu::kSupportTexture2D) ? 1 : 0;
@@ -125,16 +129,10 @@ void Direct3DService::setRenderTargetAndUnorderedAccess(RenderBuffer& target, ui
 }
 
 void Direct3DService::drawTriangleStrip(const Vertex vertices[3]) {
-  auto guard = lock();
-  std::shared_ptr<Gpu::Buffer> buffer;
-  if (Gpu::Result r = device->createBuffer({3 * sizeof(Vertex), Gpu::kBindVertexBuffer}, vertices, &buffer);
-      Gpu::failed(r)) {
-    throw System::Exception::fromHResult("Direct3D.device->CreateBuffer", "Media::Direct3DService::drawTriangleStrip", r);
-  }
-  uint32_t stride = sizeof(Vertex), offset = 0;
-  context->setPrimitiveTopology(Gpu::kTopologyTriangleStrip);
-  context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
-  context->draw(3, 0);
+  VertexBufferCommon temporary;
+  VertexBufferCommon::create(temporary, vertices, 3, sizeof(Vertex));
+  temporary.topology = Gpu::kTopologyTriangleStrip;
+  drawVertexBuffer(temporary);
 }
 
 void Direct3DService::drawVertexBuffer(const VertexBufferCommon& buffer) {
@@ -146,12 +144,14 @@ void Direct3DService::drawVertexBuffer(const VertexBufferCommon& buffer) {
 }
 
 void Direct3DService::forgetBinding(const void* object) {
+  auto guard = lock();
   for (const void** slot : {&boundVertex_, &boundPixel_, &boundCompute_}) {
     if (*slot == object) *slot = reinterpret_cast<const void*>(~uintptr_t(0));  // matches no object
   }
 }
 
 void Direct3DService::bindVertexShader(const VertexShader* shader) {
+  auto guard = lock();
   if (shader == boundVertex_) return;
   boundVertex_ = shader;
   ++contextBinds_;
@@ -159,6 +159,7 @@ void Direct3DService::bindVertexShader(const VertexShader* shader) {
 }
 
 void Direct3DService::bindPixelShader(const PixelShader* shader) {
+  auto guard = lock();
   if (shader == boundPixel_) return;
   boundPixel_ = shader;
   ++contextBinds_;
@@ -166,6 +167,7 @@ void Direct3DService::bindPixelShader(const PixelShader* shader) {
 }
 
 void Direct3DService::bindComputeShader(const ComputeShader* shader) {
+  auto guard = lock();
   if (shader == boundCompute_) return;
   boundCompute_ = shader;
   ++contextBinds_;
@@ -173,6 +175,7 @@ void Direct3DService::bindComputeShader(const ComputeShader* shader) {
 }
 
 void Direct3DService::bindBlendState(const std::shared_ptr<Gpu::BlendState>& state, const float* blendFactor) {
+  auto guard = lock();
   if (state.get() == boundBlend_ && !blendFactor) return;
   boundBlend_ = state.get();
   ++contextBinds_;
@@ -180,6 +183,7 @@ void Direct3DService::bindBlendState(const std::shared_ptr<Gpu::BlendState>& sta
 }
 
 void Direct3DService::bindRasterizerState(const std::shared_ptr<Gpu::RasterizerState>& state) {
+  auto guard = lock();
   if (state.get() == boundRasterizer_) return;
   boundRasterizer_ = state.get();
   ++contextBinds_;
@@ -187,6 +191,7 @@ void Direct3DService::bindRasterizerState(const std::shared_ptr<Gpu::RasterizerS
 }
 
 void Direct3DService::bindPixelSampler0(const std::shared_ptr<Gpu::SamplerState>& sampler) {
+  auto guard = lock();
   if (sampler.get() == boundSampler0_) return;
   boundSampler0_ = sampler.get();
   ++contextBinds_;

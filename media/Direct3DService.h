@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,7 +54,8 @@ class Direct3DService {
   // Draws three vertices as a strip from a temporary vertex buffer; shaders, states and targets are the caller's.
   void drawTriangleStrip(const Vertex vertices[3]);
 
-  // The bound-state cache: a bind of what is already bound issues nothing.
+  // The bound-state cache: a bind of what is already bound issues nothing. The cache is kept under the context
+  // lock, like the context's own state.
   void bindVertexShader(const VertexShader* shader);
   void bindPixelShader(const PixelShader* shader);
   void bindComputeShader(const ComputeShader* shader);
@@ -67,10 +67,6 @@ class Direct3DService {
   void forgetBinding(const void* object);
   // Binds the cache has passed on to the context (for checks of the cache).
   uint64_t contextBindCount() const { return contextBinds_; }
-
-  // Shows the warning box of missing rasterizer-ordered views; until the window layer installs one, the warning
-  // goes to the log only.
-  static std::function<void(const std::wstring& text, const std::wstring& caption)> warningBox;
 
   std::shared_ptr<Gpu::Device> device;
   Gpu::Context* context = nullptr;

@@ -30,8 +30,7 @@ void fullFrame(PixelShader* ps, const PixelShader::Blend& blend, const float* fa
 }  // namespace
 
 void PixelShader::loadFromMemory(const uint32_t* code, size_t words) {
-  shader.reset();
-  Direct3D.forgetBinding(this);
+  release();
   if (Gpu::Result r = Direct3D.device->createShader(Gpu::ShaderStage::kPixel, code, words, &shader); Gpu::failed(r)) {
     throw System::Exception::fromHResult("Direct3D.device->CreatePixelShader", "Media::PixelShader::loadFromMemory", r);
   }
@@ -39,8 +38,7 @@ void PixelShader::loadFromMemory(const uint32_t* code, size_t words) {
 }
 
 void PixelShader::loadFromSource(const std::string& sourceName, const std::string& text, const std::string& entryPoint) {
-  shader.reset();
-  Direct3D.forgetBinding(this);
+  release();
   std::vector<uint32_t> code = compileFromMemory(sourceName, text, entryPoint, "ps_5_0");
   loadFromMemory(code.data(), code.size());
 }
@@ -63,6 +61,13 @@ void PixelShader::selectVertexInput(const uint32_t* code, size_t words) {
   } else if (others == 0 && texcoords == 1) {
     drawFunction = [](PixelShader* ps, const Blend& blend, const float* factor) { fullFrame(ps, blend, factor, true); };
   }
+}
+
+// An empty shader must not draw: a pass without a pixel shader leaves the target's content undefined.
+void PixelShader::release() {
+  shader.reset();
+  drawFunction = [](PixelShader*, const Blend&, const float*) {};
+  Direct3D.forgetBinding(this);
 }
 
 template <class Target>

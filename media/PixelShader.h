@@ -48,6 +48,8 @@ class PixelShader : public ShaderBase, public ShaderCompile {
   DrawFunction drawFunction = [](PixelShader*, const Blend&, const float*) {};
 
  private:
+  // Back to the empty state: no shader, a draw function that does nothing.
+  void release();
   template <class Target>
   void run(Target& target, const std::shared_ptr<Gpu::ShaderResourceView>& t0,
            const std::shared_ptr<Gpu::ShaderResourceView>& t1, const Constants& constants, const Blend& blend,

@@ -124,6 +124,12 @@ std::shared_ptr<Gpu::ShaderResourceView> RenderBuffer::singleSampleView(std::uni
   return holder->createShaderResourceView();
 }
 
+std::unique_ptr<ResourceBuffer> RenderBuffer::resolve() {
+  auto single = ResourceBuffer::create(width, height, format);
+  Direct3D.context->resolveSubresource(single->texture, texture);
+  return single;
+}
+
 std::unique_ptr<ResourceBuffer> RenderBuffer::createResourceBuffer(bool exact) {
   auto lock = Direct3D.lock();
   System::ServiceRef<Resource::ResourceService> resources;
@@ -134,18 +140,7 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::createResourceBuffer(bool exact) {
       Direct3D.context->resolveSubresource(result->texture, texture);
     } else {
       // Resolve in this buffer's format, then draw into the working format.
-      auto resolved = ResourceBuffer::create(width, height, format);
-      Gpu::Texture2DDesc desc = texture->desc();
-      desc.sample = {1, 0};
-      desc.bindFlags = Gpu::kBindShaderResource;
-      std::shared_ptr<Gpu::Texture2D> single;
-      if (Gpu::Result r = Direct3D.device->createTexture2D(desc, nullptr, &single); Gpu::failed(r)) {
-        throw System::Exception::fromHResult("Direct3D.device->CreateTexture2D",
-                                             "Media::RenderBuffer::createResourceBuffer", r);
-      }
-      Direct3D.context->resolveSubresource(single, texture);
-      resolved->texture = single;
-      shaders.pixelShader(Resource::ShaderList::kCopy).draw(*result, *resolved, nullptr);
+      shaders.pixelShader(Resource::ShaderList::kCopy).draw(*result, *resolve(), nullptr);
     }
   } else if (exact && format == result->format) {
     Direct3D.context->copyResource(result->texture, texture);
@@ -158,21 +153,10 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::createResourceBuffer(bool exact) {
 
 std::shared_ptr<Gpu::Texture2D> RenderBuffer::readBack(Gpu::MappedSubresource& mapped) {
   auto lock = Direct3D.lock();
-  std::shared_ptr<Gpu::Texture2D> source = texture;
-  std::shared_ptr<Gpu::Texture2D> resolved;
-  if (sampleDesc.count != 1) {
-    // A multisampled texture cannot be copied to the CPU; its resolve can.
-    Gpu::Texture2DDesc desc = texture->desc();
-    desc.sample = {1, 0};
-    desc.bindFlags = Gpu::kBindShaderResource;
-    if (Gpu::Result r = Direct3D.device->createTexture2D(desc, nullptr, &resolved); Gpu::failed(r)) {
-      throw System::Exception::fromHResult("Direct3D.device->CreateTexture2D", "Media::RenderBuffer::readImageBuffer", r);
-    }
-    Direct3D.context->resolveSubresource(resolved, texture);
-    source = resolved;
-  }
+  // A multisampled texture cannot be copied to the CPU; its resolve can.
+  std::unique_ptr<ResourceBuffer> resolved = sampleDesc.count != 1 ? resolve() : nullptr;
   CpuAccessBuffer staging(width, height, format);
-  Direct3D.context->copyResource(staging.texture, source);
+  Direct3D.context->copyResource(staging.texture, resolved ? resolved->texture : texture);
   if (Gpu::Result r = Direct3D.context->map(staging.texture, &mapped); Gpu::failed(r)) {
     throw System::Exception::fromHResult("Direct3D.context->Map", "Media::RenderBuffer::readImageBuffer", r);
   }

@@ -71,6 +71,8 @@ class RenderBuffer : public Direct3DInstance {
  private:
   void releaseTexture();
   ResourceBuffer& workBuffer(int index, int format, const float clear[4], bool throughUnorderedAccess);
+  // A single-sample image in this buffer's format holding the resolved picture (multisampled buffers only).
+  std::unique_ptr<ResourceBuffer> resolve();
   // Copies the single-sample picture into a staging texture and maps it.
   std::shared_ptr<Gpu::Texture2D> readBack(struct Gpu::MappedSubresource& mapped);
 };

@@ -20,7 +20,6 @@ class VertexBufferQuad : public VertexBufferCommon {
   void upload() {
     if (!buffer) {
       VertexBufferCommon::create(*this, vertices, 4, sizeof(V));
-      topology = Gpu::kTopologyTriangleStrip;
     } else {
       Direct3DService::Get().context->updateSubresource(buffer, vertices);
     }

@@ -22,9 +22,11 @@ class VertexListTemplate : public VertexList {
   void append(const std::shared_ptr<VertexList>& other, const Matrix& matrix, float alphaScale) override {
     auto* source = dynamic_cast<const VertexListTemplate<T>*>(other.get());
     if (!source) return;
-    std::vector<T> incoming = source->vertices;  // a copy: the source may be this list
-    vertices.reserve(vertices.size() + incoming.size());
-    for (T v : incoming) {
+    // By index and count, so that a list appended onto itself reads only its old vertices.
+    const size_t count = source->vertices.size();
+    vertices.reserve(vertices.size() + count);
+    for (size_t i = 0; i < count; ++i) {
+      T v = source->vertices[i];
       float p[3];
       transform(matrix, v.x, v.y, v.z, p);
       if constexpr (kHasNormal) {

@@ -75,6 +75,20 @@ VkClearColorValue clearValue(const FormatInfo& f, const float v[4]) {
   return c;
 }
 
+// Which stage's bindings a descriptor slot of a pipeline reads: vertex shaders' sit kVertexBindingOffset up.
+struct SlotSource {
+  ShaderStage stage;
+  uint32_t local;  // the binding as the stage's shader was compiled with it
+  VkPipelineStageFlags2 stageMask;
+};
+SlotSource slotSource(uint32_t binding, bool graphics) {
+  if (!graphics) return {ShaderStage::kCompute, binding, VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT};
+  if (binding >= kVertexBindingOffset) {
+    return {ShaderStage::kVertex, binding - kVertexBindingOffset, VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT};
+  }
+  return {ShaderStage::kPixel, binding, VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT};
+}
+
 }  // namespace
 
 struct Context::State {
@@ -286,7 +300,7 @@ struct Context::State {
     keep(expandShader);
   }
 
-  // The descriptors of the pipeline's bindings from the bound state; records the images' uses.
+  // The descriptors of the pipeline's bindings from the bound state; what they name is kept for the submission.
   void pushDescriptors(VkPipelineBindPoint bindPoint, const Pipeline& p, bool graphics) {
     std::vector<VkWriteDescriptorSet> writes;
     std::vector<VkDescriptorImageInfo> images;
@@ -295,17 +309,10 @@ struct Context::State {
     buffers.reserve(p.slots->size());
     VkDeviceSize cbAlign = std::max<VkDeviceSize>(core->properties.limits.minUniformBufferOffsetAlignment, 16);
     for (const DescriptorSlot& slot : *p.slots) {
-      uint32_t binding = slot.binding;
-      ShaderStage stage = !graphics ? ShaderStage::kCompute
-                          : binding >= kVertexBindingOffset ? ShaderStage::kVertex
-                                                            : ShaderStage::kPixel;
-      uint32_t local = binding >= kVertexBindingOffset ? binding - kVertexBindingOffset : binding;
+      auto [stage, local, stageMask] = slotSource(slot.binding, graphics);
       StageBindings& sb = stages[stageIndex(stage)];
-      VkPipelineStageFlags2 stageMask = stage == ShaderStage::kCompute  ? VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT
-                                        : stage == ShaderStage::kVertex ? VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT
-                                                                        : VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT;
       VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-      w.dstBinding = binding;
+      w.dstBinding = slot.binding;
       w.descriptorCount = 1;
       w.descriptorType = slot.type;
       if (slot.type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE) {
@@ -344,7 +351,6 @@ struct Context::State {
         images.push_back({VK_NULL_HANDLE, handle, VK_IMAGE_LAYOUT_GENERAL});
         w.pImageInfo = &images.back();
       }
-      (void)stageMask;
       writes.push_back(w);
     }
     if (!writes.empty()) {
@@ -357,14 +363,7 @@ struct Context::State {
   bool trackShaderImages(const Pipeline& p, bool graphics) {
     bool needed = false;
     for (const DescriptorSlot& slot : *p.slots) {
-      uint32_t binding = slot.binding;
-      ShaderStage stage = !graphics ? ShaderStage::kCompute
-                          : binding >= kVertexBindingOffset ? ShaderStage::kVertex
-                                                            : ShaderStage::kPixel;
-      uint32_t local = binding >= kVertexBindingOffset ? binding - kVertexBindingOffset : binding;
-      VkPipelineStageFlags2 stageMask = stage == ShaderStage::kCompute  ? VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT
-                                        : stage == ShaderStage::kVertex ? VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT
-                                                                        : VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT;
+      auto [stage, local, stageMask] = slotSource(slot.binding, graphics);
       if (slot.type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE && local < kShaderResourceSlots) {
         const auto& view = stages[stageIndex(stage)].srv[local];
         if (!view) continue;
@@ -515,13 +514,18 @@ struct Context::State {
     pushDescriptors(VK_PIPELINE_BIND_POINT_COMPUTE, p, false);
   }
 
-  void transfer(const std::shared_ptr<Texture2D>& t, bool write) {
+  // Readies a texture for a transfer that reads or writes it; readAndWrite: one copy does both (a region copied
+  // within the texture), for which Vulkan wants the general layout.
+  void transfer(const std::shared_ptr<Texture2D>& t, bool write, bool readAndWrite = false) {
     Texture2D::Native& n = t->native();
     if (n.image == VK_NULL_HANDLE) return;
-    barriers.use(n.image, n.track,
-                 write ? VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                 VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT,
-                 write ? VK_ACCESS_2_TRANSFER_WRITE_BIT : VK_ACCESS_2_TRANSFER_READ_BIT, write);
+    VkImageLayout layout = readAndWrite ? VK_IMAGE_LAYOUT_GENERAL
+                           : write      ? VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL
+                                        : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    VkAccessFlags2 access = (write || readAndWrite ? VK_ACCESS_2_TRANSFER_WRITE_BIT : 0) |
+                            (!write || readAndWrite ? VK_ACCESS_2_TRANSFER_READ_BIT : 0);
+    write = write || readAndWrite;
+    barriers.use(n.image, n.track, layout, VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT, access, write);
     if (write && n.format->emulation == Emulation::kPacked422) n.expandedStale = true;
     keep(t);
   }
@@ -811,7 +815,8 @@ void Context::copySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint3
   }
   VkCommandBuffer c = s.cmd();
   s.endRendering();
-  s.transfer(src, false);
+  const bool within = src == dst;
+  s.transfer(src, false, within);
   if (dd.cpuRead) {
     s.barriers.flush(c);
     Texture2D::Native& dn = dst->native();
@@ -827,7 +832,7 @@ void Context::copySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint3
     s.keep(dst);
     return;
   }
-  s.transfer(dst, true);
+  if (!within) s.transfer(dst, true);
   s.barriers.flush(c);
   VkImageCopy region{};
   region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
@@ -835,8 +840,9 @@ void Context::copySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint3
   region.srcOffset = {int32_t(b.left), int32_t(b.top), 0};
   region.dstOffset = {int32_t(x), int32_t(y), 0};
   region.extent = {w, h, 1};
-  vkCmdCopyImage(c, src->native().image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->native().image,
-                 VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+  vkCmdCopyImage(c, src->native().image, within ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                 dst->native().image, within ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                 &region);
 }
 
 void Context::resolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {

@@ -1,6 +1,6 @@
-#include <cmath>
 #include <cstring>
 
+#include "GpuPixels.h"
 #include "MediaGpuTest.h"
 #include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
@@ -13,46 +13,10 @@
 
 namespace {
 
+using kvtest::Rgba;
 using Media::RenderBuffer;
 using Media::ResourceBuffer;
 using GpuImages = kvtest::MediaGpuTest;
-
-uint16_t toHalf(float f) {
-  // Exact for the small values used here.
-  if (f == 0) return 0;
-  int e;
-  float m = std::frexp(std::fabs(f), &e);
-  uint16_t h = uint16_t(((e + 14) << 10) | (uint16_t(m * 2048) & 0x3ff));
-  return f < 0 ? uint16_t(h | 0x8000) : h;
-}
-float fromHalf(uint16_t h) {
-  int e = (h >> 10) & 0x1f, m = h & 0x3ff;
-  float v = e == 0 ? std::ldexp(float(m), -24) : std::ldexp(float(m | 0x400), e - 25);
-  return (h & 0x8000) ? -v : v;
-}
-
-// A format-10 GPU image filled with one premultiplied colour.
-std::unique_ptr<ResourceBuffer> solid(uint32_t w, uint32_t h, const float c[4]) {
-  auto image = Media::ImageBuffer::create(10, w, h);
-  for (uint32_t y = 0; y < h; ++y) {
-    auto* p = reinterpret_cast<uint16_t*>(image->row(y));
-    for (uint32_t x = 0; x < w * 4; ++x) p[x] = toHalf(c[x % 4]);
-  }
-  return ResourceBuffer::createFromImage(image.get());
-}
-
-std::shared_ptr<Media::ImageBuffer> read(ResourceBuffer& image) {
-  RenderBuffer target(10, {1, 0});
-  target.createTexture2D(image.width, image.height);
-  Media::Direct3DService::Get().context->copyResource(target.texture, image.texture);
-  return target.readImageBuffer();
-}
-
-float channel(const Media::ImageBuffer& image, uint32_t x, uint32_t y, int c) {
-  uint16_t h;
-  std::memcpy(&h, image.row(y) + x * 8 + c * 2, 2);
-  return fromHalf(h);
-}
 
 TEST_F(GpuImages, ServiceDefaultsLogLinesAndStateCache) {
   EXPECT_EQ(service->pixelFormat, 10);
@@ -96,8 +60,8 @@ TEST_F(GpuImages, ResourceBufferSizesCanvasesAndClears) {
   EXPECT_FALSE(empty.texture);
   EXPECT_THROW(empty.createShaderResourceView(), std::runtime_error);
 
-  const float white[4] = {1, 1, 1, 1};
-  auto image = solid(10, 5, white);
+  const Rgba white = {1, 1, 1, 1};
+  auto image = kvtest::gpuImage(10, 5, white);
   struct Case {
     uint32_t w, h;
     int x, y;
@@ -108,8 +72,8 @@ TEST_F(GpuImages, ResourceBufferSizesCanvasesAndClears) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y);
     auto canvas = image->cloneCanvas(c.w, c.h, c.x, c.y);
-    auto pixels = read(*canvas);
-    EXPECT_EQ(channel(*pixels, c.px, c.py, 3), c.inside ? 1.0f : 0.0f);
+    auto pixels = kvtest::readPixels(*canvas);
+    EXPECT_EQ(pixels.at(c.px, c.py)[3], c.inside ? 1.0f : 0.0f);
   }
   auto depth = ResourceBuffer::create(3, 3, 41);
   depth->clear(1e10f);
@@ -131,8 +95,8 @@ TEST_F(GpuImages, PixelShaderDrawsWithSourceAndConstants) {
                     "  return texture0.Load(int3(pos.xy, 0)) * scale;\n"
                     "}\n",
                     "main");
-  const float c[4] = {0.5f, 0.25f, 1, 1};
-  auto source = solid(4, 4, c);
+  const Rgba c = {0.5f, 0.25f, 1, 1};
+  auto source = kvtest::gpuImage(4, 4, c);
   std::shared_ptr<Gpu::Buffer> constants;
   const float two[4] = {2, 2, 2, 1};
   Media::ConstantBufferCommon::create(constants, two, 16);
@@ -141,11 +105,11 @@ TEST_F(GpuImages, PixelShaderDrawsWithSourceAndConstants) {
   const float four[4] = {4, 4, 4, 1};
   Media::ConstantBufferCommon::update(constants, four);
   ps.draw(second, *source, constants, nullptr);
-  auto a = read(first), b = read(second);
-  EXPECT_FLOAT_EQ(channel(*a, 1, 2, 0), 1.0f);
-  EXPECT_FLOAT_EQ(channel(*a, 1, 2, 1), 0.5f);
-  EXPECT_FLOAT_EQ(channel(*b, 1, 2, 0), 2.0f);
-  EXPECT_FLOAT_EQ(channel(*b, 3, 3, 1), 1.0f);
+  auto a = kvtest::readPixels(first), b = kvtest::readPixels(second);
+  EXPECT_FLOAT_EQ(a.at(1, 2)[0], 1.0f);
+  EXPECT_FLOAT_EQ(a.at(1, 2)[1], 0.5f);
+  EXPECT_FLOAT_EQ(b.at(1, 2)[0], 2.0f);
+  EXPECT_FLOAT_EQ(b.at(3, 3)[1], 1.0f);
 }
 
 TEST_F(GpuImages, VertexInputSelectsTheDrawPath) {
@@ -156,15 +120,15 @@ TEST_F(GpuImages, VertexInputSelectsTheDrawPath) {
       "  return texture0.Sample(sampler0, uv);\n"
       "}\n";
   const char* unknown = "float4 main(float4 pos : SV_Position, float4 c : COLOR) : SV_Target { return c; }\n";
-  const float c[4] = {0.25f, 0.5f, 0.75f, 1};
-  auto source = solid(4, 4, c);
+  const Rgba c = {0.25f, 0.5f, 0.75f, 1};
+  auto source = kvtest::gpuImage(4, 4, c);
   for (auto [text, draws] : {std::pair{textured, true}, std::pair{unknown, false}}) {
     Media::PixelShader ps;
     ps.loadFromSource("select.hlsl", text, "main");
     ResourceBuffer target(4, 4);
     ps.draw(target, *source, nullptr);
-    auto out = read(target);
-    EXPECT_FLOAT_EQ(channel(*out, 2, 2, 1), draws ? 0.5f : 0.0f) << text;
+    auto out = kvtest::readPixels(target);
+    EXPECT_FLOAT_EQ(out.at(2, 2)[1], draws ? 0.5f : 0.0f) << text;
   }
   Media::PixelShader bad;
   try {
@@ -175,6 +139,21 @@ TEST_F(GpuImages, VertexInputSelectsTheDrawPath) {
     EXPECT_NE(std::string(e.what()).find("undefinedName"), std::string::npos);
   }
   EXPECT_FALSE(bad.shader);
+}
+
+// A failed reload leaves the shader empty, and an empty shader draws nothing.
+TEST_F(GpuImages, AFailedReloadLeavesAShaderThatDrawsNothing) {
+  Media::PixelShader ps;
+  ps.loadFromSource("red.hlsl", "float4 main(float4 pos : SV_Position) : SV_Target { return float4(1, 0, 0, 1); }",
+                    "main");
+  EXPECT_THROW(ps.loadFromSource("bad.hlsl", "float4 main() : SV_Target { return undefinedName; }", "main"),
+               std::runtime_error);
+  EXPECT_FALSE(ps.shader);
+  ResourceBuffer target(4, 4);
+  target.clear(0.25f);
+  ps.draw(target, nullptr, nullptr);
+  auto out = kvtest::readPixels(target);
+  for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(out.at(2, 1)[c], 0.25f) << c;
 }
 
 TEST_F(GpuImages, ComputeShaderWritesUnorderedAccessView) {
@@ -194,9 +173,9 @@ TEST_F(GpuImages, ComputeShaderWritesUnorderedAccessView) {
   EXPECT_EQ(service->contextBindCount(), binds);
   std::shared_ptr<Gpu::UnorderedAccessView> none;
   service->context->setComputeUnorderedAccessViews(0, 1, &none);
-  auto out = read(image);
-  EXPECT_FLOAT_EQ(channel(*out, 6, 3, 0), 6.0f);
-  EXPECT_FLOAT_EQ(channel(*out, 6, 3, 1), 3.0f);
+  auto out = kvtest::readPixels(image);
+  EXPECT_FLOAT_EQ(out.at(6, 3)[0], 6.0f);
+  EXPECT_FLOAT_EQ(out.at(6, 3)[1], 3.0f);
 }
 
 TEST_F(GpuImages, RenderBufferWorkBuffersAndReadBacks) {
@@ -211,8 +190,8 @@ TEST_F(GpuImages, RenderBufferWorkBuffersAndReadBacks) {
   bytes.createTexture2D(2, 2);
   EXPECT_THROW(bytes.createUnorderedAccessView(), std::runtime_error);
 
-  const float c[4] = {0.25f, 0.25f, 0.25f, 0.5f};
-  auto source = solid(4, 2, c);
+  const Rgba c = {0.25f, 0.25f, 0.25f, 0.5f};
+  auto source = kvtest::gpuImage(4, 2, c);
   builtIn(Resource::ShaderList::kCopy).draw(frame, *source);
   struct Case {
     int format;
@@ -244,14 +223,22 @@ TEST_F(GpuImages, MultisampledRenderBufferResolvesForCopiesAndReadBack) {
   RenderBuffer ms(10, {4, 0});
   ms.createTexture2D(4, 4);
   EXPECT_THROW(ms.createShaderResourceView(), std::runtime_error);
-  const float c[4] = {0.5f, 0.5f, 0.5f, 1};
-  auto source = solid(4, 4, c);
+  const Rgba c = {0.5f, 0.5f, 0.5f, 1};
+  auto source = kvtest::gpuImage(4, 4, c);
   builtIn(Resource::ShaderList::kCopy).draw(ms, *source);
   auto resolved = ms.createResourceBuffer(true);
-  auto out = read(*resolved);
-  EXPECT_FLOAT_EQ(channel(*out, 3, 3, 0), 0.5f);
+  auto out = kvtest::readPixels(*resolved);
+  EXPECT_FLOAT_EQ(out.at(3, 3)[0], 0.5f);
   auto direct = ms.readImageBuffer();
-  EXPECT_FLOAT_EQ(channel(*direct, 0, 0, 3), 1.0f);
+  EXPECT_FLOAT_EQ(kvtest::Pixels(*direct).at(0, 0)[3], 1.0f);
+
+  // In another format: resolved in that format, then drawn into the working format.
+  RenderBuffer bytes(28, {4, 0});
+  bytes.createTexture2D(4, 4);
+  builtIn(Resource::ShaderList::kCopy).draw(bytes, *source);
+  auto fromBytes = kvtest::readPixels(*bytes.createResourceBuffer(true));
+  EXPECT_NEAR(fromBytes.at(2, 1)[0], 128 / 255.0f, 1e-3);
+  EXPECT_FLOAT_EQ(fromBytes.at(2, 1)[3], 1.0f);
 }
 
 }  // namespace

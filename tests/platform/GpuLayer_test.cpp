@@ -108,6 +108,16 @@ TEST_F(GpuLayer, ConstantBufferUpdatedBetweenDrawsGivesEachDrawItsContents) {
   EXPECT_EQ(outB[1], 255);
 }
 
+// A region copied within one texture, as Direct3D allows for regions that do not overlap.
+TEST_F(GpuLayer, RegionCopiesWithinOneTexture) {
+  const uint8_t texels[4 * 4] = {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+  auto tex = texture(4, 1, Gpu::Format::kR8G8B8A8Unorm, Gpu::kBindShaderResource, texels, 16);
+  Gpu::Box left{0, 0, 0, 2, 1, 1};
+  context().copySubresourceRegion(tex, 2, 0, tex, &left);
+  const std::vector<uint8_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(readBack(tex, 4), expected);
+}
+
 TEST_F(GpuLayer, ComputeShaderReadsAndWritesUnorderedAccessView) {
   auto cs = compile(Gpu::ShaderStage::kCompute,
                     "RWTexture2D<float4> image : register(u0);\n"

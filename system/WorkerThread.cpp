@@ -44,15 +44,16 @@ WorkerThread::~WorkerThread() {
 void WorkerThread::addTask(int32_t key, std::function<void()> callable) {
   if (!running_) return;
   bound.acquire();
+  bool queued = false;
   {
     std::lock_guard lock(mutex_);
     if (running_) {
-      queue_.push_back(Task{key, callable});
+      queue_.push_back(Task{key, std::move(callable)});
       wake_.set();
-      callable = nullptr;
+      queued = true;
     }
   }
-  if (callable) {
+  if (!queued) {
     // Stopped while this producer waited: the count goes back so that other waiting producers wake too.
     bound.release(1);
   }

@@ -85,8 +85,14 @@ void WorkerThread::flush() {
 }
 
 void WorkerThread::stop() {
-  bool wasRunning = running_.exchange(false);
-  if (wasRunning) wake_.set();
+  bool wasRunning;
+  {
+    // Under the mutex, where the thread tests the flag before it clears the event and sleeps: a stop between
+    // its test and its sleep would otherwise be lost and the join below would never return.
+    std::lock_guard lock(mutex_);
+    wasRunning = running_.exchange(false);
+    if (wasRunning) wake_.set();
+  }
   if (thread_.joinable()) {
     if (thread_.get_id() == std::this_thread::get_id()) {
       // The thread ends after this task; whoever owns the worker joins it later.
@@ -143,7 +149,7 @@ void WorkerThread::threadMain() {
   while (running_) {
     {
       std::unique_lock lock(mutex_);
-      if (queue_.empty()) {
+      if (queue_.empty() && running_) {
         wake_.reset();
         lock.unlock();
         try {

@@ -8,6 +8,5 @@ namespace System {
 // character width (full-width and half-width forms) are ignored, and runs of digits compare as numbers, so
 // "file2" sorts before "file10" and "ＡＢＣ" equals "abc". Returns -1, 0 or 1.
 int compareNatural(const std::wstring& a, const std::wstring& b);
-inline int compareNaturalText(const std::wstring& a, const std::wstring& b) { return compareNatural(a, b); }
 
 }  // namespace System

@@ -73,11 +73,11 @@ Config::AutoSave::~AutoSave() {
 
 void Config::load(IniFile& store) {
   if (!section) return;
-  IniFile::SectionRef group = store.getSection(section);
-  bool present = store.hasSection(section);
+  // A missing section reads as an empty one: every parameter takes its default.
+  const IniFile::KeyMap& keys = store.getSection(section).keys();
   for (Parameter* parameter : parameters) {
     try {
-      const IniFile::VALUE* value = present ? group.keys().find(parameter->key) : nullptr;
+      const IniFile::VALUE* value = keys.find(parameter->key);
       if (value)
         parameter->fromString(value->text);
       else

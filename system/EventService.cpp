@@ -10,18 +10,6 @@
 namespace Event {
 namespace {
 
-bool ownsPayload(uint32_t type) {
-  switch (static_cast<EventCommandType>(type)) {
-    case EventCommandType::RethrowException:
-    case EventCommandType::ShowException:
-    case EventCommandType::ShowError:
-    case EventCommandType::ClipboardImage:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A posted command; whichever way it goes (run, or destroyed unrun) its owned payload is freed once.
 class PendingCommand {
  public:
@@ -103,7 +91,7 @@ void EventService::processEventCommandMessage(uint32_t type, uintptr_t payload) 
 }
 
 void EventService::discardPayload(uint32_t type, uintptr_t payload) {
-  if (!ownsPayload(type) || payload == 0) return;
+  if (payload == 0) return;
   switch (static_cast<EventCommandType>(type)) {
     case EventCommandType::RethrowException:
     case EventCommandType::ShowException:

@@ -16,7 +16,7 @@ namespace Exception {
 // What a structured-exception guard records about a processor exception in guarded code.
 struct StructuredExceptionInfo {
   void* address = nullptr;  // the instruction that faulted
-  uint32_t code = 0;        // the exception code (see exceptionCodeOf)
+  uint32_t code = 0;        // the Windows exception code (StructuredException.h)
   char module[256] = {};    // file name of the module holding the address, or "unknown"
 };
 

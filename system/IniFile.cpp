@@ -162,10 +162,12 @@ void IniFile::loadFile(const std::wstring& path, bool merge, bool ansi) {
   }
   std::string bytes;
   {
+    // Only regular files: a device or a pipe named as a configuration file would never end, and opening a pipe
+    // already waits for its writer, so the name is looked at before it is opened.
+    struct stat st {};
+    if (stat(wideToUtf8(expanded).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
     File file;
     if (!file.tryOpen(expanded, File::kRead)) return;
-    // Only regular files: a device or a pipe named as a configuration file would never end.
-    struct stat st {};
     if (fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     try {
       bytes = file.readToEnd();

@@ -19,8 +19,6 @@ std::atomic<int> sinkCalls{0};
 
 bool passes(int32_t threshold, const Type& type) { return threshold > 0 && type.level >= threshold; }
 
-std::wstring fileNameOf(const std::wstring& path) { return path.substr(path.rfind(L'/') + 1); }
-
 }  // namespace
 
 Logger::Logger() {
@@ -89,12 +87,13 @@ void Logger::writeFile(const char* line) {
 void Logger::deleteOldFiles() {
   if (maxFileNum < 0) return;
   // Only the editor's own time-stamped files take part: the host programs' logs in the same folder are neither
-  // counted nor deleted. The listing is in ascending name order, so the newest time stamp comes last.
+  // counted nor deleted. The listing is in ascending name order, so the newest time stamp comes last. Its paths
+  // are expanded from "%Log%" as the open file's path is.
   auto files = FileName::findFiles(L"%Log%/korvane2_*.log");
   size_t keep = static_cast<size_t>(maxFileNum);
   for (size_t position = 0; position < files.size(); ++position) {
     const auto& file = files[files.size() - 1 - position];
-    if (position < keep || fileNameOf(file.path) == fileNameOf(filePath_)) continue;
+    if (position < keep || file.path == filePath_) continue;
     File::removeFile(file.path);
   }
 }

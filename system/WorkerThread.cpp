@@ -44,15 +44,16 @@ WorkerThread::~WorkerThread() {
 void WorkerThread::addTask(int32_t key, std::function<void()> callable) {
   if (!running_) return;
   bound.acquire();
+  bool queued = false;
   {
     std::lock_guard lock(mutex_);
     if (running_) {
-      queue_.push_back(Task{key, callable});
+      queue_.push_back(Task{key, std::move(callable)});
       wake_.set();
-      callable = nullptr;
+      queued = true;
     }
   }
-  if (callable) {
+  if (!queued) {
     // Stopped while this producer waited: the count goes back so that other waiting producers wake too.
     bound.release(1);
   }
@@ -84,8 +85,14 @@ void WorkerThread::flush() {
 }
 
 void WorkerThread::stop() {
-  bool wasRunning = running_.exchange(false);
-  if (wasRunning) wake_.set();
+  bool wasRunning;
+  {
+    // Under the mutex, where the thread tests the flag before it clears the event and sleeps: a stop between
+    // its test and its sleep would otherwise be lost and the join below would never return.
+    std::lock_guard lock(mutex_);
+    wasRunning = running_.exchange(false);
+    if (wasRunning) wake_.set();
+  }
   if (thread_.joinable()) {
     if (thread_.get_id() == std::this_thread::get_id()) {
       // The thread ends after this task; whoever owns the worker joins it later.
@@ -142,7 +149,7 @@ void WorkerThread::threadMain() {
   while (running_) {
     {
       std::unique_lock lock(mutex_);
-      if (queue_.empty()) {
+      if (queue_.empty() && running_) {
         wake_.reset();
         lock.unlock();
         try {

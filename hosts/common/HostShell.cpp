@@ -10,21 +10,10 @@
 
 #include "system/Exception.h"
 #include "system/FileName.h"
+#include "system/StringHelper.h"
 #include "system/Text.h"
 
-std::vector<std::string> splitCommandLine(const std::string& text) {
-  std::vector<std::string> out;
-  size_t position = 0;
-  for (;;) {
-    size_t blank = text.find(' ', position);
-    if (blank == std::string::npos) {
-      out.push_back(text.substr(position));
-      return out;
-    }
-    out.push_back(text.substr(position, blank - position));
-    position = blank + 1;
-  }
-}
+std::vector<std::string> splitCommandLine(const std::string& text) { return System::split(text, ' '); }
 
 std::string joinArguments(int argc, char** argv) {
   std::string text;

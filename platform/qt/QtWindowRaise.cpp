@@ -95,7 +95,8 @@ int raiseWindowsTitled(const std::string& utf8Title, uintptr_t except) {
   int raised = 0;
   QString title = QString::fromStdString(utf8Title);
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (window->winId() == except || window->title() != title) continue;
+    // winId() would create a native window for one that has none; such a window is not on screen anyway.
+    if (!window->handle() || window->winId() == except || window->title() != title) continue;
     window->raise();
     window->requestActivate();
     ++raised;
@@ -105,7 +106,7 @@ int raiseWindowsTitled(const std::string& utf8Title, uintptr_t except) {
 
 void raiseWindowsTitledLike(uintptr_t window) {
   for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
-    if (candidate->winId() == window) {
+    if (candidate->handle() && candidate->winId() == window) {
       raiseWindowsTitled(candidate->title().toStdString(), window);
       return;
     }

@@ -311,13 +311,15 @@ TEST_F(QtMessageLoopTest, EditorWaitsForTheChildsMutexWhileEventCommandsRun) {
 }
 
 TEST_F(QtMessageLoopTest, OtherWindowsWithTheSameTitleAreRaised) {
-  QWindow owner, same, other;
+  QWindow owner, same, other, neverShown;
   owner.setTitle("Plugin Setting");
   same.setTitle("Plugin Setting");
   other.setTitle("Something else");
+  neverShown.setTitle("Plugin Setting");
   for (QWindow* w : {&owner, &same, &other}) w->show();
   QCoreApplication::processEvents();
   EXPECT_EQ(Platform::raiseWindowsTitled("Plugin Setting", owner.winId()), 1);
+  EXPECT_EQ(neverShown.handle(), nullptr);  // not made native by the search
   EXPECT_EQ(Platform::raiseWindowsTitled("", 0), 0);
 
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -197,6 +198,8 @@ TEST(IniFile, HostileFilesNeverCrash) {
   store.loadFile(dir.wpath());  // a folder reads as empty
   EXPECT_TRUE(store.sections().empty());
   store.loadFile(L"/dev/zero");  // not a regular file: never read
+  ASSERT_EQ(mkfifo(dir.file("pipe.ini").c_str(), 0600), 0);
+  store.loadFile(wide(dir.file("pipe.ini")));  // not even opened: opening a pipe waits for its writer
   EXPECT_TRUE(store.sections().empty());
 }
 

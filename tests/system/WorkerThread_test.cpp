@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -126,6 +128,27 @@ TEST(WorkerThread, StopDropsQueuedAndLaterTasksAndReleasesWaiters) {
   busy->worker.addTask(0, [&] { ++ran; });
   busy->worker.flush();                     // returns at once
   EXPECT_EQ(ran, 0);
+}
+
+TEST(WorkerThread, AStopJustAsTheThreadGoesBackToSleepEndsIt) {
+  // The stop comes while the thread, its queue run empty, is on its way back to waiting for work. A stop lost
+  // there leaves the join waiting forever, so a watchdog ends the program instead.
+  Sync::Event finished;
+  std::thread watchdog([&] {
+    if (finished.wait(60000)) return;
+    std::fputs("a worker's stop was lost: its thread never ended\n", stderr);
+    std::abort();
+  });
+  for (int round = 0; round < 200; ++round) {
+    Worker::WorkerThread worker("OutputFileWorker");
+    std::atomic<bool> ran{false};
+    worker.addTask(0, [&] { ran = true; });
+    while (!ran) {
+    }
+    worker.stop();
+  }
+  finished.set();
+  watchdog.join();
 }
 
 TEST(WorkerThread, StopFromItsOwnTaskIsRefused) {

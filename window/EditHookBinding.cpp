@@ -1,6 +1,7 @@
 #include "window/EditHookBinding.h"
 
 #include "edit/EditHooks.h"
+#include "edit/EditService.h"
 #include "platform/qt/VirtualKey.h"
 #include "system/Service.h"
 #include "window/FooterBar.h"
@@ -17,7 +18,12 @@ void installEditHooks() {
     if (WindowService* windows = System::Service<WindowService>::get())
       if (FooterBar* footer = windows->footer()) footer->setText(message.c_str(), nullptr);
   };
-  hooks.isCtrlDown = [] { return Platform::VirtualKey::isDown(0x11); };
+  hooks.isCtrlDown = [] { return Platform::VirtualKey::isDown(Platform::VirtualKey::Control); };
+
+  WindowService::require().confirmClose = [] {
+    Edit::EditService* edit = System::Service<Edit::EditService>::get();
+    return !edit || edit->confirmDiscard();
+  };
 }
 
 }  // namespace Window

@@ -6,6 +6,7 @@
 #include "system/Service.h"
 #include "window/FooterBar.h"
 #include "window/MessageBoxes.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace Window {
@@ -19,6 +20,19 @@ void installEditHooks() {
       if (FooterBar* footer = windows->footer()) footer->setText(message.c_str(), nullptr);
   };
   hooks.isCtrlDown = [] { return Platform::VirtualKey::isDown(Platform::VirtualKey::Control); };
+  // The edit model's release receiver is the mouse service's key target.
+  hooks.getReleaseReceiverCode = []() -> uint32_t {
+    WindowMouseService* mouse = System::Service<WindowMouseService>::get();
+    return mouse ? static_cast<uint32_t>(mouse->keyTargetKey()) : 0;
+  };
+  hooks.setReleaseReceiver = [](WindowMouse* control, uint32_t code) {
+    if (WindowMouseService* mouse = System::Service<WindowMouseService>::get())
+      mouse->setKeyTarget(control, static_cast<int>(code));
+  };
+  hooks.hasMouseCapture = [] {
+    WindowMouseService* mouse = System::Service<WindowMouseService>::get();
+    return mouse && mouse->window() && mouse->window()->hasCapture();
+  };
 
   WindowService::require().confirmClose = [] {
     Edit::EditService* edit = System::Service<Edit::EditService>::get();

@@ -67,9 +67,9 @@ Stage service(const char* name) {
 constexpr int kExposeWaitMs = 1000;
 
 // The order in which the program builds what exists of it; released in exactly the reverse order. The services
-// of media input, output, scripts, caches, undo, editing and rendering, and the component windows and menus,
-// take their places here as they arrive: input, output and script services and the caches before the effect
-// registry; undo, edit and render services after it; the component windows and the menu bar last.
+// of media input, output, scripts, caches and rendering, and the component windows and menus, take their places
+// here as they arrive: input, output and script services and the caches before the effect registry; the render
+// service after the edit service; the component windows and the menu bar last.
 std::vector<Stage> startUpOrder() {
   return {
       service<Setting::SettingService>("Setting::SettingService"),

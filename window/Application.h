@@ -16,8 +16,9 @@ class Application {
   // "release <name>" after each is released. What it throws counts as a failure at that point.
   using Observer = std::function<void(const std::string& event)>;
   static void setObserver(Observer observer);
-  // Receives an exception that escaped the message loop (the edit service's application-exception handler);
-  // without one the exception box shows it. Shutdown then runs as after a normal end of the loop.
+  // Takes the place of the edit service's application-exception handler (the exception box when there is no
+  // edit service) for an exception that escaped the message loop; empty restores it. Shutdown then runs as after
+  // a normal end of the loop.
   static void setApplicationExceptionHandler(std::function<void(const std::exception&)> handler);
 
   // Runs start-up, the loop and shutdown. Returns 0 after a normal run; 1 when start-up failed (everything

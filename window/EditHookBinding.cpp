@@ -1,10 +1,12 @@
 #include "window/EditHookBinding.h"
 
 #include "edit/EditHooks.h"
+#include "edit/EditService.h"
 #include "platform/qt/VirtualKey.h"
 #include "system/Service.h"
 #include "window/FooterBar.h"
 #include "window/MessageBoxes.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace Window {
@@ -17,7 +19,25 @@ void installEditHooks() {
     if (WindowService* windows = System::Service<WindowService>::get())
       if (FooterBar* footer = windows->footer()) footer->setText(message.c_str(), nullptr);
   };
-  hooks.isCtrlDown = [] { return Platform::VirtualKey::isDown(0x11); };
+  hooks.isCtrlDown = [] { return Platform::VirtualKey::isDown(Platform::VirtualKey::Control); };
+  // The edit model's release receiver is the mouse service's key target.
+  hooks.getReleaseReceiverCode = []() -> uint32_t {
+    WindowMouseService* mouse = System::Service<WindowMouseService>::get();
+    return mouse ? static_cast<uint32_t>(mouse->keyTargetKey()) : 0;
+  };
+  hooks.setReleaseReceiver = [](WindowMouse* control, uint32_t code) {
+    if (WindowMouseService* mouse = System::Service<WindowMouseService>::get())
+      mouse->setKeyTarget(control, static_cast<int>(code));
+  };
+  hooks.hasMouseCapture = [] {
+    WindowMouseService* mouse = System::Service<WindowMouseService>::get();
+    return mouse && mouse->window() && mouse->window()->hasCapture();
+  };
+
+  WindowService::require().confirmClose = [] {
+    Edit::EditService* edit = System::Service<Edit::EditService>::get();
+    return !edit || edit->confirmDiscard();
+  };
 }
 
 }  // namespace Window

@@ -2,8 +2,9 @@
 
 namespace Window {
 
-// Gives the edit model the parts of the window framework it asks for: its questions and boxes, the footer
-// message and the keyboard state. Called once the edit service exists.
+// Joins the edit model and the window framework once the edit service exists: the edit model gets its
+// questions and boxes, the footer message, the keyboard and capture state and the key release it waits for, and
+// closing the main window asks the edit service whether the unsaved changes may be discarded.
 void installEditHooks();
 
 }  // namespace Window

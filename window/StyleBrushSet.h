@@ -22,9 +22,6 @@ class StyleBrushSet {
   StyleBrushSet(const StyleBrushSet&) = delete;
   StyleBrushSet& operator=(const StyleBrushSet&) = delete;
 
-  // Forgets every brush made so far (the next use reads the style again).
-  void release();
-
   Solid background;
   Solid windowBorder;
   Solid windowSeparator;
@@ -102,10 +99,6 @@ class StyleBrushSet {
   Solid handleYHover;
   Solid handleZHover;
   Solid outsideDisplay;
-
- private:
-  template <class Visit>
-  void forEach(Visit visit);
 };
 
 }  // namespace Window

@@ -2,24 +2,14 @@
 
 #include <algorithm>
 
-#include "system/Exception.h"
 #include "window/StyleMetrics.h"
 #include "window/WindowService.h"
 
 namespace Window {
-namespace {
-
-WindowService& existingWindowService() {
-  WindowService* service = System::Service<WindowService>::get();
-  if (!service) throw System::Exception::fromMessage("Window::WindowClient::WindowClient", "service not acquired.");
-  return *service;
-}
-
-}  // namespace
 
 WindowClient::WindowClient(const wchar_t* caption, const std::string& groupName, const WindowClientLayout& layout)
     : WindowMouse(&pixelRect, 100),
-      windowService(existingWindowService()),
+      windowService(WindowService::require()),
       caption(caption),
       groupName_(groupName),
       config_(groupName_.c_str()),

@@ -72,6 +72,8 @@ class WindowMouseService {
   void cancelCapture();
   // Makes the element wait for a key's release (or kAwaitFocusChange), unless another waits already.
   void setKeyTarget(WindowMouse* element, int key);
+  // The key the key target waits for; 0 when there is none.
+  int keyTargetKey() const { return keyTarget_ ? keyTargetKey_ : 0; }
   void checkKeyTarget();
   void leaveDrop();
   void startColorPick(WindowMouse* element);

@@ -127,6 +127,8 @@ void WindowService::processMessage() {
   System::MessageLoop* loop = System::MessageLoop::current();
   if (!loop)
     throw System::Exception::fromMessage("Window::WindowService::processMessage", "message loop not installed.");
+  // A window closed before the loop runs (during start-up) asked for a quit that no loop could take.
+  if (!window_ || window_->isDestroyed()) return;
   loop->run();
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "edit/UndoService.h"
 #include "media/StyleColor.h"
 #include "platform/qt/NativeWindow.h"
 #include "platform/qt/QtApplication.h"
@@ -119,15 +120,35 @@ TEST_F(ApplicationTest, StartsInOrderRunsTheLoopAndReleasesInReverseOrder) {
 }
 
 TEST_F(ApplicationTest, ATerminationSignalClosesTheMainWindowAndShutsDownInOrder) {
-  int asked = 0;
   const int code = run([&](const std::string& event) {
-    if (event == "acquire Window::WindowService") windows().confirmClose = [&] { return ++asked, true; };
-    if (event == "loop") std::raise(SIGTERM);
+    if (event != "loop") return;
+    System::Service<Undo::UndoService>::get()->modified = true;
+    std::raise(SIGTERM);
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(asked, 1);  // as if the user closed the window
+  EXPECT_EQ(prompt.shown.size(), 1u);  // as if the user closed the window: the unsaved changes are asked about
   EXPECT_EQ(events.back(), "release Setting::SettingService");
   EXPECT_NE(kvtest::readFile(kvtest::dataRoot() + "/korvane2.ini").find("[Window]"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, ClosingWithUnsavedChangesAsksAndADeclinedCloseKeepsTheProgramRunning) {
+  prompt.answers = {Platform::ModalPrompt::AnswerCancel, Platform::ModalPrompt::AnswerOk};
+  bool openAfterDecline = false;
+  const int code = run([&](const std::string& event) {
+    if (event != "loop") return;
+    System::Service<Undo::UndoService>::get()->modified = true;
+    System::MessageLoop::postCall([] { Platform::WindowInput(*windows().window()).close(); });
+    System::MessageLoop::postCall([&] {
+      openAfterDecline = !windows().window()->isDestroyed();
+      Platform::WindowInput(*windows().window()).close();
+    });
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(openAfterDecline);
+  ASSERT_EQ(prompt.shown.size(), 2u);
+  EXPECT_EQ(prompt.shown[0].buttons, Platform::ModalPrompt::OkCancel);
+  EXPECT_NE(prompt.shown[0].text.find(L"破棄"), std::wstring::npos);
+  EXPECT_EQ(events.back(), "release Setting::SettingService");
 }
 
 TEST_F(ApplicationTest, AWindowStoredOnAScreenThatIsGoneOpensOnTheScreen) {

@@ -4,8 +4,10 @@
 #include <memory>
 #include <thread>
 
+#include "edit/EditHooks.h"
 #include "platform/qt/NativeWindow.h"
 #include "platform/qt/VirtualKey.h"
+#include "window/EditHookBinding.h"
 #include "window/WindowTest.h"
 
 using kvtest::Probe;
@@ -280,6 +282,26 @@ TEST_F(WindowMouseServiceTest, AKeyTargetIsToldWhenItsKeyIsReleased) {
   mouse().setKeyTarget(&a, Window::WindowMouseService::kAwaitFocusChange);
   mouse().changeFocus(nullptr);
   EXPECT_EQ(a.take(), (Lines{"KillFocus", "KeyRelease"}));
+}
+
+TEST_F(WindowMouseServiceTest, TheEditModelWaitsForKeyReleasesAsTheKeyTarget) {
+  Window::installEditHooks();
+  const Edit::EditHooks& hooks = Edit::EditHooks::get();
+  Probe a("a", {100, 100, 100, 100});
+  a.captureOnPress = true;
+  EXPECT_EQ(hooks.getReleaseReceiverCode(), 0u);
+  input->keyDown(Platform::VirtualKey::Control, L"", Platform::WindowInput::Control);
+  EXPECT_TRUE(hooks.isCtrlDown());
+  hooks.setReleaseReceiver(&a, Platform::VirtualKey::Control);
+  EXPECT_EQ(hooks.getReleaseReceiverCode(), static_cast<uint32_t>(Platform::VirtualKey::Control));
+  input->keyUp(Platform::VirtualKey::Control);
+  EXPECT_EQ(a.take(), (Lines{"KeyRelease"}));
+  EXPECT_EQ(hooks.getReleaseReceiverCode(), 0u);
+
+  input->press(150, 150);
+  EXPECT_TRUE(hooks.hasMouseCapture());
+  input->release(150, 150);
+  EXPECT_FALSE(hooks.hasMouseCapture());
 }
 
 TEST_F(WindowMouseServiceTest, ADragWithTheHiddenPointerCountsHorizontalMovementAndKeepsThePointerInPlace) {

@@ -115,6 +115,18 @@ TEST_F(WindowServiceTest, ClosingAsksTheConfirmationAndADeclinedCloseKeepsTheWin
   EXPECT_TRUE(windows().window()->isDestroyed());
 }
 
+TEST_F(WindowServiceTest, AWindowClosedBeforeTheLoopRunsEndsTheLoopAtOnce) {
+  input->close();  // while start-up still runs, before the loop
+  ASSERT_TRUE(windows().window()->isDestroyed());
+  bool looped = false;
+  System::MessageLoop::postCall([&] {
+    looped = true;
+    System::MessageLoop::current()->quit(0);
+  });
+  windows().processMessage();
+  EXPECT_FALSE(looped);
+}
+
 TEST_F(WindowServiceTest, ThePositionSettingsFollowTheWindowButNotWhileMaximised) {
   auto position = [&](int x, int y, int w, int h, bool maximized, bool minimized) {
     Platform::WindowMessage message;

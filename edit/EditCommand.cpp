@@ -65,6 +65,13 @@ void removeFromScene(Scene& scene, Object& object) {
   object.layer = -1;
 }
 
+// After a chain change: a scene change that became a range control (or back) changes its row's layer ranges.
+void markControlChange(UpdateSection& section, const Object& object, uint8_t before) {
+  if (object.controlObject == before) return;
+  section.relayout = true;
+  section.scene->markRow(object.layer, false, false, true);
+}
+
 std::vector<Effect::EffectItemNumber*> itemSet(Effect::EffectItemNumber& item) {
   if (item.linkGroup != nullptr && !item.linkGroup->empty()) return *item.linkGroup;
   return {&item};
@@ -515,10 +522,7 @@ void EditCommand::setEffect(const std::shared_ptr<Object>& object, const std::ws
   object->addEffect(effectName, anchor.get());
   if (replace && anchor) object->deleteEffect(anchor.get());
   object->fitEffectChain();
-  if (object->controlObject != control) {
-    section.relayout = true;
-    section.scene->markRow(object->layer, false, false, true);
-  }
+  markControlChange(section, *object, control);
 }
 
 void EditCommand::loadEffect(const std::shared_ptr<Object>& object, const std::wstring& path,
@@ -533,9 +537,16 @@ void EditCommand::loadEffect(const std::shared_ptr<Object>& object, const std::w
     setChainFlags(section, object);
     undo().beginRecord(section);
     undo().pushObjectUndoEffect(object);
-    object->loadEffectAliasFile(store, anchor.get());
-    if (replace && anchor) object->deleteEffect(anchor.get());
-    object->fitEffectChain();
+    const uint8_t control = object->controlObject;
+    try {
+      object->loadEffectAliasFile(store, anchor.get());
+      if (replace && anchor) object->deleteEffect(anchor.get());
+      object->fitEffectChain();
+    } catch (...) {
+      markControlChange(section, *object, control);
+      throw;
+    }
+    markControlChange(section, *object, control);
   } catch (const std::exception&) {
     postMessage(L"エイリアスの読み込みに失敗しました");
   }

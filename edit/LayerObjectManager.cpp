@@ -304,7 +304,8 @@ std::shared_ptr<Object> LayerObjectManager::loadObjectIniFile(Scene& scene, cons
   if (frames.size() < 2) throw System::Exception::fromMessage(kPlace, "not enough frame number list.");
   const int32_t first = frameNumber(frames.front());
   const int32_t last = frameNumber(frames.back());
-  if (last < first) invalidFrames(kPlace);
+  // Frames start at 0; so every span and offset of the object fits an int.
+  if (first < 0 || last < first) invalidFrames(kPlace);
   checkLayer(layer, kPlace);
   std::shared_ptr<Object> object = scene.createObject(layer, first, last);
   try {

@@ -1,6 +1,7 @@
 #include "edit/Project.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwctype>
 
 #include "edit/EditHooks.h"
@@ -30,9 +31,10 @@ Project::~Project() = default;
 std::shared_ptr<Scene> Project::getScene(int32_t id) {
   auto found = scenes.find(id);
   if (found != scenes.end()) return found->second;
+  // One above the largest order (which a file may set to any number: the largest stays the largest).
   int32_t order = -1;
   for (const auto& [key, scene] : scenes) order = std::max(order, scene->displayOrder);
-  auto scene = std::make_shared<Scene>(id, order + 1);
+  auto scene = std::make_shared<Scene>(id, order < INT32_MAX ? order + 1 : INT32_MAX);
   scenes.emplace(id, scene);
   return scene;
 }

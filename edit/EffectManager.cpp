@@ -155,12 +155,7 @@ EffectManager::EffectPtr EffectManager::addEffect(const std::wstring& name, cons
   EffectPtr effect = setEffectByDefine(define);
   effect->setItemData(*define.getPrototype());
   setSectionNum(*effect, getSectionCount());
-  if (after != nullptr && effect->kind == EffectBase::kFilter && effects.back() == effect) {
-    for (int32_t i = static_cast<int32_t>(effects.size()) - 2; i >= 0; --i) {
-      if (effects[i].get() == after || effects[i]->kind != EffectBase::kFilter) break;
-      std::swap(effects[i], effects[i + 1]);
-    }
-  }
+  moveNewFilterAfter(effect, after);
   return effect;
 }
 
@@ -171,13 +166,16 @@ EffectManager::EffectPtr EffectManager::addEffectFromSection(const std::wstring&
   EffectPtr effect = setEffectByDefine(define);
   effect->loadIniSectionParameter(section);
   setSectionNum(*effect, reference.getOffsetCount() + 1);
-  if (after != nullptr && effect->kind == EffectBase::kFilter && effects.back() == effect) {
-    for (int32_t i = static_cast<int32_t>(effects.size()) - 2; i >= 0; --i) {
-      if (effects[i].get() == after || effects[i]->kind != EffectBase::kFilter) break;
-      std::swap(effects[i], effects[i + 1]);
-    }
-  }
+  moveNewFilterAfter(effect, after);
   return effect;
+}
+
+void EffectManager::moveNewFilterAfter(const EffectPtr& effect, const EffectBase* after) {
+  if (after == nullptr || effect->kind != EffectBase::kFilter || effects.back() != effect) return;
+  for (int32_t i = static_cast<int32_t>(effects.size()) - 2; i >= 0; --i) {
+    if (effects[i].get() == after || effects[i]->kind != EffectBase::kFilter) break;
+    std::swap(effects[i], effects[i + 1]);
+  }
 }
 
 void EffectManager::fitEffectChain() {

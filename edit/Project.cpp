@@ -180,7 +180,10 @@ void Project::load(const std::wstring& source) {
 }
 
 void Project::updateEffectItemFilePath(const std::wstring& openedPath) {
-  const std::wstring oldFolder = System::FileName::getExpandedPath(System::FileName::getDirectory(path) + L"/");
+  // Without a folder there is no old place: "/" alone would match, and replace, every separator of every path.
+  const std::wstring storedFolder = System::FileName::getDirectory(path);
+  if (storedFolder.empty()) return;
+  const std::wstring oldFolder = System::FileName::getExpandedPath(storedFolder + L"/");
   const std::wstring newFolder =
       System::FileName::getDirectory(System::FileName::getExpandedPath(openedPath)) + L"/";
   const auto startsWithFolder = [&](const std::wstring& file) {

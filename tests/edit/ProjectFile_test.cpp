@@ -314,6 +314,15 @@ TEST_F(ProjectFileTest, MovedProjectsRebaseMissingItemFiles) {
       EXPECT_EQ(path, answer ? items[i].expected : items[i].path) << i;
     }
   }
+  // A stored path without a folder names no old place: nothing is asked and no path changes.
+  edit().project.path = L"show.kvp2";
+  int asked = 0;
+  Edit::EditHooks::get().askOkCancel = [&](const std::wstring&) { return ++asked != 0; };
+  edit().project.updateEffectItemFilePath(moved.wpath() + L"/show.kvp2");
+  Edit::EditHooks::get() = {};
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(static_cast<kvtest::Image&>(*scene().getSceneLayer(2).objects.front()->effects[0]).file.path,
+            L"/elsewhere/c.png");
 }
 
 TEST_F(ProjectFileTest, SceneInfoAndFrameRatePresets) {

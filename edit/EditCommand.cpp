@@ -289,7 +289,6 @@ void EditCommand::splitObject(int32_t frame) {
   // The left halves of the split members of one group form one new group, their right halves another.
   GroupIndexMap leftGroups;
   GroupIndexMap rightGroups;
-  bool selectionChanged = false;
   for (const std::shared_ptr<Object>& target : targets) {
     if (!target->canSplit(frame)) continue;
     std::shared_ptr<Object> left = scene.createObject(target->layer, 0, 0);
@@ -327,17 +326,7 @@ void EditCommand::splitObject(int32_t frame) {
     }
     undo().pushObjectUndoDelete(target);
     removeFromScene(scene, *target);
-    selectionChanged = selectionChanged || target->selected;
     if (scene.focusObject == target) edit.setFocusObject(left);
-  }
-  // A split object has left the scene, so it leaves the selection too (the halves are not selected).
-  if (selectionChanged) {
-    ObjectList kept;
-    for (const std::shared_ptr<Object>& object : scene.selection.objects) {
-      if (object->layer != -1) kept.push_back(object);
-    }
-    scene.selection.clear();
-    for (const std::shared_ptr<Object>& object : kept) scene.selection.addObject(object, scene);
   }
 }
 

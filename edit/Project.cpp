@@ -1,5 +1,7 @@
 #include "edit/Project.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cwctype>
@@ -125,10 +127,14 @@ void Project::save(const std::wstring& target) const {
 
 void Project::load(const std::wstring& source) {
   const std::wstring expanded = System::FileName::getExpandedPath(source);
-  // A file that cannot be read is a failed load, never an empty project that a later save would write over it.
+  // A file that cannot be opened is a failed load, never an empty project that a later save would write over
+  // it. Only regular files: a device or a pipe named as a project would never end.
   {
     System::File readable(expanded, System::File::kRead);
-    readable.readToEnd();
+    struct stat status {};
+    if (fstat(readable.handle(), &status) != 0 || !S_ISREG(status.st_mode)) {
+      throw System::Exception::fromFormat("Edit::Project::load", "failed to open file.", L"%s", expanded.c_str());
+    }
   }
   System::IniFile store;
   store.loadFile(expanded);

@@ -246,6 +246,9 @@ TEST_F(ProjectFileTest, ATruncatedFileKeepsEverythingBeforeTheCut) {
 TEST_F(ProjectFileTest, AFileThatCannotBeReadFailsTheLoad) {
   EXPECT_THAT(load(dir.file("missing.kvp2")), HasSubstr("failed to open file."));
   EXPECT_THAT(load(dir.path()), HasSubstr("failed to open file."));  // a folder
+  // A device named as a project, which a reader would read for ever.
+  std::filesystem::create_symlink("/dev/zero", dir.file("endless.kvp2"));
+  EXPECT_THAT(load(dir.file("endless.kvp2")), HasSubstr("failed to open file."));
 }
 
 TEST_F(ProjectFileTest, AFailedSaveLeavesThePreviousFileWhole) {

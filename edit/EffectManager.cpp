@@ -200,7 +200,10 @@ void EffectManager::fitEffectChain() {
 
 void EffectManager::deleteEffect(const EffectBase* effect) {
   const int32_t index = indexOf(effect);
-  if (index >= 0) effects.erase(effects.begin() + index);
+  if (index < 0) return;
+  effects.erase(effects.begin() + index);
+  // The first effect decides whether the object governs the layers below it.
+  if (index == 0) controlObject = !effects.empty() && isRangeControl(effects.front()->name) ? 1 : 0;
 }
 
 bool EffectManager::canMoveEffectDown(const EffectBase* effect) const {

@@ -65,6 +65,13 @@ void removeFromScene(Scene& scene, Object& object) {
   object.layer = -1;
 }
 
+// After a chain change: a scene change that became a range control (or back) changes its row's layer ranges.
+void markControlChange(UpdateSection& section, const Object& object, uint8_t before) {
+  if (object.controlObject == before) return;
+  section.relayout = true;
+  section.scene->markRow(object.layer, false, false, true);
+}
+
 std::vector<Effect::EffectItemNumber*> itemSet(Effect::EffectItemNumber& item) {
   if (item.linkGroup != nullptr && !item.linkGroup->empty()) return *item.linkGroup;
   return {&item};
@@ -282,7 +289,6 @@ void EditCommand::splitObject(int32_t frame) {
   // The left halves of the split members of one group form one new group, their right halves another.
   GroupIndexMap leftGroups;
   GroupIndexMap rightGroups;
-  bool selectionChanged = false;
   for (const std::shared_ptr<Object>& target : targets) {
     if (!target->canSplit(frame)) continue;
     std::shared_ptr<Object> left = scene.createObject(target->layer, 0, 0);
@@ -320,17 +326,7 @@ void EditCommand::splitObject(int32_t frame) {
     }
     undo().pushObjectUndoDelete(target);
     removeFromScene(scene, *target);
-    selectionChanged = selectionChanged || target->selected;
     if (scene.focusObject == target) edit.setFocusObject(left);
-  }
-  // A split object has left the scene, so it leaves the selection too (the halves are not selected).
-  if (selectionChanged) {
-    ObjectList kept;
-    for (const std::shared_ptr<Object>& object : scene.selection.objects) {
-      if (object->layer != -1) kept.push_back(object);
-    }
-    scene.selection.clear();
-    for (const std::shared_ptr<Object>& object : kept) scene.selection.addObject(object, scene);
   }
 }
 
@@ -515,10 +511,7 @@ void EditCommand::setEffect(const std::shared_ptr<Object>& object, const std::ws
   object->addEffect(effectName, anchor.get());
   if (replace && anchor) object->deleteEffect(anchor.get());
   object->fitEffectChain();
-  if (object->controlObject != control) {
-    section.relayout = true;
-    section.scene->markRow(object->layer, false, false, true);
-  }
+  markControlChange(section, *object, control);
 }
 
 void EditCommand::loadEffect(const std::shared_ptr<Object>& object, const std::wstring& path,
@@ -533,9 +526,16 @@ void EditCommand::loadEffect(const std::shared_ptr<Object>& object, const std::w
     setChainFlags(section, object);
     undo().beginRecord(section);
     undo().pushObjectUndoEffect(object);
-    object->loadEffectAliasFile(store, anchor.get());
-    if (replace && anchor) object->deleteEffect(anchor.get());
-    object->fitEffectChain();
+    const uint8_t control = object->controlObject;
+    try {
+      object->loadEffectAliasFile(store, anchor.get());
+      if (replace && anchor) object->deleteEffect(anchor.get());
+      object->fitEffectChain();
+    } catch (...) {
+      markControlChange(section, *object, control);
+      throw;
+    }
+    markControlChange(section, *object, control);
   } catch (const std::exception&) {
     postMessage(L"エイリアスの読み込みに失敗しました");
   }

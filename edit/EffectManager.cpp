@@ -155,12 +155,7 @@ EffectManager::EffectPtr EffectManager::addEffect(const std::wstring& name, cons
   EffectPtr effect = setEffectByDefine(define);
   effect->setItemData(*define.getPrototype());
   setSectionNum(*effect, getSectionCount());
-  if (after != nullptr && effect->kind == EffectBase::kFilter && effects.back() == effect) {
-    for (int32_t i = static_cast<int32_t>(effects.size()) - 2; i >= 0; --i) {
-      if (effects[i].get() == after || effects[i]->kind != EffectBase::kFilter) break;
-      std::swap(effects[i], effects[i + 1]);
-    }
-  }
+  moveNewFilterAfter(effect, after);
   return effect;
 }
 
@@ -171,13 +166,16 @@ EffectManager::EffectPtr EffectManager::addEffectFromSection(const std::wstring&
   EffectPtr effect = setEffectByDefine(define);
   effect->loadIniSectionParameter(section);
   setSectionNum(*effect, reference.getOffsetCount() + 1);
-  if (after != nullptr && effect->kind == EffectBase::kFilter && effects.back() == effect) {
-    for (int32_t i = static_cast<int32_t>(effects.size()) - 2; i >= 0; --i) {
-      if (effects[i].get() == after || effects[i]->kind != EffectBase::kFilter) break;
-      std::swap(effects[i], effects[i + 1]);
-    }
-  }
+  moveNewFilterAfter(effect, after);
   return effect;
+}
+
+void EffectManager::moveNewFilterAfter(const EffectPtr& effect, const EffectBase* after) {
+  if (after == nullptr || effect->kind != EffectBase::kFilter || effects.back() != effect) return;
+  for (int32_t i = static_cast<int32_t>(effects.size()) - 2; i >= 0; --i) {
+    if (effects[i].get() == after || effects[i]->kind != EffectBase::kFilter) break;
+    std::swap(effects[i], effects[i + 1]);
+  }
 }
 
 void EffectManager::fitEffectChain() {
@@ -202,7 +200,10 @@ void EffectManager::fitEffectChain() {
 
 void EffectManager::deleteEffect(const EffectBase* effect) {
   const int32_t index = indexOf(effect);
-  if (index >= 0) effects.erase(effects.begin() + index);
+  if (index < 0) return;
+  effects.erase(effects.begin() + index);
+  // The first effect decides whether the object governs the layers below it.
+  if (index == 0) controlObject = !effects.empty() && isRangeControl(effects.front()->name) ? 1 : 0;
 }
 
 bool EffectManager::canMoveEffectDown(const EffectBase* effect) const {

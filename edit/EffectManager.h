@@ -85,6 +85,9 @@ class EffectManager {
 
  private:
   EffectPtr makeEffect(Effect::EffectDefine& define) const;
+  // A filter just added at the end moves forward past the filters before it until it stands right after
+  // `after` (or after the last non-filter).
+  void moveNewFilterAfter(const EffectPtr& effect, const Effect::EffectBase* after);
 };
 
 }  // namespace Edit

@@ -59,14 +59,17 @@ bool LayerObjectManager::moveLayer(int32_t from, int32_t to) {
 }
 
 std::shared_ptr<Layer> LayerObjectManager::insertLayer(int32_t at, std::shared_ptr<Layer> layer) {
-  const int32_t index = lastLayer + 1;
-  extendLayer(index);
-  const int32_t position = moveLayer(index, at) ? at : index;
-  SceneLayer& row = *layers[position];
+  // The row that comes in is a blank one from the end of the rows (added when the last row is in use), so every
+  // row from `at` on moves down by one and none loses its settings. deleteLayer puts its emptied row back at the
+  // end, which makes the two exact opposites for undo.
+  extendLayer(at);
+  if (!layers.back()->isBlank()) extendLayer(getLayerCount());
+  moveLayer(getLayerCount() - 1, at);
+  SceneLayer& row = *layers[at];
   if (!layer) return row.clearSetting();
   row.layer->index = -1;
   row.layer = std::move(layer);
-  row.layer->index = position;
+  row.layer->index = at;
   return row.layer;
 }
 
@@ -76,11 +79,10 @@ std::shared_ptr<Layer> LayerObjectManager::deleteLayer(int32_t index) {
   for (const std::shared_ptr<Object>& object : row.objects) object->layer = -1;
   row.objects.clear();
   row.needsRangeCache = 1;
-  // The rows below the deleted one (up to the last used row) move up by one; a row past the last used one has
-  // nothing below it to move.
-  int32_t position = index;
-  if (index < lastLayer && moveLayer(index, lastLayer)) position = lastLayer;
-  return layers[position]->clearSetting();
+  // Every row below moves up by one, named empty rows included; the emptied row goes to the end.
+  const int32_t last = getLayerCount() - 1;
+  moveLayer(index, last);
+  return layers[last]->clearSetting();
 }
 
 void LayerObjectManager::clear() {
@@ -302,7 +304,8 @@ std::shared_ptr<Object> LayerObjectManager::loadObjectIniFile(Scene& scene, cons
   if (frames.size() < 2) throw System::Exception::fromMessage(kPlace, "not enough frame number list.");
   const int32_t first = frameNumber(frames.front());
   const int32_t last = frameNumber(frames.back());
-  if (last < first) invalidFrames(kPlace);
+  // Frames start at 0; so every span and offset of the object fits an int.
+  if (first < 0 || last < first) invalidFrames(kPlace);
   checkLayer(layer, kPlace);
   std::shared_ptr<Object> object = scene.createObject(layer, first, last);
   try {

@@ -42,9 +42,10 @@ class LayerObjectManager {
   // Adds rows until index exists; an index outside 0..kMaxLayerCount-1 throws "invalid layer number.".
   void extendLayer(int32_t index);
   bool moveLayer(int32_t from, int32_t to);
-  // Puts a row with the given layer (or a fresh one) at `at`, the rows from there on moving down by one.
+  // Puts a row with the given layer (or a fresh one) at `at`, every row from there on moving down by one.
   std::shared_ptr<Layer> insertLayer(int32_t at, std::shared_ptr<Layer> layer);
-  // Takes every object off the row, moves the row below the last used row and gives it a fresh layer.
+  // Takes every object off the row, moves it to the end (every row below moves up by one) and gives it a fresh
+  // layer. The opposite of insertLayer, as undo needs.
   std::shared_ptr<Layer> deleteLayer(int32_t index);
   // Takes every object out of the scene, drops every row and makes row 0 again.
   void clear();

@@ -71,6 +71,7 @@ bool Object::hasLongSection(int32_t frame) const {
 }
 
 bool Object::canCreateSection(int32_t frame) const {
+  if (getOffsetCount() >= kMaxSectionOffsets) return false;
   const int32_t k = getSectionIndex(frame);
   const int64_t distance = static_cast<int64_t>(frame) - getPoint(k);
   return distance > 0 && distance < getSectionSpan(k);
@@ -78,6 +79,7 @@ bool Object::canCreateSection(int32_t frame) const {
 
 void Object::addSection(int32_t frame, const ValueMap* values) {
   const int32_t n = getOffsetCount();
+  if (n >= kMaxSectionOffsets) return;
   int32_t k = getSectionIndex(frame);
   while (k <= n && getSectionSpan(k) <= 1) ++k;
   if (k > n) return;

@@ -30,6 +30,10 @@ class Scene;
 // holds one value per point unless its movement keeps a fixed count.
 class Object : public EffectManager {
  public:
+  // Section points beyond the start and the end that one object may have: every numeric item of every effect
+  // holds a value per point, so a damaged file must not be able to ask for millions of them.
+  static constexpr int32_t kMaxSectionOffsets = 10000;
+
   Object(int32_t start, int32_t end, int32_t layer);
   ~Object() override;
 
@@ -49,6 +53,7 @@ class Object : public EffectManager {
 
   // Section points.
   bool hasLongSection(int32_t frame) const;
+  // False once the object has kMaxSectionOffsets offsets; addSection then adds nothing.
   bool canCreateSection(int32_t frame) const;
   void addSection(int32_t frame, const ValueMap* values);
   void deleteSection(int32_t point);

@@ -88,18 +88,22 @@ void ObjectClipboard::pasteAt(int32_t layer, int32_t frame) {
       if (moved) break;
     }
   }
-  if (frameOffset > INT32_MAX || frameOffset + lastFrame > INT32_MAX) {
+  if (frameOffset > INT32_MAX) {
     throw System::Exception::fromMessage("Edit::ObjectClipboard::pasteAt", "invalid frame number list.");
   }
   pasteObjects(layerOffset, static_cast<int32_t>(frameOffset));
 }
 
 void ObjectClipboard::pasteObjects(int32_t layerOffset, int32_t frameOffset) {
-  // Every target row must exist before anything is made, so a paste is whole or nothing.
+  // Every copy must fit the rows and frames before anything is made, so a paste is whole or nothing.
   for (const std::shared_ptr<Object>& copy : objects) {
-    if (!LayerObjectManager::isValidLayer(copy->layer + layerOffset)) {
-      throw System::Exception::fromFormat("Edit::ObjectClipboard::pasteObjects", "invalid layer number.", L"%d",
-                                          copy->layer + layerOffset);
+    const int64_t layer = static_cast<int64_t>(copy->layer) + layerOffset;
+    if (layer < 0 || layer >= LayerObjectManager::kMaxLayerCount) {
+      throw System::Exception::fromFormat("Edit::ObjectClipboard::pasteObjects", "invalid layer number.", L"%lld",
+                                          static_cast<long long>(layer));
+    }
+    if (static_cast<int64_t>(copy->start) + frameOffset < 0 || static_cast<int64_t>(copy->end) + frameOffset > INT32_MAX) {
+      throw System::Exception::fromMessage("Edit::ObjectClipboard::pasteObjects", "invalid frame number list.");
     }
   }
   UpdateSection section = service_.beginUpdateSection();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace Edit {
 class Object;
 class UpdateSection;
 
-// An object's effect chain (the effects themselves, not their values).
+// An object's effect chain (the effects themselves, not their values) and the control flag that its first effect
+// decides.
 class ObjectUndoEffect {
  public:
   void capture(const Object& object);
@@ -20,6 +22,7 @@ class ObjectUndoEffect {
   static bool commit(ObjectUndoEffect& before, ObjectUndoEffect& after) { return before.effects != after.effects; }
 
   std::vector<std::shared_ptr<Effect::EffectBase>> effects;
+  uint8_t controlObject = 0;
 };
 
 }  // namespace Edit

@@ -1,6 +1,9 @@
 #include "edit/Project.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <climits>
 #include <cwctype>
 
 #include "edit/EditHooks.h"
@@ -30,9 +33,10 @@ Project::~Project() = default;
 std::shared_ptr<Scene> Project::getScene(int32_t id) {
   auto found = scenes.find(id);
   if (found != scenes.end()) return found->second;
+  // One above the largest order (which a file may set to any number: the largest stays the largest).
   int32_t order = -1;
   for (const auto& [key, scene] : scenes) order = std::max(order, scene->displayOrder);
-  auto scene = std::make_shared<Scene>(id, order + 1);
+  auto scene = std::make_shared<Scene>(id, order < INT32_MAX ? order + 1 : INT32_MAX);
   scenes.emplace(id, scene);
   return scene;
 }
@@ -123,10 +127,14 @@ void Project::save(const std::wstring& target) const {
 
 void Project::load(const std::wstring& source) {
   const std::wstring expanded = System::FileName::getExpandedPath(source);
-  // A file that cannot be read is a failed load, never an empty project that a later save would write over it.
+  // A file that cannot be opened is a failed load, never an empty project that a later save would write over
+  // it. Only regular files: a device or a pipe named as a project would never end.
   {
     System::File readable(expanded, System::File::kRead);
-    readable.readToEnd();
+    struct stat status {};
+    if (fstat(readable.handle(), &status) != 0 || !S_ISREG(status.st_mode)) {
+      throw System::Exception::fromFormat("Edit::Project::load", "failed to open file.", L"%s", expanded.c_str());
+    }
   }
   System::IniFile store;
   store.loadFile(expanded);
@@ -178,7 +186,10 @@ void Project::load(const std::wstring& source) {
 }
 
 void Project::updateEffectItemFilePath(const std::wstring& openedPath) {
-  const std::wstring oldFolder = System::FileName::getExpandedPath(System::FileName::getDirectory(path) + L"/");
+  // Without a folder there is no old place: "/" alone would match, and replace, every separator of every path.
+  const std::wstring storedFolder = System::FileName::getDirectory(path);
+  if (storedFolder.empty()) return;
+  const std::wstring oldFolder = System::FileName::getExpandedPath(storedFolder + L"/");
   const std::wstring newFolder =
       System::FileName::getDirectory(System::FileName::getExpandedPath(openedPath)) + L"/";
   const auto startsWithFolder = [&](const std::wstring& file) {

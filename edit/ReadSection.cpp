@@ -5,10 +5,11 @@
 
 namespace Edit {
 
-ReadSection::ReadSection(Event::EventService* events, std::shared_ptr<Scene> scene, EditLock& lock)
-    : eventService(events), scene(std::move(scene)) {
+ReadSection::ReadSection(Event::EventService* events, const std::shared_ptr<Scene>& current, EditLock& lock)
+    : eventService(events) {
   lock.lockShared();
   heldLock = &lock;
+  scene = current;
 }
 
 ReadSection::~ReadSection() {

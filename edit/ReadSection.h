@@ -14,7 +14,9 @@ class Scene;
 // A render pass's view of the model: holds the current scene and the edit lock shared for its whole walk.
 class ReadSection {
  public:
-  ReadSection(Event::EventService* events, std::shared_ptr<Scene> scene, EditLock& lock);
+  // Takes the lock, then the scene that `current` names: the user-interface thread switches the current scene
+  // only under the exclusive lock.
+  ReadSection(Event::EventService* events, const std::shared_ptr<Scene>& current, EditLock& lock);
   ~ReadSection();
   ReadSection(const ReadSection&) = delete;
   ReadSection& operator=(const ReadSection&) = delete;

@@ -33,6 +33,8 @@ class SceneLayer {
   // ever added to it.
   static SceneLayer& emptyRow();
   bool isEmptyRow() const { return this == &emptyRow(); }
+  // No objects and no layer settings.
+  bool isBlank() const { return objects.empty() && !layer->hasSetting(); }
 
   // The first object whose end frame is at least frame (objects.size() when none).
   size_t findObjectByEndFrame(int32_t frame) const;

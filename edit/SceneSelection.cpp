@@ -31,6 +31,23 @@ bool SceneSelection::addObjectOrGroup(const std::shared_ptr<Object>& object, Sce
   return true;
 }
 
+void SceneSelection::dropRemovedObjects() {
+  const auto removed = [](const std::shared_ptr<Object>& object) { return object->layer == -1; };
+  if (std::none_of(objects.begin(), objects.end(), removed)) return;
+  for (const std::shared_ptr<Object>& object : objects) {
+    if (!removed(object)) continue;
+    object->selected = 0;
+    if (reselected == object.get()) reselected = nullptr;
+  }
+  objects.erase(std::remove_if(objects.begin(), objects.end(), removed), objects.end());
+  hasControlObject = 0;
+  largestLayer = 0;
+  for (const std::shared_ptr<Object>& object : objects) {
+    if (object->controlObject) hasControlObject = 1;
+    largestLayer = std::max(largestLayer, object->layer);
+  }
+}
+
 void SceneSelection::clear() {
   for (const std::shared_ptr<Object>& object : objects) object->selected = 0;
   objects.clear();

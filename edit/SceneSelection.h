@@ -20,6 +20,9 @@ class SceneSelection {
   bool addObjectOrGroup(const std::shared_ptr<Object>& object, Scene& scene);
   // Clears every selected flag and the record.
   void clear();
+  // Drops the objects that left the scene (layer -1), as a delete, a split or an undo leaves them, and brings
+  // the control flag and the largest layer in line with the rest.
+  void dropRemovedObjects();
   bool empty() const { return objects.empty(); }
 
   std::vector<std::shared_ptr<Object>> objects;

@@ -48,6 +48,8 @@ void UpdateSection::end() noexcept {
   if (relayout && scene) {
     guarded("relayout", [this] {
       scene->relayout();
+      // Objects that left the scene leave the selection too, so no command takes them as targets.
+      scene->selection.dropRemovedObjects();
       if (scene->focusObject && scene->focusObject->layer == -1) {
         if (scene == editService->currentScene) {
           editService->setFocusObject(nullptr);

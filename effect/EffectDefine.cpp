@@ -68,12 +68,14 @@ void EffectDefine::saveDefaultFile(const EffectBase& effect) {
   defaultsLoaded = false;
   const std::wstring path = getDefaultFilePath();
   System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path.c_str());
-  System::File file(path, System::File::kWriteExclusive);
-  System::File::deleteFile partial(path.c_str());
+  // Composed whole before it replaces the file, as every ini file is: a failed save keeps the previous defaults.
+  System::File file = System::File::createInMemory();
   static const char kHeader[] = "[Effect.0]\r\n";
   file.write(kHeader, sizeof(kHeader) - 1);
   effect.saveIniSectionParameter(file);
-  partial.name = nullptr;
+  file.seek(0);
+  const std::string bytes = file.readToEnd();
+  System::File::replaceContents(path, bytes.data(), bytes.size());
 }
 
 void EffectDefine::resetDefaultFile(const EffectBase& effect) {

@@ -1,5 +1,6 @@
 #include "effect/RandomMove.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effect/EffectItemNumber.h"
@@ -29,8 +30,10 @@ float RandomMove::sample(int64_t step, int64_t group) {
 double RandomMove::getValue(const EffectItemNumber& item, const Render::FramePosition& position,
                             const Render::RenderContext* context) const {
   const std::vector<double>& parameters = item.getMovementParams();
-  int64_t period = parameters.empty() ? 1 : static_cast<int64_t>(parameters[0]);
-  if (period < 1) period = 1;
+  // The period as read from a file may be any double: NaN and anything below 1 mean 1, and a period far beyond
+  // any object's length is one that never ends.
+  const double first = parameters.empty() ? 1.0 : parameters[0];
+  const int64_t period = first >= 1.0 ? static_cast<int64_t>(std::min(first, 1.0e15)) : 1;
   const double steps = position.sectionOffset / static_cast<double>(period);
   const double whole = std::floor(steps);
   const auto f = static_cast<int64_t>(whole);

@@ -91,6 +91,14 @@ TEST_F(ChainTest, ControlsReplaceOnlyASceneChange) {
   change.setControlEffect(define(names::kGroup));
   EXPECT_TRUE(change.controlObject);
   EXPECT_EQ(chain(change), (std::vector<std::wstring>{names::kGroup}));
+  // Without its control effect the object governs nothing, also when a filter takes the first place.
+  auto governing = scene().createObjectByName(names::kGroup, 0, 0, 10);
+  governing->deleteEffect(governing->effects[0].get());
+  EXPECT_FALSE(governing->controlObject);
+  governing->addEffect(names::kBlur, nullptr);
+  scene().markRow(0, false, false, true);
+  EXPECT_NO_THROW(scene().relayout());
+  EXPECT_TRUE(scene().getSceneLayer(0).rangeCache.empty());
 }
 
 TEST_F(ChainTest, NewFiltersLandRightAfterTheirAnchor) {

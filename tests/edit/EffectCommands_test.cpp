@@ -43,6 +43,20 @@ TEST_F(CommandTest, EffectsAreSetAndLoadedIntoChains) {
   EXPECT_TRUE(logged("setEffect", L"set effect [ぼかし] layer=0 frame=0"));
 }
 
+TEST_F(CommandTest, ASceneChangeThatBecomesARangeControlJoinsItsRowsRanges) {
+  auto byName = add(names::kSceneChange, 0, 0, 99);
+  auto byAlias = add(names::kSceneChange, 1, 0, 99);
+  kvtest::TempDir dir;
+  kvtest::writeFile(dir.file("group.effect"), "[Effect.0]\r\neffect.name=" + System::wideToUtf8(names::kGroup) + "\r\n");
+  expectOneStep([&] { EditCommand::setEffect(byName, names::kGroup, nullptr, false); });
+  expectOneStep([&] { EditCommand::loadEffect(byAlias, System::utf8ToWide(dir.file("group.effect")), nullptr, false); });
+  for (int32_t row : {0, 1}) EXPECT_EQ(scene().getSceneLayer(row).rangeCache.size(), 1u) << row;
+  undo().undo();
+  undo().undo();
+  EXPECT_EQ(byName->controlObject, 0);
+  for (int32_t row : {0, 1}) EXPECT_TRUE(scene().getSceneLayer(row).rangeCache.empty()) << row;
+}
+
 TEST_F(CommandTest, EffectsAndObjectsAreEnabledAndLocked) {
   auto video = add(names::kImage, 0, 0, 99);
   auto filters = add(names::kBlur, 1, 0, 99);

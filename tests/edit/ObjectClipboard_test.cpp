@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "EditTestSupport.h"
 #include "ModelSnapshot.h"
 #include "edit/Group.h"
@@ -80,6 +82,18 @@ TEST_F(ClipboardTest, ExtentsAndTheLayerSearch) {
                             clipboard().lastFrame),
             std::make_tuple(0, 0, 0, 0));
   EXPECT_TRUE(clipboard().layerSpans.empty());
+}
+
+TEST_F(ClipboardTest, APasteThatLeavesTheFramesOrRowsMakesNothing) {
+  auto object = add(names::kImage, 2, 0, 100);
+  clipboard().setObjects({object});
+  const std::string before = kvtest::snapshot(scene());
+  const int32_t steps = scene().undoHistory.getStepCount();
+  EXPECT_THROW(clipboard().pasteObjects(0, INT32_MAX - 50), std::runtime_error);
+  EXPECT_THROW(clipboard().pasteObjects(0, -1), std::runtime_error);
+  EXPECT_THROW(clipboard().pasteObjects(-3, 200), std::runtime_error);
+  EXPECT_EQ(kvtest::snapshot(scene()), before);
+  EXPECT_EQ(scene().undoHistory.getStepCount(), steps);
 }
 
 TEST_F(ClipboardTest, PastedGroupsAreNewGroups) {

@@ -85,6 +85,22 @@ TEST_F(CommandTest, DeletingTakesTheSelectionOrTheFocusedObject) {
   EXPECT_TRUE(scene().getSceneLayer(2).rangeCache.empty());
 }
 
+TEST_F(CommandTest, ObjectsThatLeaveTheSceneLeaveTheSelection) {
+  auto image = add(names::kImage, 1, 0, 50);
+  auto camera = EditCommand::createObject(names::kCamera, 3, 0);
+  select({image, camera});
+  undo().undo();  // the camera's creation
+  EXPECT_EQ(camera->layer, -1);
+  EXPECT_FALSE(camera->selected);
+  const Edit::SceneSelection& selection = scene().selection;
+  EXPECT_EQ(selection.objects, (std::vector<std::shared_ptr<Edit::Object>>{image}));
+  EXPECT_EQ(selection.hasControlObject, 0);
+  EXPECT_EQ(selection.largestLayer, 1);
+  // The commands no longer see the object that left: nothing is made on a row that cannot exist.
+  EXPECT_NO_THROW(EditCommand::splitObject(10));
+  EXPECT_TRUE(selection.empty());  // the image was split
+}
+
 TEST_F(CommandTest, PastingFollowsThePointerOrTheCopiedFrames) {
   auto a = add(names::kImage, 1, 100, 149);
   auto b = add(names::kImage, 2, 120, 130);

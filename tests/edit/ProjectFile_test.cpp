@@ -173,8 +173,14 @@ TEST_F(ProjectFileTest, SceneKeysAreCheckedAndDefaulted) {
 }
 
 TEST_F(ProjectFileTest, BadObjectsAreSkippedAndTheUserToldOnce) {
+  // One section point more than an object may have.
+  std::string tooManyPoints = "frame=0";
+  for (int32_t point = 1; point <= Edit::Object::kMaxSectionOffsets + 1; ++point) {
+    tooManyPoints += "," + std::to_string(point);
+  }
+  tooManyPoints += ",20000\r\n";
   struct Case {
-    const char* keys;
+    std::string keys;
     bool loads;
     std::vector<int32_t> offsets;
   } cases[] = {
@@ -185,6 +191,8 @@ TEST_F(ProjectFileTest, BadObjectsAreSkippedAndTheUserToldOnce) {
       {"frame=0,0,100\r\n", false, {}},
       {"frame=0,x,100\r\n", false, {}},
       {"frame=0,100\r\ngroup=abc\r\n", false, {}},
+      {"frame=-2147483648,2147483647\r\n", false, {}},  // frames start at 0
+      {tooManyPoints, false, {}},
   };
   for (const Case& c : cases) {
     const std::string text = kScene0 + objectSection(0, "frame=200,300\r\n") + objectSection(1, c.keys) +
@@ -238,6 +246,9 @@ TEST_F(ProjectFileTest, ATruncatedFileKeepsEverythingBeforeTheCut) {
 TEST_F(ProjectFileTest, AFileThatCannotBeReadFailsTheLoad) {
   EXPECT_THAT(load(dir.file("missing.kvp2")), HasSubstr("failed to open file."));
   EXPECT_THAT(load(dir.path()), HasSubstr("failed to open file."));  // a folder
+  // A device named as a project, which a reader would read for ever.
+  std::filesystem::create_symlink("/dev/zero", dir.file("endless.kvp2"));
+  EXPECT_THAT(load(dir.file("endless.kvp2")), HasSubstr("failed to open file."));
 }
 
 TEST_F(ProjectFileTest, AFailedSaveLeavesThePreviousFileWhole) {
@@ -306,6 +317,15 @@ TEST_F(ProjectFileTest, MovedProjectsRebaseMissingItemFiles) {
       EXPECT_EQ(path, answer ? items[i].expected : items[i].path) << i;
     }
   }
+  // A stored path without a folder names no old place: nothing is asked and no path changes.
+  edit().project.path = L"show.kvp2";
+  int asked = 0;
+  Edit::EditHooks::get().askOkCancel = [&](const std::wstring&) { return ++asked != 0; };
+  edit().project.updateEffectItemFilePath(moved.wpath() + L"/show.kvp2");
+  Edit::EditHooks::get() = {};
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(static_cast<kvtest::Image&>(*scene().getSceneLayer(2).objects.front()->effects[0]).file.path,
+            L"/elsewhere/c.png");
 }
 
 TEST_F(ProjectFileTest, SceneInfoAndFrameRatePresets) {
@@ -345,6 +365,9 @@ TEST_F(ProjectFileTest, ProjectSceneListAndDeletion) {
   project.displayScene = 1;
   project.deleteScene(1);
   EXPECT_NE(project.findScene(1), nullptr);
+  // The largest display order a file can give still leaves room for the next scene.
+  project.findScene(1)->displayOrder = INT32_MAX;
+  EXPECT_EQ(project.getScene(5)->displayOrder, INT32_MAX);
 }
 
 }  // namespace

@@ -96,6 +96,23 @@ TEST_F(EditTest, AnUpdateSectionHoldsOffReadSections) {
   EXPECT_TRUE(second.done);
 }
 
+TEST_F(EditTest, AReadSectionThatWaitedForAnEditSeesTheSceneTheEditMadeCurrent) {
+  int32_t seen = -1;
+  std::optional<SectionThread> reader;
+  {
+    auto section = edit().beginUpdateSection();
+    reader.emplace([&] {
+      auto pass = edit().beginReadSection();
+      seen = pass.scene->id;
+    });
+    reader->waitUntilBlocked();
+    section.setScene(2);
+    edit().setCurrentScene(2);
+  }
+  reader->join();
+  EXPECT_EQ(seen, 2);
+}
+
 TEST_F(EditTest, AWaitingEditGoesBeforeNewReadSections) {
   std::mutex mutex;
   std::vector<std::string> order;

@@ -134,6 +134,13 @@ TEST_F(UndoTest, EachKindOfChangeUndoesAndRedoesExactly) {
          t.undo().pushLayerUndoMove(layer);
          t.scene().moveLayer(0, 2);
        }},
+      {"scene change replaced by a range control",
+       [&](UndoTest& t) {
+         auto object = first(t, 4);
+         t.undo().pushObjectUndoEffect(object);
+         object->addEffect(names::kGroup, nullptr);
+         t.scene().markRow(4, false, false, true);
+       }},
       {"layer inserted",
        [&](UndoTest& t) { t.undo().pushLayerUndoCreate(t.scene().insertLayer(1, nullptr)); }},
       {"layer deleted with its objects",
@@ -142,6 +149,12 @@ TEST_F(UndoTest, EachKindOfChangeUndoesAndRedoesExactly) {
          t.undo().pushLayerUndoDelete(t.scene().getSceneLayer(1).layer);
          t.scene().deleteLayer(1);
        }},
+      {"last used layer deleted with its objects",
+       [&](UndoTest& t) {
+         for (const auto& object : t.scene().getSceneLayer(5).objects) t.undo().pushObjectUndoDelete(object);
+         t.undo().pushLayerUndoDelete(t.scene().getSceneLayer(5).layer);
+         t.scene().deleteLayer(5);
+       }},
   };
   for (const Kind& kind : kinds) {
     edit().project.scenes.clear();
@@ -149,6 +162,7 @@ TEST_F(UndoTest, EachKindOfChangeUndoesAndRedoesExactly) {
     auto grouped = add(names::kImage, 0, 0, 50);
     auto image = add(names::kImage, 1, 100, 150);
     auto sectioned = add(names::kMovie, 2, 0, 99);
+    add(names::kSceneChange, 4, 0, 40);
     add(names::kCamera, 5, 0, 300);
     {
       auto section = edit().beginUpdateSection();
@@ -158,7 +172,10 @@ TEST_F(UndoTest, EachKindOfChangeUndoesAndRedoesExactly) {
       kvtest::number(*sectioned->effects[0], L"X").fromString("1.0,2.0,3.0,4.0,直線移動,0");
       grouped->joinGroup(Edit::Group::create());
       image->joinGroup(grouped->group);
+      // Layer settings inside the used rows and right after them: no insert or delete may lose them.
       scene().getSceneLayer(3).layer->name = L"three";
+      scene().extendLayer(6);
+      scene().getSceneLayer(6).layer->name = L"six";
     }
     history().groups.clear();
     history().undoneCount = 0;

@@ -238,6 +238,16 @@ TEST_F(SectionTest, PerEffectDefaultsApplyToNewEffectsUntilReset) {
   auto fresh = registry->createEffect(Filter::kName);
   fresh->setItemData(*entry.getPrototype());
   EXPECT_EQ(fresh->items[0]->toString(), "5");
+
+  // A save that fails part-way keeps the previous file.
+  Effect::EffectDefine& sourceEntry = registry->findEffect(Source::kName);
+  auto source = registry->createEffect(Source::kName);
+  sourceEntry.saveDefaultFile(*source);
+  const std::string sourcePath = System::wideToUtf8(sourceEntry.getDefaultFilePath());
+  const std::string saved = kvtest::readFile(sourcePath);
+  static_cast<Source&>(*source).blend.value = 999;  // no such option: the item cannot be written
+  EXPECT_THROW(sourceEntry.saveDefaultFile(*source), std::exception);
+  EXPECT_EQ(kvtest::readFile(sourcePath), saved);
 }
 
 }  // namespace

@@ -151,6 +151,13 @@ TEST_F(MovementTest, LinkedItemsMeasureOneSpacePathAndRandomizeApart) {
   // A period below 1 means a new sample every frame.
   item.params = {0.0};
   EXPECT_NEAR(item.getValue(whole.at(5)), 36.020976305007935, 1e-9);
+  // A period read from a file may be any number: NaN means 1, and one beyond any length never reaches step 1.
+  item.params = {std::nan("")};
+  EXPECT_NEAR(item.getValue(whole.at(5)), 36.020976305007935, 1e-9);
+  item.params = {15.0};
+  const double start = item.getValue(whole.at(0));
+  item.params = {1e300};
+  EXPECT_NEAR(item.getValue(whole.at(50)), start, 1e-6);
 }
 
 TEST_F(MovementTest, MovementSettingsAndAnchors) {

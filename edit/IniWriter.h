@@ -20,7 +20,7 @@ inline void writeInt(System::File& file, const char* key, int64_t value) {
 }
 
 inline void writeText(System::File& file, const char* key, const std::string& utf8) {
-  const std::string line = std::string(key) + "=" + utf8 + "\r\n";
+  const std::string line = System::IniFile::Save::line(key, utf8);
   file.write(line.data(), line.size());
 }
 

@@ -104,12 +104,12 @@ void EffectBase::setItemData(const EffectBase& source) {
 
 void EffectBase::saveIniSectionParameter(System::File& file) const {
   // The whole body is composed first, so an item that cannot write itself leaves nothing half-written.
-  std::string text = "effect.name=" + System::wideToUtf8(name) + "\r\n";
+  std::string text = System::IniFile::Save::line("effect.name", System::wideToUtf8(name));
   if (disable) text += "effect.disable=1\r\n";
   if (hide) text += "display.hide=1\r\n";
   if (lock) text += "display.lock=1\r\n";
   for (const EffectItem* item : items) {
-    text += System::wideToUtf8(item->label) + "=" + item->toString() + "\r\n";
+    text += System::IniFile::Save::line(System::wideToUtf8(item->label), item->toString());
   }
   file.write(text.data(), text.size());
 }

@@ -217,14 +217,21 @@ IniFile::Save::Save(IniFile& store, const std::wstring& path) {
   std::string bytes;
   for (const auto& [name, keys] : store.sections_) {
     bytes += "[" + name + "]\r\n";
-    for (const auto& [key, value] : keys) bytes += key + "=" + value.text + "\r\n";
+    for (const auto& [key, value] : keys) bytes += line(key, value.text);
   }
   File::replaceContents(path, bytes.data(), bytes.size());
 }
 
 void IniFile::Save::writeValue(File& file, const std::string& key, const std::wstring& value) {
-  std::string line = key + "=" + wideToUtf8(value) + "\r\n";
-  file.write(line.data(), line.size());
+  const std::string text = line(key, wideToUtf8(value));
+  file.write(text.data(), text.size());
+}
+
+std::string IniFile::Save::line(const std::string& key, const std::string& utf8Value) {
+  std::string text = key + "=" + utf8Value;
+  for (size_t i = key.size() + 1; i < text.size(); ++i)
+    if (text[i] == '\r' || text[i] == '\n') text[i] = ' ';
+  return text + "\r\n";
 }
 
 }  // namespace System

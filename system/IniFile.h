@@ -110,6 +110,9 @@ class IniFile {
     Save(IniFile& store, const std::wstring& path);
     // For writers of their own sections: key, "=", the value in UTF-8 and CR LF.
     static void writeValue(File& file, const std::string& key, const std::wstring& value);
+    // One "key=value" line with its CR LF. A line break inside the value (a Linux file name may hold one)
+    // becomes a blank: written as it is, it would end the line and the rest would be read as other keys.
+    static std::string line(const std::string& key, const std::string& utf8Value);
   };
 
   IniFile() = default;

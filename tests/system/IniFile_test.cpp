@@ -163,6 +163,22 @@ TEST(IniFile, SavedFilesReadBackInOrderWithCrLf) {
   EXPECT_EQ(kvtest::readFile(dir.file("lines.ini")), "name=値\r\n");
 }
 
+TEST(IniFile, LineBreaksInsideAValueCannotAddKeysOrSections) {
+  kvtest::TempDir dir;
+  std::string path = dir.file("names.ini");
+  {
+    IniFile store;
+    store.setPath(wide(path));
+    store.getValue("Scene", "name").text = "a\n[Object.0]\r\nstart=1";
+    store.save();
+  }
+  IniFile again;
+  again.loadFile(wide(path));
+  EXPECT_FALSE(again.hasSection("Object.0"));
+  EXPECT_EQ(again.getSection("Scene").findValue("name").text, "a [Object.0]  start=1");
+  EXPECT_EQ(IniFile::Save::line("file", "/tmp/x\ny.png"), "file=/tmp/x y.png\r\n");
+}
+
 TEST(IniFile, MergeOnlyFillsWhatIsMissing) {
   kvtest::TempDir dir;
   kvtest::writeFile(dir.file("user.conf"), "[Layout]\nA=1\n");

@@ -1,4 +1,5 @@
 #include "effect/EffectItemCheck.h"
+#include "system/StringHelper.h"
 
 namespace Effect {
 
@@ -19,7 +20,7 @@ std::unique_ptr<EffectItem> EffectItemCheck::clone() const {
 
 std::string EffectItemCheck::toString() const { return value ? "1" : "0"; }
 
-void EffectItemCheck::fromString(const std::string& text) { value = std::stoi(text, nullptr, 10) != 0; }
+void EffectItemCheck::fromString(const std::string& text) { value = System::toInt(text) != 0; }
 
 std::shared_ptr<Component::EffectItemBaseControl> EffectItemCheck::createControl(Component::EffectSetting& block,
                                                                                  EffectBase& effect) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "system/StringHelper.h"
 #include "system/Color.h"
 #include "system/Exception.h"
 #include "system/Format.h"
@@ -56,7 +57,7 @@ void EffectItemColor::fromString(const std::string& text) {
 void EffectItemColor::fromLegacyString(const std::string& value, const std::string& key, const wchar_t* effectName,
                                        bool decimal) {
   if (key.rfind("no_", 0) == 0) {
-    if (std::stoi(value, nullptr, 10) > 0) {
+    if (System::toInt(value) > 0) {
       setColor(0, 0, 0);
       noColor = true;
     }
@@ -66,8 +67,8 @@ void EffectItemColor::fromLegacyString(const std::string& value, const std::stri
     if (value.size() != 12) return;
     float component[3];
     for (int i = 0; i < 3; ++i) {
-      const int low = std::stoi(value.substr(i * 4, 2), nullptr, 16);
-      const int high = std::stoi(value.substr(i * 4 + 2, 2), nullptr, 16);
+      const int low = System::toInt(value.substr(i * 4, 2), 16);
+      const int high = System::toInt(value.substr(i * 4 + 2, 2), 16);
       component[i] = static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8))));
     }
     const float y = component[0];

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "system/StringHelper.h"
 #include "system/FileName.h"
 #include "system/Text.h"
 
@@ -46,7 +47,7 @@ void EffectItemComboFile::fromLegacyString(const std::string& value, const std::
                                            const wchar_t* effectName, bool decimal) {
   if (value.size() <= 2) {
     try {
-      setSelectIndex(std::stoi(value, nullptr, 10));
+      setSelectIndex(System::toInt(value));
       return;
     } catch (const std::logic_error&) {
       // not a number: read as an option text or a path

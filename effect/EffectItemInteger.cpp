@@ -1,4 +1,5 @@
 #include "effect/EffectItemInteger.h"
+#include "system/StringHelper.h"
 
 namespace Effect {
 
@@ -24,7 +25,7 @@ std::unique_ptr<EffectItem> EffectItemInteger::clone() const {
 
 std::string EffectItemInteger::toString() const { return std::to_string(value); }
 
-void EffectItemInteger::fromString(const std::string& text) { value = std::stoi(text, nullptr, 10); }
+void EffectItemInteger::fromString(const std::string& text) { value = System::toInt(text); }
 
 std::shared_ptr<Component::EffectItemBaseControl> EffectItemInteger::createControl(
     Component::EffectSetting& block, EffectBase& effect) {

@@ -71,7 +71,7 @@ std::string joinNumbers(const std::vector<double>& numbers) {
 
 std::vector<double> parseNumbers(const std::string& group) {
   std::vector<double> numbers;
-  for (const std::string& piece : System::split(group, ',')) numbers.push_back(std::stod(piece));
+  for (const std::string& piece : System::split(group, ',')) numbers.push_back(System::toDouble(piece));
   return numbers;
 }
 
@@ -382,7 +382,7 @@ void EffectItemNumber::fromString(const std::string& text) {
   const std::vector<std::string> groups = System::split(text, '|');
   const std::vector<std::string> fields = System::split(groups[0], ',');
   if (fields.size() == 1) {
-    const double value = std::stod(text);
+    const double value = System::toDouble(text);
     movement = &noMoveMovement();
     timeCurve.clear();
     flags = 0;
@@ -395,9 +395,9 @@ void EffectItemNumber::fromString(const std::string& text) {
     throw System::Exception::fromMessage("Effect::EffectItemNumber::fromString", "invalid effect parameter.");
   }
   const MovementBase& named = findMovement(System::utf8ToWide(fields[count]));
-  const auto newFlags = static_cast<uint32_t>(std::stoi(fields[count + 1], nullptr, 10));
+  const auto newFlags = static_cast<uint32_t>(System::toInt(fields[count + 1]));
   std::vector<double> newValues;
-  for (int32_t i = 0; i < count; ++i) newValues.push_back(std::stod(fields[i]));
+  for (int32_t i = 0; i < count; ++i) newValues.push_back(System::toDouble(fields[i]));
   std::vector<double> newParams;
   std::vector<double> newCurve;
   size_t curveGroup = 1;

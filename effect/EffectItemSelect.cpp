@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "effect/EffectTranslate.h"
+#include "system/StringHelper.h"
 #include "system/Text.h"
 
 namespace Effect {
@@ -89,7 +90,7 @@ void EffectItemSelect::fromLegacyString(const std::string& text, const std::stri
   // Legacy files store the option's number for short values.
   if (text.size() <= 2) {
     try {
-      const int32_t number = std::stoi(text, nullptr, 10);
+      const int32_t number = System::toInt(text);
       value = options->hasValue(number) ? number : options->firstValue();
       return;
     } catch (const std::logic_error&) {

@@ -1,5 +1,6 @@
 #include "effect/EffectItemText.h"
 
+#include "system/StringHelper.h"
 #include "system/Text.h"
 
 namespace Effect {
@@ -78,8 +79,8 @@ void EffectItemText::fromLegacyString(const std::string& value, const std::strin
   std::u16string units;
   units.reserve(value.size() / 4);
   for (size_t i = 0; i + 4 <= value.size(); i += 4) {
-    const int low = std::stoi(value.substr(i, 2), nullptr, 16);
-    const int high = std::stoi(value.substr(i + 2, 2), nullptr, 16);
+    const int low = System::toInt(value.substr(i, 2), 16);
+    const int high = System::toInt(value.substr(i + 2, 2), 16);
     units += static_cast<char16_t>(low | (high << 8));
   }
   text = System::utf16ToWide(units);

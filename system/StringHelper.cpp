@@ -1,6 +1,8 @@
 #include "system/StringHelper.h"
 
 #include <locale.h>
+
+#include <stdexcept>
 #include <stdlib.h>
 
 #include <cerrno>
@@ -99,6 +101,27 @@ bool parseFloat(const std::string& text, float& value) {
   if (end == begin || errno == ERANGE) return false;
   value = result;
   return true;
+}
+
+int toInt(const std::string& text, int base) {
+  try {
+    return std::stoi(text, nullptr, base);
+  } catch (const std::invalid_argument&) {
+    throw std::invalid_argument("invalid stoi argument");
+  } catch (const std::out_of_range&) {
+    throw std::out_of_range("stoi argument out of range");
+  }
+}
+
+double toDouble(const std::string& text) {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double result = c ? strtod_l(begin, &end, c) : strtod(begin, &end);
+  if (end == begin) throw std::invalid_argument("invalid stod argument");
+  if (errno == ERANGE) throw std::out_of_range("stod argument out of range");
+  return result;
 }
 
 }  // namespace System

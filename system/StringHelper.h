@@ -31,4 +31,9 @@ std::wstring join(const std::vector<std::wstring>& list, wchar_t separator);
 bool parseInt(const std::string& text, int& value);
 bool parseFloat(const std::string& text, float& value);
 
+// std::stoi and std::stod with the system's exception texts ("invalid stoi argument", "stoi argument out of
+// range", and the same for stod), independent of the process locale.
+int toInt(const std::string& text, int base = 10);
+double toDouble(const std::string& text);
+
 }  // namespace System

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <clocale>
 #include <mutex>
 #include <stdexcept>
 
 namespace Platform {
 namespace {
+
+// Qt sets the C library's locale from the environment; numbers in files and texts are always read and written
+// with '.', so the numeric category goes back to "C" (Qt formats numbers for display through its own locale).
+void keepNumbersInTheCLocale() { setlocale(LC_NUMERIC, "C"); }
 
 std::mutex& applicationMutex() {
   static std::mutex mutex;
@@ -23,6 +28,7 @@ void QtApplication::ensure() {
   static char name[] = "korvane2";
   static char* argv[] = {name, nullptr};
   new QGuiApplication(argc, argv);  // lives until the process ends
+  keepNumbersInTheCLocale();
 }
 
 void QtApplication::ensureWidgets(int& argc, char** argv) {
@@ -35,6 +41,7 @@ void QtApplication::ensureWidgets(int& argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   new QApplication(argc, argv);  // lives until the process ends
+  keepNumbersInTheCLocale();
 }
 
 bool QtApplication::displayAvailable() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "system/Format.h"
 #include "system/StringHelper.h"
 #include "system/TimeText.h"
@@ -87,4 +89,22 @@ TEST(StringHelper, TrimSplitJoin) {
   EXPECT_EQ(System::join({}, L','), L"");
   EXPECT_EQ(System::join({L"one"}, L','), L"one");
   EXPECT_EQ(System::join({L"a", L"", L"b"}, L';'), L"a;;b");
+}
+
+TEST(StringHelper, NumberConversionsThrowWithTheSystemTexts) {
+  EXPECT_DOUBLE_EQ(System::toDouble(" 2.5x"), 2.5);
+  EXPECT_EQ(System::toInt("-12abc"), -12);
+  EXPECT_EQ(System::toInt("fF", 16), 255);
+  auto what = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("no exception");
+  };
+  EXPECT_EQ(what([] { System::toDouble("x1"); }), "invalid stod argument");
+  EXPECT_EQ(what([] { System::toDouble("1e999"); }), "stod argument out of range");
+  EXPECT_EQ(what([] { System::toInt(""); }), "invalid stoi argument");
+  EXPECT_EQ(what([] { System::toInt("99999999999"); }), "stoi argument out of range");
 }

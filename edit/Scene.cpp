@@ -8,6 +8,8 @@
 #include "effect/EffectBase.h"
 #include "system/Format.h"
 #include "system/Log.h"
+#include "system/StringHelper.h"
+#include "system/Text.h"
 #include "system/TimeText.h"
 #include "system/TranslateService.h"
 
@@ -65,16 +67,6 @@ constexpr int32_t kZoomSteps[] = {20,   30,   40,   50,    75,    100,   150,   
                                   400,  500,  750,  1000,  1500,  2000,  3000,  4000,  5000,
                                   7500, 10000, 15000, 20000, 30000, 40000, 50000, 75000, 100000};
 
-// "%f" without trailing zeros and without a trailing full stop.
-std::wstring shortNumber(double value) {
-  std::wstring text = System::format(L"%f", value);
-  if (text.find(L'.') != std::wstring::npos) {
-    while (!text.empty() && text.back() == L'0') text.pop_back();
-    if (!text.empty() && text.back() == L'.') text.pop_back();
-  }
-  return text;
-}
-
 }  // namespace
 
 void Scene::saveIniFile(System::File& file, int32_t sceneId) const {
@@ -123,8 +115,8 @@ std::wstring Scene::getInfoText() const {
   System::formatTimeSecond(time, static_cast<double>(length) * videoScale / videoRate);
   std::wstring text = System::format(L"%s\nTotalTime: %s\n", name.c_str(), time);
   text += System::format(L"Video: %d x %d / %sfps\n", videoWidth, videoHeight,
-                         shortNumber(FrameRate::toFps(videoRate, videoScale)).c_str());
-  text += System::format(L"Audio: %skhz\n", shortNumber(audioRate / 1000.0).c_str());
+                         System::utf8ToWide(System::shortNumberText(FrameRate::toFps(videoRate, videoScale))).c_str());
+  text += System::format(L"Audio: %skhz\n", System::utf8ToWide(System::shortNumberText(audioRate / 1000.0)).c_str());
   return text;
 }
 

@@ -50,21 +50,11 @@ const MovementBase& findMovement(const std::wstring& name) {
   return *service->findMovement(name).movement;
 }
 
-// "%f" without trailing zeros and without a trailing full stop: 15.0 gives 15, 0.25 gives 0.25.
-std::string numberText(double value) {
-  std::string text = System::format("%f", value);
-  if (text.find('.') != std::string::npos) {
-    while (!text.empty() && text.back() == '0') text.pop_back();
-    if (!text.empty() && text.back() == '.') text.pop_back();
-  }
-  return text;
-}
-
 std::string joinNumbers(const std::vector<double>& numbers) {
   std::string text;
   for (size_t i = 0; i < numbers.size(); ++i) {
     if (i != 0) text += ',';
-    text += numberText(numbers[i]);
+    text += System::shortNumberText(numbers[i]);
   }
   return text;
 }

@@ -116,6 +116,11 @@ uint32_t win32ErrorFromErrno(int error) {
 
 uint32_t lastError() { return win32ErrorFromErrno(errno); }
 
+int32_t hresultFromErrno(int error) {
+  uint32_t code = win32ErrorFromErrno(error);
+  return code >= kErrnoFacility ? static_cast<int32_t>(code) : hresultFromWin32(code);
+}
+
 std::string messageOf(int32_t hr) {
   auto value = static_cast<uint32_t>(hr);
   if ((value & 0xFFFF0000) == 0x80070000 || value == 0) {
@@ -130,9 +135,7 @@ std::string messageOf(int32_t hr) {
 }
 
 std::runtime_error fromLastError(const char* api, const char* place) {
-  uint32_t code = lastError();
-  uint32_t hr = code >= kErrnoFacility ? code : static_cast<uint32_t>(hresultFromWin32(code));
-  return fromHResult(api, place, static_cast<int32_t>(hr));
+  return fromHResult(api, place, hresultFromErrno(errno));
 }
 
 std::runtime_error fromHResult(const char* api, const char* place, int32_t hr) {

@@ -32,6 +32,8 @@ int32_t hresultFromWin32(uint32_t code);
 // The calling thread's last error as a Win32 error code (errno translated where a Win32 code exists).
 uint32_t lastError();
 uint32_t win32ErrorFromErrno(int error);
+// The HRESULT of an errno value: its Win32 code's HRESULT, or the errno under the customer facility.
+int32_t hresultFromErrno(int error);
 // The system message text of an HRESULT.
 std::string messageOf(int32_t hr);
 

@@ -14,6 +14,7 @@
 
 #include "system/Exception.h"
 #include "system/FileName.h"
+#include "system/FileReplacement.h"
 #include "system/Text.h"
 
 namespace System {
@@ -295,37 +296,14 @@ std::wstring File::getSystemDirectory() {
 }
 
 void File::replaceContents(const std::wstring& path, const void* data, size_t size) {
-  std::string target = wideToUtf8(path);
-  struct stat st {};
-  bool existing = lstat(target.c_str(), &st) == 0;
-  if (existing && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(target.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-    existing = stat(target.c_str(), &st) == 0;
-  }
-  static std::atomic<unsigned> counter{0};
-  std::string temporary;
-  File file;
-  for (int attempt = 0; attempt < 100 && file.fd_ < 0; ++attempt) {
-    temporary = target + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
-    file.fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file.fd_ < 0 && errno != EEXIST && errno != EINTR) break;
-  }
-  if (file.fd_ < 0) {
+  FileReplacement replacement(path);
+  if (!replacement.create()) {
     Exception::fromLastError("CreateFileW", "System::File::open");
     throw Exception::fromFormat("System::File::open", "failed to open file.", L"%s", path.c_str());
   }
-  std::wstring wideTemporary = utf8ToWide(temporary);
-  deleteFile removeTemporary(wideTemporary.c_str());
-  if (existing) fchmod(file.fd_, st.st_mode & 07777);
-  file.write(data, size);
-  file.flush();
-  file.close();
-  if (rename(temporary.c_str(), target.c_str()) != 0)
-    throw Exception::fromLastError("rename", "System::File::replaceContents");
-  removeTemporary.name = nullptr;
+  replacement.file().write(data, size);
+  replacement.file().flush();
+  if (!replacement.commit()) throw Exception::fromLastError("rename", "System::File::replaceContents");
 }
 
 File File::createInMemory() {
@@ -345,46 +323,17 @@ bool File::removeFile(const std::wstring& path) { return unlink(wideToUtf8(path)
 bool File::copyFile(const std::wstring& from, const std::wstring& to) {
   File source;
   if (!source.tryOpen(from, kRead)) return false;
-  std::string target = wideToUtf8(to);
-  std::string temporary = target + ".XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
+  FileReplacement replacement(to);
+  if (!replacement.create()) return false;
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(source.handle(), buffer, sizeof(buffer));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      ssize_t w = ::write(fd, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        if (w == 0) errno = ENOSPC;
-        ok = false;
-      } else {
-        done += w;
-      }
-    }
-    if (!ok) break;
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (!replacement.writeAll(buffer, static_cast<size_t>(n))) return false;
   }
-  if (ok && fsync(fd) != 0) ok = false;
-  int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temporary.c_str());
-    errno = error;
-  }
-  return ok;
+  return replacement.sync() && replacement.commit();
 }
 
 bool File::matchWildcard(const std::wstring& pattern, const std::wstring& name) {

@@ -102,6 +102,7 @@ class File {
   static bool matchWildcard(const std::wstring& pattern, const std::wstring& name);
 
  private:
+  friend class FileReplacement;
   int fd_ = -1;
 };
 

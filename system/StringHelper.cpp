@@ -1,14 +1,15 @@
 #include "system/StringHelper.h"
 
 #include <locale.h>
-
-#include <stdexcept>
 #include <stdlib.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <regex>
+#include <stdexcept>
+
+#include "system/Format.h"
 
 namespace System {
 namespace {
@@ -122,6 +123,15 @@ double toDouble(const std::string& text) {
   if (end == begin) throw std::invalid_argument("invalid stod argument");
   if (errno == ERANGE) throw std::out_of_range("stod argument out of range");
   return result;
+}
+
+std::string shortNumberText(double value) {
+  std::string text = format("%f", value);
+  if (text.find('.') != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  return text;
 }
 
 }  // namespace System

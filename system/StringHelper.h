@@ -31,6 +31,9 @@ std::wstring join(const std::vector<std::wstring>& list, wchar_t separator);
 bool parseInt(const std::string& text, int& value);
 bool parseFloat(const std::string& text, float& value);
 
+// "%f" without trailing zeros and without a trailing full stop: 15.0 gives "15", 0.25 gives "0.25".
+std::string shortNumberText(double value);
+
 // std::stoi and std::stod with the system's exception texts ("invalid stoi argument", "stoi argument out of
 // range", and the same for stod), independent of the process locale.
 int toInt(const std::string& text, int base = 10);

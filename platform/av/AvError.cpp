@@ -27,10 +27,7 @@ int32_t hresultFromAvError(int error) {
       break;
   }
   // AVERROR(e) is -e for the C library's error numbers.
-  if (error > -4096) {
-    uint32_t code = System::Exception::win32ErrorFromErrno(-error);
-    return code >= 0x10000 ? static_cast<int32_t>(code) : System::Exception::hresultFromWin32(code);
-  }
+  if (error > -4096) return System::Exception::hresultFromErrno(-error);
   return System::Exception::kFail;
 }
 

@@ -17,11 +17,6 @@ namespace {
 
 constexpr int32_t kInvalidData = static_cast<int32_t>(0x8007000D);
 
-int32_t hresultOfErrno(int error) {
-  uint32_t code = System::Exception::win32ErrorFromErrno(error);
-  return code >= 0x10000 ? static_cast<int32_t>(code) : System::Exception::hresultFromWin32(code);
-}
-
 }  // namespace
 
 struct ImageFileReader::State {
@@ -55,10 +50,10 @@ ImageFileReader::~ImageFileReader() = default;
 int32_t ImageFileReader::open(const std::string& path) {
   state_ = std::make_unique<State>();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return hresultOfErrno(errno);
+  if (fd < 0) return System::Exception::hresultFromErrno(errno);
   if (!state_->file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    return hresultOfErrno(EIO);
+    return System::Exception::hresultFromErrno(EIO);
   }
   return state_->start();
 }

@@ -7,7 +7,7 @@
 
 namespace Window {
 
-IconBitmapSet::IconBitmapSet(Media::RenderTarget&) {
+IconBitmapSet::IconBitmapSet() {
   for (size_t i = 0; i < bitmaps_.size(); ++i) {
     const int id = kResourceIds[i];
     bitmaps_[i].generator = [id](std::shared_ptr<Platform::DrawBitmap>* out) {

@@ -43,7 +43,7 @@ class IconBitmapSet {
   static constexpr std::array<int, Count> kResourceIds = {136, 138, 137, 133, 134, 141, 142, 149, 144, 145, 147,
                                                           148, 152, 153, 150, 151, 154, 155, 156, 157, 159, 160};
 
-  explicit IconBitmapSet(Media::RenderTarget& target);
+  IconBitmapSet();
   IconBitmapSet(const IconBitmapSet&) = delete;
   IconBitmapSet& operator=(const IconBitmapSet&) = delete;
 

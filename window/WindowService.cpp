@@ -70,7 +70,7 @@ bool stacksVertically(int32_t area) { return area == 0 || area == 1; }
 }  // namespace
 
 WindowService::WindowService()
-    : Media::RenderTargetWindow(1, 1, nullptr), WindowMouse(&clientRect_, 0), brushes(*this), icons(*this) {
+    : Media::RenderTargetWindow(1, 1, nullptr), WindowMouse(&clientRect_, 0), brushes(*this) {
   config_.load();
   createWindowManager();
 }

@@ -114,8 +114,7 @@ TEST(IconBitmapSetTest, EveryIconIsAThirtyTwoPixelPictureOfTheProgram) {
   Settings settings;
   System::ServiceRef<Media::Direct2DService> draw;
   System::ServiceRef<Media::ImageService> images;
-  Media::RenderTargetWindow target(8, 8, nullptr);
-  Window::IconBitmapSet icons(target);
+  Window::IconBitmapSet icons;
   for (int i = 0; i < Window::IconBitmapSet::Count; ++i) {
     SCOPED_TRACE(Window::IconBitmapSet::kResourceIds[static_cast<size_t>(i)]);
     Platform::DrawBitmap* bitmap = icons.get(static_cast<Window::IconBitmapSet::Index>(i));

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "media/AudioBlockBuffer.h"
-#include "media/AudioBuffer.h"
-#include "media/RawAudioBlockBuffer.h"
-#include "media/RawAudioBuffer.h"
+#include "media/audio/AudioBlockBuffer.h"
+#include "media/audio/AudioBuffer.h"
+#include "media/audio/RawAudioBlockBuffer.h"
+#include "media/audio/RawAudioBuffer.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // Wall time: the GPU work runs on the driver's threads, not on the one that records it.
 #include <benchmark/benchmark.h>
 
-#include "media/ImageBuffer.h"
-#include "media/RenderBuffer.h"
-#include "media/ResourceBuffer.h"
-#include "media/ResourceService.h"
+#include "media/gpu/ImageBuffer.h"
+#include "media/gpu/RenderBuffer.h"
+#include "media/gpu/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
 #include "platform/gpu/Context.h"
 #include "system/Service.h"
 

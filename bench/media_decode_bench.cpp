@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "media/ImageBuffer.h"
-#include "media/MediaSourceReader.h"
+#include "media/gpu/ImageBuffer.h"
+#include "media/decode/MediaSourceReader.h"
 #include "platform/av/AvSourceReader.h"
 #include "system/Text.h"
 

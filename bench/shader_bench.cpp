@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "media/ConstantBufferCommon.h"
-#include "media/ImageBuffer.h"
-#include "media/RenderBuffer.h"
-#include "media/ResourceBuffer.h"
-#include "media/ResourceConvert.h"
-#include "media/ResourceService.h"
+#include "media/gpu/ConstantBufferCommon.h"
+#include "media/gpu/ImageBuffer.h"
+#include "media/gpu/RenderBuffer.h"
+#include "media/gpu/ResourceBuffer.h"
+#include "media/gpu/ResourceConvert.h"
+#include "media/resource/ResourceService.h"
 #include "platform/gpu/Context.h"
 #include "system/Service.h"
 

@@ -1,11 +1,16 @@
 # Build helpers shared by every subsystem folder.
 
-# kv_add_library(<target> [DEPS <libs...>])
-# One static library from every .cpp of the calling folder (main.cpp excluded: program entries are
-# their own targets). Sources are globbed so that a new class is one file pair and nothing else.
+# kv_add_library(<target> [DEPS <libs...>] [SUBDIRS <folders...>])
+# One static library from every .cpp of the calling folder and of the named sub-folders (a folder split by
+# family of classes), main.cpp excluded: program entries are their own targets. Sources are globbed so that a
+# new class is one file pair and nothing else.
 function(kv_add_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES_EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES_EXCLUDE;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   foreach(ex IN LISTS ARG_SOURCES_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -28,10 +33,11 @@ function(kv_add_library target)
 endfunction()
 
 # kv_add_test_suite(<name> DIR <tests sub-folder> DEPS <libs...>)
-# One test program per folder of tests/, mirroring the source folders; ctest discovers its cases.
+# One test program per folder of tests/ (its sub-folders included), mirroring the source folders; ctest
+# discovers its cases.
 function(kv_add_test_suite name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()

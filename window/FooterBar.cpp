@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "media/FontManager.h"
-#include "media/TextLayout.h"
+#include "media/draw/FontManager.h"
+#include "media/draw/TextLayout.h"
 #include "platform/qt/TextLayout.h"
 #include "system/Exception.h"
 #include "system/Service.h"

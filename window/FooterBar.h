@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "media/RenderTarget.h"
-#include "media/TextFormat.h"
+#include "media/draw/RenderTarget.h"
+#include "media/draw/TextFormat.h"
 
 namespace Window {
 

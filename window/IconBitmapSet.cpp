@@ -1,7 +1,7 @@
 #include "window/IconBitmapSet.h"
 
-#include "media/ImageBuffer.h"
-#include "media/ImageService.h"
+#include "media/gpu/ImageBuffer.h"
+#include "media/decode/ImageService.h"
 #include "system/Exception.h"
 #include "system/Service.h"
 

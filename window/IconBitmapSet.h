@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "media/ComResource.h"
+#include "media/draw/ComResource.h"
 #include "platform/qt/DrawBitmap.h"
 
 namespace Media {

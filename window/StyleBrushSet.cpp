@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "media/ColorBrush.h"
-#include "media/GradientBrush.h"
-#include "media/StyleColor.h"
+#include "media/draw/ColorBrush.h"
+#include "media/draw/GradientBrush.h"
+#include "media/draw/StyleColor.h"
 
 namespace Window {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/ComResource.h"
+#include "media/draw/ComResource.h"
 #include "platform/qt/DrawBrush.h"
 
 namespace Media {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/RenderTarget.h"
+#include "media/draw/RenderTarget.h"
 #include "window/WindowClient.h"
 
 namespace Window {

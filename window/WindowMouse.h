@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "media/RenderTarget.h"
+#include "media/draw/RenderTarget.h"
 #include "platform/qt/WindowMessage.h"
 #include "system/Service.h"
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "media/RenderTargetWindow.h"
+#include "media/draw/RenderTargetWindow.h"
 #include "platform/qt/NativeWindow.h"
 #include "platform/qt/WindowMessage.h"
 #include "system/Config.h"

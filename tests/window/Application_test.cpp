@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "edit/UndoService.h"
-#include "media/StyleColor.h"
+#include "media/draw/StyleColor.h"
 #include "platform/qt/NativeWindow.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/WindowInput.h"

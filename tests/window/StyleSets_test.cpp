@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "media/Direct2DService.h"
-#include "media/ImageService.h"
-#include "media/RenderTargetWindow.h"
+#include "media/draw/Direct2DService.h"
+#include "media/decode/ImageService.h"
+#include "media/draw/RenderTargetWindow.h"
 #include "platform/qt/DrawBitmap.h"
 #include "platform/qt/DrawBrush.h"
 #include "platform/qt/QtApplication.h"

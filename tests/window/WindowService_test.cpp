@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "media/StyleColor.h"
+#include "media/draw/StyleColor.h"
 #include "platform/qt/DrawBrush.h"
 #include "platform/qt/DrawSurface.h"
 #include "system/MessageLoop.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/Direct2DService.h"
+#include "media/draw/Direct2DService.h"
 #include "platform/qt/ModalPrompt.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtMessageLoop.h"

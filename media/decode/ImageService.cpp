@@ -1,0 +1,84 @@
+#include "media/decode/ImageService.h"
+
+#include <climits>
+
+#include "media/gpu/ImageBuffer.h"
+#include "platform/qt/ImageFileReader.h"
+#include "system/Exception.h"
+#include "system/FileReplacement.h"
+#include "system/Text.h"
+
+namespace Media {
+namespace {
+
+constexpr int32_t kFormatRgba = 28;
+constexpr int32_t kFormatBgra = 87;
+constexpr int32_t kNotSupported = static_cast<int32_t>(0x80070032);
+
+bool failed(int32_t hr) { return hr != 0; }
+
+std::shared_ptr<ImageBuffer> decode(Platform::ImageFileReader& reader, int32_t format, const char* place,
+                                    const char* frameCall, const char* copyCall) {
+  int32_t hr = reader.decodeFrame();
+  if (failed(hr)) throw System::Exception::fromHResult(frameCall, place, hr);
+  auto image = ImageBuffer::create(format, reader.width(), reader.height());
+  hr = reader.copyPixels(image->pixels.data, image->pitch, image->pixels.size, format == kFormatBgra);
+  if (failed(hr)) throw System::Exception::fromHResult(copyCall, place, hr);
+  return image;
+}
+
+}  // namespace
+
+ImageService::ImageService() = default;
+ImageService::~ImageService() = default;
+
+void ImageService::saveToFile(const std::wstring& path, const void* pixels, uint32_t width, uint32_t height,
+                              uint32_t pitch, PixelFormat sourceFormat, Container container,
+                              const std::optional<EncoderOption>& option) {
+  const char* place = "Media::ImageService::saveToFile";
+  // The picture goes to a temporary file beside the target, renamed over it once whole: a failure removes the
+  // temporary file and leaves what the path held before untouched.
+  System::FileReplacement replacement(path);
+  if (!replacement.create()) throw System::Exception::fromLastError("stream->InitializeFromFilename", place);
+
+  if (!Platform::ImageFileWriter::canWrite(container))
+    throw System::Exception::fromHResult("factory->CreateEncoder", place, kNotSupported);
+  std::optional<float> quality;
+  if (option) {
+    if (option->name != L"ImageQuality" || !(option->value >= 0.0f && option->value <= 1.0f))
+      throw System::Exception::fromHResult("frame->Initialize", place, System::Exception::kInvalidArgument);
+    quality = option->value;
+  }
+  if (width == 0 || height == 0 || width > INT_MAX / 4 || height > INT_MAX)
+    throw System::Exception::fromHResult("frame->SetSize", place, System::Exception::kInvalidArgument);
+  if (!pixels || pitch < width * 4)
+    throw System::Exception::fromHResult("factory->CreateBitmapFromMemory", place, System::Exception::kInvalidArgument);
+  std::vector<uint8_t> bytes =
+      Platform::ImageFileWriter::encode(pixels, width, height, pitch, sourceFormat, container, quality);
+  if (bytes.empty()) throw System::Exception::fromHResult("frame->WriteSource", place, System::Exception::kFail);
+  if (!replacement.writeAll(bytes.data(), bytes.size()) || !replacement.sync() || !replacement.commit())
+    throw System::Exception::fromLastError("encoder->Commit", place);
+}
+
+std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::wstring& path) {
+  const char* place = "Media::ImageService::loadFromFile";
+  Platform::ImageFileReader reader;
+  int32_t hr = reader.open(System::wideToUtf8(path));
+  if (failed(hr)) throw System::Exception::fromHResult("factory->CreateDecoderFromFilename", place, hr);
+  return decode(reader, kFormatRgba, place, "decoder->GetFrame", "converter->CopyPixels");
+}
+
+std::shared_ptr<ImageBuffer> ImageService::loadFromResource(const std::wstring& name) {
+  const char* place = "Media::ImageService::loadFromResource";
+  std::string key = System::wideToUtf8(name);
+  if (!Platform::ImageFileReader::hasResource(key))
+    throw System::Exception::fromHResult("FindResource", place, System::Exception::hresultFromWin32(1814));
+  Platform::ImageFileReader reader;
+  int32_t hr = reader.openResource(key);
+  if (failed(hr)) throw System::Exception::fromHResult("factory->CreateDecoderFromStream", place, hr);
+  return decode(reader, kFormatBgra, place, "decoder->GetFrame", "converter->Initialize");
+}
+
+std::shared_ptr<ImageBuffer> ImageService::loadFromResource(int id) { return loadFromResource(std::to_wstring(id)); }
+
+}  // namespace Media

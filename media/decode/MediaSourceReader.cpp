@@ -1,0 +1,293 @@
+#include "media/decode/MediaSourceReader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "media/audio/AudioBlockBuffer.h"
+#include "media/gpu/ImageBuffer.h"
+#include "media/audio/RawAudioBlockBuffer.h"
+#include "platform/av/AvError.h"
+#include "system/Exception.h"
+#include "system/Text.h"
+
+namespace Media {
+namespace {
+
+using Reader = Platform::AvSourceReader;
+using Subtype = Reader::Subtype;
+
+constexpr int64_t kSecond = 10000000;
+constexpr int32_t kFormatYuy2 = 107;
+constexpr int32_t kFormatBgrx = 88;
+
+bool failed(int32_t hr) { return hr < 0; }
+
+// frame x 10^7 x scale / rate, rounded to the nearest, halves away from zero.
+int64_t frameTime(int32_t frame, uint32_t rate, uint32_t scale) {
+  if (rate == 0) return 0;
+  __int128 n = static_cast<__int128>(frame) * kSecond * scale;
+  __int128 d = rate;
+  __int128 q = n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+  return static_cast<int64_t>(q);
+}
+
+// The index of the sample at a time, rate x time / 10^7. Time stamps come from the file: the product is taken in
+// 128 bits and kept within +-2^62, so that the sample arithmetic after it cannot overflow.
+int64_t sampleAt(int32_t rate, int64_t time) {
+  const __int128 index = static_cast<__int128>(rate) * time / kSecond;
+  return static_cast<int64_t>(std::clamp<__int128>(index, -(int64_t{1} << 62), int64_t{1} << 62));
+}
+
+}  // namespace
+
+MediaSourceReader::MediaSourceReader() = default;
+MediaSourceReader::~MediaSourceReader() = default;
+
+bool MediaSourceReader::open(const std::wstring& filePath) {
+  cachedSample.reset();
+  cachedCount = 0;
+  source.reset();
+  hasVideo = hasAudio = false;
+  auto reader = std::make_unique<Reader>();
+  try {
+    int32_t hr = reader->open(System::wideToUtf8(filePath), false);
+    if (failed(hr))
+      throw System::Exception::fromHResult("MFCreateSourceReaderFromURL", "Media::MediaSourceReader::open", hr);
+  } catch (const std::exception&) {
+    return false;
+  }
+  duration = reader->duration();
+  source = std::move(reader);
+  path = filePath;
+  hasVideo = source->setStreamSelection(kFirstVideoStream, true) == Platform::kHResultOk;
+  hasAudio = source->setStreamSelection(kFirstAudioStream, true) == Platform::kHResultOk;
+  return true;
+}
+
+void MediaSourceReader::select(int32_t id, const char* place) {
+  int32_t hr = source->setStreamSelection(Reader::kAllStreams, false);
+  if (failed(hr)) throw System::Exception::fromHResult("source->SetStreamSelection", place, hr);
+  hr = source->setStreamSelection(id, true);
+  if (failed(hr)) throw System::Exception::fromHResult("source->SetStreamSelection", place, hr);
+}
+
+bool MediaSourceReader::selectVideoStream() {
+  if (!source) return false;
+  stream = kFirstVideoStream;
+  try {
+    setVideoDecode();
+    getVideoInfo();
+    select(stream, "Media::MediaSourceReader::selectVideoStream");
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+bool MediaSourceReader::selectAudioStream() {
+  if (!source) return false;
+  stream = kFirstAudioStream;
+  try {
+    setAudioDecode();
+    getAudioInfo();
+    select(stream, "Media::MediaSourceReader::selectAudioStream");
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void MediaSourceReader::setVideoDecode() {
+  if (source->setCurrentMediaType(stream, Subtype::kRgb32) == Platform::kHResultOk) return;
+  if (source->setCurrentMediaType(stream, Subtype::kYuy2) == Platform::kHResultOk) return;
+  enableVideoProcessing();
+  if (source->setCurrentMediaType(stream, Subtype::kRgb32) == Platform::kHResultOk) return;
+  throw System::Exception::fromMessage("Media::MediaSourceReader::setVideoDecode", "can not video decode.");
+}
+
+void MediaSourceReader::enableVideoProcessing() {
+  source.reset();
+  auto reader = std::make_unique<Reader>();
+  int32_t hr = reader->open(System::wideToUtf8(path), true);
+  if (failed(hr))
+    throw System::Exception::fromHResult("MFCreateSourceReaderFromURL",
+                                         "Media::MediaSourceReader::enableVideoProcessing", hr);
+  source = std::move(reader);
+}
+
+void MediaSourceReader::setAudioDecode() {
+  if (source->setCurrentMediaType(stream, Subtype::kFloat) == Platform::kHResultOk) return;
+  if (source->setCurrentMediaType(stream, Subtype::kPcm) == Platform::kHResultOk) return;
+  throw System::Exception::fromMessage("Media::MediaSourceReader::setAudioDecode", "can not audio decode.");
+}
+
+void MediaSourceReader::getVideoInfo() {
+  Reader::MediaType type;
+  int32_t hr = source->getCurrentMediaType(stream, type);
+  if (failed(hr))
+    throw System::Exception::fromHResult("source->GetCurrentMediaType", "Media::MediaSourceReader::getVideoInfo", hr);
+  if (type.subtype == Subtype::kYuy2) {
+    video.format = kFormatYuy2;
+    video.bytesPerPixel = 2;
+  } else if (type.subtype == Subtype::kRgb32) {
+    video.format = kFormatBgrx;
+    video.bytesPerPixel = 4;
+  } else {
+    throw System::Exception::fromMessage("Media::MediaSourceReader::getVideoInfo", "invalid video stream subtype");
+  }
+  video.width = type.width;
+  video.height = type.height;
+  video.rate = type.frameRateNumerator;
+  video.scale = type.frameRateDenominator;
+  video.stride =
+      type.defaultStride ? static_cast<uint32_t>(std::abs(type.defaultStride)) : video.bytesPerPixel * video.width;
+  length =
+      video.scale ? static_cast<int64_t>(video.rate) * duration / (static_cast<int64_t>(video.scale) * kSecond) : 0;
+}
+
+void MediaSourceReader::getAudioInfo() {
+  Reader::MediaType type;
+  int32_t hr = source->getCurrentMediaType(stream, type);
+  if (failed(hr))
+    throw System::Exception::fromHResult("source->GetCurrentMediaType", "Media::MediaSourceReader::getAudioInfo", hr);
+  if (type.subtype == Subtype::kFloat)
+    audio.format = 3;
+  else if (type.subtype == Subtype::kPcm)
+    audio.format = 1;
+  else
+    throw System::Exception::fromMessage("Media::MediaSourceReader::getAudioInfo", "invalid audio stream subtype");
+  audio.channels = static_cast<int32_t>(type.channels);
+  audio.rate = static_cast<int32_t>(type.samplesPerSecond);
+  audio.bits = static_cast<int32_t>(type.bitsPerSample);
+  audio.blockAlign = audio.bits * audio.channels / 8;
+  length = static_cast<int64_t>(audio.rate) * duration / kSecond;
+}
+
+bool MediaSourceReader::mustSeek(int64_t& target) {
+  target = std::clamp<int64_t>(target, 0, duration);
+  int64_t previous = lastRequest;
+  lastRequest = target;
+  bool cached = stream == kFirstAudioStream ? cachedCount != 0 : cachedSample != nullptr;
+  return !cached || target < previous || cachedTime > target + kSecond;
+}
+
+void MediaSourceReader::seekVideoPosition(int64_t target) {
+  cachedSample.reset();
+  int32_t hr = source->setCurrentPosition(target);
+  if (failed(hr))
+    throw System::Exception::fromHResult("source->SetCurrentPosition", "Media::MediaSourceReader::seekVideoPosition",
+                                         hr);
+}
+
+void MediaSourceReader::seekAudioPosition(int64_t target) {
+  cachedSample.reset();
+  cachedCount = 0;
+  int32_t hr = source->setCurrentPosition(target);
+  if (failed(hr))
+    throw System::Exception::fromHResult("source->SetCurrentPosition", "Media::MediaSourceReader::seekAudioPosition",
+                                         hr);
+}
+
+void MediaSourceReader::getVideoSample(int64_t target) {
+  while (!cachedSample || cachedTime + cachedDuration <= target) {
+    uint32_t flags = 0;
+    std::shared_ptr<Reader::Sample> sample;
+    int32_t hr = source->readSample(stream, flags, sample);
+    if (failed(hr))
+      throw System::Exception::fromHResult("source->ReadSample", "Media::MediaSourceReader::getVideoSample", hr);
+    if (flags & (Reader::kFlagError | Reader::kFlagEndOfStream)) break;
+    if (flags & Reader::kFlagCurrentMediaTypeChanged) getVideoInfo();
+    if (!sample) break;
+    cachedDuration = sample->duration();
+    cachedTime = sample->time();
+    cachedSample = std::move(sample);
+  }
+}
+
+void MediaSourceReader::getAudioSample(int64_t position) {
+  while (cachedCount == 0 || position >= cachedStart + cachedCount) {
+    uint32_t flags = 0;
+    std::shared_ptr<Reader::Sample> sample;
+    int32_t hr = source->readSample(stream, flags, sample);
+    if (failed(hr))
+      throw System::Exception::fromHResult("source->ReadSample", "Media::MediaSourceReader::getAudioSample", hr);
+    if ((flags & (Reader::kFlagError | Reader::kFlagEndOfStream)) || !sample) {
+      cachedCount = 0;
+      cachedSample.reset();
+      return;
+    }
+    if (flags & Reader::kFlagCurrentMediaTypeChanged) getAudioInfo();
+    // Sample indexes count on from the first sample after a seek, so consecutive seconds join without gaps.
+    cachedStart = cachedCount != 0 ? cachedStart + cachedCount : sampleAt(audio.rate, sample->time());
+    cachedCount = audio.blockAlign > 0 ? static_cast<int64_t>(sample->totalLength()) / audio.blockAlign : 0;
+    cachedTime = sample->time();
+    cachedSample = std::move(sample);
+  }
+}
+
+std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
+  int64_t target = frameTime(frame, video.rate, video.scale);
+  if (mustSeek(target)) seekVideoPosition(target);
+  getVideoSample(target);
+  if (!cachedSample) return nullptr;
+  auto image = std::make_shared<ImageBuffer>();
+  image->format = video.format;
+  image->allocate(video.width, video.height, video.stride);
+  size_t bytes = std::min<size_t>(size_t{video.height} * video.stride, cachedSample->totalLength());
+  if (!cachedSample->copyTo(static_cast<uint8_t*>(image->pixels.data), bytes))
+    throw System::Exception::fromHResult("sample->ConvertToContiguousBuffer", "Media::MediaSourceReader::readVideo",
+                                         System::Exception::kFail);
+  return image;
+}
+
+std::shared_ptr<AudioBlockBuffer> MediaSourceReader::readAudio(int32_t second) {
+  int64_t target = static_cast<int64_t>(second) * kSecond;
+  if (mustSeek(target)) seekAudioPosition(target);
+
+  RawAudioBlockBuffer raw;
+  raw.format = audio.format;
+  raw.bits = audio.bits;
+  raw.channels = audio.channels;
+  const int64_t samples = audio.rate;
+  raw.samples = audio.rate;
+  const int32_t frameBytes = audio.blockAlign;
+  // The rate and frame size come from the file: a second that a block cannot hold is refused, not cut short.
+  const int64_t bytes = samples * frameBytes;
+  if (bytes < 0 || bytes > int64_t{UINT32_MAX})
+    throw System::Exception::fromErrorCode("Media::MediaSourceReader::readAudio",
+                                           System::Exception::kErrorOutOfMemory);
+  raw.data.allocMemory(static_cast<uint32_t>(bytes));
+  raw.clear();
+
+  int64_t position = static_cast<int64_t>(audio.rate) * second;
+  int64_t filled = 0;
+  auto* out = static_cast<uint8_t*>(raw.data.data);
+  while (filled < samples) {
+    getAudioSample(position);
+    if (cachedCount == 0) break;
+    // A stream that changed its layout (a channel count, say) goes on in the next block; its frames would not fit
+    // this one.
+    if (audio.blockAlign != frameBytes) break;
+    if (cachedStart > position) {
+      // The stream holds nothing here: silence up to where its samples begin.
+      int64_t gap = std::min(cachedStart - position, samples - filled);
+      filled += gap;
+      position += gap;
+      continue;
+    }
+    const uint8_t* data = cachedSample->data();
+    if (!data)
+      throw System::Exception::fromHResult("sample->ConvertToContiguousBuffer", "Media::MediaSourceReader::readAudio",
+                                           System::Exception::kFail);
+    int64_t offset = position - cachedStart;
+    if (offset >= cachedCount) break;
+    int64_t count = std::min(samples - filled, cachedCount - offset);
+    std::memcpy(out + filled * frameBytes, data + offset * frameBytes, static_cast<size_t>(count * frameBytes));
+    filled += count;
+    position += count;
+  }
+  return AudioBlockBuffer::create(raw);
+}
+
+}  // namespace Media

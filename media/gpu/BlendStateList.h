@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "media/draw/ComResource.h"
+#include "platform/gpu/BlendState.h"
+
+namespace Shader {
+
+// The 21 blend states every GPU draw of the system picks from, each made on first use. The composition
+// arithmetic of the blend modes is done by the pixel shaders; these only combine a shader's result with the
+// target.
+class BlendStateList {
+ public:
+  enum Index : int {
+    kPremultipliedOver = 0,           // ONE, INV_SRC_ALPHA
+    kPremultipliedUnder = 1,          // INV_DEST_ALPHA, ONE
+    kStraightOver = 2,                // SRC_ALPHA, INV_SRC_ALPHA; alpha ONE, INV_SRC_ALPHA
+    kReplace = 3,                     // blending off
+    kDualSourceMix = 4,               // INV_SRC1_ALPHA, SRC1_ALPHA
+    kDualSourceMixInverse = 5,        // SRC1_ALPHA, INV_SRC1_ALPHA
+    kDualSourceScale = 6,             // INV_SRC1_ALPHA, ZERO
+    kTargetBySourceAlpha = 7,         // ZERO, SRC_ALPHA
+    kTargetByInverseSourceAlpha = 8,  // ZERO, INV_SRC_ALPHA
+    kColorBySourceAlphaAlphaSet = 9,  // ZERO, SRC_ALPHA; alpha ONE, ZERO
+    kMultiplyColor = 10,              // ZERO, SRC_COLOR; alpha ZERO, ONE
+    kAdditiveOver = 11,               // ONE, ONE; alpha ONE, INV_SRC_ALPHA
+    kAdditiveUnder = 12,              // ONE, ONE; alpha INV_DEST_ALPHA, ONE
+    kFactorAdd = 13,                  // BLEND_FACTOR, ONE; alpha BLEND_FACTOR, INV_SRC_ALPHA
+    kByTargetAlpha = 14,              // DEST_ALPHA, ZERO
+    kMaximum = 15,                    // ONE, ONE, MAX
+    kColorBySourceAlpha = 16,         // ZERO, SRC_ALPHA; alpha ZERO, ONE
+    kAdd = 17,                        // ONE, ONE
+    kAddByTargetAlpha = 18,           // DEST_ALPHA, ONE; alpha ZERO, ONE
+    kCrossFade = 19,                  // BLEND_FACTOR, INV_BLEND_FACTOR
+    kCrossFadeInverse = 20,           // INV_BLEND_FACTOR, BLEND_FACTOR
+  };
+  static constexpr int kCount = 21;
+
+  // Installs the generators; nothing is created before first use.
+  BlendStateList();
+
+  // The holder of an entry; an index outside the list throws.
+  Media::ComResource<Gpu::BlendState>& operator[](int index);
+  // The state of an entry, made on the first call.
+  const std::shared_ptr<Gpu::BlendState>& get(int index) {
+    Media::ComResource<Gpu::BlendState>& holder = (*this)[index];
+    holder.createResource();
+    return holder.resource;
+  }
+
+ private:
+  std::array<Media::ComResource<Gpu::BlendState>, kCount> entries_;
+};
+
+}  // namespace Shader

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "media/decode/BitmapInfoHeader.h"
+#include "system/AlignedBuffer.h"
+
+namespace Media {
+
+// The CPU image: width x height pixels in one DXGI format, rows pitch bytes apart, each row starting on a 32-byte
+// boundary of a 32-byte aligned block. Row 0 is the top row.
+class ImageBuffer {
+ public:
+  ImageBuffer() = default;
+  ImageBuffer(const ImageBuffer&) = delete;
+  ImageBuffer& operator=(const ImageBuffer&) = delete;
+
+  static std::shared_ptr<ImageBuffer> create(int format, uint32_t width, uint32_t height);
+  // Bytes per pixel x width rounded up to 32; throws "image format not supported." for other formats.
+  static uint32_t getDefaultPitchSize(int format, uint32_t width);
+  static void getBitmapInfoHeader(BitmapInfoHeader& header, int format, int32_t width, int32_t height);
+
+  // pitch 0: the format's default pitch. The content is not kept when the block grows.
+  void allocate(uint32_t width, uint32_t height, uint32_t pitch);
+  void copyFromBitmap(const BitmapInfoHeader& header, const void* bits);
+  void copyToBitmap(const BitmapInfoHeader& header, void* bits) const;
+  // Packs rows of 4-byte Y, U, V, x pixels into this YUY2 image: Y0 U0 Y1 V0 per pair.
+  void copyFromYUV444(const void* source, uint32_t width, uint32_t height, uint32_t sourcePitch);
+
+  uint32_t width = 0;
+  int32_t height = 0;
+  uint32_t pitch = 0;
+  int32_t format = 0;
+  System::AlignedBuffer pixels;
+
+  uint8_t* row(uint32_t r) { return pixels.as<uint8_t>() + size_t(r) * pitch; }
+  const uint8_t* row(uint32_t r) const { return pixels.as<uint8_t>() + size_t(r) * pitch; }
+};
+
+}  // namespace Media

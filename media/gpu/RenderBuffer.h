@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "media/gpu/Direct3DInstance.h"
+#include "platform/gpu/Types.h"
+
+namespace Gpu {
+class Texture2D;
+class ShaderResourceView;
+class RenderTargetView;
+class UnorderedAccessView;
+}  // namespace Gpu
+
+namespace Media {
+
+class ImageBuffer;
+class ResourceBuffer;
+
+// The render target a frame (or a layer of one) is composed into: size, format and sample count, the three views,
+// five work buffers of the 3-D output stage (u1..u5) and the light records, all made on first use.
+class RenderBuffer : public Direct3DInstance {
+ public:
+  using LightRecord = std::array<uint8_t, 32>;
+
+  // A frame buffer: the working format and the frame sample description.
+  RenderBuffer();
+  RenderBuffer(int format, Gpu::SampleDesc sample);
+  ~RenderBuffer();
+
+  // Nothing when the size is the current one; otherwise a new texture (views dropped).
+  void createTexture2D(uint32_t width, uint32_t height);
+  const std::shared_ptr<Gpu::RenderTargetView>& createRenderTargetView();
+  const std::shared_ptr<Gpu::ShaderResourceView>& createShaderResourceView();
+  const std::shared_ptr<Gpu::UnorderedAccessView>& createUnorderedAccessView();
+
+  ResourceBuffer& getWorkBufferDepthA();    // "depthBuffer", R32_FLOAT, 1e10
+  ResourceBuffer& getWorkBufferColor();     // "transparentBuffer", own format, 0
+  ResourceBuffer& getWorkBufferDepthB();    // "transparentDepthBuffer", R32_FLOAT, 1e10
+  ResourceBuffer& getWorkBufferVectorA();   // "normalBuffer", RGBA16F, (0, 0, 0, -1)
+  ResourceBuffer& getWorkBufferVectorB();   // "normalTransparentBuffer", RGBA16F, (0, 0, 0, -1)
+
+  // The picture as a new GPU image in the working format: resolved when multisampled, else copied exactly or
+  // drawn with alpha forced to 1.
+  std::unique_ptr<ResourceBuffer> createResourceBuffer(bool exact);
+  // The picture as a CPU image of the same size and format, with the read-back's row pitch.
+  std::shared_ptr<ImageBuffer> readImageBuffer();
+  // A format-28 buffer holding Y, Cb, Cr as a YUY2 image.
+  std::shared_ptr<ImageBuffer> readImageBufferYUY2();
+  // The picture as a CPU image in format (straight or premultiplied alpha for 28 and 87).
+  std::shared_ptr<ImageBuffer> createImageBuffer(int format, bool straightAlpha);
+  int getFormat() const { return format; }
+
+  // The shader-resource view of a single-sample copy of the picture (this buffer's own when it has one sample).
+  std::shared_ptr<Gpu::ShaderResourceView> singleSampleView(std::unique_ptr<ResourceBuffer>& holder);
+
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int format = 0;
+  Gpu::SampleDesc sampleDesc{1, 0};
+  std::shared_ptr<Gpu::Texture2D> texture;
+  std::shared_ptr<Gpu::RenderTargetView> renderTargetView;
+  std::shared_ptr<Gpu::ShaderResourceView> shaderResourceView;
+  std::shared_ptr<Gpu::UnorderedAccessView> unorderedAccessView;
+  std::unique_ptr<ResourceBuffer> workBuffers[5];
+  std::vector<LightRecord> lights;
+
+ private:
+  void releaseTexture();
+  ResourceBuffer& workBuffer(int index, int format, const float clear[4], bool throughUnorderedAccess);
+  // A single-sample image in this buffer's format holding the resolved picture (multisampled buffers only).
+  std::unique_ptr<ResourceBuffer> resolve();
+  // Copies the single-sample picture into a staging texture and maps it.
+  std::shared_ptr<Gpu::Texture2D> readBack(struct Gpu::MappedSubresource& mapped);
+};
+
+}  // namespace Media

@@ -1,0 +1,306 @@
+#include "media/decode/MediaSourceReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "media/audio/AudioBlockBuffer.h"
+#include "media/gpu/ImageBuffer.h"
+#include "support/LogCapture.h"
+#include "support/MediaTool.h"
+#include "support/TestEnv.h"
+#include "system/Text.h"
+
+using Media::MediaSourceReader;
+
+namespace {
+
+// 64 x 48 pictures whose luma tells the frame (up to 45 frames): 16 + 4 n on the left half, 40 more on the right;
+// chroma blue (cb 90) on the top half, red (cr 170) below.
+const char* kPattern =
+    "format=yuv420p,geq=lum='16+4*N+40*gte(X,W/2)':cb='if(lt(Y,H/2),90,128)':cr='if(lt(Y,H/2),128,170)'";
+
+struct Yuy2 {
+  int y, u, v;
+};
+
+Yuy2 pixel(const Media::ImageBuffer& image, uint32_t x, uint32_t y) {
+  const uint8_t* row = image.row(y);
+  const uint8_t* pair = row + (x / 2) * 4;
+  return {pair[(x & 1) * 2], pair[1], pair[3]};
+}
+
+void expectFrame(const Media::ImageBuffer& image, int n, int tolerance) {
+  EXPECT_NEAR(pixel(image, 8, 8).y, 16 + 4 * n, tolerance) << "frame " << n;
+  EXPECT_NEAR(pixel(image, 40, 40).y, 56 + 4 * n, tolerance) << "frame " << n;
+  EXPECT_NEAR(pixel(image, 8, 8).u, 90, tolerance) << "frame " << n;
+  EXPECT_NEAR(pixel(image, 8, 40).v, 170, tolerance) << "frame " << n;
+}
+
+// The tool's own decode of the file's sound as interleaved float, for comparison.
+std::vector<float> toolSamples(const kvtest::TempDir& dir, const std::string& path) {
+  std::string raw = dir.file("samples.f32");
+  EXPECT_TRUE(kvtest::ffmpeg({"-i", path, "-vn", "-f", "f32le", raw}));
+  std::string bytes = kvtest::readFile(raw);
+  std::vector<float> samples(bytes.size() / 4);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+  return samples;
+}
+
+// Compares a block (planar) with interleaved stereo from frame first on; frames past the end of expected must be
+// silent.
+void expectBlock(const Media::AudioBlockBuffer& block, const std::vector<float>& expected, size_t first,
+                 float tolerance = 0.0f) {
+  ASSERT_EQ(block.channels, 2);
+  const float* left = block.getChannelData(0);
+  const float* right = block.getChannelData(1);
+  int mismatches = 0;
+  for (int32_t i = 0; i < block.samples; ++i) {
+    size_t at = (first + static_cast<size_t>(i)) * 2;
+    float l = at < expected.size() ? expected[at] : 0.0f;
+    float r = at + 1 < expected.size() ? expected[at + 1] : 0.0f;
+    if (std::fabs(left[i] - l) > tolerance || std::fabs(right[i] - r) > tolerance) {
+      if (mismatches == 0) ADD_FAILURE() << "first difference at " << i << ": " << left[i] << " against " << l;
+      ++mismatches;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+
+TEST(MediaSourceReader, H264AndAacInMp4) {
+  kvtest::TempDir dir;
+  std::string path = dir.file("clip.mp4");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f",   "lavfi",   "-i",  "color=c=black:s=64x48:r=30000/1001:d=1.4",
+                              "-f",   "lavfi",   "-i",  "sine=f=440:r=48000:d=1.4",
+                              "-vf",  kPattern,  "-ac", "2",
+                              "-c:v", "libx264", "-qp", "2",
+                              "-g",   "12",      "-bf", "2",
+                              "-c:a", "aac",     path}));
+  MediaSourceReader video;
+  ASSERT_TRUE(video.open(System::utf8ToWide(path)));
+  EXPECT_TRUE(video.hasVideo);
+  EXPECT_TRUE(video.hasAudio);
+  ASSERT_TRUE(video.selectVideoStream());
+  EXPECT_EQ(video.video.format, 107);
+  EXPECT_EQ(video.video.width, 64u);
+  EXPECT_EQ(video.video.height, 48u);
+  EXPECT_EQ(video.video.stride, 128u);
+  EXPECT_EQ(video.video.rate, 30000u);
+  EXPECT_EQ(video.video.scale, 1001u);
+  EXPECT_EQ(video.length, 42);
+
+  // In order, far forward, backward, the same frame twice; frame times are 29.97 fps fractions (frame 1 at
+  // 333667), so a rounding slip would show the neighbouring frame.
+  for (int n : {0, 1, 2, 3, 30, 5, 5, 41}) {
+    auto image = video.readVideo(n);
+    ASSERT_TRUE(image) << n;
+    EXPECT_EQ(image->pitch, 128u);
+    expectFrame(*image, n, 2);
+  }
+  // Past the end: the last frame.
+  auto last = video.readVideo(500);
+  ASSERT_TRUE(last);
+  expectFrame(*last, 41, 2);
+
+  MediaSourceReader sound;
+  ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
+  ASSERT_TRUE(sound.selectAudioStream());
+  EXPECT_EQ(sound.audio.format, 3);
+  EXPECT_EQ(sound.audio.bits, 32);
+  EXPECT_EQ(sound.audio.channels, 2);
+  EXPECT_EQ(sound.audio.rate, 48000);
+  EXPECT_EQ(sound.audio.blockAlign, 8);
+  auto expected = toolSamples(dir, path);
+  ASSERT_GE(expected.size(), 2u * 67200);
+  // Decoding from the start gives the tool's samples exactly, and the second block joins the first.
+  for (int second : {0, 1}) {
+    auto block = sound.readAudio(second);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->samples, 48000);
+    expectBlock(*block, expected, static_cast<size_t>(second) * 48000);
+  }
+  // After a seek the decoder starts a little earlier; its noise generator makes the samples differ a little.
+  auto again = sound.readAudio(0);
+  ASSERT_TRUE(again);
+  expectBlock(*again, expected, 0, 1e-3f);
+  MediaSourceReader seeking;
+  ASSERT_TRUE(seeking.open(System::utf8ToWide(path)));
+  ASSERT_TRUE(seeking.selectAudioStream());
+  auto middle = seeking.readAudio(1);
+  ASSERT_TRUE(middle);
+  expectBlock(*middle, expected, 48000, 1e-3f);
+  // Beyond the end: silence.
+  auto beyond = seeking.readAudio(7);
+  ASSERT_TRUE(beyond);
+  expectBlock(*beyond, {}, 0);
+}
+
+TEST(MediaSourceReader, MjpegAndPcmInAvi) {
+  kvtest::TempDir dir;
+  std::string path = dir.file("clip.avi");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=1.4", "-f", "lavfi", "-i",
+                              "sine=f=1000:r=44100:d=2", "-vf", kPattern, "-ac", "2", "-c:v", "mjpeg", "-q:v", "1",
+                              "-c:a", "pcm_s16le", path}));
+  MediaSourceReader video;
+  ASSERT_TRUE(video.open(System::utf8ToWide(path)));
+  ASSERT_TRUE(video.selectVideoStream());
+  EXPECT_EQ(video.video.format, 107);
+  EXPECT_EQ(video.length, 50);  // the frame count follows the longer sound
+  for (int n : {34, 20, 21}) {
+    auto image = video.readVideo(n);
+    ASSERT_TRUE(image) << n;
+    expectFrame(*image, n, 4);
+  }
+
+  MediaSourceReader sound;
+  ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
+  ASSERT_TRUE(sound.selectAudioStream());
+  EXPECT_EQ(sound.length, 88200);
+  auto expected = toolSamples(dir, path);
+  ASSERT_EQ(expected.size(), 2u * 88200);
+  for (int second : {1, 0}) {
+    auto block = sound.readAudio(second);
+    ASSERT_TRUE(block);
+    expectBlock(*block, expected, static_cast<size_t>(second) * 44100);
+  }
+}
+
+TEST(MediaSourceReader, SoundFileHasNoVideoAndPicturesWithoutYuvAreConverted) {
+  kvtest::TempDir dir;
+  std::string wav = dir.file("tone.wav");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=500:r=22050:d=1.5", "-ac", "2", wav}));
+  MediaSourceReader sound;
+  ASSERT_TRUE(sound.open(System::utf8ToWide(wav)));
+  EXPECT_FALSE(sound.hasVideo);
+  EXPECT_FALSE(sound.selectVideoStream());
+  ASSERT_TRUE(sound.selectAudioStream());
+  EXPECT_EQ(sound.length, 33075);
+  auto expected = toolSamples(dir, wav);
+  auto block = sound.readAudio(1);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->samples, 22050);
+  expectBlock(*block, expected, 22050);  // the second half of the block is past the end: silent
+
+  // Grey 16-bit pictures fit neither output type directly: the reader reopens the file with conversion to BGRX.
+  std::string grey = dir.file("grey.mkv");
+  ASSERT_TRUE(kvtest::ffmpeg(
+      {"-f", "lavfi", "-i", "color=c=0x808080:s=32x16:r=10:d=0.5,format=gray16le", "-c:v", "ffv1", grey}));
+  MediaSourceReader video;
+  ASSERT_TRUE(video.open(System::utf8ToWide(grey)));
+  ASSERT_TRUE(video.selectVideoStream());
+  EXPECT_EQ(video.video.format, 88);
+  EXPECT_EQ(video.video.stride, 128u);
+  auto image = video.readVideo(2);
+  ASSERT_TRUE(image);
+  const auto* bgrx = static_cast<const uint8_t*>(image->pixels.data);
+  EXPECT_NEAR(bgrx[0], 0x80, 2);
+  EXPECT_NEAR(bgrx[1], 0x80, 2);
+  EXPECT_NEAR(bgrx[2], 0x80, 2);
+}
+
+TEST(MediaSourceReader, DamagedFilesFailCleanly) {
+  kvtest::TempDir dir;
+  kvtest::LogCapture log;
+  std::string noise(4096, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 11);
+  kvtest::writeFile(dir.file("noise.mp4"), noise);
+  MediaSourceReader reader;
+  EXPECT_FALSE(reader.open(System::utf8ToWide(dir.file("noise.mp4"))));
+  EXPECT_TRUE(log.contains("ERROR", "Exception",
+                           "MFCreateSourceReaderFromURL() failed in Media::MediaSourceReader::open() "
+                           "[The data is invalid.] (HRESULT: 0x8007000D)"));
+  EXPECT_FALSE(reader.open(System::utf8ToWide(dir.file("missing.mp4"))));
+  EXPECT_TRUE(log.contains("ERROR", "Exception",
+                           "MFCreateSourceReaderFromURL() failed in Media::MediaSourceReader::open() "
+                           "[The system cannot find the file specified.] (HRESULT: 0x80070002)"));
+  EXPECT_FALSE(reader.selectVideoStream());
+
+  // An AVI cut in the middle of its frames, with a damaged frame: what remains still reads.
+  std::string path = dir.file("clip.avi");
+  ASSERT_TRUE(
+      kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-vf", kPattern, "-c:v", "mjpeg", path}));
+  std::string bytes = kvtest::readFile(path);
+  bytes.resize(bytes.size() / 2);
+  for (size_t i = bytes.size() / 4; i < bytes.size() / 4 + 200; ++i) bytes[i] = 0x55;
+  kvtest::writeFile(path, bytes);
+  ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
+  ASSERT_TRUE(reader.selectVideoStream());
+  for (int n : {0, 10, 49, 3}) EXPECT_TRUE(reader.readVideo(n)) << n;
+
+  // A video stream that no decoder knows: the file opens, the stream cannot be selected.
+  std::string unknown = kvtest::readFile(dir.file("clip.avi"));
+  for (size_t at = unknown.find("MJPG"); at != std::string::npos; at = unknown.find("MJPG", at))
+    unknown.replace(at, 4, "KV00");
+  kvtest::writeFile(dir.file("unknown.avi"), unknown);
+  ASSERT_TRUE(reader.open(System::utf8ToWide(dir.file("unknown.avi"))));
+  EXPECT_TRUE(reader.hasVideo);
+  EXPECT_FALSE(reader.selectVideoStream());
+  EXPECT_TRUE(
+      log.contains("ERROR", "Exception", "can not video decode. in Media::MediaSourceReader::setVideoDecode()"));
+}
+
+TEST(MediaSourceReader, ASecondTooLargeForOneBlockIsRefused) {
+  kvtest::TempDir dir;
+  kvtest::LogCapture log;  // keeps the expected ERROR lines out of the test's output
+  // A WAVE file that claims 600 MHz: one second of float stereo would be 4.8 GB.
+  auto le = [](uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+    return out;
+  };
+  const uint32_t rate = 600000000;
+  std::string format = le(1, 2) + le(2, 2) + le(rate, 4) + le(rate * 4, 4) + le(4, 2) + le(16, 2);
+  std::string data(400, '\x10');
+  std::string riff = "WAVEfmt " + le(16, 4) + format + "data" + le(400, 4) + data;
+  kvtest::writeFile(dir.file("fast.wav"), "RIFF" + le(static_cast<uint32_t>(riff.size()), 4) + riff);
+
+  MediaSourceReader sound;
+  ASSERT_TRUE(sound.open(System::utf8ToWide(dir.file("fast.wav"))));
+  ASSERT_TRUE(sound.selectAudioStream());
+  ASSERT_EQ(sound.audio.blockAlign, 8);
+  try {
+    sound.readAudio(0);
+    ADD_FAILURE() << "a 4.8 GB block was made";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Media::MediaSourceReader::readAudio"), std::string::npos) << e.what();
+  }
+
+  // A failed reopen forgets the streams of the file before.
+  EXPECT_FALSE(sound.open(System::utf8ToWide(dir.file("missing.wav"))));
+  EXPECT_FALSE(sound.hasAudio);
+}
+
+TEST(MediaSourceReader, SoundThatChangesItsChannelsKeepsEachBlockInOneLayout) {
+  kvtest::TempDir dir;
+  // Half a second of mono followed by two seconds of stereo in one MP3 stream.
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=0.5", "-ac", "1", "-c:a", "libmp3lame",
+                              dir.file("mono.mp3")}));
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=2", "-ac", "2", "-c:a", "libmp3lame",
+                              dir.file("stereo.mp3")}));
+  kvtest::writeFile(dir.file("mixed.mp3"),
+                    kvtest::readFile(dir.file("mono.mp3")) + kvtest::readFile(dir.file("stereo.mp3")));
+  MediaSourceReader sound;
+  ASSERT_TRUE(sound.open(System::utf8ToWide(dir.file("mixed.mp3"))));
+  ASSERT_TRUE(sound.selectAudioStream());
+  ASSERT_EQ(sound.audio.channels, 1);
+
+  // The first second is mono: its sound up to the change, silence after it (the stereo frames do not fit).
+  auto first = sound.readAudio(0);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->channels, 1);
+  ASSERT_EQ(first->samples, 44100);
+  const float* mono = first->getChannelData(0);
+  EXPECT_GT(*std::max_element(mono + 5000, mono + 6000), 0.05f);  // the tone is an eighth of full scale
+  EXPECT_EQ(std::count(mono + 30000, mono + 44100, 0.0f), 14100);
+  // The next second comes in the new layout.
+  auto second = sound.readAudio(1);
+  ASSERT_TRUE(second);
+  ASSERT_EQ(second->channels, 2);
+  EXPECT_EQ(sound.audio.blockAlign, 8);
+  const float* left = second->getChannelData(0);
+  EXPECT_GT(*std::max_element(left + 5000, left + 6000), 0.05f);
+}

@@ -1,0 +1,202 @@
+#include <cmath>
+#include <cstring>
+
+#include "media/gpu/GpuPixels.h"
+#include "media/gpu/MediaGpuTest.h"
+#include "media/gpu/ImageBuffer.h"
+#include "media/gpu/ResourceConvert.h"
+
+namespace {
+
+using kvtest::Rgba;
+using Media::ResourceConvert;
+using FormatConversion = kvtest::MediaGpuTest;
+
+// The colour-difference coefficients of each matrix: Y, Cb and Cr from R, G and B, and back.
+struct Matrix {
+  double y[3], cb[3], cr[3];
+  double rFromCr, gFromCb, gFromCr, bFromCb;
+};
+constexpr Matrix kBt601 = {
+    {0.299, 0.587, 0.114}, {-0.169, -0.331, 0.5}, {0.5, -0.419, -0.081}, 1.402, 0.344, 0.714, 1.772};
+constexpr Matrix kBt709 = {
+    {0.2126, 0.7152, 0.0722}, {-0.1146, -0.3854, 0.5}, {0.5, -0.4542, -0.0458}, 1.5748, 0.1873, 0.4681, 1.8556};
+
+// Studio-range YUY2 bytes to RGB.
+Rgba fromYuy2(const Matrix& m, int y, int cb, int cr) {
+  double Y = (y - 16) / 219.0, B = (cb - 128) / 224.0, R = (cr - 128) / 224.0;
+  return {float(Y + m.rFromCr * R), float(Y - m.gFromCb * B - m.gFromCr * R), float(Y + m.bFromCb * B), 1};
+}
+
+std::shared_ptr<Media::ImageBuffer> yuy2Image(uint32_t w, uint32_t h, std::initializer_list<uint8_t> pairs,
+                                              uint32_t pitch = 0) {
+  auto image = std::make_shared<Media::ImageBuffer>();
+  image->format = 107;
+  image->allocate(w, h, pitch);
+  for (uint32_t r = 0; r < h; ++r) {
+    std::memset(image->row(r), 0xEE, image->pitch);
+    std::copy(pairs.begin(), pairs.end(), image->row(r));
+  }
+  return image;
+}
+
+kvtest::Pixels upload(const Media::ImageBuffer& image) {
+  auto buffer = Media::ResourceBuffer::createFromImage(&image);
+  EXPECT_EQ(buffer->format, 10);
+  EXPECT_EQ(buffer->width, image.width);
+  return kvtest::readPixels(*buffer);
+}
+
+TEST(FormatConversionMatrix, ChoiceBySettingAndHeight) {
+  EXPECT_EQ(ResourceConvert::chooseMatrix(0, 720), ResourceConvert::kBt709);
+  EXPECT_EQ(ResourceConvert::chooseMatrix(0, 719), ResourceConvert::kBt601);
+  EXPECT_EQ(ResourceConvert::chooseMatrix(0, 480), ResourceConvert::kBt601);
+  EXPECT_EQ(ResourceConvert::chooseMatrix(1, 1080), ResourceConvert::kBt601);
+  EXPECT_EQ(ResourceConvert::chooseMatrix(2, 480), ResourceConvert::kBt709);
+  EXPECT_EQ(ResourceConvert::chooseMatrix(7, 1080), ResourceConvert::kBt709);  // other values choose by height
+  ResourceConvert::Constant in = ResourceConvert::inputConstant(69, ResourceConvert::kBt601);
+  EXPECT_FLOAT_EQ(in.transform[0][2], 1.59602678f);
+  EXPECT_FLOAT_EQ(in.transform[1][0], -0.391607136f);
+  EXPECT_FLOAT_EQ(in.transform[2][0], 2.0172322f);
+  ResourceConvert::Constant yc48 = ResourceConvert::inputConstant(13, ResourceConvert::kBt601);
+  EXPECT_FLOAT_EQ(yc48.transform[2][1], 14.1755676f);
+  ResourceConvert::Constant out = ResourceConvert::outputConstant(107, ResourceConvert::kBt601);
+  EXPECT_FLOAT_EQ(out.transform[0][0], 0.256788224f);
+  EXPECT_FLOAT_EQ(out.transform[1][2], 0.43921569f);
+  EXPECT_FLOAT_EQ(ResourceConvert::outputConstant(13, ResourceConvert::kBt601).transform[0][1], 0.0733772367f);
+}
+
+// Studio black and white, and a colour under each matrix; the automatic choice follows the image's height.
+TEST_F(FormatConversion, Yuy2UploadsWithTheChosenMatrix) {
+  auto image = yuy2Image(4, 2, {16, 128, 235, 128, 81, 90, 145, 240});
+  kvtest::Pixels pixels = upload(*image);
+  EXPECT_TRUE(kvtest::near(pixels.at(0, 1), {0, 0, 0, 1}));
+  EXPECT_TRUE(kvtest::near(pixels.at(1, 1), {1, 1, 1, 1}));
+  // Pixels 2 and 3 share Cb 90 and Cr 240; 480 lines and setting 0: BT.601.
+  for (uint32_t x : {2u, 3u}) {
+    Rgba want = fromYuy2(kBt601, x == 2 ? 81 : 145, 90, 240);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(pixels.at(x, 0)[k], want[k], kvtest::halfTolerance(want[k]) + 1e-5);
+  }
+  for (auto [setting, height, matrix] : {std::tuple{0, 720u, &kBt709}, std::tuple{0, 480u, &kBt601},
+                                         std::tuple{1, 720u, &kBt601}, std::tuple{2, 16u, &kBt709}}) {
+    SCOPED_TRACE(testing::Message() << "setting " << setting << ", height " << height);
+    service->settings.inputYUVColorSpace = setting;
+    auto tall = yuy2Image(2, height, {81, 90, 145, 240});
+    kvtest::Pixels p = upload(*tall);
+    Rgba want = fromYuy2(*matrix, 81, 90, 240);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(p.at(0, height - 1)[k], want[k], kvtest::halfTolerance(want[k]) + 1e-5);
+  }
+}
+
+// Odd widths: a row holds its last pixel in a full pair. A row too short for that pair (a pitch of exactly
+// 2 x width) is completed with the previous pair's V instead of reading the next row.
+TEST_F(FormatConversion, Yuy2OddWidthsReadNothingPastARow) {
+  auto full = yuy2Image(3, 2, {16, 128, 235, 128, 126, 90, 200, 240});
+  kvtest::Pixels a = upload(*full);
+  Rgba want = fromYuy2(kBt601, 126, 90, 240);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.at(2, 1)[k], want[k], kvtest::halfTolerance(want[k]) + 1e-5);
+
+  auto tight = yuy2Image(3, 2, {16, 128, 235, 150, 126, 90}, 6);
+  kvtest::Pixels b = upload(*tight);
+  Rgba completed = fromYuy2(kBt601, 126, 90, 150);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(b.at(2, 0)[k], completed[k], kvtest::halfTolerance(completed[k]) + 1e-5);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(b.at(2, 1)[k], completed[k], kvtest::halfTolerance(completed[k]) + 1e-5);
+}
+
+TEST_F(FormatConversion, RgbFormatsUploadPremultipliedOrOpaque) {
+  auto rgba = Media::ImageBuffer::create(28, 2, 1);
+  const uint8_t rgbaBytes[8] = {255, 0, 0, 128, 64, 128, 255, 255};
+  std::memcpy(rgba->row(0), rgbaBytes, 8);
+  kvtest::Pixels p28 = upload(*rgba);
+  const float half = 128 / 255.0f;
+  EXPECT_TRUE(kvtest::near(p28.at(0, 0), {half, 0, 0, half}));
+  EXPECT_TRUE(kvtest::near(p28.at(1, 0), {64 / 255.0f, 128 / 255.0f, 1, 1}));
+
+  auto bgra = Media::ImageBuffer::create(87, 1, 1);
+  const uint8_t bgraBytes[4] = {0, 0, 255, 128};
+  std::memcpy(bgra->row(0), bgraBytes, 4);
+  EXPECT_TRUE(kvtest::near(upload(*bgra).at(0, 0), {half, 0, 0, half}));
+
+  auto bgrx = Media::ImageBuffer::create(88, 2, 1);
+  const uint8_t bgrxBytes[8] = {255, 0, 0, 0, 0, 255, 0, 77};
+  std::memcpy(bgrx->row(0), bgrxBytes, 8);
+  kvtest::Pixels p88 = upload(*bgrx);
+  EXPECT_EQ(p88.at(0, 0), (Rgba{0, 0, 1, 1}));
+  EXPECT_EQ(p88.at(1, 0), (Rgba{0, 1, 0, 1}));
+
+  auto pa64 = Media::ImageBuffer::create(11, 1, 1);
+  const uint16_t pa64Values[4] = {65535, 32768, 0, 65535};
+  std::memcpy(pa64->row(0), pa64Values, 8);
+  EXPECT_TRUE(kvtest::near(upload(*pa64).at(0, 0), {1, 32768 / 65535.0f, 0, 1}));
+
+  // Half floats pass through the plain copy when converted explicitly.
+  auto hf64 = kvtest::halfImage(1, 1, [](uint32_t, uint32_t) { return Rgba{0.25f, -0.5f, 2, 0.75f}; });
+  Media::ResourceBuffer copy(0, 0);
+  ResourceConvert().convert(*hf64, copy);
+  EXPECT_EQ(kvtest::readPixels(copy).at(0, 0), (Rgba{0.25f, -0.5f, 2, 0.75f}));
+}
+
+TEST_F(FormatConversion, Yc48UploadsFromItsFixedPointRange) {
+  auto image = Media::ImageBuffer::create(13, 2, 1);
+  const int16_t values[8] = {4096, 0, 0, 0, 2048, -1024, 1024, 0};
+  std::memcpy(image->row(0), values, sizeof(values));
+  kvtest::Pixels pixels = upload(*image);
+  EXPECT_TRUE(kvtest::near(pixels.at(0, 0), {1, 1, 1, 1}));
+  double Y = 0.5, Cb = -0.25, Cr = 0.25;  // 2048 / 4096 and +-1024 / 4096
+  Rgba want = {float(Y + 1.402 * Cr), float(Y - 0.344 * Cb - 0.714 * Cr), float(Y + 1.772 * Cb), 1};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(pixels.at(1, 0)[k], want[k], kvtest::halfTolerance(want[k]) + 1e-4) << k;
+}
+
+// Frames to YUY2 and YC48: white under BT.709 is Y 235 (4096 in YC48) with neutral chroma; a colour survives a
+// round trip within one code; odd widths make a last pair whose second Y repeats the first.
+TEST_F(FormatConversion, FramesReadBackAsYuv) {
+  service->settings.outputYUVColorSpace = 2;
+  auto white = kvtest::frameOf(3, 2, {1, 1, 1, 1});
+  auto yuy2 = white->createImageBuffer(107, false);
+  ASSERT_EQ(yuy2->format, 107);
+  EXPECT_EQ(yuy2->width, 3u);
+  const uint8_t wantWhite[8] = {235, 128, 235, 128, 235, 128, 235, 128};
+  EXPECT_EQ(0, std::memcmp(yuy2->row(1), wantWhite, 8));
+  auto yc48 = white->createImageBuffer(13, false);
+  ASSERT_EQ(yc48->format, 13);
+  int16_t v[4];
+  std::memcpy(v, yc48->row(1) + 16, 8);
+  EXPECT_EQ(v[0], 4096);
+  EXPECT_EQ(v[1], 0);
+  EXPECT_EQ(v[2], 0);
+
+  service->settings.outputYUVColorSpace = 0;  // 2 lines: BT.601
+  service->settings.inputYUVColorSpace = 0;
+  auto source = yuy2Image(2, 2, {120, 90, 125, 200});
+  auto uploaded = Media::ResourceBuffer::createFromImage(source.get());
+  auto frame = kvtest::frameOf(2, 2, {0, 0, 0, 0});
+  service->context->copyResource(frame->texture, uploaded->texture);
+  auto back = frame->createImageBuffer(107, false);
+  const uint8_t original[4] = {120, 90, 125, 200};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(back->row(0)[k], original[k], 1) << k;
+}
+
+TEST_F(FormatConversion, UnsupportedPairsAreRefusedWithBothFormats) {
+  auto bgra = Media::ImageBuffer::create(87, 2, 2);
+  Media::ResourceBuffer bytes(2, 2, 28);
+  try {
+    ResourceConvert().convert(*bgra, bytes);
+    ADD_FAILURE();
+  } catch (const std::exception& e) {
+    std::string text = e.what();
+    EXPECT_NE(text.find("unsupported convert format."), std::string::npos);
+    EXPECT_NE(text.find("DXGI format 87 -> 28"), std::string::npos) << text;
+  }
+  Media::RenderBuffer frame(28, {1, 0});
+  frame.createTexture2D(2, 2);
+  try {
+    frame.createImageBuffer(107, false);
+    ADD_FAILURE();
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("DXGI format 28 -> 107"), std::string::npos);
+  }
+  auto white = kvtest::frameOf(2, 2, {1, 1, 1, 1});
+  EXPECT_THROW(ResourceConvert().convert(*white, 87), std::runtime_error);
+}
+
+}  // namespace

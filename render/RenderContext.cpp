@@ -16,7 +16,7 @@ void RenderContext::setObject(const std::shared_ptr<Edit::Object>& target) {
   position = FramePosition::calculate(objectFrames, frame, frameD);
 }
 
-void RenderContext::setFrame(const std::shared_ptr<Edit::Scene>& target, int32_t frameNumber) {
+void RenderContext::setSceneFrame(const std::shared_ptr<Edit::Scene>& target, int32_t frameNumber) {
   scene = target;
   if (scene) {
     rate = scene->videoRate;

@@ -58,7 +58,16 @@ class RenderContext {
   // up to the first object that is not a filter.
   void collectFilterObjects(uint8_t media);
   // Fills scene, rate, scale, frame, frameD and time for a frame of a scene.
-  void setFrame(const std::shared_ptr<Edit::Scene>& target, int32_t frameNumber);
+  void setSceneFrame(const std::shared_ptr<Edit::Scene>& target, int32_t frameNumber);
+  // Moves the context to another frame of the current object (the anchors visit the stored points): frame,
+  // frameD, time, no frame extension, and the frame position recomputed. Header-only, for the effect framework.
+  void setFrame(int32_t frameNumber, double frameDouble) {
+    frame = frameNumber;
+    frameD = frameDouble;
+    time = rate != 0 ? frameDouble * scale / rate : 0.0;
+    frameExtension = 0;
+    position = FramePosition::calculate(objectFrames, frameNumber, frameDouble);
+  }
 
   // x rounded to the nearest 64-bit integer, halves away from zero.
   static int64_t nearest(double x);

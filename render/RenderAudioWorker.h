@@ -4,6 +4,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "render/PreInputBuffer.h"
 #include "render/RenderWorkerBase.h"
@@ -40,6 +42,16 @@ class RenderAudioWorker : public RenderWorkerBase {
     std::unique_ptr<Media::AudioBuffer> audioBuffer;
     Sync::Event event;
     std::exception_ptr error;
+
+   private:
+    friend class RenderAudioWorker;
+    // Takes the walk if nobody has started it.
+    std::function<void()> claim();
+
+    std::mutex mutex_;
+    bool completed_ = false;
+    std::function<void()> job_;
+    std::thread::id noSteal_;  // the audio object thread, which must not run the walk (it would wait for itself)
   };
 
   // (frame, the frame's samples): on the walk thread, the reference valid during the call only.
@@ -71,6 +83,7 @@ class RenderAudioWorker : public RenderWorkerBase {
   void renderAudioTask(int32_t frame, const FrameCallback& callback);
 
   System::ServiceRef<Edit::EditService> editService_;
+  std::thread::id objectThreadId_;
   Worker::WorkerThread walkThread_{"RenderAudioWorker"};
   Worker::WorkerThread objectThread_{"RenderObjectWorkerAudio"};
 };

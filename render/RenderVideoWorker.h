@@ -27,6 +27,7 @@ class Scene;
 namespace Media {
 class Direct3DService;
 class ImageBuffer;
+class PixelShader;
 class RenderBuffer;
 class ResourceBuffer;
 }  // namespace Media
@@ -113,6 +114,10 @@ class RenderVideoWorker : public RenderWorkerBase {
   void renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation, const FrameCallback& callback);
   // Whether the running request is a preview that a newer preview replaced.
   bool superseded() const;
+  // The end of a run of clipping objects (object thread): the frame keeps what was drawn since the copy only where
+  // the clipping layer covers; interactive previews may show the clipping layer tinted.
+  void composeClipping(Media::RenderBuffer& frame, Media::ResourceBuffer& frameCopy,
+                       Media::RenderBuffer& intermediate, bool tint);
 
   System::Config config_{"Render.video"};
   System::Config::Float gridStep_{config_, "GridStep", &gridStep, 200.0f};
@@ -130,6 +135,7 @@ class RenderVideoWorker : public RenderWorkerBase {
   std::atomic<uint32_t> previewGeneration_{0};
   // The preview number of the request the walk thread is running (0: not a preview).
   std::atomic<uint32_t> runningPreview_{0};
+  std::unique_ptr<Media::PixelShader> clippingShader_;  // made on the object thread at first use
 
   Worker::WorkerThread walkThread_{"RenderVideoWorker"};
   Worker::WorkerThread objectThread_{"RenderObjectWorkerVideo"};

@@ -219,6 +219,9 @@ TEST_F(ObjectOutput, PlainDrawingIsPixelAlignedAtThePositionAndCentre) {
   simple.blend.value = 3;  // multiply
   simple.transparency.setValueAt(50, 0);
   auto second = kvtest::frameOf(64, 36, {1, 1, 0.5f, 1});
+  auto standard = object({L"標準描画"});  // leaves its own constants bound
+  source(standard).set(2, 2, {1, 1, 0.5f, 1});
+  draw(standard, *second);
   draw(o, *second);
   // Centred now: frame x 36 shows image x 12.
   expectNear(kvtest::readPixels(*second).at(36, 18), composed(3, {12.5f / 16, 0.5f, 0, 1}, {1, 1, 0.5f, 1}, 0.5f));

@@ -183,8 +183,14 @@ void RenderVideoWorker::Walk::postObjectTask(VideoRenderContext& context, std::s
   context.addGroupControls();
   // On the walking thread, so that pre-input work (nested walks among it) is posted ahead of this object.
   context.preInputVideo();
-  objects_.addTask(0, [copy = context, keepAlive = std::move(keepAlive)]() mutable { copy.renderObject(); });
+  objects_.addTask(0, [copy = context, keepAlive = std::move(keepAlive), worker = &worker_,
+                       cancellable = cancellable_]() mutable {
+    if (cancellable && worker->superseded()) return;  // a newer preview replaced this frame
+    copy.renderObject();
+  });
+  // Both belong to this object; the task's copy keeps them.
   context.objectList.reset();
+  context.preInputBuffer.reset();
 }
 
 void RenderVideoWorker::Walk::postControlTask(const std::shared_ptr<Edit::Object>& object) {
@@ -192,7 +198,8 @@ void RenderVideoWorker::Walk::postControlTask(const std::shared_ptr<Edit::Object
   EffectBase& control = *object->effects.front();
   control.preInputVideo(context_);
   RenderVideoWorker* worker = &worker_;
-  objects_.addTask(0, [copy = context_, worker]() mutable {
+  objects_.addTask(0, [copy = context_, worker, cancellable = cancellable_]() mutable {
+    if (cancellable && worker->superseded()) return;
     worker->keptImage.reset();
     EffectBase& effect = *copy.object->effects.front();
     effect.controlVideo(copy);
@@ -201,16 +208,27 @@ void RenderVideoWorker::Walk::postControlTask(const std::shared_ptr<Edit::Object
       effect.collectAnchor(copy, 0, 0);
     }
   });
+  context_.preInputBuffer.reset();
 }
 
 void RenderVideoWorker::Walk::flushCamera() {
   if (!context_.cameraControl) return;
+  auto takesPart = [](const Edit::Object& object) {
+    const EffectBase* output = object.effects.size() >= 2 ? object.effects[1].get() : nullptr;
+    return object.camera && !object.clipping && output && !isBasicOutput(*output);
+  };
+  // The depths read the camera's (and groups') matrices, which their control tasks compute on the object thread:
+  // those tasks must have run before two or more objects are sorted, or the order would depend on timing.
+  if (std::count_if(cameraList_.begin(), cameraList_.end(),
+                    [&](const CameraEntry& entry) { return takesPart(*entry.context.object); }) >= 2) {
+    objects_.flush();
+  }
   std::vector<CameraEntry*> inCamera;
   std::vector<CameraEntry*> others;
   for (CameraEntry& entry : cameraList_) {
     const Edit::Object& object = *entry.context.object;
-    EffectBase* output = object.effects.size() >= 2 ? object.effects[1].get() : nullptr;
-    if (object.camera && !object.clipping && output && !isBasicOutput(*output)) {
+    if (takesPart(object)) {
+      EffectBase* output = object.effects[1].get();
       OutputView view;
       output->getOutputView(view, entry.context);
       const System::Matrix4 m = view.getObjectViewMatrix();
@@ -419,11 +437,13 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
                 type == RenderTaskType::Preview);
       completed = walk.run();
       if (!completed) {
-        // A newer preview replaced this one: what is still queued is dropped, what runs finishes.
+        // A newer preview replaced this one while it walked: what is still queued is dropped.
         ObjectQueueGuard::drain(objectThread_);
         keptImage.reset();
       } else {
         objectThread_.flush();
+        // Replaced while its tasks ran: they skipped their drawing, and nobody waits for the frame.
+        completed = !superseded();
       }
     }
     direct3D_->context->flush();

@@ -219,14 +219,17 @@ std::shared_ptr<RenderAudioWorker::RenderingBuffer> RenderAudioWorker::createPre
       target->complete(std::make_exception_ptr(std::runtime_error("unknown exception.")));
     }
   };
-  // Completes the buffer when the task goes without having run (the worker stopped), so no waiter is left
-  // waiting for it.
+  // Completes the buffer when the task goes without anyone having taken the walk (the worker stopped), so no
+  // waiter is left waiting for it. A walk that was taken completes the buffer itself.
   struct Completion {
     std::shared_ptr<RenderingBuffer> buffer;
-    ~Completion() { buffer->complete(std::make_exception_ptr(std::runtime_error("render task cancelled."))); }
+    ~Completion() {
+      if (buffer && buffer->claim()) buffer->complete(std::make_exception_ptr(std::runtime_error("render task cancelled.")));
+    }
   };
-  walkThread_.addTask(static_cast<int32_t>(RenderTaskType::OneOff),
-                      [completion = std::make_shared<Completion>(Completion{buffer})] {
+  auto completion = std::make_shared<Completion>();
+  completion->buffer = buffer;
+  walkThread_.addTask(static_cast<int32_t>(RenderTaskType::OneOff), [completion = std::move(completion)] {
                         if (std::function<void()> job = completion->buffer->claim()) job();
                       });
   return buffer;

@@ -14,6 +14,7 @@
 #include "media/audio/AudioBuffer.h"
 #include "render/AudioGroupControlState.h"
 #include "render/AudioRenderContext.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 
 namespace Render {
@@ -139,6 +140,12 @@ void RenderAudioWorker::renderScene(const std::shared_ptr<Edit::Scene>& scene, i
   context.setSceneFrame(scene, frame);
   context.audioBuffer = &audioBuffer;
   const FrameSamples samples = frameSamples(*scene, frame);
+  // A frame longer than one sample array can hold (a broken rate) fails the request here, before any task would
+  // mix into a buffer that could not be sized.
+  if (static_cast<uint64_t>(samples.count) * sizeof(float) > UINT32_MAX - 31) {
+    throw System::Exception::fromFormat("Render::RenderAudioWorker::renderScene", "invalid audio buffer size.",
+                                        L"samples = %d", samples.count);
+  }
   context.sampleRange.rate = scene->audioRate;
   context.sampleRange.first = samples.first;
   context.sampleRange.count = samples.count;

@@ -187,6 +187,9 @@ void RenderVideoWorker::Walk::postObjectTask(VideoRenderContext& context, std::s
                        cancellable = cancellable_]() mutable {
     if (cancellable && worker->superseded()) return;  // a newer preview replaced this frame
     copy.renderObject();
+    // Each object's work goes to the GPU at once: the driver draws while the next object is prepared, and the
+    // object's images are released when its batch is done instead of all at the end of the frame.
+    worker->direct3D_->context->flush();
   });
   // Both belong to this object; the task's copy keeps them.
   context.objectList.reset();
@@ -417,7 +420,13 @@ void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame
 void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation,
                                         const FrameCallback& callback) {
   const auto started = std::chrono::steady_clock::now();
-  Media::RenderBuffer renderBuffer;
+  // One frame buffer serves every request: the callback's reference is valid during the call only, and requests
+  // run one at a time. Its texture is made again only when the scene's size changes.
+  if (!frameBuffer_ || frameBuffer_->format != direct3D_->pixelFormat ||
+      frameBuffer_->sampleDesc.count != direct3D_->frameSampleDesc.count) {
+    frameBuffer_ = std::make_unique<Media::RenderBuffer>();
+  }
+  Media::RenderBuffer& renderBuffer = *frameBuffer_;
   ResourceCache resourceCache(temporaryImageCacheSize);
   anchorList->clear();
   runningPreview_ = generation;

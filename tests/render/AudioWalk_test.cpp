@@ -72,6 +72,12 @@ TEST_F(AudioWalk, FrameSampleRangesTileTheTimeline) {
   context.setSceneFrame(edit_->currentScene, 7);
   EXPECT_EQ(context.getAudioSampleRange().count, 1470);
   EXPECT_EQ(renderAudio(7)->samples, 1470);
+
+  // A frame too long for any buffer (rates no dialog allows) fails the walk before anything is mixed.
+  scene().audioRate = 2000000000;
+  scene().videoScale = 1000;
+  Media::AudioBuffer buffer;
+  EXPECT_THROW(audio().renderScene(edit_->currentScene, 0, buffer), std::runtime_error);
 }
 
 // One-second blocks of a scene's sound: block 1 at 48000 Hz and 30000/1001 fps starts inside frame 29; a block

@@ -15,6 +15,7 @@
 #include "platform/qt/DrawQt.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/StrokeStyle.h"
+#include "platform/qt/SvgDocument.h"
 #include "platform/qt/TextLayout.h"
 
 namespace Platform {
@@ -370,6 +371,16 @@ void DrawSurface::drawTextLayout(DrawPoint origin, const TextLayout& layout, con
                               QSizeF(metrics.widthIncludingTrailingWhitespace, metrics.height))
                            .adjusted(-line, -line, line, line);
   d.mark(clip ? box.intersected(inked) : inked);
+}
+
+bool DrawSurface::drawSvgDocument(const SvgDocument& document, float width, float height) {
+  Data& d = *data_;
+  if (!d.drawing) return false;
+  d.prepare();
+  d.painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  const bool drawn = document.render(d.painter, width, height);
+  d.mark(QRectF(0, 0, width, height));
+  return drawn;
 }
 
 const QImage& imageOf(const DrawSurface& surface) { return surface.data().image; }

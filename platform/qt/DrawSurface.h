@@ -13,6 +13,7 @@ class DrawBitmap;
 class DrawBrush;
 class PathGeometry;
 class StrokeStyle;
+class SvgDocument;
 class TextFormat;
 class TextLayout;
 
@@ -86,6 +87,8 @@ class DrawSurface {
   void drawText(const wchar_t* text, size_t length, const TextFormat& format, const DrawRect& box,
                 const DrawBrush& brush, bool clip);
   void drawTextLayout(DrawPoint origin, const TextLayout& layout, const DrawBrush& brush, bool clip);
+  // The document in the viewport (0, 0, width, height); false when the renderer could not draw it.
+  bool drawSvgDocument(const SvgDocument& document, float width, float height);
 
   Data& data() const { return *data_; }
 

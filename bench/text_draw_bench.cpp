@@ -71,6 +71,21 @@ void TextFrameEdgeAndShadow(benchmark::State& state) {
 }
 BENCHMARK(TextFrameEdgeAndShadow)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
+// The same frame's image without the text: made, cleared and finished, to tell the text's share.
+void EmptyFrame(benchmark::State& state) {
+  Services services;
+  const std::wstring text = frameText();
+  Media::TextDraw draw;
+  configure(draw, text, 0.075f, 1.0f);
+  draw.layout();
+  for (auto _ : state) {
+    Media::ResourceBuffer image(std::max(draw.getWidth(), 1920u), std::max(draw.getHeight(), 1080u));
+    image.clear(0.0f);
+    services.direct3D.context->finish();
+  }
+}
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
 void TextFrameLayoutOnly(benchmark::State& state) {
   Services services;
   const std::wstring text = frameText();

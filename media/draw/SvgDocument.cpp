@@ -105,7 +105,7 @@ void SvgDocument::setSize(std::unique_ptr<ResourceBuffer>& out, const std::wstri
   }
   RenderTargetDirect3D target = image->getSurface();
   {
-    RenderTargetDirect3D::DrawScope scope(target);
+    RenderTargetDirect3D::DrawScope scope(target, RenderTargetDirect3D::DrawScope::Mode::Over);
     SvgDocument document(path);
     Platform::SvgElement* root = document.document->root();
     if (document.monochrome) setColor(root, color);

@@ -271,7 +271,8 @@ void TextDraw::draw(ResourceBuffer& output) {
     characters.reserve(static_cast<size_t>(characterIndex));
   }
   RenderTargetDirect3D target = output.getSurface();
-  RenderTargetDirect3D::DrawScope scope(target);
+  // Glyphs only paint over the image: it need not be read back.
+  RenderTargetDirect3D::DrawScope scope(target, RenderTargetDirect3D::DrawScope::Mode::Over);
   struct Leave {
     TextDraw& draw;
     ~Leave() {
@@ -394,14 +395,21 @@ void TextDraw::drawGlyph(float x, float y) {
     throw System::Exception::fromHResult("Direct2DService::Get().factory->CreatePathGeometry",
                                          "Media::TextDraw::drawGlyph", hr);
   fontFace.getOutline(*geometry, glyph);
-  Platform::StrokeStyle* style = roundStroke ? roundStyle_ : nullptr;
-  if (shadowOffset > 0.0f) {
-    context->drawGeometry(*geometry, edgeBrush.get(), x + shadowOffset, y + shadowOffset, edgeBrush.get(),
-                          strokeWidth, style);
-    context->drawGeometry(*geometry, textBrush.get(), x, y, textBrush.get(), strokeWidth, style);
-  } else {
-    context->drawGeometry(*geometry, textBrush.get(), x, y, edgeBrush.get(), strokeWidth, style);
+  // The outline's stroke, made once for the shadow and the glyph: stroked first, then filled, so the fill covers
+  // the stroke's inner half.
+  std::shared_ptr<Platform::PathGeometry> stroke;
+  if (strokeWidth > 0.0f) {
+    if (int32_t hr = geometry->widen(strokeWidth, roundStroke ? roundStyle_ : nullptr, &stroke); hr < 0)
+      throw System::Exception::fromHResult("geometry->Widen", "Media::TextDraw::drawGlyph", hr);
   }
+  if (shadowOffset > 0.0f) {
+    if (stroke) context->fillGeometry(*stroke, *edgeBrush, x + shadowOffset, y + shadowOffset);
+    context->fillGeometry(*geometry, *edgeBrush, x + shadowOffset, y + shadowOffset);
+    if (stroke) context->fillGeometry(*stroke, *textBrush, x, y);
+  } else if (stroke) {
+    context->fillGeometry(*stroke, *edgeBrush, x, y);
+  }
+  context->fillGeometry(*geometry, *textBrush, x, y);
 }
 
 // --- Control tags ------------------------------------------------------------------------------------------------

@@ -94,7 +94,7 @@ void FigureList::drawFigure(const Figure& figure, std::unique_ptr<Media::Resourc
   clearImage(*image, {0, 0, 0, 0});
   Media::RenderTargetDirect3D target = image->getSurface();
   {
-    Media::RenderTargetDirect3D::DrawScope scope(target);
+    Media::RenderTargetDirect3D::DrawScope scope(target, Media::RenderTargetDirect3D::DrawScope::Mode::Over);
     Platform::SolidColorBrush brush(color);
     // The circle sits half a pixel inside the image on every side.
     float W = w, H = h, o = 0.0f;

@@ -108,7 +108,7 @@ std::unique_ptr<Media::ResourceBuffer> TransitionList::createWipeMask(const Tran
   }
   if (a > 0.0f && b > 0.0f) {
     Media::RenderTargetDirect3D target = image->getSurface();
-    Media::RenderTargetDirect3D::DrawScope scope(target);
+    Media::RenderTargetDirect3D::DrawScope scope(target, Media::RenderTargetDirect3D::DrawScope::Mode::Over);
     Platform::SolidColorBrush white({1, 1, 1, 1});
     target.context()->fillGeometry(*transition.shape->createPathGeometry((w - a) / 2.0f, (h - b) / 2.0f, a, b),
                                    white);

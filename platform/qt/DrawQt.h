@@ -57,6 +57,9 @@ ScaledFont fontOf(const std::wstring& family, int weight, FontStyle style, int s
 class TextLayout;
 class DrawBitmap;
 class DrawSurface;
+class StrokeStyle;
+// The outline of a path's stroke (filled with the winding rule, it is the stroke).
+QPainterPath strokeOutline(const QPainterPath& path, float width, const StrokeStyle* style);
 // Paints a layout with its box's top-left corner at origin; the painter's pen is the text's colour.
 void paintTextLayout(QPainter& painter, const TextLayout& layout, QPointF origin);
 QImage& imageOf(DrawBitmap& bitmap);

@@ -123,6 +123,13 @@ QRectF rectOf(const DrawRect& r) { return QRectF(QPointF(r.left, r.top), QPointF
 
 }  // namespace
 
+QPainterPath strokeOutline(const QPainterPath& path, float width, const StrokeStyle* style) {
+  QPainterPathStroker stroker(penOf(SolidColorBrush({0, 0, 0, 1}), width, style));
+  QPainterPath outline = stroker.createStroke(path);
+  outline.setFillRule(Qt::WindingFill);
+  return outline;
+}
+
 DrawSurface::DrawSurface() : data_(std::make_unique<Data>()) {}
 
 DrawSurface::~DrawSurface() {
@@ -321,11 +328,23 @@ void DrawSurface::drawGeometry(const PathGeometry& geometry, const DrawBrush& br
 }
 
 void DrawSurface::fillGeometry(const PathGeometry& geometry, const DrawBrush& brush) {
+  fillGeometry(geometry, brush, {0.0f, 0.0f});
+}
+
+void DrawSurface::fillGeometry(const PathGeometry& geometry, const DrawBrush& brush, DrawPoint offset) {
   Data& d = *data_;
   if (!d.drawing || !geometry.isClosed()) return;
   d.prepare();
-  d.painter.fillPath(geometry.data().fill, brushOf(brush));
-  d.mark(geometry.data().fill.boundingRect().adjusted(-1, -1, 1, 1));
+  const QPainterPath& path = geometry.data().fill;
+  if (offset.x != 0.0f || offset.y != 0.0f) {
+    d.painter.save();
+    d.painter.translate(offset.x, offset.y);
+    d.painter.fillPath(path, brushOf(brush));
+    d.painter.restore();
+  } else {
+    d.painter.fillPath(path, brushOf(brush));
+  }
+  d.mark(path.boundingRect().translated(offset.x, offset.y).adjusted(-1, -1, 1, 1));
 }
 
 void DrawSurface::drawBitmap(const DrawBitmap& bitmap, const DrawRect& destination, float opacity,

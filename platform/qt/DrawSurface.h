@@ -80,6 +80,8 @@ class DrawSurface {
   void drawGeometry(const PathGeometry& geometry, const DrawBrush& brush, float strokeWidth,
                     const StrokeStyle* style);
   void fillGeometry(const PathGeometry& geometry, const DrawBrush& brush);
+  // The geometry filled moved by the offset.
+  void fillGeometry(const PathGeometry& geometry, const DrawBrush& brush, DrawPoint offset);
   // The source rectangle of the bitmap (all of it when null) stretched into the destination.
   void drawBitmap(const DrawBitmap& bitmap, const DrawRect& destination, float opacity, InterpolationMode mode,
                   const DrawRect* source = nullptr);

@@ -147,6 +147,20 @@ void TextDraw::setPresetColorLookup(PresetColorLookup lookup) {
   presetLookup() = std::move(lookup);
 }
 
+void TextDraw::setDecoration(int choice) {
+  struct Decoration {
+    float edgeRatio, shadowStrength;
+    bool roundJoins;
+  };
+  static const Decoration kDecorations[] = {{0.0f, 0.0f, true},    {0.0f, 1.0f, true},   {0.0f, 0.5f, true},
+                                            {0.15f, 0.0f, true},   {0.075f, 0.0f, true}, {0.225f, 0.0f, true},
+                                            {0.075f, 0.0f, false}};
+  const Decoration& d = kDecorations[choice >= 0 && choice < 7 ? choice : 0];
+  edgeRatio = d.edgeRatio;
+  shadowStrength = d.shadowStrength;
+  roundJoins = d.roundJoins;
+}
+
 uint32_t TextDraw::getWidth() const { return imageSide(leftMargin + contentWidth + rightMargin); }
 uint32_t TextDraw::getHeight() const { return imageSide(topMargin + contentHeight + bottomMargin); }
 uint32_t TextDraw::getAtlasWidth() const { return imageSide(atlasWidth); }

@@ -74,6 +74,11 @@ class TextDraw {
   // The preset colours that colour tags may name (the palettes' named entries); none until it is set.
   static void setPresetColorLookup(PresetColorLookup lookup);
 
+  // The text objects' decoration choices, in their order: 標準文字, 影付き文字, 影付き文字(薄), 縁取り文字,
+  // 縁取り文字(細), 縁取り文字(太), 縁取り文字(角). Sets the edge ratio, the shadow strength and the round joins;
+  // a choice out of range is the first.
+  void setDecoration(int choice);
+
   // Settings, filled by the caller before the first pass.
   const wchar_t* text = nullptr;  // NUL-terminated; the caller keeps it alive
   double time = 0.0;              // seconds since the object's start

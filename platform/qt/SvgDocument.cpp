@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/qt/DrawQt.h"
+#include "platform/qt/QtApplication.h"
 #include "system/Text.h"
 
 namespace Platform {
@@ -703,7 +704,9 @@ int32_t SvgDocument::create(const std::string& bytes, std::shared_ptr<SvgDocumen
   std::shared_ptr<SvgDocument> document(new SvgDocument());
   if (int32_t hr = SvgTree::read(bytes, *document); hr < 0) return hr;
   SvgTree::resolveFills(*document);
-  // What the renderer refuses is no document either.
+  // What the renderer refuses is no document either. Its text elements reach the font database, which needs the
+  // application object.
+  QtApplication::ensure();
   const std::string xml = document->toXml();
   QSvgRenderer renderer(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size())));
   if (!renderer.isValid()) return kSvgInvalidData;

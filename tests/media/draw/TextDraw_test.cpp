@@ -104,6 +104,18 @@ TEST_F(TextDrawTest, MeasuresLinesSpacingAndMarginsFromTheGlyphs) {
   }
 }
 
+TEST_F(TextDrawTest, DecorationChoicesSetEdgeShadowAndJoins) {
+  const float expected[][3] = {{0, 0, 1}, {0, 1, 1}, {0, 0.5f, 1}, {0.15f, 0, 1}, {0.075f, 0, 1}, {0.225f, 0, 1},
+                               {0.075f, 0, 0}, {0, 0, 1}};
+  for (int choice = 0; choice < 8; ++choice) {
+    Media::TextDraw draw;
+    draw.setDecoration(choice);
+    EXPECT_EQ(draw.edgeRatio, expected[choice][0]) << choice;
+    EXPECT_EQ(draw.shadowStrength, expected[choice][1]) << choice;
+    EXPECT_EQ(draw.roundJoins, expected[choice][2] != 0) << choice;
+  }
+}
+
 // A character outside the Basic Multilingual Plane is one character with one glyph.
 TEST_F(TextDrawTest, SupplementaryCharactersAreOneGlyph) {
   Media::TextDraw draw;

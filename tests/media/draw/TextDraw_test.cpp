@@ -104,7 +104,7 @@ TEST_F(TextDrawTest, MeasuresLinesSpacingAndMarginsFromTheGlyphs) {
   }
 }
 
-TEST_F(TextDrawTest, DecorationChoicesSetEdgeShadowAndJoins) {
+TEST(TextDraw, DecorationChoicesSetEdgeShadowAndJoins) {
   const float expected[][3] = {{0, 0, 1}, {0, 1, 1}, {0, 0.5f, 1}, {0.15f, 0, 1}, {0.075f, 0, 1}, {0.225f, 0, 1},
                                {0.075f, 0, 0}, {0, 0, 1}};
   for (int choice = 0; choice < 8; ++choice) {

@@ -10,6 +10,7 @@
 #include "effect/MovementBase.h"
 #include "effect/anchor/AnchorEvent.h"
 #include "effect/anchor/AnchorList.h"
+#include "render/RenderService.h"
 #include "render/VideoRenderContext.h"
 #include "system/Exception.h"
 #include "system/SettingService.h"
@@ -38,12 +39,12 @@ AnchorEffectBase::Hooks& AnchorEffectBase::hooks() {
 }
 
 void AnchorEffectBase::moveContextTo(Render::VideoRenderContext& context, int32_t frame, double frameD) {
-  context.frame = frame;
-  context.frameD = frameD;
-  context.frameExtension = 0;
-  if (context.rate > 0) context.time = frameD * context.scale / context.rate;
-  if (context.object) context.objectFrames = context.object->frames();
-  context.position = Render::FramePosition::calculate(context.objectFrames, frame, frameD);
+  context.setFrame(frame, frameD);
+}
+
+bool AnchorEffectBase::isClippingVisible() {
+  const Render::RenderService* render = Render::RenderService::instance();
+  return render == nullptr || render->videoWorker.visibleClippingObject != 0;
 }
 
 int32_t AnchorEffectBase::pointFrame(const Edit::Object& object, int32_t pointIndex) {
@@ -147,9 +148,7 @@ bool AnchorEffectBase::anchorEvent(Anchor::AnchorEvent& event) {
       return true;
     case Anchor::AnchorEvent::kClick:
       if (event.pointIndex == Anchor::AnchorItem::kClippingButton) {
-        const Hooks& h = hooks();
-        const bool visible = h.isClippingVisible ? h.isClippingVisible() : true;
-        Edit::EditCommand::setVisibleClippingObjectView(!visible);
+        Edit::EditCommand::setVisibleClippingObjectView(!isClippingVisible());
       } else if (event.pointIndex >= 0 && event.pointIndex < Anchor::AnchorItem::kAllPoints && event.object) {
         if (hooks().showSettingFrame) {
           hooks().showSettingFrame(event.object, pointFrame(*event.object, event.pointIndex));

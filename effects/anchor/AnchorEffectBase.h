@@ -36,8 +36,6 @@ class AnchorEffectBase : public EffectBase {
   struct Hooks {
     // The clipping button's picture while clipping objects are shown or hidden. Missing: no picture.
     std::function<std::shared_ptr<Platform::DrawBitmap>(bool visible)> clippingIcon;
-    // Whether clipping objects are shown ("VisibleClippingObject" of the video render worker). Missing: shown.
-    std::function<bool()> isClippingVisible;
     // The stored point that the object setting window shows for the object. Missing: the point of the section
     // the rendered frame lies in.
     std::function<int32_t(const Edit::Object& object)> settingPoint;
@@ -86,6 +84,8 @@ class AnchorEffectBase : public EffectBase {
   // The frame of stored point i: the start for 0, the start plus section point i for 1 <= i <= n, the end beyond.
   static int32_t pointFrame(const Edit::Object& object, int32_t pointIndex);
   static bool isFocused(const Render::VideoRenderContext& context);
+  // Whether the preview shows clipping objects ("VisibleClippingObject" of the video render worker).
+  static bool isClippingVisible();
   // The object's placement at the context's frame: its output view, without its rotation-centre offset when asked.
   static Render::OutputView placementOf(Render::VideoRenderContext& context, bool clearCentre);
 

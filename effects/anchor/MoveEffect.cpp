@@ -101,9 +101,8 @@ void MoveEffect::makeAnchor(Render::VideoRenderContext& context, const EffectPtr
 
   if (context.object->clipping != 0 && context.firstClipping != 0) {
     const Hooks& h = hooks();
-    const bool visible = h.isClippingVisible ? h.isClippingVisible() : true;
     context.anchorList->addRect(context.object, effect, AnchorItem::kClippingButton,
-                                h.clippingIcon ? h.clippingIcon(visible) : nullptr);
+                                h.clippingIcon ? h.clippingIcon(isClippingVisible()) : nullptr);
   }
 
   addWholeObjectAnchor(context, effect, width, height, wholeFlags);

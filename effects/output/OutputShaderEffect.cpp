@@ -192,6 +192,8 @@ void OutputShaderEffect::drawObjectPlain(Render::VideoRenderContext& context, Me
     std::memcpy(block + 4, &alpha, 4);
     std::memcpy(block + 8, offset, 8);
     Media::ConstantBufferCommon::update(constants, block);
+    // The two-source draw binds no constants of its own.
+    Direct3D.context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &constants);
     shaderList->pixelShader(BuiltInShader::kPlainBlend).draw(renderBuffer, image, *backdrop, over);
   } else {
     std::memcpy(block, &alpha, 4);

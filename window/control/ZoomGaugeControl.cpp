@@ -11,11 +11,13 @@ namespace Control {
 
 ZoomGaugeControl::ZoomGaugeControl(Window::ControlArea& area, int x, int y, int w, int h)
     : WindowControlRenderTarget(area, x, y, w, h) {
+  wheelEnabled = true;
   procMove();
 }
 
 ZoomGaugeControl::ZoomGaugeControl(Window::WindowControl& parent, int x, int y, int w, int h)
     : WindowControlRenderTarget(parent, x, y, w, h) {
+  wheelEnabled = true;
   procMove();
 }
 

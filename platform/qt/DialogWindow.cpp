@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "platform/qt/ControlFont.h"
+#include "platform/qt/ControlFontData.h"
 #include "platform/qt/DialogQt.h"
 #include "platform/qt/DrawQt.h"
 #include "platform/qt/NativeWindow.h"
@@ -98,7 +98,10 @@ int DialogWindow::run(const std::wstring& title, Handler& handler, WindowHandle*
   return result;
 }
 
-WindowHandle* DialogWindow::handleOf(NativeWindow& window) { return handleOfWidget(window.qtWidget()); }
+WindowHandle* DialogWindow::handleOf(NativeWindow& window) {
+  // The top-level window (the frame with the menu bar), not the client widget inside it.
+  return handleOfWidget(window.qtWidget()->window());
+}
 
 ScreenRect DialogWindow::windowRect(WindowHandle* window) {
   ScreenRect r;
@@ -131,10 +134,8 @@ void DialogWindow::end(int code) {
 WindowHandle* DialogWindow::handle() const { return handleOfWidget(data_->widget); }
 
 void DialogWindow::setFont(const ControlFont& font) {
-  QFont qfont(toQString(font.family()));
-  if (font.pixelHeight() > 0) qfont.setPixelSize(font.pixelHeight());
-  data_->font = qfont;
-  if (data_->widget) data_->widget->setFont(qfont);
+  data_->font = font.data().font;
+  if (data_->widget) data_->widget->setFont(data_->font);
 }
 
 int DialogWindow::textWidth(const std::wstring& text) const {

@@ -2,8 +2,8 @@
 
 #include "platform/qt/DrawSurface.h"
 #include "window/StyleBrushSet.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
-#include "window/control/ToolTipBridge.h"
 
 namespace Control {
 
@@ -27,7 +27,7 @@ void ButtonControl::procMouseHover() {
   if (!toolTip.empty()) showToolTipBelowCursor(toolTip);
 }
 
-void ButtonControl::showToolTipBelowCursor(const std::wstring& text) { ToolTipBridge::showBelowCursor(text); }
+void ButtonControl::showToolTipBelowCursor(const std::wstring& text) { Window::ToolTips::showAtCursor(text.c_str()); }
 
 Platform::DrawBrush* ButtonControl::stateBrush() const {
   if (!enabled) return brushes.buttonBodyDisable.get();

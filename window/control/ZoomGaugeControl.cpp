@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "window/StyleBrushSet.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/control/PaintScope.h"
-#include "window/control/ToolTipBridge.h"
 
 namespace Control {
 
@@ -56,7 +56,7 @@ void ZoomGaugeControl::procWheel(int, int, int delta) {
   request(kZoomSteps[static_cast<size_t>(next)]);
 }
 
-void ZoomGaugeControl::procMouseHover() { ToolTipBridge::showBelowCursor(L"レイヤー表示の拡大率を変更"); }
+void ZoomGaugeControl::procMouseHover() { Window::ToolTips::showAtCursor(L"レイヤー表示の拡大率を変更"); }
 
 void ZoomGaugeControl::procPaint() {
   PaintScope scope(*this, *this);

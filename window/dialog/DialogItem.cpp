@@ -1,15 +1,14 @@
 #include "window/dialog/DialogItem.h"
 
+#include <cerrno>
 #include <regex>
 
 #include "platform/qt/DialogWindow.h"
-#include "system/Format.h"
-#include "window/control/NumberText.h"
-#include <cerrno>
-
 #include "system/Exception.h"
+#include "system/Format.h"
 #include "system/TranslateService.h"
-#include "window/control/ToolTipBridge.h"
+#include "window/ToolTips.h"
+#include "window/control/NumberText.h"
 
 namespace Dialog {
 
@@ -50,16 +49,15 @@ Platform::DialogControl* DialogItem::createControl(Platform::DialogWindow& dialo
 void DialogItem::showToolTip(Platform::DialogControl* control, const std::wstring& text) {
   if (!control) return;
   const Platform::ScreenRect r = control->screenRect();
-  Control::ToolTipBridge::showAt(r.left, r.bottom + 1, text, 3000);
+  Window::ToolTips::show(r.left, r.bottom + 1, text.c_str(), Window::ToolTips::kWindowDelay);
 }
 
 void DialogItem::showToolTipForWindow(Platform::DialogControl* control, const std::wstring& message,
                                       const std::wstring& detail) {
   if (!control) return;
   const Platform::ScreenRect r = control->screenRect();
-  std::wstring text = Translate::TranslateService::translate(Translate::TranslateService::Kind::Message, message.c_str());
-  text += L" " + detail;
-  Control::ToolTipBridge::showAt(r.left, r.bottom + 1, text, 3000);
+  Window::ToolTips::showForWindow({r.left, r.top, r.right - r.left, r.bottom - r.top}, message.c_str(),
+                                  detail.c_str());
 }
 
 bool DialogItem::textRule(Platform::DialogControl* control, std::wstring& text, bool required) {

@@ -6,8 +6,8 @@
 #include "media/draw/GdiFontList.h"
 #include "system/Exception.h"
 #include "system/TranslateService.h"
+#include "window/ToolTips.h"
 #include "window/WindowService.h"
-#include "window/control/ToolTipBridge.h"
 #include "window/dialog/DialogItemInteger.h"
 #include "window/dialog/DialogItemListBox.h"
 #include "window/dialog/DialogItemNameText.h"
@@ -63,7 +63,7 @@ void DialogTemplate::addButton(const wchar_t* label, std::function<void()> callb
 }
 
 bool DialogTemplate::create(int minimumWidth, Platform::WindowHandle* owner) {
-  Control::ToolTipBridge::hide();
+  Window::ToolTips::hide();
   PlaybackStop::stop();
   width = minimumWidth;
   height = 0;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/qt/DrawSurface.h"
 #include "platform/qt/VirtualKey.h"
@@ -78,6 +80,11 @@ class ControlFixture : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
+    // A press reaches the controls only while the window is the active one.
+    for (int i = 0; i < 200 && !windows().window()->isActive(); ++i) {
+      Platform::WindowInput::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     bounds_ = {0, 0, 800, 560};
     area = std::make_unique<Window::ControlArea>(100, &bounds_, &bounds_);
   }

@@ -64,6 +64,8 @@ TEST_F(SliderInputsTest, DragsSnapToStepsAndShiftDragsFinelyWithoutAJump) {
 
   input->move(120, 110);
   input->press(120, 110);
+  input->move(150, 110);  // past the desktop's drag distance
+  EXPECT_EQ(slider->value, 300);
   input->move(127, 110);
   EXPECT_EQ(slider->value, 70);  // 7.0
   // Shift pressed mid-drag: the drag restarts from here, so the value stays and then moves finely.

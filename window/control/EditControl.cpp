@@ -13,6 +13,7 @@
 #include "system/SettingService.h"
 #include "window/StyleBrushSet.h"
 #include "window/WindowMouseService.h"
+#include "window/menu/PopupMenu.h"
 #include "window/control/EditScrollBarControl.h"
 #include "window/control/PaintScope.h"
 
@@ -311,10 +312,23 @@ void EditControl::procMouseDrag(int x, int y) {
 }
 
 void EditControl::procRightDown(int, int) {
-  // The context menu arrives with the menus.
+  if (Window::WindowMouse* pressed = mouseService.pressedElement()) pressed->captured = true;
+  Window::PopupMenu menu;
+  fillContextMenu(menu);
+  menu.show();
 }
 
-void EditControl::fillContextMenu(Window::PopupMenu&) {}
+void EditControl::fillContextMenu(Window::PopupMenu& menu) {
+  const bool selected = selectionStart != selectionEnd;
+  // Each item sends the character its key would type.
+  if (selected) {
+    menu.insertItem(L"切り取り", [this] { procChar(24); });
+    menu.insertItem(L"コピー", [this] { procChar(3); });
+  }
+  menu.insertItem(L"貼り付け", [this] { procChar(22); });
+  if (selected) menu.insertItem(L"削除", [this] { procChar(127); });
+  else menu.insertItem(L"すべてを選択", [this] { procChar(1); });
+}
 
 void EditControl::procWheel(int x, int y, int delta) {
   if (!scrollBar) return;

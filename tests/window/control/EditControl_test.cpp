@@ -246,3 +246,31 @@ TEST_F(EditControlTest, PastingAMegabyteOfTextKeepsEveryCharacter) {
   EXPECT_EQ(box->text.size(), big.size());
   EXPECT_EQ(box->caret, static_cast<int>(big.size()));
 }
+
+TEST_F(EditControlTest, TheContextMenuOffersWhatTheSelectionAllowsAndSendsItsCharacter) {
+  auto box = makeBox();
+  box->rightClickMenu = true;
+  box->setFocus(true);
+  setText(*box, L"copy this", 9);
+  prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, L"すべてを選択"); };
+  input->move(120, 110);
+  input->press(120, 110, Input::Right);
+  input->release(120, 110, Input::Right);
+  ASSERT_EQ(prompt.menus.size(), 1u);
+  EXPECT_EQ(prompt.menus[0], (std::vector<std::string>{"貼り付け", "すべてを選択"}));
+  EXPECT_EQ(box->selectionEnd, 9);
+
+  prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, L"切り取り"); };
+  input->press(120, 110, Input::Right);
+  input->release(120, 110, Input::Right);
+  EXPECT_EQ(prompt.menus[1], (std::vector<std::string>{"切り取り", "コピー", "貼り付け", "削除"}));
+  EXPECT_EQ(box->text, L"");
+  EXPECT_EQ(clipboard.value, L"copy this");
+
+  // An unfocused box does not take the right button.
+  box->setFocus(false);
+  mouse().changeFocus(nullptr);
+  input->press(120, 110, Input::Right);
+  input->release(120, 110, Input::Right);
+  EXPECT_EQ(prompt.menus.size(), 2u);
+}

@@ -73,10 +73,7 @@ DialogWindow* DialogInput::active() {
 }
 
 void DialogInput::focus(DialogControl& control) {
-  if (QWidget* widget = keyTarget(control)) {
-    widget->activateWindow();
-    widget->setFocus(Qt::OtherFocusReason);
-  }
+  if (QWidget* widget = keyTarget(control)) widget->setFocus(Qt::OtherFocusReason);
   QApplication::processEvents();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "edit/EditHooks.h"
 #include "media/draw/GdiFontList.h"
 #include "system/Exception.h"
 #include "system/TranslateService.h"
@@ -13,12 +14,10 @@
 #include "window/dialog/DialogItemNameText.h"
 #include "window/dialog/DialogItemNumber.h"
 #include "window/dialog/DialogItemText.h"
-#include "window/dialog/PlaybackStop.h"
+#include "window/menu/PopupMenu.h"
 
 namespace Dialog {
 namespace {
-
-const Platform::ScreenRect* popupPosition = nullptr;
 
 std::wstring dialogText(const wchar_t* text) {
   return text ? Translate::TranslateService::translate(Translate::TranslateService::Kind::Dialog, text) : L"";
@@ -31,8 +30,6 @@ DialogTemplate::DialogTemplate(const wchar_t* title) : title(title) {}
 DialogTemplate::~DialogTemplate() = default;
 
 bool DialogTemplate::onMessage(Platform::DialogWindow&, int, int) { return false; }
-
-void DialogTemplate::setPopupMenuPosition(const Platform::ScreenRect* position) { popupPosition = position; }
 
 DialogItemText* DialogTemplate::addItemText(const std::wstring& text, bool required) {
   return addItem(std::make_unique<DialogItemText>(L"名前", text, required));
@@ -64,7 +61,7 @@ void DialogTemplate::addButton(const wchar_t* label, std::function<void()> callb
 
 bool DialogTemplate::create(int minimumWidth, Platform::WindowHandle* owner) {
   Window::ToolTips::hide();
-  PlaybackStop::stop();
+  if (const auto& stopPlayback = Edit::EditHooks::get().stopPlayback) stopPlayback();
   width = minimumWidth;
   height = 0;
   std::wstring caption = dialogText(title);
@@ -125,9 +122,10 @@ void DialogTemplate::initialize(Platform::DialogWindow& dialog) {
     y = (ownerRect.top + ownerRect.bottom - windowHeight) / 2;
   } else {
     int px = 0, py = 0;
-    if (popupPosition) {
-      px = popupPosition->left;
-      py = popupPosition->top;
+    if (Window::PopupMenu::isCommandRunning()) {
+      // Opened by a context-menu command: where that menu opened.
+      px = Window::PopupMenu::menuPointX();
+      py = Window::PopupMenu::menuPointY();
     } else {
       Platform::DialogWindow::cursorPosition(px, py);
     }

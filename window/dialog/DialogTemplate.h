@@ -58,10 +58,6 @@ class DialogTemplate : private Platform::DialogWindow::Handler {
   }
   void addButton(const wchar_t* label, std::function<void()> callback, int32_t width = 0);
 
-  // Where a dialog without "OK" opens while it is being opened from a popup-menu command: the menu service
-  // sets it for the time of the command (null: the mouse cursor).
-  static void setPopupMenuPosition(const Platform::ScreenRect* position);
-
   const wchar_t* title;
   int32_t width = 0;
   int32_t height = 0;

@@ -13,6 +13,7 @@
 
 #include "platform/qt/DialogQt.h"
 #include "platform/qt/DrawQt.h"
+#include "platform/qt/FileDialog.h"
 #include "platform/qt/VirtualKey.h"
 
 namespace Platform {
@@ -65,6 +66,40 @@ void DialogInput::whenShown(std::function<void(DialogWindow&)> script, int timeo
     }
   });
   timer->start();
+}
+
+void DialogInput::whenFileDialogShown(std::function<void(FileDialog&)> script, int timeoutMs) {
+  const size_t before = FileDialog::openDialogs().size();
+  auto* timer = new QTimer();
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, before, timeoutMs, script = std::move(script)] {
+    const auto& open = FileDialog::openDialogs();
+    QWidget* widget = open.size() > before ? widgetOf(open.back()->handle()) : nullptr;
+    if (widget && widget->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      FileDialog& dialog = *open.back();
+      try {
+        script(dialog);
+      } catch (...) {
+        dialog.reject();
+      }
+      return;
+    }
+    if (clock->elapsed() > timeoutMs) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start();
+}
+
+void DialogInput::clickRowButton(FileDialog& dialog) {
+  if (FileDialogRow* row = dialog.row())
+    if (QWidget* widget = widgetOf(row->handle()))
+      if (auto* button = widget->findChild<QPushButton*>()) button->click();
 }
 
 DialogWindow* DialogInput::active() {

@@ -8,6 +8,7 @@ namespace Platform {
 class DialogControl;
 class DialogListView;
 class DialogWindow;
+class FileDialog;
 
 // Synthetic user input for the dialogs, delivered as the toolkit's own events so that it takes the same road as
 // real input (tests drive modal dialogs with it from inside their loops). Keys are virtual-key codes.
@@ -19,6 +20,10 @@ class DialogInput {
   // Runs the script once a dialog that is not open yet has opened and shows, inside its loop. A dialog that does
   // not show within timeoutMs is not waited for any longer.
   static void whenShown(std::function<void(DialogWindow&)> script, int timeoutMs = 5000);
+  // The same for a file dialog.
+  static void whenFileDialogShown(std::function<void(FileDialog&)> script, int timeoutMs = 5000);
+  // Clicks the "Setting" button of a save dialog's added row.
+  static void clickRowButton(FileDialog& dialog);
   // The innermost open dialog, or null.
   static DialogWindow* active();
 

@@ -173,7 +173,7 @@ TEST_F(SettingsDialogsTest, TheKeyFieldCapturesKeysWithModifiers) {
     named = key->control->text();
     DialogInput::key(*key->control, Key::Shift, L"", DialogInput::Shift);  // a modifier alone changes nothing
     EXPECT_EQ(key->code, 0x6041);
-    DialogInput::key(*key->control, 0x13);  // Pause: a key without a name
+    DialogInput::key(*key->control, 0x14);  // Caps Lock: a key without a name
     unnamed = key->code;
     DialogInput::key(*key->control, Key::Tab, L"\t");  // Tab is captured, not a focus move
     EXPECT_TRUE(key->control->hasFocus());

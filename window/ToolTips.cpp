@@ -17,7 +17,9 @@ struct State {
   std::wstring text;
   bool active = false;
   int delay = 0;
-  System::Timer timer;
+  std::unique_ptr<System::Timer> timer = std::make_unique<System::Timer>();
+  // At the end of the process the timers' table may be gone already: a timer still set then is left as it is.
+  ~State() { (void)timer.release(); }
 };
 
 State& state() {
@@ -51,12 +53,12 @@ void ToolTips::show(int screenX, int screenY, const wchar_t* text, int delay) {
   if (delay != 0) {
     s.delay = delay;
     if (delay > 0)
-      s.timer.set(delay, [] {
+      s.timer->set(delay, [] {
         if (state().delay != 0 && state().active) hide();
       });
   } else {
     s.delay = 0;
-    s.timer.clear();
+    s.timer->clear();
   }
   std::wstring shown = translated(text);
   if (shown.size() > kMaxText) shown.resize(kMaxText);
@@ -81,7 +83,7 @@ void ToolTips::hide() {
   if (!s.active) return;
   s.active = false;
   s.delay = 0;
-  s.timer.clear();
+  s.timer->clear();
   if (s.window) s.window->hide();
 }
 
@@ -113,7 +115,7 @@ void ToolTips::destroy() {
   s.active = false;
   s.delay = 0;
   try {
-    s.timer.clear();
+    s.timer->clear();
   } catch (...) {
     // logged by the builder; the loop that ticked it is gone
   }

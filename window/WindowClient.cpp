@@ -71,7 +71,7 @@ void WindowClient::appendWindowMenu(BaseMenu& menu) {
       area = value;
       windowService.relayout();
     }));
-    if (value == area) item.menu->checkItem(item.id, true);
+    if (value == area) placement.checkItem(item, true);
   }
   placement.insertSeparator();
 
@@ -97,7 +97,7 @@ void WindowClient::appendWindowMenu(BaseMenu& menu) {
       action();
       windowService.relayout();
     });
-    if (move.greyed) item.menu->enableItem(item.id, false);
+    if (move.greyed) moves.enableItem(item, false);
   }
   placement.insertSeparator();
   placement.insertItem(L"ウィンドウを閉じる", [this] { toggleVisible(); });

@@ -255,7 +255,7 @@ TEST_F(WindowMouseServiceTest, DroppedFilesThatAreGoneAreLeftOutAndADropOfNoneIs
   EXPECT_TRUE(a.dropped.empty());
   for (const std::string& line : a.take()) EXPECT_EQ(line.rfind("Drop", 0), std::string::npos) << line;
 
-  // Ten thousand files pass in one piece.
+  // Ten thousand files arrive whole.
   std::vector<std::wstring> many(10000, kept);
   EXPECT_TRUE(input->dropFiles(many, 150, 150));
   EXPECT_EQ(a.dropped.size(), 10000u);

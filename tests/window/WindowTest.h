@@ -122,6 +122,20 @@ class WindowFixture : public ::testing::Test {
   }
 
   static Window::WindowService& windows() { return *System::Service<Window::WindowService>::get(); }
+  // Sizes the main window so that the docked windows' layout extent is width x height pixels (the menu bar and
+  // whatever frame the platform draws are measured by trying).
+  static void setLayoutExtent(int width, int height) {
+    Platform::NativeWindow& window = *windows().window();
+    int w = width, h = height;
+    for (int i = 0; i < 4; ++i) {
+      window.setGeometry(0, 0, w, h);
+      for (int j = 0; j < 3; ++j) Platform::WindowInput::processEvents();
+      const int dw = width - windows().layoutWidth(), dh = height - windows().layoutHeight();
+      if (dw == 0 && dh == 0) return;
+      w += dw;
+      h += dh;
+    }
+  }
   static Window::WindowMouseService& mouse() { return *System::Service<Window::WindowMouseService>::get(); }
 
   ScriptedPrompt prompt;

@@ -47,6 +47,16 @@ MenuItem BaseMenu::setRadioItem(const MenuItem& item) {
   return item;
 }
 
+MenuItem BaseMenu::enableItem(const MenuItem& item, bool enabled) {
+  item.menu->enableItem(item.id, enabled);
+  return item;
+}
+
+MenuItem BaseMenu::checkItem(const MenuItem& item, bool checked) {
+  item.menu->checkItem(item.id, checked);
+  return item;
+}
+
 int BaseMenu::getSubMenuPosition(const BaseMenu& sub) const { return menu->subMenuPosition(sub.menu); }
 
 MenuItem BaseMenu::setShortcut(const MenuItem& item, int defaultCode) {

@@ -36,6 +36,9 @@ class BaseMenu {
   void insertSeparator();
   // The item shows its check as a bullet.
   MenuItem setRadioItem(const MenuItem& item);
+  // Greys an item (or enables it again); puts the check mark on it (or takes it off).
+  MenuItem enableItem(const MenuItem& item, bool enabled);
+  MenuItem checkItem(const MenuItem& item, bool checked);
   // The position of the item whose sub-menu is sub; -1 when there is none.
   int getSubMenuPosition(const BaseMenu& sub) const;
   // Makes the item a keyboard command (the shortcut list) named by getItemPathName, with a default key code;

@@ -70,6 +70,8 @@ bool parseCode(const std::string& text, int& out) {
 
 }  // namespace
 
+const std::map<int, std::wstring>& Shortcut::keyNameTable() { return keyNames(); }
+
 std::wstring Shortcut::filePath() { return System::FileName::getExpandedPath(L"%AppData%/keyboard.ini"); }
 
 Shortcut::Shortcut() {

@@ -56,6 +56,8 @@ class Shortcut {
   bool processKey(int virtualKey);
   // "Ctrl+", "Shift+", "Alt+" and the key's name; empty (and logged) for a key without a name.
   static std::wstring getCodeName(int code);
+  // Every key that has a name (virtual-key code → name), for choosing keys.
+  static const std::map<int, std::wstring>& keyNameTable();
   // The code of the key with the modifiers held now.
   static int currentCode(int virtualKey);
   void eraseCommands(const std::function<bool(const Entry&)>& predicate);

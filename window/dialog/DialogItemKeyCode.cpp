@@ -43,7 +43,7 @@ bool DialogItemKeyCode::capture(Platform::DialogControl::Event& event) {
       if (event.shift) next += Window::Shortcut::kShift;
       if (event.alt) next += Window::Shortcut::kAlt;
       // Only keys with a name can be stored.
-      code = Window::Shortcut::getCodeName(event.key & Window::Shortcut::kKeyMask).empty() ? 0 : next;
+      code = Window::Shortcut::keyNameTable().count(event.key & Window::Shortcut::kKeyMask) ? next : 0;
       update();
       return true;
     }

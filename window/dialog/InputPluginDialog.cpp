@@ -5,7 +5,6 @@
 #include <regex>
 
 #include "platform/qt/DialogListView.h"
-#include "platform/qt/NativeMenu.h"
 #include "platform/qt/VirtualKey.h"
 #include "system/FileName.h"
 #include "system/StringHelper.h"
@@ -98,7 +97,7 @@ bool InputPluginDialog::show() {
   list->beforeMenu = [this, list] {
     // Over no row the entry keeps its last state.
     auto* row = dynamic_cast<InputPluginItem*>(list->contextItem);
-    if (row && settingsEntry.menu) settingsEntry.menu->enableItem(settingsEntry.id, row->plugin->hasConfigDialog());
+    if (row) list->contextMenu.enableItem(settingsEntry, row->plugin->hasConfigDialog());
   };
   if (!create(700)) return false;
   const std::vector<InputPluginItem*> shown = list->getItemViewList();

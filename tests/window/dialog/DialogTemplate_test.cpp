@@ -43,6 +43,8 @@ TEST_F(DialogTemplateTest, ADialogValidatesItsItemsAndReturnsTheirValues) {
   DialogInput::whenShown([&](Platform::DialogWindow& window) {
     EXPECT_TRUE(dialog.showOk);
     EXPECT_EQ(ratio->control->text(), L"1.5");
+    DialogInput::type(*count->control, L"x9");  // letters never reach a number field
+    EXPECT_EQ(count->control->text(), L"59");
     name->control->setText(L"a/b");
     count->control->setText(L"12abc");
     DialogInput::click(*button(window, Dialog::DialogTemplate::kOkId));

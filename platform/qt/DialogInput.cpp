@@ -61,8 +61,10 @@ void DialogInput::whenShown(std::function<void(DialogWindow&)> script, int timeo
       return;
     }
     if (clock->elapsed() > timeoutMs) {
+      // A dialog that never showed is ended, so the caller does not wait for ever.
       timer->stop();
       timer->deleteLater();
+      if (open.size() > before) open.back()->end(0);
     }
   });
   timer->start();

@@ -17,8 +17,8 @@ class DialogInput {
   enum Modifier { None = 0, Shift = 1, Control = 2, Alt = 4 };
   enum class Mouse { Move, LeftDown, LeftUp, RightDown, RightUp };
 
-  // Runs the script once a dialog that is not open yet has opened and shows, inside its loop. A dialog that does
-  // not show within timeoutMs is not waited for any longer.
+  // Runs the script once a dialog that is not open yet has opened and shows, inside its loop. After timeoutMs
+  // without one the wait ends, and a dialog that opened but never showed is ended.
   static void whenShown(std::function<void(DialogWindow&)> script, int timeoutMs = 5000);
   // The same for a file dialog.
   static void whenFileDialogShown(std::function<void(FileDialog&)> script, int timeoutMs = 5000);

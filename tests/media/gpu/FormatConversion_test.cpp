@@ -206,6 +206,22 @@ TEST_F(FormatConversion, ShortPitchesUploadOnlyWhatEachRowHolds) {
   }
 }
 
+// A 0 x 0 image fails in the texture's creation whatever its format, as an image with one side 0 does.
+TEST_F(FormatConversion, EmptyImagesFailAsTextureCreationForEveryFormat) {
+  for (int format : {10, 28, 87, 88, 107, 13}) {
+    for (auto [w, h] : {std::pair{0u, 0u}, std::pair{0u, 2u}}) {
+      SCOPED_TRACE(testing::Message() << format << ": " << w << " x " << h);
+      auto image = Media::ImageBuffer::create(format, w, h);
+      try {
+        Media::ResourceBuffer::createFromImage(image.get());
+        ADD_FAILURE() << "no error";
+      } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Direct3D.device->CreateTexture2D"), std::string::npos) << e.what();
+      }
+    }
+  }
+}
+
 TEST_F(FormatConversion, UnsupportedPairsAreRefusedWithBothFormats) {
   auto bgra = Media::ImageBuffer::create(87, 2, 2);
   Media::ResourceBuffer bytes(2, 2, 28);

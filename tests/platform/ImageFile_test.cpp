@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/qt/ImageFileReader.h"
@@ -119,4 +120,15 @@ TEST(ImageFile, ReadsFirstFrameAsEightBitRgbaAndRefusesBadFiles) {
   uint32_t w = 0, h = 0;
   EXPECT_TRUE(readRgba(dir.file("cut.png"), w, h).empty());
   EXPECT_NE(reader.openResource("999"), 0);
+
+  // A header that declares more than kMaxSide pixels a side: the size is known without decoding, and nothing is
+  // decoded.
+  kvtest::writeFile(dir.file("bomb.gif"), std::string("GIF89a\x05\x46\x38\x39\x00\x00\x00"
+                                                      ",\x00\x00\x00\x00\x05\x46\x38\x39\x00\x02\x00;",
+                                                      26));
+  ASSERT_EQ(reader.open(dir.file("bomb.gif")), 0);
+  EXPECT_EQ(reader.width(), 17925u);
+  EXPECT_EQ(reader.height(), 14648u);
+  uint8_t pixel[4];  // the call claims room for every row: only the size limit refuses
+  EXPECT_EQ(static_cast<uint32_t>(reader.copyPixels(pixel, 17925 * 4, SIZE_MAX)), 0x80070057u);
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int32_t kInvalidData = static_cast<int32_t>(0x8007000D);
 // Rows are converted a band of about this many bytes at a time.
-constexpr size_t kBandBytes = size_t{4} << 20;
+constexpr size_t kBandBytes = size_t{1} << 20;
 
 // Converts the rows of a decoded picture into rows of pitch bytes in the target format, one band at a time, so
 // that no full-size copy is made beside the output. The source may be the output itself.

@@ -110,6 +110,16 @@ TEST(ImageFile, ReadsFirstFrameAsEightBitRgbaAndRefusesBadFiles) {
     EXPECT_NEAR(rgba[2], c.b, c.tolerance) << c.name;
     EXPECT_EQ(rgba[3], 255) << c.name;
   }
+  // Conversion in bands of rows (here two): palette and grey pictures from a decoded copy, RGBA in place. Every
+  // pixel comes out as the tool decodes it.
+  for (std::string format : {"pal8", "gray", "rgba"}) {
+    std::string path = dir.file(format + ".png");
+    ASSERT_TRUE(
+        kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=1024x300,format=" + format, "-frames:v", "1", path}));
+    ASSERT_TRUE(kvtest::ffmpeg({"-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", path + ".rgba"}));
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(asString(readRgba(path, w, h)), kvtest::readFile(path + ".rgba")) << format;
+  }
 
   ImageFileReader reader;
   EXPECT_EQ(static_cast<uint32_t>(reader.open(dir.file("none.png"))), 0x80070002u);

@@ -345,8 +345,8 @@ TEST(MediaSourceReader, PicturesOfAVariableRateLastUntilTheNextOne) {
   kvtest::TempDir dir;
   std::vector<int64_t> starts;  // milliseconds
   for (int n = 0; n < 45; ++n) starts.push_back(n / 3 * 100 + (n % 3 == 0 ? 0 : n % 3 == 1 ? 20 : 70));
-  std::string filter = std::string(kPattern) +
-                       ",settb=1/1000,setpts='(trunc(N/3)*100+if(eq(mod(N,3),1),20,0)+if(eq(mod(N,3),2),70,0))/1000/TB'";
+  std::string filter = std::string(kPattern) + ",settb=1/1000,setpts='(trunc(N/3)*100" +
+                       "+if(eq(mod(N,3),1),20,0)+if(eq(mod(N,3),2),70,0))/1000/TB'";
   std::string mp4 = dir.file("vfr.mp4");
   ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=30:d=1.5", "-vf", filter, "-fps_mode",
                               "passthrough", "-c:v", "libx264", "-qp", "2", "-g", "12", "-bf", "2",
@@ -362,7 +362,8 @@ TEST(MediaSourceReader, PicturesOfAVariableRateLastUntilTheNextOne) {
     int wrong = 0;
     for (int n = 0; n < video.length; ++n) {
       // The request's time as the reader computes it, rounded to 100 ns.
-      int64_t time = (2 * int64_t{n} * 10000000 * video.video.scale + video.video.rate) / (2 * int64_t{video.video.rate});
+      const int64_t rate = video.video.rate, scale = video.video.scale;
+      int64_t time = (2 * int64_t{n} * 10000000 * scale + rate) / (2 * rate);
       int shown = 0;
       while (shown + 1 < 45 && starts[shown + 1] * 10000 <= time) ++shown;
       auto image = video.readVideo(n);

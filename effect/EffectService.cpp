@@ -68,12 +68,17 @@ EffectService::EffectService()
   aliases.clear();
   registerAlias(L"object", AliasDefine::kObject);
   registerAlias(L"effect", AliasDefine::kEffect);
+  movementParamsManager.loadMovementParams();
+  paletteManager.loadPalettes();
   initialized = true;
 }
 
 EffectService::~EffectService() {
   // Entries write their menu settings back as they are destroyed; effects go before the movements that
   // their prototypes' items point to.
+  paletteManager.presetColors.clear();
+  paletteManager.palettes.clear();
+  movementParamsManager.params.clear();
   aliases.clear();
   effects.clear();
   movements.clear();

@@ -14,6 +14,8 @@
 #include "effect/EffectDefine.h"
 #include "effect/MovementBase.h"
 #include "effect/MovementDefine.h"
+#include "effect/preset/MovementParamsManager.h"
+#include "effect/preset/PaletteManager.h"
 
 namespace Effect {
 
@@ -22,7 +24,8 @@ namespace Effect {
 // the number is the entry's default menu order.
 //
 // Start-up registers, in order: the 8 movements, the catalogue's first effect classes, the scripts, the
-// catalogue's last effect classes and the aliases ("object", then "effect"). The layers that provide effect
+// catalogue's last effect classes, the aliases ("object", then "effect"), the movement-parameter presets and the
+// palettes. The layers that provide effect
 // classes and scripts install their steps with setCatalogue before the service is first acquired.
 class EffectService {
  public:
@@ -120,6 +123,10 @@ class EffectService {
   int32_t takeRegistrationIndex() { return counter++; }
 
   const std::vector<std::unique_ptr<AliasDefine>>& getAliases() const { return aliases; }
+
+  // The movement-parameter presets, and the palettes with their preset colours.
+  MovementParamsManager movementParamsManager;
+  PaletteManager paletteManager;
 
  private:
   bool insertEffect(const std::shared_ptr<EffectBase>& prototype, int32_t index);

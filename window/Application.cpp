@@ -34,6 +34,7 @@
 #include "window/WindowClient.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
+#include "window/menu/Shortcut.h"
 
 namespace Window {
 namespace {
@@ -81,6 +82,7 @@ std::vector<Stage> startUpOrder() {
       service<Media::XAudio2Service>("Media::XAudio2Service"),
       service<Resource::ResourceService>("Resource::ResourceService"),
       service<Event::EventService>("Event::EventService"),
+      service<Shortcut>("Window::Shortcut"),
       service<WindowMouseService>("Window::WindowMouseService"),
       service<WindowService>("Window::WindowService"),
       service<Effect::EffectService>("Effect::EffectService"),

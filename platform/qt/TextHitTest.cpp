@@ -44,8 +44,9 @@ struct TextHitTest::Data {
     float top, height;
   };
   std::vector<Paragraph> paragraphs;
-  std::vector<Line> lines;
+  std::vector<Line> lines;  // top and height in pixels
   uint32_t textLength = 0;
+  qreal factor = 1.0;  // pixels per unit of the whole-pixel font the layouts are set in
 
   const Paragraph& paragraphOf(const Line& line) const { return paragraphs[line.paragraph]; }
   QTextLine qtLine(const Line& line) const { return paragraphOf(line).layout->lineAt(line.index); }
@@ -69,14 +70,18 @@ struct TextHitTest::Data {
   float xOf(const Line& line, uint32_t position) const {
     const Paragraph& p = paragraphOf(line);
     const uint32_t local = position > p.start ? position - p.start : 0;
-    return static_cast<float>(qtLine(line).cursorToX(p.toUtf16(std::min(local, p.length))));
+    return static_cast<float>(qtLine(line).cursorToX(p.toUtf16(std::min(local, p.length))) * factor);
   }
 };
 
 TextHitTest::TextHitTest(const std::wstring& text, const TextFormat& format, float maxWidth, float)
     : data_(std::make_unique<Data>()) {
-  const QFont font =
+  // Set as TextLayout sets it: a whole pixel size, scaled to the exact one.
+  const ScaledFont scaled =
       fontOf(format.familyName(), format.fontWeight(), format.fontStyle(), format.fontStretch(), format.fontSize());
+  const QFont& font = scaled.font;
+  data_->factor = scaled.factor;
+  const qreal f = scaled.factor;
   data_->textLength = static_cast<uint32_t>(text.size());
   uint32_t start = 0;
   float y = 0.0f;
@@ -98,15 +103,16 @@ TextHitTest::TextHitTest(const std::wstring& text, const TextFormat& format, flo
     option.setUseDesignMetrics(true);
     option.setTextDirection(Qt::LeftToRight);
     paragraph.layout->setTextOption(option);
-    const qreal width = format.wordWrapping() == WordWrapping::NoWrap ? kUnboundedWidth : std::max(0.0f, maxWidth);
+    const qreal width =
+        format.wordWrapping() == WordWrapping::NoWrap ? kUnboundedWidth : std::max(0.0f, maxWidth) / f;
     paragraph.layout->beginLayout();
     for (;;) {
       QTextLine line = paragraph.layout->createLine();
       if (!line.isValid()) break;
       line.setLeadingIncluded(true);
       line.setLineWidth(width);
-      line.setPosition(QPointF(0.0, y));
-      const float height = static_cast<float>(line.height());
+      line.setPosition(QPointF(0.0, y / f));
+      const float height = static_cast<float>(line.height() * f);
       data_->lines.push_back({data_->paragraphs.size(), line.lineNumber(), y, height});
       y += height;
     }
@@ -167,7 +173,7 @@ HitTestMetrics TextHitTest::hitTestPoint(float x, float y, bool* trailing, bool*
   uint32_t first = 0, end = 0;
   d.lineRange(line, first, end);
   const QTextLine q = d.qtLine(line);
-  const uint32_t caret = p.start + p.fromUtf16(q.xToCursor(x, QTextLine::CursorBetweenCharacters));
+  const uint32_t caret = p.start + p.fromUtf16(q.xToCursor(x / d.factor, QTextLine::CursorBetweenCharacters));
   // The nearest character boundary, as the character before it hit on its trailing half.
   bool isTrailing = false;
   uint32_t position = caret;

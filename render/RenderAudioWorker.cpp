@@ -14,6 +14,7 @@
 #include "media/audio/AudioBuffer.h"
 #include "render/AudioGroupControlState.h"
 #include "render/AudioRenderContext.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 
 namespace Render {
@@ -139,6 +140,12 @@ void RenderAudioWorker::renderScene(const std::shared_ptr<Edit::Scene>& scene, i
   context.setSceneFrame(scene, frame);
   context.audioBuffer = &audioBuffer;
   const FrameSamples samples = frameSamples(*scene, frame);
+  // A frame longer than one sample array can hold (a broken rate) fails the request here, before any task would
+  // mix into a buffer that could not be sized.
+  if (static_cast<uint64_t>(samples.count) * sizeof(float) > UINT32_MAX - 31) {
+    throw System::Exception::fromFormat("Render::RenderAudioWorker::renderScene", "invalid audio buffer size.",
+                                        L"samples = %d", samples.count);
+  }
   context.sampleRange.rate = scene->audioRate;
   context.sampleRange.first = samples.first;
   context.sampleRange.count = samples.count;
@@ -219,14 +226,17 @@ std::shared_ptr<RenderAudioWorker::RenderingBuffer> RenderAudioWorker::createPre
       target->complete(std::make_exception_ptr(std::runtime_error("unknown exception.")));
     }
   };
-  // Completes the buffer when the task goes without having run (the worker stopped), so no waiter is left
-  // waiting for it.
+  // Completes the buffer when the task goes without anyone having taken the walk (the worker stopped), so no
+  // waiter is left waiting for it. A walk that was taken completes the buffer itself.
   struct Completion {
     std::shared_ptr<RenderingBuffer> buffer;
-    ~Completion() { buffer->complete(std::make_exception_ptr(std::runtime_error("render task cancelled."))); }
+    ~Completion() {
+      if (buffer && buffer->claim()) buffer->complete(std::make_exception_ptr(std::runtime_error("render task cancelled.")));
+    }
   };
-  walkThread_.addTask(static_cast<int32_t>(RenderTaskType::OneOff),
-                      [completion = std::make_shared<Completion>(Completion{buffer})] {
+  auto completion = std::make_shared<Completion>();
+  completion->buffer = buffer;
+  walkThread_.addTask(static_cast<int32_t>(RenderTaskType::OneOff), [completion = std::move(completion)] {
                         if (std::function<void()> job = completion->buffer->claim()) job();
                       });
   return buffer;

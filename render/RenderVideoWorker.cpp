@@ -183,8 +183,17 @@ void RenderVideoWorker::Walk::postObjectTask(VideoRenderContext& context, std::s
   context.addGroupControls();
   // On the walking thread, so that pre-input work (nested walks among it) is posted ahead of this object.
   context.preInputVideo();
-  objects_.addTask(0, [copy = context, keepAlive = std::move(keepAlive)]() mutable { copy.renderObject(); });
+  objects_.addTask(0, [copy = context, keepAlive = std::move(keepAlive), worker = &worker_,
+                       cancellable = cancellable_]() mutable {
+    if (cancellable && worker->superseded()) return;  // a newer preview replaced this frame
+    copy.renderObject();
+    // Each object's work goes to the GPU at once: the driver draws while the next object is prepared, and the
+    // object's images are released when its batch is done instead of all at the end of the frame.
+    worker->direct3D_->context->flush();
+  });
+  // Both belong to this object; the task's copy keeps them.
   context.objectList.reset();
+  context.preInputBuffer.reset();
 }
 
 void RenderVideoWorker::Walk::postControlTask(const std::shared_ptr<Edit::Object>& object) {
@@ -192,7 +201,8 @@ void RenderVideoWorker::Walk::postControlTask(const std::shared_ptr<Edit::Object
   EffectBase& control = *object->effects.front();
   control.preInputVideo(context_);
   RenderVideoWorker* worker = &worker_;
-  objects_.addTask(0, [copy = context_, worker]() mutable {
+  objects_.addTask(0, [copy = context_, worker, cancellable = cancellable_]() mutable {
+    if (cancellable && worker->superseded()) return;
     worker->keptImage.reset();
     EffectBase& effect = *copy.object->effects.front();
     effect.controlVideo(copy);
@@ -201,16 +211,27 @@ void RenderVideoWorker::Walk::postControlTask(const std::shared_ptr<Edit::Object
       effect.collectAnchor(copy, 0, 0);
     }
   });
+  context_.preInputBuffer.reset();
 }
 
 void RenderVideoWorker::Walk::flushCamera() {
   if (!context_.cameraControl) return;
+  auto takesPart = [](const Edit::Object& object) {
+    const EffectBase* output = object.effects.size() >= 2 ? object.effects[1].get() : nullptr;
+    return object.camera && !object.clipping && output && !isBasicOutput(*output);
+  };
+  // The depths read the camera's (and groups') matrices, which their control tasks compute on the object thread:
+  // those tasks must have run before two or more objects are sorted, or the order would depend on timing.
+  if (std::count_if(cameraList_.begin(), cameraList_.end(),
+                    [&](const CameraEntry& entry) { return takesPart(*entry.context.object); }) >= 2) {
+    objects_.flush();
+  }
   std::vector<CameraEntry*> inCamera;
   std::vector<CameraEntry*> others;
   for (CameraEntry& entry : cameraList_) {
     const Edit::Object& object = *entry.context.object;
-    EffectBase* output = object.effects.size() >= 2 ? object.effects[1].get() : nullptr;
-    if (object.camera && !object.clipping && output && !isBasicOutput(*output)) {
+    if (takesPart(object)) {
+      EffectBase* output = object.effects[1].get();
       OutputView view;
       output->getOutputView(view, entry.context);
       const System::Matrix4 m = view.getObjectViewMatrix();
@@ -399,7 +420,13 @@ void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame
 void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation,
                                         const FrameCallback& callback) {
   const auto started = std::chrono::steady_clock::now();
-  Media::RenderBuffer renderBuffer;
+  // One frame buffer serves every request: the callback's reference is valid during the call only, and requests
+  // run one at a time. Its texture is made again only when the scene's size changes.
+  if (!frameBuffer_ || frameBuffer_->format != direct3D_->pixelFormat ||
+      frameBuffer_->sampleDesc.count != direct3D_->frameSampleDesc.count) {
+    frameBuffer_ = std::make_unique<Media::RenderBuffer>();
+  }
+  Media::RenderBuffer& renderBuffer = *frameBuffer_;
   ResourceCache resourceCache(temporaryImageCacheSize);
   anchorList->clear();
   runningPreview_ = generation;
@@ -419,11 +446,13 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
                 type == RenderTaskType::Preview);
       completed = walk.run();
       if (!completed) {
-        // A newer preview replaced this one: what is still queued is dropped, what runs finishes.
+        // A newer preview replaced this one while it walked: what is still queued is dropped.
         ObjectQueueGuard::drain(objectThread_);
         keptImage.reset();
       } else {
         objectThread_.flush();
+        // Replaced while its tasks ran: they skipped their drawing, and nobody waits for the frame.
+        completed = !superseded();
       }
     }
     direct3D_->context->flush();

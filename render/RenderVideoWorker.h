@@ -136,6 +136,7 @@ class RenderVideoWorker : public RenderWorkerBase {
   // The preview number of the request the walk thread is running (0: not a preview).
   std::atomic<uint32_t> runningPreview_{0};
   std::unique_ptr<Media::PixelShader> clippingShader_;  // made on the object thread at first use
+  std::unique_ptr<Media::RenderBuffer> frameBuffer_;     // the frame of the walk thread's requests
 
   Worker::WorkerThread walkThread_{"RenderVideoWorker"};
   Worker::WorkerThread objectThread_{"RenderObjectWorkerVideo"};

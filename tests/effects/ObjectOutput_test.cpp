@@ -228,3 +228,35 @@ TEST_F(ObjectOutput, PlainDrawingIsPixelAlignedAtThePositionAndCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawings by a given matrix: into an image, where blend values of 20 and above keep their meaning and are added
+// onto the target (mode 20 of two opaque colours gives their mean); and into the frame, replacing what the image
+// covers unless the blend state is kept.
+TEST_F(ObjectOutput, DrawingsByMatrixKeepTheirBlendValueOrReplaceTheFrame) {
+  auto o = object({L"標準描画"});
+  auto& output = effect<Effect::VideoOutput>(o, 1);
+  const Rgba target = {0.2f, 0.4f, 0.6f, 1}, image = {1, 0, 0, 1};
+  Effect::OutputShaderEffect::DrawState state;
+  for (int32_t blend : {0, 3, 20}) {
+    SCOPED_TRACE(blend);
+    auto canvas = kvtest::gpuImage(8, 8, target);
+    auto source = kvtest::gpuImage(8, 8, image);
+    state.blend = blend;
+    output.drawObjectToBuffer(state, *canvas, *source, nullptr);
+    const Rgba expected = blend == 20 ? Rgba{0.6f, 0.2f, 0.3f, 1} : composed(blend, image, target);
+    expectNear(kvtest::readPixels(*canvas).at(4, 4), expected);
+  }
+  state.blend = 0;
+  state.alpha = 0.5f;
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    auto frame = kvtest::frameOf(8, 8, target);
+    auto source = kvtest::gpuImage(8, 8, image);
+    output.drawImageWithMatrix(state, *frame, *source, keep);
+    expectNear(kvtest::readPixels(*frame).at(4, 4), keep ? composed(0, image, target, 0.5f) : Rgba{0.5f, 0, 0, 0.5f});
+  }
+}
+
+}  // namespace

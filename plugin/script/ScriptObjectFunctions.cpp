@@ -512,13 +512,20 @@ int ScriptObjectFunctions::setanchor(LuaInstance& instance, LuaState* state) {
   // 7. Point handles.
   if (!isTable) {
     const uint32_t kind = xyz ? Anchor::AnchorItem::kScript3D : Anchor::AnchorItem::kScript2D;
+    // The drag reads the handle's point from its first reference, what it applied so far from the second, and
+    // the variable (by the effect's number for it) and value count from the third.
+    const auto variable = static_cast<float>(running.registerAnchorVariable(name, static_cast<int32_t>(needed)));
     for (int64_t k = 0; k < points; ++k) {
       const uint32_t group = inout ? (k < points / 2 ? 1u : 2u) : 0u;
+      const System::Vector4 point = pointAt(k);
       Anchor::AnchorItem& handle =
-          anchors.addFilterPoint(video.object, self, static_cast<int32_t>(k), pointAt(k), matrix, kind | group);
+          anchors.addFilterPoint(video.object, self, static_cast<int32_t>(k), point, matrix, kind | group);
       if (&handle == &Anchor::AnchorItem::empty()) continue;
       handle.name = name;
       handle.valueCount = static_cast<int32_t>(needed);
+      handle.reference[0] = point;
+      handle.reference[1] = point;
+      handle.reference[2] = {variable, static_cast<float>(needed), 0.0f, 0.0f};
     }
   }
   // 8. Guide lines.

@@ -123,6 +123,14 @@ struct ScriptServiceHolder {
   Plugin::ScriptService& service;
 };
 
+// Writes a script file under %Script% (the name may hold a sub-folder) and returns its path.
+inline std::wstring writeScript(const std::string& name, const std::string& text) {
+  const std::wstring path = System::FileName::getExpandedPath(L"%Script%/" + System::utf8ToWide(name));
+  System::File::createDirectory(System::FileName::getDirectory(path));
+  kvtest::writeFile(System::wideToUtf8(path), text);
+  return path;
+}
+
 inline void registerTestEffects(Effect::EffectService& registry) {
   registry.registerEffect<TestSource>();
   registry.registerEffect<TestOutput>();
@@ -142,12 +150,8 @@ class ScriptFixture : public ::testing::Test {
     Plugin::LuaInstance::setRunLimits(int64_t{1000} * Plugin::LuaInstance::kHookPeriod, int64_t{1024} * 1024);
   }
 
-  // Writes a script file under %Script% (the name may hold a sub-folder).
   static std::wstring writeScript(const std::string& name, const std::string& text) {
-    const std::wstring path = System::FileName::getExpandedPath(L"%Script%/" + System::utf8ToWide(name));
-    System::File::createDirectory(System::FileName::getDirectory(path));
-    kvtest::writeFile(System::wideToUtf8(path), text);
-    return path;
+    return kvtest::script::writeScript(name, text);
   }
 
   // Builds the registry: the test effects, then the scripts of %Script%.

@@ -176,9 +176,9 @@ void ScriptLoader::registerScriptEffect(EffectService& registry, const ScriptCla
         if (labelled) define->label = headerLabel;
       }
     } else if (EffectDefine* define = registry.lookupEffect(entry.name)) {
-      if (auto* script = dynamic_cast<ScriptEffect*>(define->peekPrototype().get())) {
-        script->replaceScriptText(std::move(entry.text));
-      }
+      // Only from the file the script came from: a second file of the same name was refused at start-up.
+      auto* script = dynamic_cast<ScriptEffect*>(define->peekPrototype().get());
+      if (script != nullptr && script->getResource()->path == path) script->replaceScriptText(std::move(entry.text));
     }
   }
 }
@@ -211,9 +211,8 @@ void ScriptLoader::registerScriptMovement(EffectService& registry, const std::ws
         if (!headerLabel.empty()) define->label = headerLabel;
       }
     } else if (MovementDefine* define = registry.lookupMovement(entry.name)) {
-      if (auto* script = dynamic_cast<ScriptMovement*>(define->movement.get())) {
-        script->replaceScriptText(std::move(entry.text));
-      }
+      auto* script = dynamic_cast<ScriptMovement*>(define->movement.get());
+      if (script != nullptr && script->getScriptFile().path == path) script->replaceScriptText(std::move(entry.text));
     }
   }
 }

@@ -102,6 +102,8 @@ const char* LuaLibrary::bind() {
       slot(api_.rawGetI, "lua_rawgeti"),
       slot(api_.rawSetI, "lua_rawseti"),
       slot(api_.checkStack, "lua_checkstack"),
+      slot(api_.cpcall, "lua_cpcall"),
+      slot(api_.newStateWithAllocator, "lua_newstate"),
   };
   static_assert(sizeof(table) / sizeof(table[0]) == sizeof(LuaApi) / sizeof(void*),
                 "every field of the table has its name");

@@ -13,6 +13,8 @@ struct LuaState;  // lua_State, opaque
 struct LuaDebug;  // lua_Debug, never read here
 using LuaCFunction = int (*)(LuaState*);
 using LuaHook = void (*)(LuaState*, LuaDebug*);
+// lua_Alloc: (user data, block, old size, new size) -> the block of the new size, or null (freed for size 0).
+using LuaAlloc = void* (*)(void*, void*, size_t, size_t);
 using LuaNumber = double;
 using LuaInteger = std::ptrdiff_t;
 
@@ -74,6 +76,8 @@ struct LuaApi {
   void (*rawGetI)(LuaState*, int, int);                                     // lua_rawgeti
   void (*rawSetI)(LuaState*, int, int);                                     // lua_rawseti
   int (*checkStack)(LuaState*, int);                                        // lua_checkstack
+  int (*cpcall)(LuaState*, LuaCFunction, void*);                            // lua_cpcall
+  LuaState* (*newStateWithAllocator)(LuaAlloc, void*);                      // lua_newstate
 };
 
 // One loaded Lua library with its bound functions. The library stays loaded until close() or destruction.

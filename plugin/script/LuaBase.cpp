@@ -1,5 +1,7 @@
 #include "plugin/script/LuaBase.h"
 
+#include <cstdlib>
+
 #include "plugin/script/LuaInstance.h"
 #include "plugin/script/ScriptApi.h"
 #include "system/Exception.h"
@@ -9,11 +11,11 @@ namespace {
 
 constexpr const char* kPlace = "Plugin::LuaBase::createLuaState";
 
-// The table of the state being set up (the setup runs inside a protected call, which passes nothing else).
-thread_local const Platform::LuaApi* setUpApi = nullptr;
+// The table of the state being set up: the setup runs inside a protected call, which passes nothing typed.
+thread_local const Platform::LuaApi* settingUp = nullptr;
 
 int setUpFunction(Platform::LuaState* state) {
-  const Platform::LuaApi& api = *setUpApi;
+  const Platform::LuaApi& api = *settingUp;
   api.openLibs(state);
   api.registerLib(state, "_G", ScriptApi::globalFunctions());
   api.registerLib(state, "obj", ScriptApi::objectFunctions());
@@ -41,7 +43,26 @@ LuaBase::~LuaBase() {
     freeModule();
   }
   statePool.clear();
+  accounts.clear();
   depth = 0;
+}
+
+void* LuaBase::allocate(void* account, void* block, size_t oldSize, size_t newSize) {
+  auto& memory = *static_cast<MemoryAccount*>(account);
+  if (block == nullptr) oldSize = 0;
+  if (newSize == 0) {
+    std::free(block);
+    memory.used -= oldSize;
+    return nullptr;
+  }
+  // Growing past the limit fails as running out of memory does: the run ends with Lua's memory error. Shrinking
+  // never fails (Lua relies on it).
+  const auto limit = static_cast<size_t>(std::max<int64_t>(LuaInstance::memoryLimit(), 0)) * 1024;
+  if (newSize > oldSize && memory.used - oldSize + newSize > limit) return nullptr;
+  void* resized = std::realloc(block, newSize);
+  if (resized == nullptr) return newSize <= oldSize ? block : nullptr;
+  memory.used = memory.used - oldSize + newSize;
+  return resized;
 }
 
 std::unique_ptr<ScriptPluginInstance> LuaBase::createMovementInstance(const Effect::ScriptMovement& movement,
@@ -64,7 +85,11 @@ Platform::LuaState* LuaBase::createLuaState() {
   }
   if (d >= kMaxDepth) throw System::Exception::fromMessage(kPlace, "lua recursive call limit exceeded.");
   loadModule(moduleFileName);
-  Platform::LuaState* state = api().newState();
+  // The program's allocator bounds a state's memory; a LuaJIT built for the 2 GB address range refuses any
+  // allocator but its own (and keeps itself in that range), so the count hook's check is its bound.
+  auto account = std::make_unique<MemoryAccount>();
+  Platform::LuaState* state = api().newStateWithAllocator(&LuaBase::allocate, account.get());
+  if (state == nullptr) state = api().newState();
   if (state == nullptr) throw System::Exception::fromMessage(kPlace, "luaL_newstate() failed.");
   try {
     setUpState(state);
@@ -73,16 +98,16 @@ Platform::LuaState* LuaBase::createLuaState() {
     throw;
   }
   statePool.push_back(state);
+  accounts.push_back(std::move(account));
   depth = d + 1;
   return state;
 }
 
 void LuaBase::setUpState(Platform::LuaState* state) {
   const Platform::LuaApi& table = api();
-  setUpApi = &table;
-  table.pushCClosure(state, &setUpFunction, 0);
-  const int status = table.pcall(state, 0, 0, 0);
-  setUpApi = nullptr;
+  settingUp = &table;
+  const int status = table.cpcall(state, &setUpFunction, nullptr);
+  settingUp = nullptr;
   if (status != Platform::LuaLibrary::kOk) {
     const char* message = table.toLString(state, -1, nullptr);
     const std::string text = message ? message : "error object is not a string";

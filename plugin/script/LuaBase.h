@@ -40,7 +40,14 @@ class LuaBase : public ScriptPlugin, public LuaModule {
   // Opens the libraries and registers the script API into a new state, inside a protected call.
   void setUpState(Platform::LuaState* state);
 
+  // The memory a state holds, kept by the allocator where the library lets the program allocate for it.
+  struct MemoryAccount {
+    size_t used = 0;
+  };
+  static void* allocate(void* account, void* block, size_t oldSize, size_t newSize);
+
   std::vector<Platform::LuaState*> statePool;
+  std::vector<std::unique_ptr<MemoryAccount>> accounts;
   int32_t depth = 0;
   std::recursive_mutex lock;
 };

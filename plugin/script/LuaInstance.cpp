@@ -50,8 +50,8 @@ bool nextLine(const std::string& text, size_t& pos, std::string& line) {
 
 }  // namespace
 
-std::atomic<int64_t> LuaInstance::instructionLimit_{int64_t{1000} * LuaInstance::kHookPeriod};
-std::atomic<int64_t> LuaInstance::memoryLimit_{int64_t{1024} * 1024};
+std::atomic<int64_t> LuaInstance::instructionLimit_{LuaInstance::kDefaultInstructionLimit};
+std::atomic<int64_t> LuaInstance::memoryLimit_{LuaInstance::kDefaultMemoryLimit};
 
 void LuaInstance::setRunLimits(int64_t instructions, int64_t memoryKilobytes) {
   instructionLimit_ = instructions;
@@ -114,7 +114,7 @@ void LuaInstance::executeEffect(const std::string& script) {
   api().setTop(state_, 0);
   fontState() = FontState{};
   script_ = &script;
-  finishRun(runProtected(&LuaInstance::effectRunner, 0));
+  finishRun(runProtected(&LuaInstance::effectRunner));
   api().setTop(state_, 0);
   if (drawn && objectImage) {
     videoContext->collectOutputAnchors(static_cast<int32_t>(objectImage->width),
@@ -126,20 +126,21 @@ void LuaInstance::executeEffect(const std::string& script) {
 double LuaInstance::executeMovement(const std::string& script) {
   api().setTop(state_, 0);
   script_ = &script;
-  finishRun(runProtected(&LuaInstance::movementRunner, 1));
-  const double value = api().toNumber(state_, -1);
+  movementResult_ = 0.0;
+  finishRun(runProtected(&LuaInstance::movementRunner));
   api().setTop(state_, 0);
-  return value;
+  return movementResult_;
 }
 
-int LuaInstance::runProtected(Platform::LuaCFunction runner, int results) {
+int LuaInstance::runProtected(Platform::LuaCFunction runner) {
   const Platform::LuaApi& lua = api();
   pending_ = nullptr;
   hookCalls_ = 0;
   limitMessage_ = nullptr;
   lua.setHook(state_, &LuaInstance::countHook, LuaLibrary::kMaskCount, kHookPeriod);
-  lua.pushCClosure(state_, runner, 0);
-  const int status = lua.pcall(state_, 0, results, 0);
+  // lua_cpcall makes the runner's closure inside the protected call too, so not even that allocation can
+  // fail outside one.
+  const int status = lua.cpcall(state_, runner, nullptr);
   lua.setHook(state_, nullptr, 0, 0);
   return status;
 }
@@ -173,8 +174,7 @@ std::string LuaInstance::errorText() const {
 void LuaInstance::collectGarbage() {
   // A failed run may have filled memory; what it left unreachable goes now rather than at some later
   // allocation. Collection can run finalisers, so it is protected too.
-  api().pushCClosure(state_, &LuaInstance::collectRunner, 0);
-  if (api().pcall(state_, 0, 0, 0) != LuaLibrary::kOk) api().setTop(state_, 0);
+  if (api().cpcall(state_, &LuaInstance::collectRunner, nullptr) != LuaLibrary::kOk) api().setTop(state_, 0);
 }
 
 int LuaInstance::collectRunner(Platform::LuaState* state) {
@@ -234,7 +234,9 @@ int LuaInstance::movementRunner(Platform::LuaState* state) {
   });
   if (prepared.outcome != StepResult::kDone) return finishStep(self->api(), state, prepared);
   self->api().call(state, 0, 1);
-  return 1;
+  // The first result as lua_tonumber reads it: 0 for none or for no number.
+  self->movementResult_ = self->api().toNumber(state, -1);
+  return 0;
 }
 
 void LuaInstance::prepareEffect() {

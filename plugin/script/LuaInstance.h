@@ -38,7 +38,10 @@ class LuaInstance : public ScriptPluginInstance {
  public:
   // Where the registered obj table is kept in each state's registry.
   static constexpr const char* kObjectTableKey = "korvane2.obj";
-  static constexpr int kHookPeriod = 1 << 20;
+  static constexpr int kHookPeriod = 1 << 16;
+  // About a second or two of interpreted code, and 1 GB.
+  static constexpr int64_t kDefaultInstructionLimit = int64_t{1} << 30;
+  static constexpr int64_t kDefaultMemoryLimit = int64_t{1} << 20;
 
   // An effect run (context = video context) and a movement run.
   LuaInstance(LuaBase& language, Effect::ScriptEffect& effect, Render::VideoRenderContext* context);
@@ -119,7 +122,7 @@ class LuaInstance : public ScriptPluginInstance {
 
  private:
   LuaInstance(LuaBase& language, const Render::RenderContext* context);
-  int runProtected(Platform::LuaCFunction runner, int results);
+  int runProtected(Platform::LuaCFunction runner);
   void finishRun(int status);
   void collectGarbage();
   void restoreObjectTable();
@@ -149,6 +152,7 @@ class LuaInstance : public ScriptPluginInstance {
   std::string errorChunk_;
   int valuesIndex_ = 0;
   int valueCount_ = 0;
+  double movementResult_ = 0.0;
   std::exception_ptr pending_;
   int64_t hookCalls_ = 0;
   const char* limitMessage_ = nullptr;

@@ -186,7 +186,7 @@ TEST_F(MovementScript, ATrackBarScriptMovesAnItem) {
 
 // A failing movement script gives 0 at every evaluation, with one "script exception" line each.
 TEST_F(MovementScript, FailingScriptsGiveZero) {
-  Plugin::LuaInstance::setRunLimits(int64_t{8} * Plugin::LuaInstance::kHookPeriod, 64 * 1024);
+  Plugin::LuaInstance::setRunLimits(int64_t{8} << 20, 64 * 1024);
   for (const wchar_t* script : {L"Nothing@Moves", L"NoParam@Moves", L"Fail@Moves", L"Unknown@Moves",
                                 L"Forever@Moves"}) {
     const size_t before = log.records().size();

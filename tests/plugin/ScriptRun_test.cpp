@@ -142,49 +142,73 @@ TEST_F(ScriptRun, ItemTextsStayTextAndExpressionsStayExpressions) {
   EXPECT_EQ(countScriptLines(), 2);
 }
 
-// Every kind of bad script takes the same road: one SCRIPT line with the script's name (and the lines around
-// the failing one), one "script exception" warning, no image; the next run works.
+// Every kind of bad script takes the same road, in both languages: one SCRIPT line with the script's name (and
+// the lines around the failing one), one "script exception" warning, no image; the next run works.
 TEST_F(ScriptRun, BadScriptsFailTheirRunAndRenderingGoesOn) {
-  Plugin::LuaInstance::setRunLimits(int64_t{20} * Plugin::LuaInstance::kHookPeriod, 64 * 1024);
-  writeScript("@Bad.anm2",
-              "@Syntax\n-- 1\n-- 2\n-- 3\n-- 4\n-- 5\nlocal six = 6\nlocal seven = = 7\nlocal eight = 8\n"
-              "@Table\nerror({})\n"
-              "@Recursion\nlocal function f(n) return f(n + 1) + 1 end\nf(1)\n"
-              "@Loop\nwhile true do end\n"
-              "@Catching\nwhile true do pcall(function() while true do end end) end\n"
-              "@Memory\nlocal t = {}\nfor i = 1, 1e9 do t[i] = tostring(i) .. string.rep('x', 64) end\n"
-              "@Replace\nobj = 5\n"
-              "@Good\nmes(type(obj) .. ' ' .. type(obj.getvalue))\n");
-  buildRegistry();
-  const struct {
-    const wchar_t* script;
-    const char* report;
-  } cases[] = {
-      {L"Syntax@Bad", "unexpected symbol near '='\n> local six = 6\n> local seven = = 7\n> local eight = 8"},
-      {L"Table@Bad", "(error object is a table value)"},
-      {L"Recursion@Bad", "stack overflow"},
-      {L"Loop@Bad", "instruction limit exceeded."},
-      {L"Catching@Bad", "instruction limit exceeded."},
-      {L"Memory@Bad", "memory limit exceeded."},
-  };
-  for (const auto& c : cases) {
-    const size_t before = log.records().size();
-    auto object = objectWith(c.script);
-    EXPECT_EQ(run(object), "") << System::wideToUtf8(c.script);
-    bool reported = false, warned = false;
-    for (size_t i = before; i < log.records().size(); ++i) {
-      const auto& r = log.records()[i];
-      if (r.level == "SCRIPT" && r.place == System::wideToUtf8(c.script)) {
-        reported = r.text.find(c.report) != std::string::npos;
-        EXPECT_TRUE(reported) << r.text;
-      }
-      warned = warned || (r.level == "WARN" && r.text.find("script exception: ") == 0);
-    }
-    EXPECT_TRUE(reported && warned) << System::wideToUtf8(c.script);
+  Plugin::LuaInstance::setRunLimits(int64_t{20} << 20, 64 * 1024);
+  const std::string sections =
+      "@Syntax\n-- 1\n-- 2\n-- 3\n-- 4\n-- 5\nlocal six = 6\nlocal seven = = 7\nlocal eight = 8\n"
+      "@Table\nerror({})\n"
+      "@Recursion\nlocal function f(n) return f(n + 1) + 1 end\nf(1)\n"
+      "@Loop\nwhile true do end\n"
+      "@Catching\nwhile true do pcall(function() while true do end end) end\n"
+      "@Memory\nlocal t = {}\nfor i = 1, 1e9 do t[i] = string.rep('x', 4096) .. i end\n"
+      "@Argument\nlocal big = string.rep('y', 100) OR('x', 1)\n"
+      "@Replace\nobj = 5\n"
+      "@Good\nmes(type(obj) .. ' ' .. type(obj.getvalue))\n";
+  writeScript("@Bad.anm2", sections);
+  // The same in Lua 5.1, whose errors jump over the frames between (the header line leaves the line numbers).
+  std::string lua;
+  for (size_t at = sections.find('@'); at != std::string::npos; at = sections.find("\n@", at + 1)) {
+    const size_t line = sections.find('\n', at + 1);
+    lua += sections.substr(at == 0 ? 0 : at + 1, line - (at == 0 ? 0 : at + 1)) + "\n--script:lua";
+    const size_t next = sections.find("\n@", line);
+    lua += sections.substr(line, (next == std::string::npos ? sections.size() : next + 1) - line);
   }
-  // A script that replaced obj does not break the next run.
-  run(objectWith(L"Replace@Bad"));
-  EXPECT_EQ(run(objectWith(L"Good@Bad")), "table function");
+  writeScript("@BadLua.anm2", lua);
+  buildRegistry();
+  // Memory: the program's allocator bounds Lua 5.1 (Lua's own memory error), the count hook LuaJIT.
+  const struct {
+    const char* script;
+    const char* report;
+    const char* otherReport = nullptr;
+  } cases[] = {
+      {"Syntax", "near '='"},
+      {"Table", "(error object is a table value)"},
+      {"Recursion", "stack overflow"},
+      {"Loop", "instruction limit exceeded."},
+      {"Catching", "instruction limit exceeded."},
+      {"Memory", "memory limit exceeded.", "not enough memory"},
+      {"Argument", "bad argument #1 to 'OR' (number expected, got string)"},
+  };
+  for (const char* file : {"@Bad", "@BadLua"}) {
+    for (const auto& c : cases) {
+      const std::string name = c.script + std::string(file);
+      const size_t before = log.records().size();
+      auto object = objectWith(System::utf8ToWide(name));
+      EXPECT_EQ(run(object), "") << name;
+      bool reported = false, warned = false;
+      for (size_t i = before; i < log.records().size(); ++i) {
+        const auto& r = log.records()[i];
+        if (r.level == "SCRIPT" && r.place == name) {
+          reported = r.text.find(c.report) != std::string::npos ||
+                     (c.otherReport && r.text.find(c.otherReport) != std::string::npos);
+        }
+        warned = warned || (r.level == "WARN" && r.text.find("script exception: ") == 0);
+      }
+      EXPECT_TRUE(reported && warned) << name;
+    }
+    // A script that replaced obj does not break the next run.
+    run(objectWith(System::utf8ToWide(std::string("Replace") + file)));
+    EXPECT_EQ(run(objectWith(System::utf8ToWide(std::string("Good") + file))), "table function");
+  }
+  // The line report of a compile error: the line before, the failing line and the line after.
+  bool lines = false;
+  for (const auto& r : log.records()) {
+    lines = lines || (r.place == "Syntax@Bad" &&
+                      r.text.find("\n> local six = 6\n> local seven = = 7\n> local eight = 8") != std::string::npos);
+  }
+  EXPECT_TRUE(lines);
 }
 
 // A program error inside a script API function ends the run and reaches the creator as it is, without a

@@ -147,7 +147,8 @@ class ScriptFixture : public ::testing::Test {
     objects.clear();
     scene.reset();
     if (registry) System::Service<Effect::EffectService>::release();
-    Plugin::LuaInstance::setRunLimits(int64_t{1000} * Plugin::LuaInstance::kHookPeriod, int64_t{1024} * 1024);
+    Plugin::LuaInstance::setRunLimits(Plugin::LuaInstance::kDefaultInstructionLimit,
+                                      Plugin::LuaInstance::kDefaultMemoryLimit);
   }
 
   static std::wstring writeScript(const std::string& name, const std::string& text) {

@@ -51,12 +51,6 @@ ScriptApi::Hooks& ScriptApi::hooks() {
   return value;
 }
 
-std::string ScriptApi::checkString(LuaInstance& instance, Platform::LuaState* state, int index) {
-  size_t length = 0;
-  const char* text = instance.api().checkLString(state, index, &length);
-  return std::string(text, length);
-}
-
 void ScriptApi::pushText(LuaInstance& instance, Platform::LuaState* state, const std::string& text) {
   instance.api().pushLString(state, text.data(), text.size());
 }

@@ -52,10 +52,7 @@ class ScriptApi {
   };
   static Hooks& hooks();
 
-  // Shared helpers of the function bodies.
-  // The argument as text when it is a string or a number (Lua's own argument error otherwise).
-  static std::string checkString(LuaInstance& instance, Platform::LuaState* state, int index);
-  // Pushes a UTF-8 text.
+  // Pushes a UTF-8 text (which may hold any byte).
   static void pushText(LuaInstance& instance, Platform::LuaState* state, const std::string& text);
 };
 

@@ -157,7 +157,7 @@ TEST_F(ScriptRun, BadScriptsFailTheirRunAndRenderingGoesOn) {
       "@Replace\nobj = 5\n"
       "@Good\nmes(type(obj) .. ' ' .. type(obj.getvalue))\n";
   writeScript("@Bad.anm2", sections);
-  // The same in Lua 5.1, whose errors jump over the frames between (the header line leaves the line numbers).
+  // The same in Lua 5.1, whose errors jump over the frames between: each section names the language first.
   std::string lua;
   for (size_t at = sections.find('@'); at != std::string::npos; at = sections.find("\n@", at + 1)) {
     const size_t line = sections.find('\n', at + 1);

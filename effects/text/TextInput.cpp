@@ -13,8 +13,12 @@
 #include "media/draw/FontManager.h"
 #include "media/draw/TextDraw.h"
 #include "media/gpu/ResourceBuffer.h"
+#include "plugin/ScriptService.h"
+#include "plugin/script/ScriptPlugin.h"
+#include "plugin/script/ScriptPluginInstance.h"
 #include "render/VideoRenderContext.h"
 #include "system/Log.h"
+#include "system/Text.h"
 
 namespace Effect {
 
@@ -110,7 +114,7 @@ void TextInput::TextSetting::applyTo(Media::TextDraw& draw) const {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TextInput::TextInput() : EffectBase(kName, kSource, kVideo, kVideo, L"") {
+TextInput::TextInput() : ScriptEffect(kName, kSource, kVideo, L"") {
   textColor.setColor(255, 255, 255);
   edgeColor.setColor(0, 0, 0);
   displaySpeed.notifyOnChange = true;
@@ -123,6 +127,16 @@ TextInput::TextInput() : EffectBase(kName, kSource, kVideo, kVideo, L"") {
 TextInput::~TextInput() = default;
 
 std::shared_ptr<EffectBase> TextInput::createInstance() { return std::make_shared<TextInput>(); }
+
+void TextInput::createShareResource() {
+  ScriptEffect::createShareResource();
+  resource->name = kName;
+  try {
+    resource->plugin = scriptService->findScriptPlugin(Plugin::ScriptService::kDefaultKey);
+  } catch (const std::exception&) {
+    // Not registered (yet): a text without tags needs no language, and a tag looks it up when it runs.
+  }
+}
 
 const TextInput::Alignment& TextInput::alignmentEntry() const {
   const int32_t v = alignment.value;
@@ -160,7 +174,7 @@ std::vector<TextInput::InlineTag> TextInput::findInlineTags(const std::wstring& 
   return tags;
 }
 
-TextInput::TextSetting TextInput::makeTextSetting(const Render::VideoRenderContext* context,
+TextInput::TextSetting TextInput::makeTextSetting(Render::VideoRenderContext* context,
                                                   const Alignment& entry, const Decoration& deco) {
   TextSetting s;
   // Inline tags: each occurrence runs its script once; the output replaces every occurrence of the tag's exact
@@ -212,10 +226,18 @@ TextInput::TextSetting TextInput::makeTextSetting(const Render::VideoRenderConte
   return s;
 }
 
-std::wstring TextInput::expandScript(const Render::VideoRenderContext* context, const std::wstring& code) {
-  (void)context;
-  (void)code;
-  return {};
+std::wstring TextInput::expandScript(Render::VideoRenderContext* context, const std::wstring& code) {
+  try {
+    const std::wstring body = !code.empty() && code.front() == L'=' ? L"mes(" + code.substr(1) + L")" : code;
+    std::shared_ptr<Plugin::ScriptPlugin> plugin = resource ? resource->plugin : nullptr;
+    if (!plugin) plugin = scriptService->findScriptPlugin(Plugin::ScriptService::kDefaultKey);
+    std::unique_ptr<Plugin::ScriptPluginInstance> instance = plugin->createEffectInstance(*this, context);
+    instance->executeEffect(System::wideToUtf8(body));
+    return instance->message;
+  } catch (const std::exception& e) {
+    System::Log::warn("Effect::TextInput::expandScript", "script exception: %s", e.what());
+    return {};
+  }
 }
 
 std::shared_ptr<const TextInput::Drawing> TextInput::getDrawing(TextSetting setting) {

@@ -6,7 +6,6 @@
 #include <vector>
 #include <string>
 
-#include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemCheckButton.h"
 #include "effect/EffectItemColor.h"
@@ -14,6 +13,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelectButton.h"
 #include "effect/EffectItemText.h"
+#include "effect/script/ScriptEffect.h"
 
 namespace Media {
 class TextDraw;
@@ -25,9 +25,12 @@ namespace Effect {
 // replaced by what the scripts print) is laid out and drawn by the text drawer into one image of the text
 // block's size, or into one object per character, optionally placed along the object's movement path.
 //
+// The inline tags run as scripts of this effect (it is a script effect without a script file or header), in the
+// default script language.
+//
 // A drawing is kept between frames: a frame whose text settings equal the last frame's (and whose time makes no
 // difference to a progressive display) gets a copy of the kept image instead of a new layout and drawing.
-class TextInput : public EffectBase {
+class TextInput : public ScriptEffect {
  public:
   static constexpr const wchar_t* kName = L"テキスト";
 
@@ -95,6 +98,9 @@ class TextInput : public EffectBase {
   TextInput();
   ~TextInput() override;
   std::shared_ptr<EffectBase> createInstance() override;
+  // The script resource, named after the effect, with the default script language when the script service has
+  // it (else the language is looked up again when a tag runs).
+  void createShareResource() override;
 
   ImageHolder& inputVideo(ImageHolder& result, Render::VideoRenderContext& context) override;
   std::wstring getDisplayName() override;
@@ -102,10 +108,11 @@ class TextInput : public EffectBase {
   void updateItemVisible() override;
 
   // The drawer's settings for a frame; without a context each number is its first stored value and the time 0.
-  TextSetting makeTextSetting(const Render::VideoRenderContext* context, const Alignment& alignment,
+  TextSetting makeTextSetting(Render::VideoRenderContext* context, const Alignment& alignment,
                               const Decoration& decoration);
-  // Runs one inline tag's code and returns what it printed; a failing script prints nothing (logged).
-  std::wstring expandScript(const Render::VideoRenderContext* context, const std::wstring& code);
+  // Runs one inline tag's code and returns what its "mes" calls printed; code that starts with "=" prints the value
+  // of the expression after it. A failing script (or a missing language) prints nothing and is logged.
+  std::wstring expandScript(Render::VideoRenderContext* context, const std::wstring& code);
   // The length fitting of "オブジェクトの長さを自動調節" for an item change (1) or an edge drag (4, 5).
   bool adjustObjectLength(const EffectEvent& event);
 

@@ -13,9 +13,11 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectService.h"
+#include "effect/EffectItemFontSelect.h"
 #include "effects/EffectCatalogue.h"
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/audio/RawAudioBlockBuffer.h"
+#include "media/draw/Direct2DService.h"
 #include "media/gpu/GpuPixels.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
@@ -59,6 +61,20 @@ class SineSource : public Effect::EffectBase {
   Effect::EffectItemNumber frequency{items, L"周波数", 480, 1, 20000, 1};
   Effect::EffectItemNumber amplitude{items, L"振幅", 1, 0, 1, 0.001};
 };
+
+// The font list of text items is built once, at its first use, from the drawing service's families (as the
+// program builds it after that service starts). Other tests of this program make text effects without the
+// service, so the list is built here, before any test runs.
+class FontListEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    System::Service<Media::Direct2DService>::acquire();
+    (void)Effect::EffectItemFontSelect::getFontList();
+    System::Service<Media::Direct2DService>::release();
+  }
+};
+inline ::testing::Environment* const fontListEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FontListEnvironment);
 
 // The program's services in their order (so the font and figure lists are built from the installed fonts and
 // figures), the built-in catalogue with the test sine, and a 160 x 90 scene at 30 frames per second and 48 kHz.

@@ -11,6 +11,7 @@
 #include "effects/SourceObjectTest.h"
 #include "effects/text/TextInput.h"
 #include "media/draw/TextDraw.h"
+#include "plugin/ScriptService.h"
 
 namespace {
 
@@ -31,6 +32,15 @@ Effect::EffectItemNumber& number(Effect::EffectBase& effect, const wchar_t* labe
 
 class TextObject : public kvtest::SourceObjectTest {
  protected:
+  // The script languages, for the inline tags, before the registry makes the text's prototype.
+  void SetUp() override {
+    Plugin::ScriptService::acquire();
+    SourceObjectTest::SetUp();
+  }
+  void TearDown() override {
+    SourceObjectTest::TearDown();
+    Plugin::ScriptService::release();
+  }
   // Moves an item linearly from a to b over the object.
   void moveLinearly(Effect::EffectItemNumber& item, double a, double b) {
     item.setMovement(registry->findMovement(L"直線移動").movement.get());
@@ -75,7 +85,8 @@ class TextObject : public kvtest::SourceObjectTest {
 // Every alignment puts the block's reference point where its factors say: the frame's ink is the image's ink
 // moved by the object's position minus (0.5 + factor) times the block's size.
 TEST_F(TextObject, AlignmentsPlaceTheBlockAroundThePosition) {
-  auto object = addText(L"\u2588\u2588\n\u2588");
+  // Small enough that every placement keeps the block inside the 160 x 90 frame.
+  auto object = addText(L"\u2588\u2588\n\u2588", 14.0f);
   TextInput& text = textOf(object);
   for (int32_t a = 0; a < static_cast<int32_t>(TextInput::alignments.size()); ++a) {
     SCOPED_TRACE(a);
@@ -336,6 +347,47 @@ TEST_F(TextObject, CaptionsShortenLongTextsAndShowLineBreaks) {
   EXPECT_EQ(text.getDisplayName(), L"three\u23CEfour");
 }
 
+// Inline tags run in the default language with the frame's context; "=" prints an expression's value.
+TEST_F(TextObject, InlineTagsShowWhatTheirScriptsPrint) {
+  auto object = addText(L"");
+  TextInput& text = textOf(object);
+  const auto expanded = [&](const std::wstring& source, int32_t frame = 0) {
+    text.text.text = source;
+    Render::VideoRenderContext context = contextOf(object, frame);
+    return text.makeTextSetting(&context, text.alignmentEntry(), text.decorationEntry()).text;
+  };
+  struct Case {
+    std::wstring text;
+    std::wstring shown;
+  };
+  for (const Case& c : {Case{L"a<?=1+1?>b", L"a2b"}, Case{L"<?mes(\"x\") mes(\"y\")?>!", L"xy!"},
+                        Case{L"<?local s=\"\" ?>[<?" L"?>]", L"[]"}, Case{L"<?=1\n?>", L"<?=1\n?>"},
+                        Case{L"no tags", L"no tags"}}) {
+    EXPECT_EQ(expanded(c.text), c.shown);
+  }
+  EXPECT_EQ(expanded(L"<?=obj.frame?>", 7), L"7");
+  // Identical tags both run, and both show the first one's output.
+  const std::wstring twice = expanded(L"<?n=(n or 0)+1 mes(n)?>|<?n=(n or 0)+1 mes(n)?>");
+  const size_t bar = twice.find(L'|');
+  ASSERT_NE(bar, std::wstring::npos);
+  EXPECT_EQ(twice.substr(0, bar), twice.substr(bar + 1));
+  EXPECT_FALSE(twice.substr(0, bar).empty());
+
+  // A failing script shows nothing, is logged, and the rest of the text is drawn.
+  EXPECT_EQ(expanded(L"a<?error(\"broken\")?>b"), L"ab");
+  int logged = 0;
+  for (const auto& r : log.records())
+    logged += r.place == "Effect::TextInput::expandScript" && r.text.find("script exception: ") == 0 &&
+              r.text.find("broken") != std::string::npos;
+  EXPECT_EQ(logged, 1);
+
+  // The drawn block is that of the output.
+  text.text.text = L"<?=1+1?>";
+  const uint32_t tagged = block(object).image->width;
+  text.text.text = L"2";
+  EXPECT_EQ(block(object).image->width, tagged);
+}
+
 // The tag pattern: "<?", the shortest code on one line, "?>"; searched again after each tag.
 TEST(TextInlineTags, AreFoundAsThePatternFindsThem) {
   struct Case {
@@ -344,7 +396,7 @@ TEST(TextInlineTags, AreFoundAsThePatternFindsThem) {
   };
   const std::wstring longCode(200000, L'a');
   for (const Case& c : {Case{L"a<?=1+1?>b", {L"=1+1"}}, Case{L"<?x?><?y?>", {L"x", L"y"}},
-                        Case{L"<?a?>?>", {L"a"}}, Case{L"<??>", {L""}}, Case{L"<?>", {}}, Case{L"<?a\n?>", {}},
+                        Case{L"<?a?>?>", {L"a"}}, Case{L"<?" L"?>", {L""}}, Case{L"<?>", {}}, Case{L"<?a\n?>", {}},
                         Case{L"<?a\r?><?b?>", {L"b"}}, Case{L"<?<?a?>", {L"<?a"}},
                         Case{L"<?" + longCode + L"?>", {longCode}}}) {
     std::vector<std::wstring> found;

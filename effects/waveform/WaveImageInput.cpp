@@ -111,6 +111,8 @@ void WaveImageInput::preInputVideo(Render::VideoRenderContext& context) {
 
 EffectBase::ImageHolder& WaveImageInput::inputVideo(ImageHolder& result, Render::VideoRenderContext& context) {
   result.reset();
+  // A file's sound needs the media sources' play timing and the audio cache, which this build does not have
+  // yet: a chosen file gives no picture.
   if (!file.path.empty()) return result;
   const std::shared_ptr<Render::PreInputBuffer> held = std::move(context.preInputBuffer);
   auto* buffer = dynamic_cast<Render::RenderAudioWorker::RenderingBuffer*>(held.get());

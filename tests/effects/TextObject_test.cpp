@@ -202,20 +202,20 @@ TEST_F(TextObject, CharactersAreOutputOneByOne) {
   EXPECT_FALSE(input(object, 0, &context));
   EXPECT_EQ(context.objectCount, 3);
   EXPECT_EQ(context.severalPieces, 1);
-  const Pixels pieces = renderFrame(0);
-  // The same ink, up to the resampling of the pieces' edges.
-  const InkBox a = kvtest::inkBox(whole, 160, 90), b = kvtest::inkBox(pieces, 160, 90);
+  const Pixels apart = renderFrame(0);
+  // The same ink, up to the resampling of the characters' edges.
+  const InkBox a = kvtest::inkBox(whole, 160, 90), b = kvtest::inkBox(apart, 160, 90);
   EXPECT_NEAR(a.left, b.left, 1);
   EXPECT_NEAR(a.right, b.right, 1);
   EXPECT_NEAR(a.top, b.top, 1);
   EXPECT_NEAR(a.bottom, b.bottom, 1);
-  float inkWhole = 0, inkPieces = 0;
+  float inkWhole = 0, inkApart = 0;
   for (uint32_t y = 0; y < 90; ++y)
     for (uint32_t x = 0; x < 160; ++x) {
       inkWhole += whole.at(x, y)[3];
-      inkPieces += pieces.at(x, y)[3];
+      inkApart += apart.at(x, y)[3];
     }
-  EXPECT_NEAR(inkPieces / inkWhole, 1.0f, 0.03f);
+  EXPECT_NEAR(inkApart / inkWhole, 1.0f, 0.03f);
 
   // Along the path: a still object stacks the characters on one spot.
   text.alongPath.value = true;

@@ -10,10 +10,13 @@
 #include "effects/basic/BasicInvert.h"
 #include "effects/basic/BasicMove.h"
 #include "effects/basic/BasicScale.h"
+#include "effects/figure/FigureLoad.h"
 #include "effects/output/AudioOutput.h"
 #include "effects/output/MovieOutput.h"
 #include "effects/output/SimpleOutput.h"
 #include "effects/output/VideoOutput.h"
+#include "effects/text/TextInput.h"
+#include "effects/waveform/WaveImageInput.h"
 
 namespace Effect {
 namespace {
@@ -35,8 +38,8 @@ constexpr Entry kFirst[] = {
     {L"動画ファイル", nullptr},
     {L"画像ファイル", nullptr},
     {L"音声ファイル", nullptr},
-    {L"テキスト", nullptr},
-    {L"図形", nullptr},
+    {L"テキスト", &add<TextInput>},
+    {L"図形", &add<FigureLoad>},
     {L"シーン", nullptr},
     {L"フレームバッファ", nullptr},
     {L"直前オブジェクト", nullptr},
@@ -49,7 +52,7 @@ constexpr Entry kFirst[] = {
     {L"グループ制御", nullptr},
     {L"グループ制御(音声)", nullptr},
     {L"カメラ制御", nullptr},
-    {L"音声波形表示", nullptr},
+    {L"音声波形表示", &add<WaveImageInput>},
     {L"色調補正", nullptr},
     {L"グラデーション", nullptr},
     {L"単色化", nullptr},

@@ -92,7 +92,6 @@ class CameraControl : public MoveEffect, public OutputShaderEffect, public Rende
   View ownView;
   View viewInForce;
   bool freeView = false;
-  System::Vector4 rememberedTarget{0.0f, 0.0f, 0.0f, 0.0f};  // w 1 when set
 
   EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};
   EffectItemNumber y{items, L"Y", 0, -100000, 100000, 0.01};

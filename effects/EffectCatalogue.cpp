@@ -1,6 +1,7 @@
 #include "effects/EffectCatalogue.h"
 
 #include "effect/EffectService.h"
+#include "effect/script/ScriptLoader.h"
 #include "effects/audio/AudioFadeFilter.h"
 #include "effects/audio/AudioMonoFilter.h"
 #include "effects/audio/AudioVolume.h"
@@ -15,6 +16,7 @@
 #include "effects/camera/CameraLightAmbient.h"
 #include "effects/camera/CameraLightBloom.h"
 #include "effects/camera/CameraOption.h"
+#include "effects/camera/CameraScript.h"
 #include "effects/camera/MaterialSetting.h"
 #include "effects/group/GroupAudioControl.h"
 #include "effects/group/GroupControl.h"
@@ -25,6 +27,7 @@
 #include "effects/output/SimpleOutput.h"
 #include "effects/output/VideoOutput.h"
 #include "effects/transition/SceneChange.h"
+#include "effects/transition/SceneChangeScript.h"
 
 namespace Effect {
 namespace {
@@ -143,7 +146,15 @@ void EffectCatalogue::registerFirstEffects(EffectService& registry) { registerAl
 
 void EffectCatalogue::registerLastEffects(EffectService& registry) { registerAll(registry, kLast); }
 
+void EffectCatalogue::installScriptClasses() {
+  ScriptLoader::Classes classes;
+  classes.camera = ScriptLoader::classOf<CameraScript>();
+  classes.sceneChange = ScriptLoader::classOf<SceneChangeScript>();
+  ScriptLoader::setClasses(std::move(classes));
+}
+
 void EffectCatalogue::install(std::function<void(EffectService&)> registerScripts) {
+  installScriptClasses();
   EffectService::setCatalogue({&registerFirstEffects, std::move(registerScripts), &registerLastEffects});
 }
 

@@ -372,28 +372,33 @@ float SceneChange::progressOf(const Render::VideoRenderContext& context) {
   return static_cast<float>(std::clamp(p, 0.0, 1.0));
 }
 
-void SceneChange::preInputVideo(Render::VideoRenderContext& context) {
-  if (!context.object || !context.scene) return;
-  Render::RenderVideoWorker* worker = context.worker;
-  if (worker == nullptr) return;
+void SceneChange::requestBefore(Render::VideoRenderContext& context) {
+  if (!context.object || !context.scene || context.worker == nullptr) return;
   const Edit::Object& object = *context.object;
-  context.preInputBuffer = worker->createPreInputBuffer(context.scene, object.start - 1,
-                                                        context.frame - object.start + 1, object.layer - 1);
+  context.preInputBuffer = context.worker->createPreInputBuffer(context.scene, object.start - 1,
+                                                                context.frame - object.start + 1, object.layer - 1);
 }
 
-void SceneChange::controlVideo(Render::VideoRenderContext& context) {
-  constexpr const char* kPlace = "Effect::SceneChange::controlVideo";
+Media::RenderBuffer* SceneChange::beforePicture(Render::VideoRenderContext& context, const char* place) {
   if (!context.preInputBuffer) {
-    System::Log::warn(kPlace, "no before frame buffer");
-    return;
+    System::Log::warn(place, "no before frame buffer");
+    return nullptr;
   }
   auto* rendering = dynamic_cast<Render::RenderVideoWorker::RenderingBuffer*>(context.preInputBuffer.get());
   if (rendering == nullptr || !rendering->renderBuffer || !rendering->renderBuffer->texture) {
-    System::Log::warn(kPlace, "invalid before frame buffer");
-    return;
+    System::Log::warn(place, "invalid before frame buffer");
+    return nullptr;
   }
+  return rendering->renderBuffer.get();
+}
+
+void SceneChange::preInputVideo(Render::VideoRenderContext& context) { requestBefore(context); }
+
+void SceneChange::controlVideo(Render::VideoRenderContext& context) {
+  Media::RenderBuffer* picture = beforePicture(context, "Effect::SceneChange::controlVideo");
+  if (picture == nullptr) return;
   if (!common_ || context.renderBuffer == nullptr || !context.renderBuffer->texture) return;
-  std::unique_ptr<Media::ResourceBuffer> before = rendering->renderBuffer->createResourceBuffer(true);
+  std::unique_ptr<Media::ResourceBuffer> before = picture->createResourceBuffer(true);
   SceneChangeParams params;
   params.effect = this;
   params.shaders = common_.get();

@@ -77,6 +77,11 @@ class SceneChange : public EffectBase, public OutputShaderEffect, public Resourc
   void createShareResource() override;
   void shareResource(EffectBase* prototype) override;
 
+  // Asks the walk's worker for the before picture: the layers above the object at the frame before it begins,
+  // sources playing on by the frames since; stored in the context's pre-input buffer.
+  static void requestBefore(Render::VideoRenderContext& context);
+  // The before picture the pre-input pass left, or null after a warning under the place.
+  static Media::RenderBuffer* beforePicture(Render::VideoRenderContext& context, const char* place);
   // p = clamp((frame - start + 1) / (end - start + 1), 0, 1) of the context's object.
   static float progressOf(const Render::VideoRenderContext& context);
   // Runs the chosen transition with a before picture into the frame.

@@ -62,8 +62,7 @@ TEST_F(SceneScripts, CameraScriptsRunWhenTheCameraSetsUp) {
   auto [object, source] = add<ColorSource>(names::kColor, 1, 0, 30);
   const kvtest::Pixels frame = render(0);
   EXPECT_TRUE(logged("SCRIPT", "camera set up"));
-  EXPECT_TRUE(log.contains("WARN", "Effect::CameraScript::preInputVideo", "script exception: no camera today") ||
-              logged("WARN", "no camera today"));
+  EXPECT_TRUE(logged("SCRIPT", "no camera today"));  // the script's error, under the script's name
   EXPECT_TRUE(kvtest::near(frame.at(32, 18), {1, 0, 0, 1}));  // the frame goes on
 }
 

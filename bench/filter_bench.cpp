@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "korvane2-filter-bench";
   std::filesystem::create_directories(data);
   setenv("KORVANE2_APPDATA", data.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the services need no display
   Effect::EffectCatalogue::install();
   Services services;
   Image picture = makePicture();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/gpu/BlendStateList.h"
+#include "media/gpu/SamplerStateList.h"
 #include "media/gpu/ShaderList.h"
 
 // The shared shaders that the built-in effects use, by the role the effects name them with, resolved once to
@@ -11,6 +13,7 @@ using List = Resource::ShaderList;
 
 // Full-frame pixel shaders.
 inline constexpr int kCopy = List::kCopy;                          // the texel at the pixel
+inline constexpr int kSaturate = List::kSaturate;                  // every channel clamped to 0..1
 inline constexpr int kOffsetCopy = List::kOffsetCopy;              // [offset]: the texel at pixel + offset
 inline constexpr int kClampedOffsetCopy = List::kClampedOffsetCopy;  // [offset]: clamped into the image
 inline constexpr int kAlphaScaledCopy = List::kAlphaScale;         // [alpha]
@@ -26,10 +29,34 @@ inline constexpr int kHighlightExtract = List::kBrightPass;
 // Two textures into two outputs (texture 0 to output 0, texture 1 to output 1): the dual-source mask draws.
 inline constexpr int kTwoTextureMask = List::kDoubleCopy;
 
+// The light passes of the blurs and light effects: [base] rgb = e^(base x clamp(rgb, 0, 1) + 1), [baseInverse]
+// rgb = (ln(rgb) - 1) x baseInverse, alpha kept; and the bright extraction [threshold, ratio, limit].
+inline constexpr int kLightExpansion = List::kExponentialEncode;
+inline constexpr int kLightCompression = List::kLogarithmicDecode;
+inline constexpr int kBrightExtraction = List::kBrightPass;
+// [step int, offset int]: the mean of step texels along the axis, clamped into the image.
+inline constexpr int kReduceVertical = List::kReduceVertical;
+inline constexpr int kReduceHorizontal = List::kReduceHorizontal;
+
 // The 3-D object set: the lighting pass and the transparency resolve, both drawn with the pass vertex shader
 // over a full-screen quad of 40-byte vertices.
 inline constexpr int kLightingPixel = List::kObjectLighting;
 inline constexpr int kResolvePixel = List::kObjectResolve;
 inline constexpr int kPassVertex = List::kObjectVertexPass;
+
+// Blend states, by the role the filters name them with (colour factors; alpha as noted).
+using BlendList = Shader::BlendStateList;
+inline constexpr int kBlendOver = BlendList::kPremultipliedOver;  // source + target x (1 - source alpha)
+// source + target; alpha source + target x (1 - source alpha)
+inline constexpr int kBlendLightAdded = BlendList::kAdditiveOver;
+// source + target; alpha source x (1 - target alpha) + target
+inline constexpr int kBlendImageUnderLight = BlendList::kAdditiveUnder;
+inline constexpr int kBlendTint = BlendList::kByTargetAlpha;          // source x target alpha
+inline constexpr int kBlendScale = BlendList::kTargetBySourceAlpha;   // target x source alpha
+inline constexpr int kBlendInnerLight = BlendList::kAddByTargetAlpha;  // source x target alpha + target; alpha kept
+
+// Samplers.
+inline constexpr int kSamplerLinearBorder = Shader::SamplerStateList::kLinearBorder;  // transparent outside
+inline constexpr int kSamplerLinearClamp = Shader::SamplerStateList::kLinearClamp;
 
 }  // namespace Effect::BuiltInShader

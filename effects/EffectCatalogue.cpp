@@ -22,6 +22,25 @@
 #include "effects/group/GroupAudioControl.h"
 #include "effects/group/GroupControl.h"
 #include "effects/group/PartEffect.h"
+#include "effects/blur/BlurDirectionFilter.h"
+#include "effects/blur/BlurFilter.h"
+#include "effects/blur/BokashiFilter.h"
+#include "effects/blur/BokehFilter.h"
+#include "effects/blur/BorderBlurFilter.h"
+#include "effects/color/ColorChangeFilter.h"
+#include "effects/color/ColorFilter.h"
+#include "effects/color/GradationFilter.h"
+#include "effects/color/MonochromeFilter.h"
+#include "effects/key/ChromaKeyFilter.h"
+#include "effects/key/ColorKeyFilter.h"
+#include "effects/key/EdgeFilter.h"
+#include "effects/key/LuminanceKeyFilter.h"
+#include "effects/light/BloomFilter.h"
+#include "effects/light/ColorShiftFilter.h"
+#include "effects/light/DiffusionFilter.h"
+#include "effects/light/FlashFilter.h"
+#include "effects/light/GlowFilter.h"
+#include "effects/light/LightFilter.h"
 #include "effects/output/AudioOutput.h"
 #include "effects/output/MovieOutput.h"
 #include "effects/output/ParticleOutput.h"
@@ -67,32 +86,32 @@ constexpr Entry kFirst[] = {
     {L"グループ制御(音声)", &add<GroupAudioControl>},
     {L"カメラ制御", &add<CameraControl>},
     {L"音声波形表示", &add<WaveImageInput>},
-    {L"色調補正", nullptr},
-    {L"グラデーション", nullptr},
-    {L"単色化", nullptr},
-    {L"特定色域変換", nullptr},
+    {L"色調補正", &add<ColorFilter>},
+    {L"グラデーション", &add<GradationFilter>},
+    {L"単色化", &add<MonochromeFilter>},
+    {L"特定色域変換", &add<ColorChangeFilter>},
     {L"クリッピング", nullptr},
     {L"斜めクリッピング", nullptr},
     {L"扇クリッピング", nullptr},
     {L"マスク", nullptr},
-    {L"ぼかし", nullptr},
-    {L"レンズブラー", nullptr},
-    {L"放射ブラー", nullptr},
-    {L"方向ブラー", nullptr},
-    {L"境界ぼかし", nullptr},
-    {L"グロー", nullptr},
-    {L"発光", nullptr},
-    {L"閃光", nullptr},
-    {L"拡散光", nullptr},
-    {L"ライト", nullptr},
-    {L"色ずれ", nullptr},
+    {L"ぼかし", &add<BokashiFilter>},
+    {L"レンズブラー", &add<BokehFilter>},
+    {L"放射ブラー", &add<BlurFilter>},
+    {L"方向ブラー", &add<BlurDirectionFilter>},
+    {L"境界ぼかし", &add<BorderBlurFilter>},
+    {L"グロー", &add<GlowFilter>},
+    {L"発光", &add<BloomFilter>},
+    {L"閃光", &add<FlashFilter>},
+    {L"拡散光", &add<DiffusionFilter>},
+    {L"ライト", &add<LightFilter>},
+    {L"色ずれ", &add<ColorShiftFilter>},
     {L"縁取り", nullptr},
     {L"ドロップシャドウ", nullptr},
     {L"凸エッジ", nullptr},
-    {L"クロマキー", nullptr},
-    {L"ルミナンスキー", nullptr},
-    {L"カラーキー", nullptr},
-    {L"エッジ抽出", nullptr},
+    {L"クロマキー", &add<ChromaKeyFilter>},
+    {L"ルミナンスキー", &add<LuminanceKeyFilter>},
+    {L"カラーキー", &add<ColorKeyFilter>},
+    {L"エッジ抽出", &add<EdgeFilter>},
     {L"波紋", nullptr},
     {L"ラスター", nullptr},
     {L"極座標変換", nullptr},

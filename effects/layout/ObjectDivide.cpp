@@ -50,7 +50,8 @@ EffectBase::ImageHolder& ObjectDivide::filterVideo(ImageHolder& result, Render::
       ++context.objectIndex;
     }
   }
-  // The object has been drawn piece by piece.
+  // The object has been drawn piece by piece; the preview still handles it as a whole.
+  context.collectOutputAnchors(static_cast<int32_t>(w), static_cast<int32_t>(h));
   result.reset();
   return result;
 }

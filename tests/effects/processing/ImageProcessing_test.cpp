@@ -182,10 +182,13 @@ TEST_F(ImageProcessing, MosaicAveragesCentredBlocks) {
   EXPECT_NE(pixels.at(1, 0), pixels.at(2, 0));
   EXPECT_NE(pixels.at(97, 0), pixels.at(98, 0));
 
-  mosaic->size.setValueAt(1, 0);
-  Holder image = kvtest::gpuImage(w, h, ramp);
-  const Media::ResourceBuffer* original = image.get();
-  EXPECT_EQ(run(*mosaic, std::move(image)).get(), original);
+  // Size 1, or a stored 0 (read as the minimum 1), hands the image on.
+  for (const char* size : {"1", "0"}) {
+    mosaic->size.fromString(size);
+    Holder image = kvtest::gpuImage(w, h, ramp);
+    const Media::ResourceBuffer* original = image.get();
+    EXPECT_EQ(run(*mosaic, std::move(image)).get(), original) << size;
+  }
 }
 
 }  // namespace

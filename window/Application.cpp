@@ -13,6 +13,7 @@
 #include "media/decode/ImageService.h"
 #include "media/resource/ResourceService.h"
 #include "media/audio/XAudio2Service.h"
+#include "plugin/ScriptService.h"
 #include "platform/qt/ModalPrompt.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtClipboard.h"
@@ -85,6 +86,7 @@ std::vector<Stage> startUpOrder() {
       service<Shortcut>("Window::Shortcut"),
       service<WindowMouseService>("Window::WindowMouseService"),
       service<WindowService>("Window::WindowService"),
+      {"Plugin::ScriptService", [] { Plugin::ScriptService::acquire(); }, [] { Plugin::ScriptService::release(); }},
       service<Effect::EffectService>("Effect::EffectService"),
       service<Undo::UndoService>("Undo::UndoService"),
       service<Edit::EditService>("Edit::EditService"),

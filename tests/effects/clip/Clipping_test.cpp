@@ -362,4 +362,36 @@ TEST_F(MaskFilters, AnImageFileMasksByItsLuminance) {
   kvtest::expectPixels(*kept, patternAt, kTolerance);
 }
 
+// A blurred mask grows by the blur before it is placed: an 8 x 8 picture at size 8 with blur 2 covers 12 x 12
+// pixels, each pixel taking the luminance of one texel of the blurred picture.
+TEST_F(MaskFilters, ABlurredMaskGrowsByTheBlur) {
+  const auto square = [](uint32_t x, uint32_t y) -> Rgba {
+    const float v = x >= 2 && x < 5 && y >= 3 && y < 6 ? 1.0f : 0.1f;
+    return {v, v, v, 1};
+  };
+  cache.put("soft", kvtest::gpuImage(8, 8, square), 64);
+  const auto blurredImage =
+      Effect::SharedBlurStage::get()->blur(kvtest::gpuImage(8, 8, square), 2, 0.0f, Effect::SharedBlurStage::kGrow);
+  ASSERT_EQ(blurredImage->width, 12u);
+  const kvtest::Pixels blurred = kvtest::readPixels(*blurredImage);
+
+  auto mask = make<Effect::MaskFilter>(L"マスク");
+  mask->mask.figureIndex = -1;
+  mask->mask.sceneId = -1;
+  mask->mask.path = L"*soft";
+  mask->size.setValueAt(8, 0);
+  mask->blur.setValueAt(2, 0);
+  Holder out = run(*mask, kvtest::gpuImage(16, 12, patternAt));
+  ASSERT_EQ(out->width, 16u);
+  // The 12 x 12 mask is centred on the 16 x 12 image: texel (x - 2, y) under pixel (x, y).
+  kvtest::expectPixels(*out, [&](uint32_t x, uint32_t y) {
+    if (x < 2 || x >= 14) return Rgba{0, 0, 0, 0};
+    const Rgba& m = blurred.at(x - 2, y);
+    const float k = 0.299f * m[0] + 0.587f * m[1] + 0.114f * m[2];
+    Rgba c = kvtest::quantize(patternAt(x, y));
+    for (float& v : c) v *= k;
+    return c;
+  }, kTolerance);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "effects/FilterTestSupport.h"
 #include "effects/decoration/BevelFilter.h"
@@ -178,6 +179,35 @@ TEST_F(DropShadows, TheShadowLiesUnderTheObject) {
     kvtest::expectPixels(*out, [&](uint32_t x, uint32_t y) {
       const int px = int(x) - ox, py = int(y) - oy;
       return over(objectAt(px, py), shadowAt(px - k.dx, py - k.dy));
+    }, kTolerance);
+  }
+}
+
+// A spread shadow is the silhouette through the growing blur: the image is larger by the spread on every side and
+// the object sits inside it, still (X, Y) from its shadow.
+TEST_F(DropShadows, ASpreadShadowGrowsByTheSpread) {
+  const int f = 2;
+  const auto blurredImage = Effect::SharedBlurStage::get()->blur(
+      kvtest::gpuImage(6, 5, [](uint32_t x, uint32_t y) { return shadowAt(x, y); }), f, 0.0f,
+      Effect::SharedBlurStage::kGrow);
+  ASSERT_EQ(blurredImage->width, 6u + 2 * f);
+  const kvtest::Pixels blurred = kvtest::readPixels(*blurredImage);
+  const auto spreadAt = [&](int x, int y) -> Rgba {
+    if (x < 0 || y < 0 || x >= 6 + 2 * f || y >= 5 + 2 * f) return {0, 0, 0, 0};
+    return blurred.at(x, y);
+  };
+  for (const auto& [dx, dy] : {std::pair{3, 1}, std::pair{-2, -4}}) {
+    SCOPED_TRACE(testing::Message() << dx << " " << dy);
+    auto shadow = shadowOf(dx, dy);
+    shadow->spread.setValueAt(f, 0);
+    Holder out = run(*shadow, kvtest::gpuImage(6, 5, shapeAt));
+    ASSERT_EQ(out->width, 6u + 2 * f + std::abs(dx));
+    ASSERT_EQ(out->height, 5u + 2 * f + std::abs(dy));
+    EXPECT_FLOAT_EQ(context->transform.cx, -dx / 2.0f);
+    const int sx = std::max(dx, 0), sy = std::max(dy, 0);            // the shadow's corner
+    const int ox = std::max(-dx, 0) + f, oy = std::max(-dy, 0) + f;  // the object's corner
+    kvtest::expectPixels(*out, [&](uint32_t x, uint32_t y) {
+      return over(objectAt(int(x) - ox, int(y) - oy), spreadAt(int(x) - sx, int(y) - sy));
     }, kTolerance);
   }
 }

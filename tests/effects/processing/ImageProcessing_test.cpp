@@ -80,6 +80,41 @@ TEST_F(ImageProcessing, DeinterlacingRebuildsRows) {
   }
 }
 
+// The difference from the edge-clamped blur of the stage is added "強さ" / 100 times, held within 0 .. alpha; with
+// range 0 the image comes out as it went in.
+TEST_F(ImageProcessing, SharpeningAddsTheDifferenceFromTheBlur) {
+  auto filter = make<Effect::ShapeFilter>(L"シャープ");
+  const uint32_t w = 9, h = 7;
+  const auto source = [](uint32_t x, uint32_t y) -> Rgba {
+    const float a = y == 3 ? 0.5f : 1.0f;
+    const float v = (x == 4 || y == 1) ? 0.9f : 0.2f + 0.05f * (x % 3);
+    return {v * a, (1 - v) * a, 0.3f * a, a};
+  };
+  struct Case {
+    double strength, range;
+  } cases[] = {{50, 2}, {300, 1}, {100, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.strength << " " << k.range);
+    filter->strength.setValueAt(k.strength, 0);
+    filter->range.setValueAt(k.range, 0);
+    const auto blurredImage = Effect::SharedBlurStage::get()->blur(kvtest::gpuImage(w, h, source),
+                                                                  static_cast<int>(k.range), 0.0f,
+                                                                  Effect::SharedBlurStage::kClampedEdges);
+    ASSERT_EQ(blurredImage->width, w);
+    const kvtest::Pixels blurred = kvtest::readPixels(*blurredImage);
+    Holder out = run(*filter, kvtest::gpuImage(w, h, source));
+    ASSERT_EQ(out->width, w);
+    ASSERT_EQ(out->height, h);
+    const float level = static_cast<float>(k.strength * 0.01);
+    kvtest::expectPixels(*out, [&](uint32_t x, uint32_t y) {
+      Rgba c = kvtest::quantize(source(x, y));
+      const Rgba& b = blurred.at(x, y);
+      for (int i = 0; i < 3; ++i) c[i] = std::clamp(c[i] + (c[i] - b[i]) * level, 0.0f, c[3]);
+      return c;
+    }, kTolerance);
+  }
+}
+
 class NoiseFilters : public kvtest::FilterTest {
  protected:
   kvtest::Pixels noisy(Effect::NoiseFilter& filter, int32_t frame = 10) {

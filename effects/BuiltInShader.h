@@ -3,6 +3,7 @@
 #include "media/gpu/BlendStateList.h"
 #include "media/gpu/SamplerStateList.h"
 #include "media/gpu/ShaderList.h"
+#include "media/resource/ResourceService.h"
 
 // The shared shaders that the built-in effects use, by the role the effects name them with, resolved once to
 // their entries in the shader set (a role and a list entry are one shader). Effects address the set only
@@ -58,5 +59,36 @@ inline constexpr int kBlendInnerLight = BlendList::kAddByTargetAlpha;  // source
 // Samplers.
 inline constexpr int kSamplerLinearBorder = Shader::SamplerStateList::kLinearBorder;  // transparent outside
 inline constexpr int kSamplerLinearClamp = Shader::SamplerStateList::kLinearClamp;
+// The filters' full-frame passes.
+inline constexpr int kFill = List::kColorFill;              // the fill shader: [color]
+inline constexpr int kTexturedCopy = List::kSampledCopy;    // sampler 0 at the texture coordinate
+inline constexpr int kResample = List::kResample;           // [inverseRatio]: footprint sampling
+inline constexpr int kReduceVertical = List::kReduceVertical;      // [step, offset]
+inline constexpr int kReduceHorizontal = List::kReduceHorizontal;  // [step, offset]
+
+// Blend states by the role the filters name them with.
+using Blend = Shader::BlendStateList;
+inline constexpr int kDrawState = Blend::kPremultipliedOver;              // premultiplied over
+inline constexpr int kSilhouetteState = Blend::kByTargetAlpha;            // source x target alpha
+inline constexpr int kMaskState = Blend::kTargetBySourceAlpha;            // target x source alpha
+inline constexpr int kInverseMaskState = Blend::kTargetByInverseSourceAlpha;  // target x (1 - source alpha)
+inline constexpr int kColorBlendState = Blend::kColorBySourceAlpha;       // target colour x source alpha, alpha kept
+
+// Samplers by role.
+using Sampler = Shader::SamplerStateList;
+inline constexpr int kBorderSampler = Sampler::kLinearBorder;  // sampler state 0
+inline constexpr int kClampSampler = Sampler::kLinearClamp;    // 1
+inline constexpr int kWrapSampler = Sampler::kLinearWrap;      // 2
+inline constexpr int kMirrorBorderSampler = Sampler::kLinearMirrorUBorderV;  // 4
+inline constexpr int kPointSampler = Sampler::kPointClamp;     // 6
+
+// The shared random textures: 256 x 256 texels with one value in the first channel. The first holds every value
+// k / 65535 once in a random order, the second smooth noise from -0.5 to 0.5 that wraps at the borders.
+inline Resource::ResourceService::NoiseImage& randomTexture(Resource::ResourceService& set) {
+  return set.permutationNoise;
+}
+inline Resource::ResourceService::NoiseImage& secondRandomTexture(Resource::ResourceService& set) {
+  return set.smoothNoise;
+}
 
 }  // namespace Effect::BuiltInShader

@@ -19,6 +19,7 @@
 #include "platform/qt/QtInputMetrics.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtModalPrompt.h"
+#include "plugin/output/OutputService.h"
 #include "system/ErrorReport.h"
 #include "system/EventService.h"
 #include "system/Log.h"
@@ -85,6 +86,7 @@ std::vector<Stage> startUpOrder() {
       service<Shortcut>("Window::Shortcut"),
       service<WindowMouseService>("Window::WindowMouseService"),
       service<WindowService>("Window::WindowService"),
+      service<Plugin::OutputService>("Plugin::OutputService"),
       service<Effect::EffectService>("Effect::EffectService"),
       service<Undo::UndoService>("Undo::UndoService"),
       service<Edit::EditService>("Edit::EditService"),

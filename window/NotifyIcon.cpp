@@ -20,9 +20,11 @@ struct State {
   System::Timer timer;
 };
 
+// Lives to the end of the process: the window timer must not outlive the timer table it registered in, which
+// static destruction may free first.
 State& state() {
-  static State value;
-  return value;
+  static State* value = new State;
+  return *value;
 }
 
 FooterBar* footer() {

@@ -31,7 +31,7 @@ const Lines kServices = {
     "Media::ImageService",       "Media::Direct2DService",     "Media::Direct3DService",
     "Media::XAudio2Service",     "Resource::ResourceService",  "Event::EventService",
     "Window::Shortcut",          "Window::WindowMouseService", "Window::WindowService",
-    "Effect::EffectService",
+    "Plugin::OutputService",     "Effect::EffectService",
     "Undo::UndoService",         "Edit::EditService",
 };
 

@@ -13,6 +13,7 @@
 #include "media/decode/ImageService.h"
 #include "media/resource/ResourceService.h"
 #include "media/audio/XAudio2Service.h"
+#include "plugin/ScriptService.h"
 #include "platform/qt/ModalPrompt.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtClipboard.h"
@@ -87,6 +88,7 @@ std::vector<Stage> startUpOrder() {
       service<WindowMouseService>("Window::WindowMouseService"),
       service<WindowService>("Window::WindowService"),
       service<Plugin::OutputService>("Plugin::OutputService"),
+      {"Plugin::ScriptService", [] { Plugin::ScriptService::acquire(); }, [] { Plugin::ScriptService::release(); }},
       service<Effect::EffectService>("Effect::EffectService"),
       service<Undo::UndoService>("Undo::UndoService"),
       service<Edit::EditService>("Edit::EditService"),

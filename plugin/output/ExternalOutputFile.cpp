@@ -69,8 +69,11 @@ bool ExternalOutputFile::save() {
   info.setBufferSizeCallback = &ExternalOutputFile::setBufferSize;
   const bool result = System::Exception::guardedCall("table.func_output", "Plugin::ExternalOutputFile::save",
                                                      [&] { return table_.func_output(&info); });
-  if (!result && !abort) setFailure(L"the output plug-in reported that it could not write the file.");
-  return result;
+  if (!result && !abort && failure().empty()) {
+    setFailure(L"the output plug-in reported that it could not write the file.");
+  }
+  // A frame that had no picture fails the export even when the plug-in wrote on.
+  return result && failure().empty();
 }
 
 void* ExternalOutputFile::getVideo(int32_t frame, uint32_t format) {
@@ -85,7 +88,13 @@ void* ExternalOutputFile::getVideo(int32_t frame, uint32_t format) {
     bitmap.header = header;
     bitmap.data.allocMemory(header.biSizeImage);
     std::shared_ptr<Media::ImageBuffer> image = file->OutputFile::getVideo(frame, pixelFormat, 1);
-    if (!image) throw System::Exception::fromMessage("Plugin::ExternalOutputFile::getVideo", "getVideo() failed.");
+    if (!image) {
+      // The plug-in gets a black frame, but the file it writes is not the scene: the export fails.
+      if (file->failure().empty()) {
+        file->setFailure(L"the frame produced no picture. (frame = " + std::to_wstring(frame) + L")");
+      }
+      throw System::Exception::fromMessage("Plugin::ExternalOutputFile::getVideo", "getVideo() failed.");
+    }
     image->copyToBitmap(bitmap.header, bitmap.data.data);
   } catch (...) {
     // Logged where the exception was built; the plug-in gets a black frame of the buffer's current size.

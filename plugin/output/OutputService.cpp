@@ -10,6 +10,7 @@
 #include "plugin/output/ExternalOutputPlugin.h"
 #include "plugin/output/JpgFileSave.h"
 #include "plugin/output/PngFileSave.h"
+#include "plugin/script/ScriptApi.h"
 #include "render/RenderService.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
@@ -51,10 +52,16 @@ OutputService::OutputService() {
       if (OutputService* service = instance()) service->outputFileEnd();
     };
   }
+  // A script's getinfo("saving") runs on the render workers: it reads the flag, not the running file.
+  ScriptApi::hooks().isSaving = [] {
+    const OutputService* service = instance();
+    return service && service->saving_.load();
+  };
   registerPlugins();
 }
 
 OutputService::~OutputService() {
+  ScriptApi::hooks().isSaving = nullptr;
   if (Event::EventService* events = System::Service<Event::EventService>::get()) events->outputFileEndHandler = nullptr;
   // A writer still waiting for a frame is released first, then the export thread ends.
   videoCache.stop();
@@ -76,8 +83,9 @@ void OutputService::registerPlugins() {
   std::wstring pattern = L"%Plugin%/*.kvo2";
   System::FileName::expandVariable(pattern);
   const std::wstring folder = System::FileName::getDirectory(pattern);
-  for (const System::File::FileInfo& file : System::File::findFiles(L"*.kvo2", &folder)) {
-    const std::wstring path = file.path;
+  const std::vector<System::File::FileInfo> files = System::File::findFiles(pattern, &folder);
+  for (const System::File::FileInfo* file : System::File::sortFileList(files)) {
+    const std::wstring path = file->path;
     registerPlugin(typeid(ExternalOutputPlugin).name(), [&] { return std::make_shared<ExternalOutputPlugin>(path); });
   }
 }
@@ -110,6 +118,7 @@ void OutputService::startExport(std::shared_ptr<OutputFile> file) {
   System::Log::info("Plugin::OutputService::outputFile", L"export file start : %s", file->path.c_str());
   worker.addTask(0, [file] { runExport(file); });
   running_ = file;
+  saving_ = true;
   running_->progress.startTick = OutputFile::tickCount();
   enableMainWindow(false, [this](Platform::WindowMessage& message) { return confirmAbort(message); });
   running_->updateProgress();
@@ -161,6 +170,7 @@ void OutputService::outputFileEnd() {
   enableMainWindow(true, nullptr);
 
   std::shared_ptr<OutputFile> file = std::move(running_);
+  saving_ = false;
   if (file->abort) {
     lastOutcome_ = Outcome::Cancelled;
     System::Log::info("Plugin::OutputService::outputFileEnd", "export file cancel");

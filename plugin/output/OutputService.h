@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,7 @@ class OutputService {
 
   std::vector<std::shared_ptr<OutputPlugin>> plugins_;
   std::shared_ptr<OutputFile> running_;
+  std::atomic<bool> saving_{false};
   Outcome lastOutcome_ = Outcome::None;
   bool timerRegistered_ = false;
 };

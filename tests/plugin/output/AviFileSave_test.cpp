@@ -220,10 +220,7 @@ TEST_F(AviExport, AFilePastTheRiffLimitTurnsIntoOpenDmlAndStaysReadable) {
     dynamic_cast<ColorSource*>(square->effects.front().get())->color = frameColor(i);
   }
   scene().relayout();
-  auto t0 = std::chrono::steady_clock::now();
   const std::string path = exportAvi();
-  auto t1 = std::chrono::steady_clock::now();
-  fprintf(stderr, "EXPORT %f\n", std::chrono::duration<double>(t1-t0).count());
   ASSERT_EQ(output().lastOutcome(), Plugin::OutputService::Outcome::Completed);
   ASSERT_GT(std::filesystem::file_size(path), uint64_t(0x7E000000));
 
@@ -243,10 +240,7 @@ TEST_F(AviExport, AFilePastTheRiffLimitTurnsIntoOpenDmlAndStaysReadable) {
   EXPECT_EQ(strl[0]->find("strh")->at<uint32_t>(32), uint32_t(kFrames));
   EXPECT_EQ(file[1].find("movi")->children.at(0).position % 2048, 0);
 
-  t0 = std::chrono::steady_clock::now();
   EXPECT_NE(probe(path, "v:0", "nb_read_packets").find("nb_read_packets=80"), std::string::npos);
-  t1 = std::chrono::steady_clock::now();
-  fprintf(stderr, "PROBE %f\n", std::chrono::duration<double>(t1-t0).count());
   // Seeking through the index lands on frame 79 (78 at 2.6 s has another colour).
   const std::string lastFrame = decode(path, {"-map", "0:v", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24"},
                                        dataFolder(), {"-ss", "2.63"});

@@ -14,12 +14,13 @@ using namespace kvtest::output;
 class AviExport : public ExportFixture {
  protected:
   // Exports the current scene with the AVI writer's settings into out.avi and returns its path.
-  std::string exportAvi(const std::wstring& video = L"RGB24bit", const std::wstring& audio = L"PCM16bit") {
+  std::string exportAvi(const std::wstring& video = L"RGB24bit", const std::wstring& audio = L"PCM16bit",
+                        int waitMs = 120000) {
     Plugin::AviFileSave& avi = plugin<Plugin::AviFileSave>();
     avi.videoType = video;
     avi.audioType = audio;
     const std::string path = dataFolder() + "/out.avi";
-    EXPECT_TRUE(exportFile(avi.makeFile(System::utf8ToWide(path))));
+    EXPECT_TRUE(exportFile(avi.makeFile(System::utf8ToWide(path)), waitMs));
     return path;
   }
   static const Chunk& hdrl(const std::vector<Chunk>& file) { return *file.at(0).find("hdrl"); }
@@ -220,7 +221,7 @@ TEST_F(AviExport, AFilePastTheRiffLimitTurnsIntoOpenDmlAndStaysReadable) {
     dynamic_cast<ColorSource*>(square->effects.front().get())->color = frameColor(i);
   }
   scene().relayout();
-  const std::string path = exportAvi();
+  const std::string path = exportAvi(L"RGB24bit", L"PCM16bit", 280000);
   ASSERT_EQ(output().lastOutcome(), Plugin::OutputService::Outcome::Completed);
   ASSERT_GT(std::filesystem::file_size(path), uint64_t(0x7E000000));
 

@@ -238,9 +238,9 @@ class ExportFixture : public ::testing::Test {
     return true;
   }
   // Starts the export of the file and waits until the service has ended it.
-  bool exportFile(const std::shared_ptr<Plugin::OutputFile>& file) {
+  bool exportFile(const std::shared_ptr<Plugin::OutputFile>& file, int ms = 120000) {
     output_->startExport(file);
-    return waitFor([this] { return !output_->isRunning(); });
+    return waitFor([this] { return !output_->isRunning(); }, ms);
   }
   std::string dataFolder() const { return System::wideToUtf8(System::FileName::getExpandedPath(L"%AppData%")); }
 

@@ -20,6 +20,7 @@
 #include "platform/qt/QtInputMetrics.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtModalPrompt.h"
+#include "plugin/output/OutputService.h"
 #include "system/ErrorReport.h"
 #include "system/EventService.h"
 #include "system/Log.h"
@@ -86,6 +87,7 @@ std::vector<Stage> startUpOrder() {
       service<Shortcut>("Window::Shortcut"),
       service<WindowMouseService>("Window::WindowMouseService"),
       service<WindowService>("Window::WindowService"),
+      service<Plugin::OutputService>("Plugin::OutputService"),
       {"Plugin::ScriptService", [] { Plugin::ScriptService::acquire(); }, [] { Plugin::ScriptService::release(); }},
       service<Effect::EffectService>("Effect::EffectService"),
       service<Undo::UndoService>("Undo::UndoService"),

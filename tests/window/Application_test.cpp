@@ -31,7 +31,8 @@ const Lines kServices = {
     "Media::ImageService",       "Media::Direct2DService",     "Media::Direct3DService",
     "Media::XAudio2Service",     "Resource::ResourceService",  "Event::EventService",
     "Window::Shortcut",          "Window::WindowMouseService", "Window::WindowService",
-    "Plugin::ScriptService",     "Effect::EffectService",
+    "Plugin::OutputService",     "Plugin::ScriptService",
+    "Effect::EffectService",
     "Undo::UndoService",         "Edit::EditService",
 };
 

@@ -113,7 +113,7 @@ bool AviFileSaveFile::save() {
     audioSamples_ += static_cast<uint64_t>(block->samples);
     riff_.writeChunk(kAudioChunk, block->data.data, bytes);
 
-    if (riff_.position() - riffStart_ >= kRiffSizeLimit) changeRiffChunk();
+    if (riff_.position() - riffStart_ >= riffSizeLimit.load()) changeRiffChunk();
   }
   finishRiffChunk();
   riff_.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ class AviFileSaveFile : public OutputFile {
  public:
   // A RIFF list is closed once it holds this many bytes.
   static constexpr int64_t kRiffSizeLimit = 0x7E000000;
+  // The limit in force: tests lower it to reach the OpenDML form with small files.
+  static inline std::atomic<int64_t> riffSizeLimit{kRiffSizeLimit};
   // The super indexes have room for this many RIFF lists.
   static constexpr int32_t kMaxRiffCount = 100;
 

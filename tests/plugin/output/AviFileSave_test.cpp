@@ -208,27 +208,32 @@ TEST_F(AviExport, AnAbortEndsTheFileEarlyButWhole) {
   EXPECT_NE(windows().footer()->leftText(), L"ファイル出力が完了しました");
 }
 
-// Past one RIFF list's limit the file turns into the OpenDML form: an "AVIX" list follows, the super indexes
-// and the "odml" header replace their JUNK places, the main header counts the first list's frames and the
-// "dmlh" header all of them; the tool reads every frame and seeks to the last one through the indexes.
+// Past one RIFF list's limit the file turns into the OpenDML form: "AVIX" lists follow, the super indexes and
+// the "odml" header replace their JUNK places, the main header counts the first list's frames and the "dmlh"
+// header all of them; the tool reads every frame and seeks to the last one through the indexes. The limit is
+// lowered so that small frames fill several lists, as 2 GB of large frames would.
 TEST_F(AviExport, AFilePastTheRiffLimitTurnsIntoOpenDmlAndStaysReadable) {
-  // 4096 x 2304 24-bit frames are 28.3 MB: the list is full after 75 frames.
-  scene().videoWidth = 4096;
-  scene().videoHeight = 2304;
-  constexpr int kFrames = 80;
+  struct LimitScope {
+    explicit LimitScope(int64_t bytes) { Plugin::AviFileSaveFile::riffSizeLimit = bytes; }
+    ~LimitScope() { Plugin::AviFileSaveFile::riffSizeLimit = Plugin::AviFileSaveFile::kRiffSizeLimit; }
+  } limit(300000);
+  // 160 x 90 24-bit frames are 43200 bytes: a list is full after 7 frames with their sound.
+  scene().videoWidth = 160;
+  scene().videoHeight = 90;
+  constexpr int kFrames = 20;
   for (int i = kFrames - 2; i < kFrames; ++i) {
     auto square = scene().createObjectByName(names::kColor, 0, i, i);
     dynamic_cast<ColorSource*>(square->effects.front().get())->color = frameColor(i);
   }
   scene().relayout();
-  const std::string path = exportAvi(L"RGB24bit", L"PCM16bit", 280000);
+  const std::string path = exportAvi(L"RGB24bit", L"PCM16bit");
   ASSERT_EQ(output().lastOutcome(), Plugin::OutputService::Outcome::Completed);
-  ASSERT_GT(std::filesystem::file_size(path), uint64_t(0x7E000000));
 
   const std::vector<Chunk> file = readChunks(path);
-  ASSERT_EQ(file.size(), 2u);
-  EXPECT_EQ(file[1].type, "AVIX");
+  ASSERT_GE(file.size(), 3u);
+  for (size_t i = 1; i < file.size(); ++i) EXPECT_EQ(file[i].type, "AVIX") << i;
   const uint32_t firstFrames = static_cast<uint32_t>(file[0].find("movi")->all("00db").size());
+  EXPECT_LT(firstFrames, uint32_t(kFrames));
   EXPECT_EQ(hdrl(file).find("avih")->at<uint32_t>(16), firstFrames);
   const Chunk* odml = hdrl(file).find("odml");
   ASSERT_NE(odml, nullptr);
@@ -236,17 +241,17 @@ TEST_F(AviExport, AFilePastTheRiffLimitTurnsIntoOpenDmlAndStaysReadable) {
   const auto strl = streams(file);
   const Chunk* videoIndex = strl[0]->find("indx");
   ASSERT_NE(videoIndex, nullptr);
-  EXPECT_EQ(videoIndex->at<uint32_t>(4), 2u);  // entries in use: one per RIFF list
+  EXPECT_EQ(videoIndex->at<uint32_t>(4), uint32_t(file.size()));  // entries in use: one per RIFF list
   EXPECT_EQ(videoIndex->at<uint64_t>(24 + 16), uint64_t(file[1].find("movi")->find("ix00")->position));
   EXPECT_EQ(strl[0]->find("strh")->at<uint32_t>(32), uint32_t(kFrames));
   EXPECT_EQ(file[1].find("movi")->children.at(0).position % 2048, 0);
 
-  EXPECT_NE(probe(path, "v:0", "nb_read_packets").find("nb_read_packets=80"), std::string::npos);
-  // Seeking through the index lands on frame 79 (78 at 2.6 s has another colour).
+  EXPECT_NE(probe(path, "v:0", "nb_read_packets").find("nb_read_packets=20"), std::string::npos);
+  // Seeking through the index lands on frame 19 (18 at 0.6 s has another colour).
   const std::string lastFrame = decode(path, {"-map", "0:v", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24"},
-                                       dataFolder(), {"-ss", "2.63"});
+                                       dataFolder(), {"-ss", "0.63"});
   std::filesystem::remove(path);
-  ASSERT_EQ(lastFrame.size(), size_t(4096) * 2304 * 3);
+  ASSERT_EQ(lastFrame.size(), size_t(160) * 90 * 3);
   const std::string expected = renderRgb(kFrames - 1);
   EXPECT_TRUE(lastFrame == expected);
 }

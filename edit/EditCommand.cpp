@@ -676,7 +676,8 @@ void EditCommand::setMovement(const std::shared_ptr<Object>& object, Effect::Eff
   const int32_t points = object->getOffsetCount() + 2;
   const std::vector<Effect::EffectItemNumber*> items = itemSet(item);
   for (Effect::EffectItemNumber* each : items) {
-    each->setMovement(movement);
+    // resizeValues, not setMovement: a movement with a fixed value count keeps the last value.
+    each->movement = movement;
     each->resizeValues(points);
   }
   for (Effect::EffectItemNumber* each : items) each->applyMovement(object->frames());

@@ -119,7 +119,7 @@ bool EffectService::insertMovement(const std::shared_ptr<MovementBase>& movement
 }
 
 void EffectService::reportFailure(const char* format, const std::type_info& type, const char* what) {
-  System::ErrorReport::showError(System::ansiToWide(System::format(format, typeNameOf(type).c_str(), what)));
+  System::ErrorReport::showError(System::utf8ToWide(System::format(format, typeNameOf(type).c_str(), what)));
 }
 
 void EffectService::throwDefaultEffectNotFound(const std::type_info& type) {

@@ -49,10 +49,11 @@ TEST(Exception, TextsAreCutAt1023Characters) {
   EXPECT_EQ(log.records().back().text.size(), 1023u);
 }
 
-TEST(Exception, FormatNoteGoesToTheAnsiCodePage) {
+TEST(Exception, FormatNoteIsUtf8) {
   kvtest::LogCapture log;
   auto e = Ex::fromFormat("System::File::open", "failed to open file.", L"%s", L"a\u0100日.txt");
-  EXPECT_STREQ(e.what(), "failed to open file.\n\n[Note]\na?\x93\xfa.txt\n\n[Place]\nSystem::File::open()");
+  EXPECT_STREQ(e.what(), "failed to open file.\n\n[Note]\naĀ日.txt\n\n[Place]\nSystem::File::open()");
+  EXPECT_TRUE(log.contains("ERROR", "Exception", "failed to open file. in System::File::open() [aĀ日.txt]"));
 }
 
 namespace {

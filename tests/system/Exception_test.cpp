@@ -58,16 +58,18 @@ TEST(Exception, FormatNoteIsUtf8) {
 
 namespace {
 volatile int zero = 0;
-int divideBy(int d) { return 10 / d; }
+// Faults on purpose, so that the processor raises them: the sanitizers must not stop the program first.
+__attribute__((no_sanitize("address", "undefined"))) int divideBy(int d) { return 10 / d; }
+__attribute__((no_sanitize("address", "undefined"))) int readNull() {
+  volatile int* p = nullptr;
+  return *p;
+}
 }  // namespace
 
 TEST(StructuredException, GuardedFaultsBecomeExceptions) {
   kvtest::LogCapture log;
   try {
-    Ex::guardedCall("table.func_read", "Test::read", [] {
-      volatile int* p = nullptr;
-      return *p;
-    });
+    Ex::guardedCall("table.func_read", "Test::read", [] { return readNull(); });
     FAIL() << "no exception";
   } catch (const std::exception& e) {
     std::string text = e.what();
@@ -91,10 +93,5 @@ TEST(StructuredException, UnknownModuleAndOrdinaryExceptionsPassThrough) {
 
 TEST(StructuredExceptionDeathTest, FaultsOutsideGuardsAreNotSwallowed) {
   Ex::guardedCall("ok", "Test::ok", [] {});  // the handlers are installed now
-  EXPECT_DEATH(
-      {
-        volatile int* p = nullptr;
-        *p = 1;
-      },
-      "");
+  EXPECT_DEATH(readNull(), "");
 }

@@ -72,6 +72,8 @@ struct EditHooks {
   // The scene dialog with the title (the name field only with withName): true when confirmed, the values
   // updated. Missing: cancelled.
   std::function<bool(const std::wstring& title, SceneSettings& values, bool withName)> showSceneDialog;
+  // The one-text dialog with the title, prefilled with text: true when confirmed, text set. Missing: cancelled.
+  std::function<bool(const std::wstring& title, std::wstring& text)> showInputStringDialog;
   // The save-file dialog for projects, starting at path: true when confirmed, path set. Missing: cancelled.
   std::function<bool(std::wstring& path)> showProjectSaveDialog;
   // The frame-length dialog (seconds and frames, linked by the current scene's rate): true when confirmed,

@@ -8,6 +8,7 @@
 #include "edit/Group.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/exchange/ProjectConvert.h"
 #include "effect/EffectHooks.h"
 #include "system/ErrorReport.h"
 #include "system/Exception.h"
@@ -48,8 +49,8 @@ bool equalsIgnoringCase(const std::wstring& a, const std::wstring& b) {
 }  // namespace
 
 EditService::EditService()
-    : projectHistory(std::make_unique<FileHistory>()),
-      backupHistory(std::make_unique<FileHistory>()),
+    : projectHistory(std::make_unique<ProjectHistory>()),
+      backupHistory(std::make_unique<BackupHistory>(*this)),
       alive_(std::make_shared<EditService*>(this)) {
   config.load();
   projectHistory->load();
@@ -86,6 +87,19 @@ EditService::EditService()
   hooks.loadEffect = [](const std::shared_ptr<Object>& object, const std::wstring& path,
                         const std::shared_ptr<Effect::EffectBase>& anchor, bool replace) {
     EditCommand::loadEffect(object, path, anchor, replace);
+  };
+  // Legacy exchange values of numeric items, and changes of registry data that the windows show.
+  hooks.convertTrackValue = [](const std::string& text) { return ProjectConvert::convertTrackValue(text); };
+  hooks.runUpdateSection = [](const std::function<void()>& change) {
+    EditService* service = System::Service<EditService>::get();
+    if (service == nullptr) {
+      change();
+      return;
+    }
+    auto section = service->beginUpdateSection();
+    section.refreshSetting = true;
+    section.refreshColor = true;
+    change();
   };
   hooks.findSceneId = [](const std::wstring& name) -> std::optional<int32_t> {
     EditService* service = System::Service<EditService>::get();
@@ -151,6 +165,10 @@ void EditService::startUp() {
     const int32_t id = project.displayScene;
     Event::EventService::fire(getEventService().currentSceneListeners, id);
   }
+  applyHistorySettings();
+}
+
+void EditService::applyHistorySettings() {
   projectHistory->maximum = std::clamp(historyFileMax, 0, FileHistory::kDefaultMaximum);
   projectHistory->trim();
   backupHistory->maximum = std::clamp(autoBackupFileMax, 0, FileHistory::kDefaultMaximum);
@@ -390,6 +408,8 @@ void EditService::clickClearSelectObject(Window::WindowMouse* control) {
   clearSelectObject(true);
 }
 
+// ---- scenes
+
 bool EditService::createScene(SceneSettings values) {
   const EditHooks& hooks = EditHooks::get();
   stopPlayback();
@@ -400,14 +420,134 @@ bool EditService::createScene(SceneSettings values) {
   setCurrentScene(id);
   System::Log::info("Edit::EditService::createScene", L"set current scnene (create) [%s](%d)",
                     currentScene->name.c_str(), id);
-  Scene& scene = *currentScene;
+  applySceneSettings(*currentScene, values);
+  getUndoService().modified = true;
+  return true;
+}
+
+bool EditService::createSceneLikeCurrent() {
+  SceneSettings values;
+  values.name = Scene::makeDefaultName(project.getFreeSceneId());
+  values.width = currentScene->videoWidth;
+  values.height = currentScene->videoHeight;
+  values.rate = currentScene->videoRate;
+  values.scale = currentScene->videoScale;
+  values.audioRate = currentScene->audioRate;
+  return createScene(values);
+}
+
+void EditService::updateScene(int32_t id) {
+  auto section = beginUpdateSection();
+  section.setScene(id);
+  setCurrentScene(id);
+  logCurrentScene("Edit::EditService::updateScene");
+}
+
+void EditService::renameScene(int32_t id) {
+  std::shared_ptr<Scene> scene = project.findScene(id);
+  if (!scene) return;
+  stopPlayback();
+  std::wstring name = scene->name;
+  const EditHooks& hooks = EditHooks::get();
+  if (!hooks.showInputStringDialog || !hooks.showInputStringDialog(L"シーン名を変更", name)) return;
+  auto section = beginUpdateSection();
+  section.setScene(project.displayScene);
+  scene->name = name;
+  System::Log::info("Edit::EditService::renameScene", L"update scnene name [%s](%d)", scene->name.c_str(), id);
+  getUndoService().modified = true;
+}
+
+void EditService::settingScene(int32_t id) {
+  std::shared_ptr<Scene> scene = project.findScene(id);
+  if (!scene) return;
+  stopPlayback();
+  SceneSettings values;
+  values.name = scene->name;
+  values.width = scene->videoWidth;
+  values.height = scene->videoHeight;
+  values.rate = scene->videoRate;
+  values.scale = scene->videoScale;
+  values.audioRate = scene->audioRate;
+  const EditHooks& hooks = EditHooks::get();
+  if (!hooks.showSceneDialog || !hooks.showSceneDialog(L"シーンの設定", values, true)) return;
+  auto section = beginUpdateSection();
+  section.setScene(project.displayScene);
+  applySceneSettings(*scene, values);
+  System::Log::info("Edit::EditService::settingScene", L"update scnene setting [%s](%d)", scene->name.c_str(), id);
+  getUndoService().modified = true;
+}
+
+void EditService::deleteScene(int32_t id) {
+  if (id == 0) return;
+  std::shared_ptr<Scene> scene = project.findScene(id);
+  if (!scene) return;
+  // Asked whenever the scene to delete holds objects, whichever scene is current.
+  bool holdsObjects = false;
+  for (int32_t r = 0; r < scene->getLayerCount() && !holdsObjects; ++r) {
+    for (const std::shared_ptr<Object>& object : scene->layers[r]->objects) holdsObjects |= object->layer == r;
+  }
+  if (holdsObjects) {
+    stopPlayback();
+    const EditHooks& hooks = EditHooks::get();
+    const wchar_t* question =
+        message(id == project.displayScene ? L"現在のシーンを削除しますか？" : L"シーンを削除しますか？");
+    if (!hooks.askOkCancel || !hooks.askOkCancel(question)) return;
+  }
+  System::Log::info("Edit::EditService::deleteScene", "delete scnene (%d)", id);
+  auto section = beginUpdateSection();
+  if (id == project.displayScene) {
+    section.setScene(0);
+    setCurrentScene(0);
+    logCurrentScene("Edit::EditService::updateScene");
+  } else {
+    section.setScene(project.displayScene);
+  }
+  project.deleteScene(id);
+  getUndoService().modified = true;
+}
+
+void EditService::addSceneMenuItem(const Scene& scene, const MenuInsert& insert) {
+  const int32_t id = scene.id;
+  insert(L"シーンを新規作成", [] {
+    if (EditService* service = System::Service<EditService>::get()) service->createSceneLikeCurrent();
+  }, true);
+  insert(L"シーンを削除", [id] {
+    if (EditService* service = System::Service<EditService>::get()) service->deleteScene(id);
+  }, id != 0);
+  insert(std::wstring(), nullptr, true);
+  insert(L"シーン名を変更", [id] {
+    if (EditService* service = System::Service<EditService>::get()) service->renameScene(id);
+  }, true);
+  insert(L"シーンの設定", [id] {
+    if (EditService* service = System::Service<EditService>::get()) service->settingScene(id);
+  }, true);
+}
+
+bool EditService::importStoScene(const std::wstring& path) {
+  auto section = beginUpdateSection();
+  const int32_t id = project.getFreeSceneId();
+  std::shared_ptr<Scene> scene = project.getScene(id);
+  try {
+    ProjectConvert::loadSceneFromSto(*scene, path);
+  } catch (const std::exception&) {
+    project.deleteScene(id);
+    Event::EventService::postError(message(L"シーンの読み込みに失敗しました"));
+    return false;
+  }
+  section.setScene(id);
+  setCurrentScene(id);
+  logCurrentScene("Edit::EditService::updateScene");
+  getUndoService().modified = true;
+  return true;
+}
+
+void EditService::applySceneSettings(Scene& scene, const SceneSettings& values) {
   scene.name = values.name;
   scene.videoWidth = values.width;
   scene.videoHeight = values.height;
   scene.videoRate = values.rate;
   scene.videoScale = values.scale;
   scene.audioRate = values.audioRate;
-  return true;
 }
 
 void EditService::addEditMenuItem(const MenuInsert& insert) {

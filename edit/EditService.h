@@ -10,6 +10,8 @@
 #include "edit/EditHooks.h"
 #include "edit/EditLock.h"
 #include "edit/FileHistory.h"
+#include "edit/history/BackupHistory.h"
+#include "edit/history/ProjectHistory.h"
 #include "edit/ObjectClipboard.h"
 #include "edit/Project.h"
 #include "edit/ReadSection.h"
@@ -85,18 +87,42 @@ class EditService {
   // The display name of a layer of the current scene.
   std::wstring getLayerName(int32_t index) const;
 
-  // A new scene with the smallest free id, made current, once the scene dialog (titled "シーンを作成" and
-  // prefilled with the values) is confirmed.
-  bool createScene(SceneSettings values);
+  // Applies "HistoryFileMax" and "AutoBackupFileMax" (clamped to 0..50) to the two lists, trims them, and
+  // (re)starts the automatic-backup timer: at start-up and when the backup settings change.
+  void applyHistorySettings();
 
-  // Popup-menu builders: each item is handed to insert with its text, its command and whether it is enabled.
+  // Popup-menu builders: each item is handed to insert with its text, its command and whether it is enabled;
+  // a separator is an empty text without a command.
   using MenuInsert = std::function<void(const std::wstring& text, std::function<void()> command, bool enabled)>;
   // "切り取り", "コピー", "貼り付け", "削除" for the object list and the preview.
   void addEditMenuItem(const MenuInsert& insert);
   // "グループ化", "グループ解除" for the timeline, the object list and the preview.
   void addGroupMenuItem(const MenuInsert& insert);
 
-  // The lists of recent projects and backups are replaced by the layer that stores them; each is loaded.
+  // Scenes. Each operation runs in an update section that announces the scene the windows show afterwards.
+  // None records an undo step; those that change the project (all but updateScene) mark it modified, so that
+  // closing asks before the change is lost.
+  // A new scene with the smallest free id, made current, once the scene dialog (titled "シーンを作成" and
+  // prefilled with the values) is confirmed.
+  bool createScene(SceneSettings values);
+  // createScene with the default name of the next id and the current scene's format.
+  bool createSceneLikeCurrent();
+  // Makes the scene (created when absent) current.
+  void updateScene(int32_t id);
+  // The name dialog ("シーン名を変更"), then the new name; nothing for a missing scene or a cancelled dialog.
+  void renameScene(int32_t id);
+  // The scene dialog ("シーンの設定"), then the name and format; objects keep their frames.
+  void settingScene(int32_t id);
+  // Deletes a scene other than 0, after asking when it holds objects; deleting the current scene makes scene 0
+  // current. Objects of other scenes that show it keep its id, which no new scene takes.
+  void deleteScene(int32_t id);
+  // "シーンを新規作成", "シーンを削除" (disabled for scene 0), a separator, "シーン名を変更", "シーンの設定".
+  void addSceneMenuItem(const Scene& scene, const MenuInsert& insert);
+  // A legacy exchange file as a new scene with the smallest free id, made current; on failure the scene is
+  // removed again and "シーンの読み込みに失敗しました" is posted. Records no undo step.
+  bool importStoScene(const std::wstring& path);
+
+  // Replaces the lists of recent projects and backups (a test's own storage); each new list is loaded.
   void setHistories(std::unique_ptr<FileHistory> recent, std::unique_ptr<FileHistory> backups);
 
   const std::shared_ptr<Scene>& getCurrentScene() const { return currentScene; }
@@ -156,6 +182,7 @@ class EditService {
 
  private:
   void logCurrentScene(const char* place) const;
+  static void applySceneSettings(Scene& scene, const SceneSettings& values);
   // Lets the event listeners that this service registered know whether it still exists.
   std::shared_ptr<EditService*> alive_;
 };

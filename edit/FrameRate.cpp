@@ -1,7 +1,9 @@
 #include "edit/FrameRate.h"
 
-#include <charconv>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,23 +16,24 @@
 namespace Edit::FrameRate {
 namespace {
 
-// A decimal number at the start of the text (leading blanks skipped, the rest ignored), in any locale.
+// A decimal number as the standard string-to-double conversion reads it (leading white space skipped, the rest
+// ignored), in any locale.
 std::optional<double> readDouble(const std::string& text) {
-  size_t begin = 0;
-  while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-  const char* first = text.data() + begin;
-  if (begin < text.size() && text[begin] == '+') ++first;
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-  if (error != std::errc() || end == first) return std::nullopt;
-  return value;
+  try {
+    return System::toDouble(text);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
+// "rate/scale" or "rate". A pair that cannot be a frame rate (a rate or scale below 1) is no preset: a scene
+// given it would divide by zero.
 std::optional<Ratio> readRatio(const std::string& text) {
   const std::vector<std::string> parts = System::split(text, '/');
   Ratio ratio{0, 1};
   if (parts[0].empty() || !System::parseInt(parts[0], ratio.rate)) return std::nullopt;
   if (parts.size() > 1 && (parts[1].empty() || !System::parseInt(parts[1], ratio.scale))) return std::nullopt;
+  if (ratio.rate < 1 || ratio.scale < 1) return std::nullopt;
   return ratio;
 }
 
@@ -66,12 +69,15 @@ Ratio fromFps(double fps) {
     return false;
   });
   if (found) return *found;
-  int64_t rate = std::llround(fps * 1000000.0);
+  // Numbers no pair of 32-bit integers can hold end at the nearest one, never in an overflow.
+  const double scaled = std::clamp(fps * 1000000.0, -9.0e18, 9.0e18);
+  int64_t rate = std::isnan(scaled) ? 0 : std::llround(scaled);
   int64_t scale = 1000000;
   while (scale > 1 && rate % 10 == 0) {
     rate /= 10;
     scale /= 10;
   }
+  rate = std::clamp<int64_t>(rate, INT32_MIN, INT32_MAX);
   return {static_cast<int32_t>(rate), static_cast<int32_t>(scale)};
 }
 

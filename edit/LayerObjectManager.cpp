@@ -9,6 +9,7 @@
 #include "edit/IniWriter.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/exchange/ProjectConvert.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectItemLayerRange.h"
@@ -337,6 +338,32 @@ std::shared_ptr<Object> LayerObjectManager::loadObjectIniFile(Scene& scene, cons
     const int32_t group = keys.findValue("group").toInt(0);
     if (group != 0) object->joinGroup(groups.getGroup(group));
     object->loadEffectIniFile(store, section);
+  } catch (...) {
+    scene.removeObject(object);
+    object->leaveGroup();
+    throw;
+  }
+  return object;
+}
+
+std::shared_ptr<Object> LayerObjectManager::loadObjectStoFile(Scene& scene, const System::IniFile& store,
+                                                              const std::string& section, GroupIndexMap& groups) {
+  static const char kPlace[] = "Edit::LayerObjectManager::loadObjectStoFile";
+  const System::IniFile::SectionRef keys = store.getSection(section);
+  const int32_t layer = keys.getValue("layer").toInt();
+  const int32_t start = keys.getValue("start").toInt();
+  const int32_t end = keys.getValue("end").toInt();
+  // The file counts from 1: a layer of 0 or less would be a negative row, a start of 0 or less a frame before
+  // the scene begins.
+  if (layer < 1 || layer > kMaxLayerCount) {
+    throw System::Exception::fromFormat(kPlace, "invalid layer number.", L"%d", layer);
+  }
+  if (start < 1 || end < start) invalidFrames(kPlace);
+  const int32_t group = keys.findValue("group").toInt(0);
+  std::shared_ptr<Object> object = scene.createObject(layer - 1, start - 1, end - 1);
+  try {
+    if (group != 0) object->joinGroup(groups.getGroup(group));
+    ProjectConvert::loadEffectStoFile(*object, store, section);
   } catch (...) {
     scene.removeObject(object);
     object->leaveGroup();

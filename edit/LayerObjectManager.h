@@ -84,6 +84,11 @@ class LayerObjectManager {
                                             GroupIndexMap& groups);
   static void saveObjectIniFile(System::File& file, int32_t sceneId, const std::string& section,
                                 const Object& object, GroupIndexMap& groups, const Object* focus);
+  // An object from a section of a legacy exchange file: "layer", "start" and "end" counted from 1 (required),
+  // "group", and the effects of "<section>.0", "<section>.1" ... On any failure the object is taken out again
+  // and the error passes on; a layer or frame below 1 is refused before anything is made.
+  std::shared_ptr<Object> loadObjectStoFile(Scene& scene, const System::IniFile& store, const std::string& section,
+                                            GroupIndexMap& groups);
   // An object from an object alias ("Object" and "Object.m"), placed at layer and frame past occupied frames.
   std::shared_ptr<Object> loadObjectAliasFile(Scene& scene, const System::IniFile& store, int32_t layer,
                                               int32_t frame, int32_t defaultEnd);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <unordered_set>
 
 #include "edit/EditHooks.h"
 #include "edit/EditService.h"
@@ -14,6 +15,8 @@
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "effect/EffectItemInteger.h"
+#include "effect/EffectItemMaskSelect.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
 #include "system/File.h"
@@ -33,12 +36,22 @@ Project::~Project() = default;
 std::shared_ptr<Scene> Project::getScene(int32_t id) {
   auto found = scenes.find(id);
   if (found != scenes.end()) return found->second;
+  std::shared_ptr<Scene> scene = makeScene(id);
+  largestDisplayOrder_ = std::max(largestDisplayOrder_, scene->displayOrder);
+  return scene;
+}
+
+std::shared_ptr<Scene> Project::makeScene(int32_t id) {
   // One above the largest order (which a file may set to any number: the largest stays the largest).
-  int32_t order = -1;
-  for (const auto& [key, scene] : scenes) order = std::max(order, scene->displayOrder);
-  auto scene = std::make_shared<Scene>(id, order < INT32_MAX ? order + 1 : INT32_MAX);
+  const int32_t order = largestDisplayOrder_ < INT32_MAX ? largestDisplayOrder_ + 1 : INT32_MAX;
+  auto scene = std::make_shared<Scene>(id, order);
   scenes.emplace(id, scene);
   return scene;
+}
+
+void Project::setDisplayOrder(Scene& scene, int32_t order) {
+  scene.displayOrder = order;
+  largestDisplayOrder_ = std::max(largestDisplayOrder_, order);
 }
 
 std::shared_ptr<Scene> Project::findScene(int32_t id) const {
@@ -62,13 +75,32 @@ Scene* Project::findSceneBySourceKey(const std::wstring& key) {
 void Project::clear() {
   for (const auto& [id, scene] : scenes) scene->clear();
   scenes.clear();
+  largestDisplayOrder_ = -1;
   displayScene = 0;
   path.clear();
 }
 
 int32_t Project::getFreeSceneId() const {
+  std::unordered_set<int32_t> used;
+  for (const auto& [id, scene] : scenes) {
+    used.insert(id);
+    for (const std::unique_ptr<SceneLayer>& row : scene->layers) {
+      for (const std::shared_ptr<Object>& object : row->objects) {
+        if (object->layer == -1) continue;
+        for (const auto& effect : object->effects) {
+          for (const Effect::EffectItem* item : effect->items) {
+            if (item->kind == Effect::EffectItem::kScene) {
+              if (const auto* integer = dynamic_cast<const Effect::EffectItemInteger*>(item)) used.insert(integer->value);
+            } else if (const auto* mask = dynamic_cast<const Effect::EffectItemMaskSelect*>(item)) {
+              if (mask->figureIndex < 0 && mask->sceneId >= 0) used.insert(mask->sceneId);
+            }
+          }
+        }
+      }
+    }
+  }
   int32_t id = 1;
-  while (scenes.count(id) != 0) ++id;
+  while (used.count(id) != 0) ++id;
   return id;
 }
 
@@ -76,10 +108,25 @@ std::vector<std::shared_ptr<Scene>> Project::getSceneList() const {
   std::vector<std::shared_ptr<Scene>> list;
   list.reserve(scenes.size());
   for (const auto& [id, scene] : scenes) list.push_back(scene);
+  // The map's order differs between runs: ties must not be left to it.
   std::sort(list.begin(), list.end(), [](const std::shared_ptr<Scene>& a, const std::shared_ptr<Scene>& b) {
-    return a->displayOrder < b->displayOrder;
+    return a->displayOrder != b->displayOrder ? a->displayOrder < b->displayOrder : a->id < b->id;
   });
   return list;
+}
+
+std::vector<std::shared_ptr<Scene>> Project::filterSceneList(const std::vector<std::shared_ptr<Scene>>& scenes,
+                                                             const std::function<bool(const Scene&)>& predicate) {
+  std::vector<std::shared_ptr<Scene>> list;
+  for (const std::shared_ptr<Scene>& scene : scenes) {
+    if (predicate(*scene)) list.push_back(scene);
+  }
+  return list;
+}
+
+std::vector<std::shared_ptr<Scene>> Project::getSceneItemList() const {
+  const int32_t shown = displayScene;
+  return filterSceneList(getSceneList(), [shown](const Scene& scene) { return scene.id != 0 && scene.id != shown; });
 }
 
 void Project::deleteScene(int32_t id) {
@@ -147,7 +194,12 @@ void Project::load(const std::wstring& source) {
   for (int n = 0;; ++n) {
     const System::IniFile::SectionRef section = store.getSection("scene", n);
     if (section.keys().empty()) break;
-    getScene(section.getValue("scene").toInt())->loadIniFile(section);
+    // The order the section gives counts, not the one the scene was made with.
+    const int32_t id = section.getValue("scene").toInt();
+    std::shared_ptr<Scene> scene = findScene(id);
+    if (!scene) scene = makeScene(id);
+    scene->loadIniFile(section);
+    setDisplayOrder(*scene, scene->displayOrder);
   }
   for (int k = 0;; ++k) {
     const System::IniFile::SectionRef section = store.getSection("layer", k);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,8 +20,10 @@ class Project {
   Project(const Project&) = delete;
   Project& operator=(const Project&) = delete;
 
-  // The scene of that id, made (with the next display order) when absent.
+  // The scene of that id, made (with the next display order: one above the largest given so far) when absent.
   std::shared_ptr<Scene> getScene(int32_t id);
+  // Changes a scene's display order; orders are changed through here only, so the largest stays known.
+  void setDisplayOrder(Scene& scene, int32_t order);
   // The scene of that id, or empty.
   std::shared_ptr<Scene> findScene(int32_t id) const;
   // The scene's name, or the empty text.
@@ -31,10 +34,16 @@ class Project {
 
   // Empties every scene (their objects no longer count as placed) and drops them; display scene 0, no path.
   void clear();
-  // The smallest id from 1 that no scene has.
+  // The smallest id from 1 that no scene has and no object of any scene refers to (an object that showed a
+  // deleted scene must not silently show the next new one).
   int32_t getFreeSceneId() const;
-  // Every scene in display order.
+  // Every scene in display order; scenes of equal order by id, so the list is the same after a reload.
   std::vector<std::shared_ptr<Scene>> getSceneList() const;
+  // The scenes of the list for which the predicate holds, in list order.
+  static std::vector<std::shared_ptr<Scene>> filterSceneList(const std::vector<std::shared_ptr<Scene>>& scenes,
+                                                             const std::function<bool(const Scene&)>& predicate);
+  // The scenes a scene item may offer: every scene but 0 and the display scene, in display order.
+  std::vector<std::shared_ptr<Scene>> getSceneItemList() const;
   // Removes a scene other than 0 and the display scene.
   void deleteScene(int32_t id);
 
@@ -50,6 +59,12 @@ class Project {
   std::wstring path;
   int32_t displayScene = 0;
   std::unordered_map<int32_t, std::shared_ptr<Scene>> scenes;
+
+ private:
+  // A new scene with the next display order, which does not yet count as given.
+  std::shared_ptr<Scene> makeScene(int32_t id);
+  // The largest display order any scene was given since the project was cleared (-1: none).
+  int32_t largestDisplayOrder_ = -1;
 };
 
 }  // namespace Edit

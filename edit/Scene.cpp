@@ -6,6 +6,7 @@
 #include "edit/IniWriter.h"
 #include "edit/Object.h"
 #include "effect/EffectBase.h"
+#include "system/Exception.h"
 #include "system/Format.h"
 #include "system/Log.h"
 #include "system/StringHelper.h"
@@ -108,6 +109,28 @@ void Scene::loadIniFile(const System::IniFile::SectionRef& section) {
   zoom.set(step ? stored : FrameZoom::kDefault);
   displayOrder = section.findValue("display.order").toInt(id);
   cameraView.fromString(section.findValue("display.camera").text);
+}
+
+void Scene::loadStoHeader(const System::IniFile::SectionRef& section, const std::wstring& sceneName) {
+  // Every number is read and checked before the scene changes, so a bad header leaves it as it was.
+  const auto positive = [&](const char* key, int value) {
+    if (value < 1) {
+      throw System::Exception::fromFormat("Edit::Scene::loadStoHeader", "invalid scene format.", L"%S=%d", key,
+                                          value);
+    }
+    return value;
+  };
+  const int width = positive("width", section.getValue("width").toInt());
+  const int height = positive("height", section.getValue("height").toInt());
+  const int rate = positive("rate", section.getValue("rate").toInt());
+  const int scale = positive("scale", section.getValue("scale").toInt());
+  const int audio = positive("audio_rate", section.findValue("audio_rate").toInt(48000));
+  name = sceneName.empty() ? makeDefaultName(id) : sceneName;
+  videoWidth = width;
+  videoHeight = height;
+  videoRate = rate;
+  videoScale = scale;
+  audioRate = audio;
 }
 
 std::wstring Scene::getInfoText() const {

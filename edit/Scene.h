@@ -35,6 +35,10 @@ class Scene : public LayerObjectManager {
   // cannot be right (below 1) keep the scene's value and are logged.
   void saveIniFile(System::File& file, int32_t sceneId) const;
   void loadIniFile(const System::IniFile::SectionRef& section);
+  // Name and format from the header section of a legacy exchange file: "width", "height", "rate" and "scale"
+  // required, "audio_rate" 48000 when absent; a missing, malformed or non-positive number throws. An empty name
+  // gives the default name.
+  void loadStoHeader(const System::IniFile::SectionRef& section, const std::wstring& sceneName);
   // The scene summary: "name\nTotalTime: h:mm:ss\nVideo: w x h / fps\nAudio: khz\n".
   std::wstring getInfoText() const;
 

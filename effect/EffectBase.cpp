@@ -69,7 +69,7 @@ bool EffectBase::hasAudio(int32_t index) { return false; }
 
 EffectItemLayerRange& EffectBase::getLayerRange() { notImplemented("Effect::EffectBase::getLayerRange"); }
 
-bool EffectBase::anchorEvent(const Anchor::AnchorItem& anchor) { notImplemented("Effect::EffectBase::anchorEvent"); }
+bool EffectBase::anchorEvent(Anchor::AnchorEvent& event) { notImplemented("Effect::EffectBase::anchorEvent"); }
 
 bool EffectBase::itemEvent(const EffectEvent& event) { return false; }
 

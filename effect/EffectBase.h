@@ -10,7 +10,7 @@
 #include "system/IniFile.h"
 
 namespace Anchor {
-class AnchorItem;
+struct AnchorEvent;
 }  // namespace Anchor
 
 namespace Component {
@@ -84,7 +84,8 @@ class EffectBase {
   virtual std::wstring getDisplayName();
   virtual bool hasAudio(int32_t index);
   virtual EffectItemLayerRange& getLayerRange();
-  virtual bool anchorEvent(const Anchor::AnchorItem& anchor);
+  // A drag step, click or double click on one of the effect's anchors in the preview.
+  virtual bool anchorEvent(Anchor::AnchorEvent& event);
   virtual bool itemEvent(const EffectEvent& event);
   virtual bool isSupportedFile(EffectItem& fileItem, const std::wstring& path);
   virtual void updateItemVisible();

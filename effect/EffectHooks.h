@@ -44,6 +44,10 @@ struct EffectHooks {
   // item's own text form. Not installed: legacy numeric values are read as they are.
   std::function<std::string(const std::string& legacyTrack)> convertTrackValue;
 
+  // Runs a change of registry data that the windows show (the preset colours) inside an update section of the
+  // edit model, whose end refreshes the windows. Not installed: the change runs by itself.
+  std::function<void(const std::function<void()>& change)> runUpdateSection;
+
   // Scenes of the open project, for scene and mask items. Not installed: no scene exists.
   std::function<std::optional<std::wstring>(int32_t sceneId)> findSceneName;
   std::function<std::optional<int32_t>(const std::wstring& sceneName)> findSceneId;

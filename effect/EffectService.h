@@ -14,6 +14,8 @@
 #include "effect/EffectDefine.h"
 #include "effect/MovementBase.h"
 #include "effect/MovementDefine.h"
+#include "effect/preset/MovementParamsManager.h"
+#include "effect/preset/PaletteManager.h"
 
 namespace Effect {
 
@@ -22,7 +24,8 @@ namespace Effect {
 // the number is the entry's default menu order.
 //
 // Start-up registers, in order: the 8 movements, the catalogue's first effect classes, the scripts, the
-// catalogue's last effect classes and the aliases ("object", then "effect"). The layers that provide effect
+// catalogue's last effect classes, the aliases ("object", then "effect"), the movement-parameter presets and the
+// palettes. The layers that provide effect
 // classes and scripts install their steps with setCatalogue before the service is first acquired.
 class EffectService {
  public:
@@ -67,6 +70,19 @@ class EffectService {
       return {};
     }
   }
+
+  // Registers a prototype the caller makes (one per script section, each with its own display name). Failures
+  // are shown as registerEffect shows them, the class named by `type`; the answer is then empty.
+  std::shared_ptr<EffectBase> registerPrototype(const std::function<std::shared_ptr<EffectBase>()>& make,
+                                                const std::type_info& type);
+  std::shared_ptr<MovementBase> registerMovementPrototype(
+      const std::function<std::shared_ptr<MovementBase>()>& make, const std::type_info& type);
+  // The entry of a registered name, or null.
+  EffectDefine* lookupEffect(const std::wstring& name) const;
+  MovementDefine* lookupMovement(const std::wstring& name) const;
+  // Every registered effect class and movement, in no particular order.
+  void forEachEffect(const std::function<void(EffectDefine& entry)>& visit) const;
+  void forEachMovement(const std::function<void(MovementDefine& entry)>& visit) const;
 
   // Registers every alias file of one kind ("object" 100, "effect" 101) in %Alias%, in name order.
   void registerAlias(const std::wstring& kind, uint8_t code);
@@ -120,6 +136,10 @@ class EffectService {
   int32_t takeRegistrationIndex() { return counter++; }
 
   const std::vector<std::unique_ptr<AliasDefine>>& getAliases() const { return aliases; }
+
+  // The movement-parameter presets, and the palettes with their preset colours.
+  MovementParamsManager movementParamsManager;
+  PaletteManager paletteManager;
 
  private:
   bool insertEffect(const std::shared_ptr<EffectBase>& prototype, int32_t index);

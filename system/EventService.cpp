@@ -108,22 +108,22 @@ void EventService::discardPayload(uint32_t type, uintptr_t payload) {
   }
 }
 
-void EventService::postEventCommand(uint32_t type, uintptr_t payload) {
+bool EventService::postEventCommand(uint32_t type, uintptr_t payload) {
   auto command = std::make_shared<PendingCommand>(type, payload);
-  System::MessageLoop::postCall([command] { command->deliver(); });
+  return System::MessageLoop::postCall([command] { command->deliver(); });
 }
 
 void EventService::postRenderFrame(Render::RenderTaskType kind, int frame) {
   postEventCommand(static_cast<uint32_t>(kind) - 1, static_cast<uintptr_t>(static_cast<uint32_t>(frame)));
 }
 
-void EventService::postException(EventCommandType type, std::exception_ptr exception) {
-  postEventCommand(static_cast<uint32_t>(type),
+bool EventService::postException(EventCommandType type, std::exception_ptr exception) {
+  return postEventCommand(static_cast<uint32_t>(type),
                    reinterpret_cast<uintptr_t>(new std::exception_ptr(std::move(exception))));
 }
 
-void EventService::postError(std::wstring message) {
-  postEventCommand(static_cast<uint32_t>(EventCommandType::ShowError),
+bool EventService::postError(std::wstring message) {
+  return postEventCommand(static_cast<uint32_t>(EventCommandType::ShowError),
                    reinterpret_cast<uintptr_t>(new std::wstring(std::move(message))));
 }
 

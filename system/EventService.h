@@ -63,11 +63,11 @@ class EventService {
   void processEventCommandMessage(uint32_t type, uintptr_t payload);
 
   // Posting, from any thread. The command runs on the loop's thread in posting order; a command that cannot
-  // be delivered (no loop, no service by then) has its owned payload freed.
-  static void postEventCommand(uint32_t type, uintptr_t payload);
+  // be delivered (no loop, no service by then) has its owned payload freed. False when it was not queued.
+  static bool postEventCommand(uint32_t type, uintptr_t payload);
   static void postRenderFrame(Render::RenderTaskType kind, int frame);
-  static void postException(EventCommandType type, std::exception_ptr exception);
-  static void postError(std::wstring message);
+  static bool postException(EventCommandType type, std::exception_ptr exception);
+  static bool postError(std::wstring message);
   static void postClipboardImage(std::vector<uint8_t> bitmap);
   static void postOutputFileEnd();
 

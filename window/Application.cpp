@@ -13,6 +13,7 @@
 #include "media/decode/ImageService.h"
 #include "media/resource/ResourceService.h"
 #include "media/audio/XAudio2Service.h"
+#include "plugin/ScriptService.h"
 #include "platform/qt/ModalPrompt.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtClipboard.h"
@@ -34,6 +35,7 @@
 #include "window/WindowClient.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
+#include "window/menu/Shortcut.h"
 
 namespace Window {
 namespace {
@@ -81,8 +83,10 @@ std::vector<Stage> startUpOrder() {
       service<Media::XAudio2Service>("Media::XAudio2Service"),
       service<Resource::ResourceService>("Resource::ResourceService"),
       service<Event::EventService>("Event::EventService"),
+      service<Shortcut>("Window::Shortcut"),
       service<WindowMouseService>("Window::WindowMouseService"),
       service<WindowService>("Window::WindowService"),
+      {"Plugin::ScriptService", [] { Plugin::ScriptService::acquire(); }, [] { Plugin::ScriptService::release(); }},
       service<Effect::EffectService>("Effect::EffectService"),
       service<Undo::UndoService>("Undo::UndoService"),
       service<Edit::EditService>("Edit::EditService"),

@@ -8,6 +8,7 @@
 #include "window/MessageBoxes.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
+#include "window/dialog/DialogHooks.h"
 
 namespace Window {
 
@@ -33,6 +34,8 @@ void installEditHooks() {
     WindowMouseService* mouse = System::Service<WindowMouseService>::get();
     return mouse && mouse->window() && mouse->window()->hasCapture();
   };
+
+  Dialog::DialogHooks::install();
 
   WindowService::require().confirmClose = [] {
     Edit::EditService* edit = System::Service<Edit::EditService>::get();

@@ -1,9 +1,12 @@
 #include "window/MessageBoxes.h"
 
 #include <cstdarg>
+#include <stdexcept>
 
+#include "edit/EditHooks.h"
 #include "platform/qt/ModalPrompt.h"
 #include "system/ErrorReport.h"
+#include "system/EventService.h"
 #include "system/Format.h"
 #include "system/Log.h"
 #include "system/Service.h"
@@ -23,7 +26,11 @@ int show(std::wstring text, const wchar_t* caption, Platform::ModalPrompt::Icon 
   message.text = std::move(text);
   message.icon = icon;
   message.buttons = buttons;
-  if (Window::WindowService* service = System::Service<Window::WindowService>::get()) message.owner = service->window();
+  if (Window::WindowService* service = System::Service<Window::WindowService>::get()) {
+    // Nothing plays behind a box.
+    if (const auto& stopPlayback = Edit::EditHooks::get().stopPlayback) stopPlayback();
+    message.owner = service->window();
+  }
   return Platform::ModalPrompt::show(message);
 }
 
@@ -73,6 +80,24 @@ bool showConfirm(const wchar_t* text) {
 
 int showInformation(const wchar_t* text) {
   return show(translated(text), kCaption, Platform::ModalPrompt::Icon::Information, Platform::ModalPrompt::Ok);
+}
+
+bool postError(const wchar_t* format, ...) {
+  wchar_t text[1024];
+  va_list args;
+  va_start(args, format);
+  System::vformatInto(text, 1024, format, args);
+  va_end(args);
+  return Event::EventService::postError(text);
+}
+
+bool postException(const std::exception& exception) {
+  // The text is what the box shows; the copy keeps it whatever the exception's type.
+  return postException(std::make_exception_ptr(std::runtime_error(exception.what())));
+}
+
+bool postException(std::exception_ptr exception) {
+  return Event::EventService::postException(Event::EventCommandType::ShowException, std::move(exception));
 }
 
 void installErrorReport() {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/qt/NativeMenu.h"
 #include "window/StyleMetrics.h"
 #include "window/WindowService.h"
+#include "window/layout/DockLayout.h"
+#include "window/menu/PopupMenu.h"
 
 namespace Window {
 
@@ -35,6 +38,69 @@ WindowClient::~WindowClient() { windowService.removeClient(this); }
 void WindowClient::setVisible(bool visible) {
   hidden = visible ? 0 : 1;
   updatePosition(false);
+}
+
+float& WindowClient::edge(int index) {
+  switch (index & 3) {
+    case 0: return left;
+    case 1: return top;
+    case 2: return right;
+    default: return bottom;
+  }
+}
+
+void WindowClient::toggleVisible() {
+  const bool wasHidden = isHidden();
+  if (wasHidden) windowService.makeRoomForClient(*this);
+  setVisible(wasHidden);
+  windowService.relayout();
+}
+
+void WindowClient::procContextMenu(int, int) {
+  PopupMenu popup;
+  appendWindowMenu(popup);
+  popup.show();
+}
+
+void WindowClient::appendWindowMenu(BaseMenu& menu) {
+  static constexpr const wchar_t* kAreaNames[] = {L"左側エリア", L"右側エリア", L"上側エリア", L"下側エリア",
+                                                  L"中央エリア"};
+  BaseMenu placement(menu, L"ウィンドウ配置");
+  for (int32_t value = 0; value < 5; ++value) {
+    const MenuItem item = placement.setRadioItem(placement.insertItem(kAreaNames[value], [this, value] {
+      area = value;
+      windowService.relayout();
+    }));
+    if (value == area) placement.checkItem(item, true);
+  }
+  placement.insertSeparator();
+
+  const std::vector<WindowClient*> order = DockLayout::getAreaClientsInOrder(windowService.clients(), area);
+  const auto found = std::find(order.begin(), order.end(), this);
+  if (found == order.end()) return;
+  const bool single = order.size() < 2;
+  const bool first = found == order.begin(), last = found + 1 == order.end();
+  BaseMenu moves(placement, L"ウィンドウの移動");
+  struct Move {
+    const wchar_t* caption;
+    bool greyed;
+    std::function<void()> action;
+  };
+  const Move items[] = {
+      {L"先頭に移動", single || first, [this] { DockLayout::moveToFirst(windowService.clients(), *this); }},
+      {L"上に移動", single || first, [this] { DockLayout::moveBy(windowService.clients(), *this, -1); }},
+      {L"下に移動", single || last, [this] { DockLayout::moveBy(windowService.clients(), *this, 1); }},
+      {L"最後に移動", single || last, [this] { DockLayout::moveToLast(windowService.clients(), *this); }},
+  };
+  for (const Move& move : items) {
+    const MenuItem item = moves.insertItem(move.caption, [this, action = move.action] {
+      action();
+      windowService.relayout();
+    });
+    if (move.greyed) moves.enableItem(item, false);
+  }
+  placement.insertSeparator();
+  placement.insertItem(L"ウィンドウを閉じる", [this] { toggleVisible(); });
 }
 
 void WindowClient::updatePosition(bool force) {

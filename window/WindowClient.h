@@ -8,6 +8,7 @@
 
 namespace Window {
 
+class BaseMenu;
 class WindowService;
 
 // A docked component window of the main window: a rectangle of the window service with a caption and a
@@ -26,6 +27,14 @@ class WindowClient : public WindowMouse {
   // hidden = !visible, then the position is updated without forcing a repaint. It does not lay the windows
   // out again: callers follow it with the window service's relayout.
   virtual void setVisible(bool visible);
+  // Appends the sub-menu "ウィンドウ配置" to a menu: the five dock areas (the current one checked) and, while the
+  // window is shown, the moves within its area and "ウィンドウを閉じる".
+  virtual void appendWindowMenu(BaseMenu& menu);
+  // By default the placement menu at the pointer.
+  void procContextMenu(int x, int y) override;
+
+  // Shows a hidden window (making room for it first) or hides a shown one, and lays the windows out again.
+  void toggleVisible();
 
   // Recomputes the pixel rectangle from the fractions: (65536, 65536, 0, 0) while hidden. When it changed, or
   // when forced, procMove and, for a visible window, procPaint.
@@ -44,6 +53,12 @@ class WindowClient : public WindowMouse {
   float left, top, right, bottom;
   int32_t area;
   int32_t hidden;
+
+  // A fraction by index: 0 left, 1 top, 2 right, 3 bottom.
+  float& edge(int index);
+  // Scratch of a separator drag: the index of the fraction on the separator, and of the one opposite it.
+  int32_t separatorEdge = 0;
+  int32_t oppositeEdge = 0;
 
  private:
   System::Config::Float leftParameter_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 
 namespace Window {
@@ -57,6 +58,12 @@ void WindowControl::setRect(int left, int top, int right, int bottom) {
   const int32_t x = clampTo(left, c.left, c.left + c.width);
   const int32_t y = clampTo(top, c.top, c.top + c.height);
   visibleRect = {x, y, clampTo(right, c.left, c.left + c.width) - x, clampTo(bottom, c.top, c.top + c.height) - y};
+}
+
+void WindowControl::showToolTip(const wchar_t* text) {
+  int x = fullRect.left + fullRect.width + 2, y = fullRect.top;
+  if (Platform::NativeWindow* window = mouseService.window()) window->clientToScreen(x, y);
+  ToolTips::show(x, y, text, 0);
 }
 
 void WindowControl::trackMouseEvent() {

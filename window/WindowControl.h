@@ -29,6 +29,8 @@ class WindowControl : public WindowMouse {
   void setRect(int left, int top, int right, int bottom);
   // A fresh leave and hover notification while this control is under the pointer.
   void trackMouseEvent();
+  // The shared tooltip at the control's right edge (2 pixels off) and top, until it is hidden.
+  void showToolTip(const wchar_t* text);
 
   ControlArea* area;
   Rect visibleRect;  // the hit rectangle

@@ -5,8 +5,11 @@
 #include <cstdlib>
 
 #include "platform/qt/VirtualKey.h"
+#include "system/File.h"
+#include "system/Log.h"
 #include "system/Service.h"
 #include "system/SettingService.h"
+#include "window/ToolTips.h"
 
 namespace Window {
 namespace {
@@ -196,6 +199,7 @@ void WindowMouseService::checkKeyTarget() {
 
 void WindowMouseService::leaveDrop() {
   if (!dropHover_) return;
+  ToolTips::hide();
   WindowMouse* element = dropHover_;
   dropHover_ = nullptr;
   element->procDragLeave();
@@ -282,6 +286,7 @@ void WindowMouseService::updateWindowCursor() {
 bool WindowMouseService::runShortcut(int key) { return shortcutHandler ? shortcutHandler(key) : false; }
 
 void WindowMouseService::trackButtonPress(const Message& message) {
+  ToolTips::hideOnInput();
   if (window_ && !window_->hasFocus()) window_->setFocus();
   const uint64_t time = now();
   const Point position{message.x, message.y};
@@ -318,10 +323,21 @@ void WindowMouseService::pressElement(WindowMouse* element) {
 
 void WindowMouseService::dropMessage(Message& message, bool drop) {
   DropData& data = *message.drop;
+  if (drop) {
+    // A file that went away while it was dragged is not handed on.
+    auto missing = std::remove_if(data.files.begin(), data.files.end(), [](const std::wstring& path) {
+      if (System::File::exists(path)) return false;
+      System::Log::warn("Window::WindowMouseService::dropMessage", L"dropped file not found. %s", path.c_str());
+      return true;
+    });
+    data.files.erase(missing, data.files.end());
+  }
   if (data.files.empty()) return;
   WindowMouse* element = hitTest(message.x, message.y, [](WindowMouse& e) { return e.dropEnabled; });
+  if (drop) ToolTips::hide();
   if (element != dropHover_) {
     if (dropHover_) {
+      ToolTips::hide();
       WindowMouse* old = dropHover_;
       dropHover_ = nullptr;
       old->procDragLeave();
@@ -395,6 +411,7 @@ bool WindowMouseService::processMessage(Message& message) {
       } else {
         if (position == lastMove_) return true;
         lastMove_ = position;
+        ToolTips::hideOnInput();
       }
       if (colorPick_) return true;
       if (dragging_) {

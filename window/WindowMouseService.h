@@ -70,6 +70,8 @@ class WindowMouseService {
   // element-relative. For the hidden cursor the pointer is locked where it is.
   void startCapture(int x, int y, Cursor cursor);
   void cancelCapture();
+  // Moves the point that drag offsets are measured from (client pixels), as a separator swap does.
+  void moveDragOrigin(int x, int y) { dragOrigin_ = {x, y}; }
   // Makes the element wait for a key's release (or kAwaitFocusChange), unless another waits already.
   void setKeyTarget(WindowMouse* element, int key);
   // The key the key target waits for; 0 when there is none.
@@ -87,6 +89,8 @@ class WindowMouseService {
   void setDefaultCursor(Cursor cursor);
   void setCursor(Cursor cursor) { wanted_ = cursor; }
   void updateWindowCursor();
+  // The cursor the window shows.
+  Cursor windowCursor() const { return applied_; }
 
   // Read by elements.
   bool doubleClick() const { return doubleClick_; }

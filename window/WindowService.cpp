@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/qt/NativeMenu.h"
 #include "system/Exception.h"
 #include "system/SyncEvent.h"
 #include "system/SyncTimer.h"
+#include "system/TranslateService.h"
 #include "window/FooterBar.h"
+#include "window/ListBox.h"
 #include "window/StyleMetrics.h"
+#include "window/ToolTips.h"
 #include "window/WindowClient.h"
 #include "window/WindowMouseService.h"
+#include "window/layout/DockLayout.h"
+#include "window/menu/Shortcut.h"
 
 namespace Window {
 namespace {
@@ -36,47 +42,50 @@ bool isLockedInput(Type type) {
     case Type::MouseHWheel:
     case Type::DragOver:
     case Type::Drop:
-    case Type::DragLeave: return true;
+    case Type::DragLeave:
+    case Type::Command: return true;
     default: return false;
   }
 }
-
-// A fraction rectangle (left, top, right, bottom) of the layout extent.
-struct Fractions {
-  double left = 0, top = 0, right = 0, bottom = 0;
-  bool degenerate() const { return right <= left || bottom <= top; }
-};
-
-Fractions boundsOf(const std::vector<WindowClient*>& clients) {
-  Fractions bounds;
-  bool first = true;
-  for (const WindowClient* c : clients) {
-    if (first) {
-      bounds = {c->left, c->top, c->right, c->bottom};
-      first = false;
-      continue;
-    }
-    bounds.left = std::min<double>(bounds.left, c->left);
-    bounds.top = std::min<double>(bounds.top, c->top);
-    bounds.right = std::max<double>(bounds.right, c->right);
-    bounds.bottom = std::max<double>(bounds.bottom, c->bottom);
-  }
-  return bounds;
-}
-
-// Windows of the left and right areas stack along the vertical axis; the others along the horizontal one.
-bool stacksVertically(int32_t area) { return area == 0 || area == 1; }
 
 }  // namespace
 
 WindowService::WindowService()
     : Media::RenderTargetWindow(1, 1, nullptr), WindowMouse(&clientRect_, 0), brushes(*this) {
   config_.load();
+  // The menu bar's opening and choices are window messages, so an export's lock sees them too.
+  menu->setOpenHandler([this](Platform::NativeMenu&) {
+    Platform::WindowMessage message;
+    message.type = Type::InitMenuPopup;
+    windowProc(message);
+  });
+  menu->setCommandHandler([this](int id) {
+    Platform::WindowMessage message;
+    message.type = Type::Command;
+    message.key = id;
+    windowProc(message);
+  });
+  // Keys that no focused element takes go to the keyboard commands.
+  mouseService.shortcutHandler = [](int key) {
+    Shortcut* shortcut = System::Service<Shortcut>::get();
+    return shortcut && shortcut->processKey(key);
+  };
+  // A language change rebuilds the menus of whichever window service exists then.
+  static const bool reloadRegistered = [] {
+    Translate::TranslateService::addReloadListener([] {
+      if (WindowService* service = System::Service<WindowService>::get()) service->reloadLanguage();
+    });
+    return true;
+  }();
+  (void)reloadRegistered;
   createWindowManager();
 }
 
 WindowService::~WindowService() {
   ready_ = false;
+  // The shared popups belong to the main window.
+  ToolTips::destroy();
+  ListBox::destroy();
   if (window_ && !window_->isDestroyed()) window_->destroy();
   mouseService.setWindow(nullptr);
   if (System::MessageLoop* loop = System::MessageLoop::current()) {
@@ -84,7 +93,11 @@ WindowService::~WindowService() {
   }
   waitHandles_.clear();
   footer_.reset();
+  mouseService.shortcutHandler = nullptr;
+  menu->setOpenHandler(nullptr);
+  menu->setCommandHandler(nullptr);
   target->setPresenter(nullptr);
+  if (window_) window_->setMenuBar(nullptr);
   window_.reset();
 }
 
@@ -98,6 +111,8 @@ void WindowService::createWindowManager() {
   ready_ = false;
   footer_.reset();
   if (window_) {
+    ToolTips::destroy();
+    ListBox::destroy();
     target->setPresenter(nullptr);
     if (!window_->isDestroyed()) window_->destroy();
     window_.reset();
@@ -107,6 +122,7 @@ void WindowService::createWindowManager() {
   window_->setGeometry(x, y, w, h);
   window_->setMinimumSize(kMinimumSize, kMinimumSize);
   window_->setIcon(kIconResource);
+  window_->setMenuBar(menu->qtObject());
   ready_ = true;
   mouseService.setWindow(window_.get());
   createRenderTarget();
@@ -160,6 +176,15 @@ bool WindowService::windowProc(Platform::WindowMessage& message) {
     if (messageFilter_ && messageFilter_(message)) return true;
     if (isLockedInput(message.type)) return true;
   }
+  if (ListBox::isOpen()) {
+    // A press into the main window closes the open drop-down list and goes no further.
+    switch (message.type) {
+      case Type::LeftButtonDown: ListBox::close(); return true;
+      case Type::RightButtonDown:
+      case Type::ContextMenu: return true;
+      default: break;
+    }
+  }
   if (mouseService.processMessage(message)) return true;
   return processWindowMessage(message);
 }
@@ -170,6 +195,8 @@ bool WindowService::processWindowMessage(Platform::WindowMessage& message) {
     case Type::Close:
       if (!confirmClose || confirmClose()) destroyWindow();
       return true;
+    case Type::InitMenuPopup: initMenuPopup(); return true;
+    case Type::Command: runCommand(message.key); return true;
     case Type::WindowPosChanged:
       if (message.minimized) return false;
       if (message.maximized) {
@@ -212,6 +239,12 @@ void WindowService::setWindowEnabled(bool enabled, std::function<bool(Platform::
   if (windowEnabled_ == enabled) return;
   windowEnabled_ = enabled;
   messageFilter_ = std::move(filter);
+  enableTopMenus(enabled);
+}
+
+void WindowService::reloadLanguage() {
+  rebuildMenus();
+  relayout();
 }
 
 void WindowService::paint() {
@@ -279,12 +312,19 @@ void WindowService::paintSeparators() {
       fillRectangle(r.left, r.top + r.height, r.left + r.width + s, r.top + r.height + s,
                     brushes.windowSeparator.get());
   }
+  const bool dragging = captured && !separators_.list().empty();
   for (const WindowClient* client : clients_) {
     if (client->isHidden()) continue;
     const Rect& r = client->pixelRect;
-    drawRectangle(r.left - 1, r.top - 1, r.left + r.width + 1, r.top + r.height + 1, brushes.windowBorder.get(), 1,
-                  nullptr);
+    const bool onSeparator = dragging && separators_.contains(client);
+    drawRectangle(r.left - 1, r.top - 1, r.left + r.width + 1, r.top + r.height + 1,
+                  onSeparator ? brushes.borderFocus.get() : brushes.windowBorder.get(), 1, nullptr);
   }
+}
+
+void WindowService::repaintSeparators() {
+  if (clientRect_.width <= 0 || clientRect_.height <= 0) return;
+  paintSeparators();
 }
 
 void WindowService::addClient(WindowClient* client) { clients_.push_back(client); }
@@ -293,142 +333,8 @@ void WindowService::removeClient(WindowClient* client) {
   clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
 }
 
-void WindowService::layoutClients() {
-  for (WindowClient* c : clients_) {
-    c->left = c->left > 0.999f ? 0.999f : std::max(c->left, 0.0f);
-    c->top = c->top > 0.999f ? 0.999f : std::max(c->top, 0.0f);
-    c->right = c->right > 1.0f ? 1.0f : std::max(c->right, c->left);
-    c->bottom = c->bottom > 1.0f ? 1.0f : std::max(c->bottom, c->top);
-  }
-  Fractions free{0, 0, 1, 1};
-  for (int32_t area = 0; area <= 4; ++area) {
-    std::vector<WindowClient*> inArea, later;
-    for (WindowClient* c : clients_) {
-      if (c->isHidden()) continue;
-      if (c->area == area) inArea.push_back(c);
-      if (c->area > area) later.push_back(c);
-    }
-    if (inArea.empty()) continue;
-    Fractions a = boundsOf(inArea);
-    if (a.degenerate()) a = {0, 0, 0.001, 0.001};
-    Fractions b = later.empty() ? Fractions{} : boundsOf(later);
-    if (b.degenerate()) b = {};
+void WindowService::layoutClients() { DockLayout::layoutClients(clients_); }
 
-    Fractions strip = free;
-    const bool across = area == 0 || area == 1;  // left and right cut widths, top and bottom heights
-    const double freeExtent = across ? free.right - free.left : free.bottom - free.top;
-    const double aExtent = std::max(across ? a.right - a.left : a.bottom - a.top, 0.0);
-    const double bExtent = std::max(across ? b.right - b.left : b.bottom - b.top, 0.0);
-    const double share = bExtent == 0 ? freeExtent : static_cast<float>(freeExtent * aExtent / (aExtent + bExtent));
-    switch (area) {
-      case 0:
-        strip.right = static_cast<float>(free.left + share);
-        free.left = strip.right;
-        break;
-      case 1:
-        strip.left = static_cast<float>(free.right - share);
-        free.right = strip.left;
-        break;
-      case 2:
-        strip.bottom = static_cast<float>(free.top + share);
-        free.top = strip.bottom;
-        break;
-      case 3:
-        strip.top = static_cast<float>(free.bottom - share);
-        free.bottom = strip.top;
-        break;
-      default: break;
-    }
-
-    // Distribution along the stacking axis, in order of each window's position (start + end).
-    const bool vertical = stacksVertically(area);
-    std::stable_sort(inArea.begin(), inArea.end(), [vertical](const WindowClient* p, const WindowClient* q) {
-      return vertical ? p->top + p->bottom < q->top + q->bottom : p->left + p->right < q->left + q->right;
-    });
-    double total = 0;
-    for (const WindowClient* c : inArea)
-      total += std::max(static_cast<double>(vertical ? c->bottom - c->top : c->right - c->left), 0.001);
-    const double start = vertical ? strip.top : strip.left;
-    const double extent = vertical ? strip.bottom - strip.top : strip.right - strip.left;
-    double running = 0;
-    for (WindowClient* c : inArea) {
-      const double size = std::max(static_cast<double>(vertical ? c->bottom - c->top : c->right - c->left), 0.001);
-      c->left = static_cast<float>(strip.left);
-      c->top = static_cast<float>(strip.top);
-      c->right = static_cast<float>(strip.right);
-      c->bottom = static_cast<float>(strip.bottom);
-      const float first = static_cast<float>(start + running * extent / total);
-      running += size;
-      const float last = static_cast<float>(start + running * extent / total);
-      if (vertical) {
-        c->top = first;
-        c->bottom = last;
-      } else {
-        c->left = first;
-        c->right = last;
-      }
-    }
-  }
-}
-
-void WindowService::makeRoomForClient(WindowClient& client) {
-  std::vector<WindowClient*> inArea;
-  for (WindowClient* c : clients_) {
-    if (!c->isHidden() && c->area == client.area) inArea.push_back(c);
-  }
-  if (!inArea.empty()) {
-    const Fractions u = boundsOf(inArea);
-    const bool vertical = stacksVertically(client.area);
-    if (vertical) {
-      client.left = static_cast<float>(u.left);
-      client.right = static_cast<float>(u.right);
-    } else {
-      client.top = static_cast<float>(u.top);
-      client.bottom = static_cast<float>(u.bottom);
-    }
-    const double uStart = vertical ? u.top : u.left, uEnd = vertical ? u.bottom : u.right;
-    const double length = std::max(uEnd - uStart, 0.001);
-    const double size =
-        std::max(static_cast<double>(vertical ? client.bottom - client.top : client.right - client.left), 0.001);
-    const double k = (length - size) / length;
-    if (k <= 0) return;
-    const double centre = vertical ? (client.top + client.bottom) / 2.0 : (client.left + client.right) / 2.0;
-    for (WindowClient* c : inArea) {
-      float& first = vertical ? c->top : c->left;
-      float& last = vertical ? c->bottom : c->right;
-      const double anchor = (first + last) / 2.0 < centre ? uStart : uEnd;
-      first = static_cast<float>((first - anchor) * k + anchor);
-      last = static_cast<float>((last - anchor) * k + anchor);
-    }
-    return;
-  }
-  const double width = std::max(static_cast<double>(client.right - client.left), 0.001);
-  const double height = std::max(static_cast<double>(client.bottom - client.top), 0.001);
-  for (WindowClient* c : clients_) {
-    if (c->isHidden()) continue;
-    auto scale = [](float& value, double towards, double factor) {
-      value = static_cast<float>((value - towards) * factor + towards);
-    };
-    switch (client.area) {
-      case 0:  // a band on the left: everything moves toward the right edge
-        scale(c->left, 1, 1 - width);
-        scale(c->right, 1, 1 - width);
-        break;
-      case 1:
-        scale(c->left, 0, 1 - width);
-        scale(c->right, 0, 1 - width);
-        break;
-      case 2:
-        scale(c->top, 1, 1 - height);
-        scale(c->bottom, 1, 1 - height);
-        break;
-      case 3:
-        scale(c->top, 0, 1 - height);
-        scale(c->bottom, 0, 1 - height);
-        break;
-      default: break;
-    }
-  }
-}
+void WindowService::makeRoomForClient(WindowClient& client) { DockLayout::makeRoomForClient(clients_, client); }
 
 }  // namespace Window

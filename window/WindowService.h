@@ -16,6 +16,8 @@
 #include "window/IconBitmapSet.h"
 #include "window/StyleBrushSet.h"
 #include "window/WindowMouse.h"
+#include "window/layout/SeparatorDrag.h"
+#include "window/menu/WindowMenuManager.h"
 
 namespace Sync {
 class Event;
@@ -30,11 +32,13 @@ class WindowClient;
 // The editor's one main window (class "korvane2Manager", title "Korvane Laystra") with its back buffer and the
 // draw levels every element shares, the style brushes and icons, the docked component windows, the footer and
 // the user-interface thread's message loop, which also runs the callbacks of registered wait handles. Window
-// messages go first through the message filter (while an export locks the window), then to the mouse service,
-// then to the service's own handlers. The service is itself the element of depth 0 under everything.
+// messages go first through the message filter (while an export locks the window), then the open drop-down list,
+// then to the mouse service, then to the service's own handlers. The service is itself the element of depth 0
+// under everything, and the menu bar.
 // One process-wide instance (System::Service); user-interface thread only.
 class WindowService : public Media::RenderTargetWindow,
                       public WindowMouse,
+                      public WindowMenuManager,
                       public Event::EventInstance,
                       private Platform::WindowMessageHandler {
  public:
@@ -87,6 +91,8 @@ class WindowService : public Media::RenderTargetWindow,
   // it), and closing, keys, the mouse and drops are swallowed.
   void setWindowEnabled(bool enabled, std::function<bool(Platform::WindowMessage&)> filter = {});
   bool isWindowEnabled() const { return windowEnabled_; }
+  // The window side of a language change: the menus are built again and the windows repainted.
+  void reloadLanguage();
 
   // Docked component windows, in creation order (paint and layout order).
   void addClient(WindowClient* client);
@@ -98,6 +104,15 @@ class WindowService : public Media::RenderTargetWindow,
   void makeRoomForClient(WindowClient& client);
   int layoutWidth() const { return layoutWidth_; }
   int layoutHeight() const { return layoutHeight_; }
+
+  // The separators between the docked windows: the service's own mouse input drags them.
+  void procMouseMove(int x, int y) override { separators_.procMouseMove(x, y); }
+  void procLeftDown(int x, int y) override { separators_.procLeftDown(x, y); }
+  void procMouseDrag(int dx, int dy) override { separators_.procMouseDrag(dx, dy); }
+  void procCaptureRelease() override { separators_.procCaptureRelease(); }
+  SeparatorDrag& separators() { return separators_; }
+  // Paints the separators and the windows' borders again (those on a dragged separator highlighted).
+  void repaintSeparators();
 
   const Rect& clientRect() const { return clientRect_; }
   Platform::NativeWindow* window() const { return window_.get(); }
@@ -112,6 +127,7 @@ class WindowService : public Media::RenderTargetWindow,
   void paintSeparators();
 
   Rect clientRect_{0, 0, 0, 0};
+  SeparatorDrag separators_{*this};
   int layoutWidth_ = 0;
   int layoutHeight_ = 0;
   std::vector<WindowClient*> clients_;

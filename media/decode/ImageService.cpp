@@ -21,7 +21,15 @@ std::shared_ptr<ImageBuffer> decode(Platform::ImageFileReader& reader, int32_t f
                                     const char* frameCall, const char* copyCall) {
   int32_t hr = reader.decodeFrame();
   if (failed(hr)) throw System::Exception::fromHResult(frameCall, place, hr);
-  auto image = ImageBuffer::create(format, reader.width(), reader.height());
+  // The size comes from the file's header: a few bytes can declare gigabytes of pixels. Nothing larger than a
+  // GPU image can hold is decoded.
+  const uint32_t width = reader.width(), height = reader.height();
+  constexpr uint32_t kMax = Platform::ImageFileReader::kMaxSide;
+  if (width > kMax || height > kMax) {
+    throw System::Exception::fromFormat(place, "image too large.", L"%u x %u pixels, at most %u x %u", width, height,
+                                        kMax, kMax);
+  }
+  auto image = ImageBuffer::create(format, width, height);
   hr = reader.copyPixels(image->pixels.data, image->pitch, image->pixels.size, format == kFormatBgra);
   if (failed(hr)) throw System::Exception::fromHResult(copyCall, place, hr);
   return image;

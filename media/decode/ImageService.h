@@ -36,7 +36,8 @@ class ImageService {
   void saveToFile(const std::wstring& path, const void* pixels, uint32_t width, uint32_t height, uint32_t pitch,
                   PixelFormat sourceFormat, Container container, const std::optional<EncoderOption>& option);
   // The file's first picture as 8-bit RGBA with straight alpha (DXGI 28), rows padded to 32 bytes. No
-  // orientation tag or colour profile is applied.
+  // orientation tag or colour profile is applied. A picture over 16384 pixels on a side (the GPU's limit) is
+  // refused with "image too large." before its pixels are decoded.
   std::shared_ptr<ImageBuffer> loadFromFile(const std::wstring& path);
   // One of the program's own PNG images (the Qt resource ":/PNG/<name>.png", integer identifiers in decimal) as
   // premultiplied BGRA (DXGI 87), ready for drawing.

@@ -32,10 +32,13 @@ int64_t frameTime(int32_t frame, uint32_t rate, uint32_t scale) {
   return static_cast<int64_t>(q);
 }
 
-// The index of the sample at a time, rate x time / 10^7. Time stamps come from the file: the product is taken in
-// 128 bits and kept within +-2^62, so that the sample arithmetic after it cannot overflow.
+// The index of the sample at a time, rate x time / 10^7 rounded to the nearest (halves away from zero): a sample's
+// time stamp is its exact time rounded to 100 ns, often down (44.1 kHz, or every third 1024-sample frame at
+// 48 kHz), and must give back its own index. Time stamps come from the file: the product is taken in 128 bits
+// and kept within +-2^62, so that the sample arithmetic after it cannot overflow.
 int64_t sampleAt(int32_t rate, int64_t time) {
-  const __int128 index = static_cast<__int128>(rate) * time / kSecond;
+  const __int128 n = static_cast<__int128>(rate) * time;
+  const __int128 index = n >= 0 ? (2 * n + kSecond) / (2 * kSecond) : -((-2 * n + kSecond) / (2 * kSecond));
   return static_cast<int64_t>(std::clamp<__int128>(index, -(int64_t{1} << 62), int64_t{1} << 62));
 }
 

@@ -2,6 +2,7 @@
 
 #include "media/draw/Direct2DService.h"
 #include "platform/qt/FontCollection.h"
+#include "platform/qt/PathGeometry.h"
 #include "system/Exception.h"
 
 namespace Resource {
@@ -23,6 +24,54 @@ void FontFace::setFont(const std::wstring& name, float size, bool bold, bool ita
     baseline = metrics.ascent * scale;
     lineHeight = (metrics.ascent + metrics.lineGap + metrics.descent) * scale;
   }
+}
+
+void FontFace::measure(Glyph& glyph, const char* place) {
+  Platform::GlyphMetrics m;
+  if (int32_t hr = face.get()->getDesignGlyphMetrics(&glyph.index, 1, &m); hr < 0)
+    throw System::Exception::fromHResult("get()->GetDesignGlyphMetrics", place, hr);
+  glyph.designLeftSideBearing = m.leftSideBearing;
+  glyph.designAdvanceWidth = m.advanceWidth;
+  glyph.designRightSideBearing = m.rightSideBearing;
+  glyph.designTopSideBearing = m.topSideBearing;
+  glyph.designAdvanceHeight = m.advanceHeight;
+  glyph.designBottomSideBearing = m.bottomSideBearing;
+  glyph.designVerticalOriginY = m.verticalOriginY;
+  glyph.advanceX = static_cast<float>(m.advanceWidth) * scale;
+  glyph.advanceY = static_cast<float>(m.advanceHeight) * scale;
+  glyph.offsetX = glyph.offsetY = 0.0f;
+  glyph.leftBearing = static_cast<float>(m.leftSideBearing) * scale;
+  glyph.rightBearing = static_cast<float>(m.rightSideBearing) * scale;
+  glyph.topBearing = static_cast<float>(m.topSideBearing) * scale;
+  glyph.bottomBearing = static_cast<float>(m.bottomSideBearing) * scale;
+  glyph.leftOverhang = glyph.rightOverhang = glyph.topOverhang = glyph.bottomOverhang = 0.0f;
+}
+
+void FontFace::getGlyphHorizon(uint32_t codePoint, Glyph& glyph) {
+  face.get()->getGlyphIndices(&codePoint, 1, &glyph.index);
+  measure(glyph, "Resource::FontFace::getGlyphHorizon");
+  auto overhang = [](float bearing) { return bearing < 0.0f ? -bearing : 0.0f; };
+  glyph.leftOverhang = overhang(glyph.leftBearing);
+  glyph.rightOverhang = overhang(glyph.rightBearing);
+  glyph.topOverhang = overhang(glyph.topBearing);
+  glyph.bottomOverhang = overhang(glyph.bottomBearing);
+}
+
+void FontFace::getGlyphVertical(uint32_t codePoint, Glyph& glyph) {
+  Platform::FontFace* f = face.get();
+  uint16_t nominal = 0;
+  f->getGlyphIndices(&codePoint, 1, &nominal);
+  f->getVerticalGlyphVariants(&nominal, 1, &glyph.index);
+  measure(glyph, "Resource::FontFace::getGlyphVertical");
+}
+
+void FontFace::getOutline(Platform::PathGeometry& geometry, const Glyph& glyph) {
+  const char* const place = "Resource::FontFace::getOutline";
+  std::shared_ptr<Platform::GeometrySink> sink;
+  if (int32_t hr = geometry.open(&sink); hr < 0) throw System::Exception::fromHResult("geometry->Open", place, hr);
+  if (int32_t hr = face.get()->getGlyphRunOutline(size, &glyph.index, nullptr, nullptr, 1, *sink); hr < 0)
+    throw System::Exception::fromHResult("get()->GetGlyphRunOutline", place, hr);
+  if (int32_t hr = sink->close(); hr < 0) throw System::Exception::fromHResult("slink->Close", place, hr);
 }
 
 }  // namespace Resource

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/CpuAccessBuffer.h"
 #include "media/draw/Direct2DService.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/gpu/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Texture2D.h"
 #include "platform/qt/PathGeometry.h"
@@ -67,9 +69,10 @@ RenderTargetDirect3D::RenderTargetDirect3D(ResourceBuffer& image)
 
 RenderTargetDirect3D::~RenderTargetDirect3D() = default;
 
-void RenderTargetDirect3D::setTarget() {
+void RenderTargetDirect3D::setTarget(DrawScope::Mode mode) {
   const char* const place = "Media::RenderTargetDirect3D::DrawScope::DrawScope";
   changed_->any = false;
+  over_ = false;
   if (!bitmap_) {
     // Drawing goes nowhere the image could see.
     Platform::DrawSurface::create(1, 1, &surface_);
@@ -77,6 +80,19 @@ void RenderTargetDirect3D::setTarget() {
     return;
   }
   const uint32_t width = image_->width, height = image_->height;
+  if (mode == DrawScope::Mode::Over) {
+    over_ = true;
+    pitch_ = width * 4;
+    pixels_.assign(static_cast<size_t>(pitch_) * height, 0);
+    if (int32_t hr = Platform::DrawSurface::wrap(pixels_.data(), static_cast<int>(width), static_cast<int>(height),
+                                                 static_cast<int>(pitch_), Platform::SurfaceFormat::Bgra8, &surface_);
+        hr < 0)
+      throw System::Exception::fromHResult("d2dContext->CreateBitmapFromDxgiSurface", place, hr);
+    surface_->setPresenter(changed_.get());
+    surface_->setAntialiasMode(Platform::AntialiasMode::PerPrimitive);
+    surface_->beginDraw();
+    return;
+  }
   pitch_ = (width * bytesPerPixel_ + 3) & ~3u;
   pixels_.resize(static_cast<size_t>(pitch_) * height);
   {
@@ -113,10 +129,31 @@ void RenderTargetDirect3D::clearTarget() {
   box.top = static_cast<uint32_t>(changed_->y);
   box.right = box.left + static_cast<uint32_t>(changed_->width);
   box.bottom = box.top + static_cast<uint32_t>(changed_->height);
+  if (over_) {
+    // The layer's changed part, premultiplied BGRA, over the image: a full-frame pass that reads it at its place
+    // and is transparent elsewhere.
+    const uint8_t* first = pixels_.data() + static_cast<size_t>(box.top) * pitch_ + box.left * 4;
+    ResourceBuffer layer(box.right - box.left, box.bottom - box.top, Gpu::Format::kB8G8R8A8Unorm);
+    layer.createTexture2D(first, pitch_);
+    Resource::ResourceService& resources = Resource::ResourceService::Get();
+    const int32_t offset[4] = {-static_cast<int32_t>(box.left), -static_cast<int32_t>(box.top), 0, 0};
+    Direct3DService& direct3D = Direct3DService::Get();
+    auto lock = direct3D.lock();
+    ConstantBufferCommon::update(resources.shaders.constantBuffer, offset);
+    resources.shaders.pixelShader(Resource::ShaderList::kOffsetCopy)
+        .draw(*image_, layer, resources.shaders.constantBuffer,
+              resources.blendStates.get(Shader::BlendStateList::kPremultipliedOver));
+    return;
+  }
   const uint8_t* first = pixels_.data() + static_cast<size_t>(box.top) * pitch_ + box.left * bytesPerPixel_;
   Direct3DService& direct3D = Direct3DService::Get();
   auto lock = direct3D.lock();
   direct3D.context->updateSubresource(image_->texture, &box, first, pitch_);
+}
+
+void RenderTargetDirect3D::fillGeometry(const Platform::PathGeometry& geometry, Platform::DrawBrush& fill, float dx,
+                                        float dy) {
+  if (surface_) surface_->fillGeometry(geometry, fill, {dx, dy});
 }
 
 void RenderTargetDirect3D::drawGeometry(const Platform::PathGeometry& geometry, Platform::DrawBrush* fill, float dx,
@@ -134,11 +171,11 @@ void RenderTargetDirect3D::drawGeometry(const Platform::PathGeometry& geometry, 
   if (fill) surface_->fillGeometry(*moved, *fill);
 }
 
-RenderTargetDirect3D::DrawScope::DrawScope(RenderTargetDirect3D& target) : target_(target) {
+RenderTargetDirect3D::DrawScope::DrawScope(RenderTargetDirect3D& target, Mode mode) : target_(target) {
   Platform::DrawFactory& factory = *Direct2DService::Get().factory;
   factory.enter();
   try {
-    target_.setTarget();
+    target_.setTarget(mode);
   } catch (...) {
     target_.surface_.reset();
     factory.leave();

@@ -20,11 +20,16 @@ class ResourceBuffer;
 // the drawing lock that render threads and the user-interface thread share, reads the image into a CPU copy that
 // the 2-D layer paints, and at its end uploads the part that changed and leaves the lock. Formats that cannot be
 // drawn into give a target that draws into a scratch surface only.
+//
+// Drawing that only paints over what is there (shapes and text, no clears) can use an over scope instead: it
+// paints into a transparent 8-bit layer and composites the changed part over the image on the GPU, so the image
+// is never read back. Painting over is associative, so the result is the same.
 class RenderTargetDirect3D {
  public:
   class DrawScope {
    public:
-    explicit DrawScope(RenderTargetDirect3D& target);
+    enum class Mode { InPlace, Over };
+    explicit DrawScope(RenderTargetDirect3D& target, Mode mode = Mode::InPlace);
     // Never throws: an upload that fails is logged.
     ~DrawScope();
     DrawScope(const DrawScope&) = delete;
@@ -47,14 +52,17 @@ class RenderTargetDirect3D {
   // fill covers the outline's inner half.
   void drawGeometry(const Platform::PathGeometry& geometry, Platform::DrawBrush* fill, float dx, float dy,
                     Platform::DrawBrush* stroke, float strokeWidth, Platform::StrokeStyle* style);
+  // The geometry filled, moved by (dx, dy).
+  void fillGeometry(const Platform::PathGeometry& geometry, Platform::DrawBrush& fill, float dx, float dy);
 
  private:
   struct ChangedArea;
-  void setTarget();
+  void setTarget(DrawScope::Mode mode);
   void clearTarget();
 
   ResourceBuffer* image_;
   bool bitmap_ = false;
+  bool over_ = false;
   Platform::SurfaceFormat format_ = Platform::SurfaceFormat::Bgra8;
   int bytesPerPixel_ = 4;
   std::vector<uint8_t> pixels_;

@@ -17,13 +17,18 @@ class ImageBuffer {
   ImageBuffer(const ImageBuffer&) = delete;
   ImageBuffer& operator=(const ImageBuffer&) = delete;
 
+  // Sizes are computed in 64 bits: a pitch or block that a 32-bit size cannot hold fails with the aligned
+  // buffer's out-of-memory error.
   static std::shared_ptr<ImageBuffer> create(int format, uint32_t width, uint32_t height);
   // Bytes per pixel x width rounded up to 32; throws "image format not supported." for other formats.
   static uint32_t getDefaultPitchSize(int format, uint32_t width);
   static void getBitmapInfoHeader(BitmapInfoHeader& header, int format, int32_t width, int32_t height);
 
-  // pitch 0: the format's default pitch. The content is not kept when the block grows.
+  // pitch 0: the format's default pitch. The block holds height x pitch bytes rounded up to 32 (pixels.size is
+  // height x pitch). The content is not kept when the block grows.
   void allocate(uint32_t width, uint32_t height, uint32_t pitch);
+  // A DIB smaller than the image (header width or height) counts as one that does not fit the format: reading
+  // clears the image, writing leaves the DIB alone. No copy reads or writes an image row past its pitch.
   void copyFromBitmap(const BitmapInfoHeader& header, const void* bits);
   void copyToBitmap(const BitmapInfoHeader& header, void* bits) const;
   // Packs rows of 4-byte Y, U, V, x pixels into this YUY2 image: Y0 U0 Y1 V0 per pair.
@@ -37,6 +42,10 @@ class ImageBuffer {
 
   uint8_t* row(uint32_t r) { return pixels.as<uint8_t>() + size_t(r) * pitch; }
   const uint8_t* row(uint32_t r) const { return pixels.as<uint8_t>() + size_t(r) * pitch; }
+
+ private:
+  // The pixels of bytes each that one row holds: the width, or fewer when the pitch is shorter.
+  uint32_t rowPixels(uint32_t bytes) const;
 };
 
 }  // namespace Media

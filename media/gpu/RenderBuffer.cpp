@@ -155,12 +155,25 @@ std::shared_ptr<Gpu::Texture2D> RenderBuffer::readBack(Gpu::MappedSubresource& m
   auto lock = Direct3D.lock();
   // A multisampled texture cannot be copied to the CPU; its resolve can.
   std::unique_ptr<ResourceBuffer> resolved = sampleDesc.count != 1 ? resolve() : nullptr;
-  CpuAccessBuffer staging(width, height, format);
-  Direct3D.context->copyResource(staging.texture, resolved ? resolved->texture : texture);
-  if (Gpu::Result r = Direct3D.context->map(staging.texture, &mapped); Gpu::failed(r)) {
+  std::shared_ptr<Gpu::Texture2D> staging;
+  {
+    std::lock_guard stagingLock(stagingMutex_);
+    staging = std::move(staging_);
+  }
+  if (!staging || staging->desc().width != width || staging->desc().height != height ||
+      staging->desc().format != format) {
+    staging = CpuAccessBuffer(width, height, format).texture;
+  }
+  Direct3D.context->copyResource(staging, resolved ? resolved->texture : texture);
+  if (Gpu::Result r = Direct3D.context->map(staging, &mapped); Gpu::failed(r)) {
     throw System::Exception::fromHResult("Direct3D.context->Map", "Media::RenderBuffer::readImageBuffer", r);
   }
-  return staging.texture;
+  return staging;
+}
+
+void RenderBuffer::keepStaging(std::shared_ptr<Gpu::Texture2D> staging) {
+  std::lock_guard stagingLock(stagingMutex_);
+  staging_ = std::move(staging);
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::readImageBuffer() {
@@ -171,6 +184,7 @@ std::shared_ptr<ImageBuffer> RenderBuffer::readImageBuffer() {
   image->allocate(width, height, mapped.rowPitch);
   std::memcpy(image->pixels.data, mapped.data, image->pixels.size);
   Direct3D.context->unmap(staging);
+  keepStaging(std::move(staging));
   return image;
 }
 
@@ -180,6 +194,7 @@ std::shared_ptr<ImageBuffer> RenderBuffer::readImageBufferYUY2() {
   auto image = ImageBuffer::create(107, width, height);
   image->copyFromYUV444(mapped.data, width, height, mapped.rowPitch);
   Direct3D.context->unmap(staging);
+  keepStaging(std::move(staging));
   return image;
 }
 

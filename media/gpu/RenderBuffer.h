@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "media/gpu/Direct3DInstance.h"
@@ -73,8 +74,15 @@ class RenderBuffer : public Direct3DInstance {
   ResourceBuffer& workBuffer(int index, int format, const float clear[4], bool throughUnorderedAccess);
   // A single-sample image in this buffer's format holding the resolved picture (multisampled buffers only).
   std::unique_ptr<ResourceBuffer> resolve();
-  // Copies the single-sample picture into a staging texture and maps it.
+  // Copies the single-sample picture into a staging texture and maps it; the caller unmaps it and gives it back.
   std::shared_ptr<Gpu::Texture2D> readBack(struct Gpu::MappedSubresource& mapped);
+  void keepStaging(std::shared_ptr<Gpu::Texture2D> staging);
+
+  // The staging texture of the last read-back, reused while the size stays: a frame read back every time it is
+  // rendered would otherwise make, fill and free one full-frame texture each time. Taken out while in use, so
+  // read-backs on two threads never share one.
+  std::mutex stagingMutex_;
+  std::shared_ptr<Gpu::Texture2D> staging_;
 };
 
 }  // namespace Media

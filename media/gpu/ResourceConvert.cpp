@@ -146,8 +146,7 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destinat
       unsupported(sourceFormat, destination.format);
   }
 
-  if (width == 0 && height == 0) return;  // an empty image makes an empty buffer
-
+  // A 0 x 0 image fails in the temporary source's creation, as its direct upload does.
   ImageBuffer padded;
   ResourceBuffer source(0, 0);
   source.uploadImage(*completePairs(image, padded));

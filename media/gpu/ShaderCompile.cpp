@@ -12,8 +12,10 @@ std::vector<uint32_t> ShaderCompile::compileFromMemory(const std::string& source
   if (!Gpu::ShaderCompiler::stageOfTarget(target, &stage)) {
     throw System::Exception::fromHResult("D3DCompile", place, Gpu::kInvalidArgument);
   }
+  // The text ends at its terminating zero: whatever a script's buffer holds after it is not source.
+  const std::string source(text.c_str());
   Gpu::ShaderCompiler::Output out;
-  if (Gpu::failed(Gpu::ShaderCompiler::compile(sourceName, text, entryPoint, stage, true, &out))) {
+  if (Gpu::failed(Gpu::ShaderCompiler::compile(sourceName, source, entryPoint, stage, true, &out))) {
     if (out.messages.empty()) throw System::Exception::fromHResult("D3DCompile", place, Gpu::kFail);
     throw System::Exception::fromMessage(place, "D3DCompile() failed", out.messages.c_str());
   }

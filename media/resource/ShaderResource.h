@@ -1,7 +1,7 @@
 #pragma once
 
 #include "media/resource/ResourceService.h"
-#include "system/Service.h"
+#include "media/resource/ResourceServiceRef.h"
 
 namespace Resource {
 
@@ -14,7 +14,7 @@ class ShaderResource {
   ShaderResource& operator=(const ShaderResource&) { return *this; }
 
  private:
-  System::ServiceRef<ResourceService> service_;
+  ResourceServiceRef service_;
 
  protected:
   ShaderList* shaderList;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "media/resource/ResourceService.h"
-#include "system/Service.h"
+#include "media/resource/ResourceServiceRef.h"
 
 namespace Resource {
 
@@ -18,7 +18,7 @@ class ShaderStateResource {
     blendStateList = &service_->blendStates;
     rasterizerStateList = &service_->rasterizerStates;
   }
-  System::ServiceRef<ResourceService> service_;
+  ResourceServiceRef service_;
 
  protected:
   Shader::SamplerStateList* samplerStateList = nullptr;

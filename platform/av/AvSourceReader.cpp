@@ -11,6 +11,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/av/AvError.h"
@@ -119,6 +120,10 @@ struct Stream {
   std::deque<AVPacket*> packets;  // read for this stream while another one was asked for
   bool draining = false;
   int64_t nextTime = 0;
+  // Video: the picture after the one last returned, decoded to learn where that one ends; or the error met
+  // while decoding it, reported by the next read.
+  AVFrame* held = nullptr;
+  bool heldError = false;
   std::shared_ptr<AvPictureConverter> pictures;
   SwrContext* swr = nullptr;
   int swrFormat = -1;
@@ -128,6 +133,8 @@ struct Stream {
   void clearPackets() {
     for (AVPacket* p : packets) av_packet_free(&p);
     packets.clear();
+    av_frame_free(&held);
+    heldError = false;
   }
   void release() {
     clearPackets();
@@ -250,6 +257,33 @@ struct AvSourceReader::State {
       owner->packets.push_back(copy);
     }
     return false;
+  }
+
+  enum class Next { kFrame, kEnd, kError };
+
+  // Decodes the next frame of s into frame, feeding the decoder packets as it asks for them.
+  Next decodeNext(Stream& s, AVFrame* frame) {
+    for (;;) {
+      int result = avcodec_receive_frame(s.codec, frame);
+      if (result == 0) return Next::kFrame;
+      if (result == AVERROR_EOF) return readError ? Next::kError : Next::kEnd;
+      // A picture the decoder could not rebuild is skipped, as players skip it.
+      if (result != AVERROR(EAGAIN) && result != AVERROR_INVALIDDATA) return Next::kError;
+      if (s.draining) {
+        // A decoder that answers EAGAIN while drained has nothing more.
+        if (result == AVERROR(EAGAIN)) return readError ? Next::kError : Next::kEnd;
+        continue;
+      }
+      AVPacket* packet = nullptr;
+      if (!nextPacket(s, packet)) {
+        s.draining = true;
+        avcodec_send_packet(s.codec, nullptr);
+        continue;
+      }
+      result = avcodec_send_packet(s.codec, packet);
+      av_packet_free(&packet);
+      if (result < 0 && result != AVERROR_INVALIDDATA && result != AVERROR(EAGAIN)) return Next::kError;
+    }
   }
 
   std::vector<uint8_t> convertSound(Stream& s, AVFrame* frame, int& error) {
@@ -445,42 +479,21 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   if (!st) return kInvalidStreamNumber;
   if (!st->selected || !st->codec || st->type.subtype == Subtype::kNone) return kInvalidMediaType;
 
-  AVFrame* frame = av_frame_alloc();
-  if (!frame) return System::Exception::kOutOfMemory;
-  for (;;) {
-    int result = avcodec_receive_frame(st->codec, frame);
-    if (result == 0) break;
-    if (result == AVERROR_EOF) {
-      av_frame_free(&frame);
-      flags |= s.readError ? kFlagError : kFlagEndOfStream;
-      return kHResultOk;
-    }
-    // A picture the decoder could not rebuild is skipped, as players skip it.
-    if (result != AVERROR(EAGAIN) && result != AVERROR_INVALIDDATA) {
-      av_frame_free(&frame);
+  AVFrame* frame = nullptr;
+  if (st->held) {
+    frame = std::exchange(st->held, nullptr);
+  } else {
+    if (st->heldError) {
+      st->heldError = false;
       flags |= kFlagError;
       return kHResultOk;
     }
-    if (st->draining) {
-      // A decoder that answers EAGAIN while drained has nothing more.
-      if (result == AVERROR(EAGAIN)) {
-        av_frame_free(&frame);
-        flags |= s.readError ? kFlagError : kFlagEndOfStream;
-        return kHResultOk;
-      }
-      continue;
-    }
-    AVPacket* packet = nullptr;
-    if (!s.nextPacket(*st, packet)) {
-      st->draining = true;
-      avcodec_send_packet(st->codec, nullptr);
-      continue;
-    }
-    result = avcodec_send_packet(st->codec, packet);
-    av_packet_free(&packet);
-    if (result < 0 && result != AVERROR_INVALIDDATA && result != AVERROR(EAGAIN)) {
+    frame = av_frame_alloc();
+    if (!frame) return System::Exception::kOutOfMemory;
+    State::Next next = s.decodeNext(*st, frame);
+    if (next != State::Next::kFrame) {
       av_frame_free(&frame);
-      flags |= kFlagError;
+      flags |= next == State::Next::kEnd ? kFlagEndOfStream : kFlagError;
       return kHResultOk;
     }
   }
@@ -488,10 +501,31 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   int64_t ts = frame->best_effort_timestamp;
   int64_t time = ts == AV_NOPTS_VALUE ? st->nextTime : s.timeOf(*st, ts);
   if (st->video) {
-    // The end is rounded like the start, so that one picture ends exactly where the next begins.
-    int64_t duration = frame->pkt_duration > 0 && ts != AV_NOPTS_VALUE
-                           ? s.timeOf(*st, ts + frame->pkt_duration) - time
-                           : av_rescale(10000000, st->type.frameRateDenominator, st->type.frameRateNumerator);
+    // A picture lasts until the next one starts. Packet durations do not say that: containers without them get
+    // one frame at the average rate from the demuxer, and with B-frames a packet's duration is its decoding step.
+    // The next picture is decoded now and kept for the next read; the last one keeps its packet's duration.
+    AVFrame* following = av_frame_alloc();
+    if (!following) {
+      av_frame_free(&frame);
+      return System::Exception::kOutOfMemory;
+    }
+    State::Next next = s.decodeNext(*st, following);
+    int64_t followingTs = next == State::Next::kFrame ? following->best_effort_timestamp : AV_NOPTS_VALUE;
+    if (next == State::Next::kFrame) {
+      st->held = following;
+    } else {
+      av_frame_free(&following);
+      st->heldError = next == State::Next::kError;
+    }
+    int64_t duration;
+    if (ts != AV_NOPTS_VALUE && followingTs != AV_NOPTS_VALUE && followingTs > ts) {
+      duration = s.timeOf(*st, followingTs) - time;
+    } else if (frame->pkt_duration > 0 && ts != AV_NOPTS_VALUE) {
+      // The end is rounded like the start, so that one picture ends exactly where the next begins.
+      duration = s.timeOf(*st, ts + frame->pkt_duration) - time;
+    } else {
+      duration = av_rescale(10000000, st->type.frameRateDenominator, st->type.frameRateNumerator);
+    }
     st->nextTime = time + duration;
     if (static_cast<uint32_t>(frame->width) != st->type.width ||
         static_cast<uint32_t>(frame->height) != st->type.height) {

@@ -86,7 +86,9 @@ class AvSourceReader {
   // codec's pre-roll earlier, so that the samples at the time decode whole); the next samples start there.
   int32_t setCurrentPosition(int64_t time);
   // The next sample of the stream. At the end of the stream (or after a read error) the flags say so and no
-  // sample is returned; a damaged packet is skipped as players skip it.
+  // sample is returned; a damaged packet is skipped as players skip it. A picture lasts until the next picture
+  // starts (it is decoded one picture ahead); the last one lasts its packet's duration, or one frame at the
+  // average rate.
   int32_t readSample(int stream, uint32_t& flags, std::shared_ptr<Sample>& sample);
 
  private:

@@ -49,6 +49,14 @@ struct StageBindings {
 
 int stageIndex(ShaderStage s) { return static_cast<int>(s); }
 
+// Row r of caller data rows rowPitch bytes apart into bytes of target. A pitch shorter than the row holds only
+// pitch bytes of it: those are taken and the rest is zero, so the copy never reads past the caller's rows.
+void copyRow(uint8_t* target, const void* data, uint32_t r, uint32_t rowPitch, uint32_t bytes) {
+  uint32_t taken = std::min(rowPitch, bytes);
+  std::memcpy(target, static_cast<const uint8_t*>(data) + size_t(r) * rowPitch, taken);
+  std::memset(target + taken, 0, bytes - taken);
+}
+
 uint32_t clampedCount(uint32_t start, uint32_t count, uint32_t slots) {
   return start >= slots ? 0 : std::min(count, slots - start);
 }
@@ -537,8 +545,7 @@ struct Context::State {
     uint32_t rowBytes = w * n.format->bytesPerTexel;
     UploadRing::Allocation a = ring->allocate(VkDeviceSize(rowBytes) * h, std::max<uint32_t>(n.format->bytesPerTexel, 4));
     for (uint32_t row = 0; row < h; ++row) {
-      std::memcpy(static_cast<uint8_t*>(a.data) + size_t(row) * rowBytes,
-                  static_cast<const uint8_t*>(data) + size_t(row) * rowPitch, rowBytes);
+      copyRow(static_cast<uint8_t*>(a.data) + size_t(row) * rowBytes, data, row, rowPitch, rowBytes);
     }
     VkCommandBuffer c = cmd();
     endRendering();
@@ -975,7 +982,7 @@ void Context::initializeTexture(const std::shared_ptr<Texture2D>& texture, const
       uint8_t* target = static_cast<uint8_t*>(n.mapped) + size_t(row) * n.rowPitch;
       uint32_t bytes = n.storageWidth * n.format->bytesPerTexel;
       if (initial && initial->data) {
-        std::memcpy(target, static_cast<const uint8_t*>(initial->data) + size_t(row) * initial->rowPitch, bytes);
+        copyRow(target, initial->data, row, initial->rowPitch, bytes);
       } else {
         std::memset(target, 0, n.rowPitch);
       }

@@ -71,7 +71,8 @@ class Context {
   void resolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src);
   void clearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4]);
   void clearUnorderedAccessViewFloat(const std::shared_ptr<UnorderedAccessView>& view, const float values[4]);
-  // New texel data for a box (null: the whole texture); rowPitch bytes between source rows.
+  // New texel data for a box (null: the whole texture); rowPitch bytes between source rows. A pitch shorter than
+  // a row gives that row only its first rowPitch bytes, the rest zero: no row is read past its pitch.
   void updateSubresource(const std::shared_ptr<Texture2D>& texture, const Box* box, const void* data,
                          uint32_t rowPitch);
   // New contents for a whole buffer; draws recorded before keep the old contents.

@@ -82,6 +82,7 @@ struct Texture2DDesc {
   bool cpuRead = false;  // a staging texture: no bind flags, read back with Context::map
 };
 
+// Initial texels: rows rowPitch bytes apart; a pitch shorter than a row fills the rest of that row with zero.
 struct SubresourceData {
   const void* data = nullptr;
   uint32_t rowPitch = 0;

@@ -1,15 +1,10 @@
 #include "platform/qt/ControlFont.h"
 
-#include <QFont>
-
+#include "platform/qt/ControlFontData.h"
 #include "platform/qt/DrawQt.h"
 #include "platform/qt/QtApplication.h"
 
 namespace Platform {
-
-struct ControlFont::Data {
-  QFont font;
-};
 
 ControlFont::ControlFont(const std::wstring& family, int pixelHeight) : data_(std::make_unique<Data>()) {
   QtApplication::ensure();

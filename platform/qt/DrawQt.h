@@ -46,12 +46,20 @@ inline QColor toQColor(const System::ColorRGBA& color, float opacity = 1.0f) {
 
 // The device whose resolution text is measured at: 96 dots per inch, so one font pixel is one pixel.
 QPaintDevice* referenceDevice();
-// The font of a text format's settings at size pixels.
-QFont fontOf(const std::wstring& family, int weight, FontStyle style, int stretch, float size);
+// The font of a text format's settings for size pixels: a font of a whole pixel size and the factor that scales
+// what it sets to the size asked for.
+struct ScaledFont {
+  QFont font;
+  qreal factor = 1.0;
+};
+ScaledFont fontOf(const std::wstring& family, int weight, FontStyle style, int stretch, float size);
 
 class TextLayout;
 class DrawBitmap;
 class DrawSurface;
+class StrokeStyle;
+// The outline of a path's stroke (filled with the winding rule, it is the stroke).
+QPainterPath strokeOutline(const QPainterPath& path, float width, const StrokeStyle* style);
 // Paints a layout with its box's top-left corner at origin; the painter's pen is the text's colour.
 void paintTextLayout(QPainter& painter, const TextLayout& layout, QPointF origin);
 QImage& imageOf(DrawBitmap& bitmap);

@@ -15,6 +15,7 @@
 #include "platform/qt/DrawQt.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/StrokeStyle.h"
+#include "platform/qt/SvgDocument.h"
 #include "platform/qt/TextLayout.h"
 
 namespace Platform {
@@ -121,6 +122,13 @@ QRectF strokePath(QPainter& painter, const QPainterPath& path, const QPen& pen) 
 QRectF rectOf(const DrawRect& r) { return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)); }
 
 }  // namespace
+
+QPainterPath strokeOutline(const QPainterPath& path, float width, const StrokeStyle* style) {
+  QPainterPathStroker stroker(penOf(SolidColorBrush({0, 0, 0, 1}), width, style));
+  QPainterPath outline = stroker.createStroke(path);
+  outline.setFillRule(Qt::WindingFill);
+  return outline;
+}
 
 DrawSurface::DrawSurface() : data_(std::make_unique<Data>()) {}
 
@@ -320,11 +328,23 @@ void DrawSurface::drawGeometry(const PathGeometry& geometry, const DrawBrush& br
 }
 
 void DrawSurface::fillGeometry(const PathGeometry& geometry, const DrawBrush& brush) {
+  fillGeometry(geometry, brush, {0.0f, 0.0f});
+}
+
+void DrawSurface::fillGeometry(const PathGeometry& geometry, const DrawBrush& brush, DrawPoint offset) {
   Data& d = *data_;
   if (!d.drawing || !geometry.isClosed()) return;
   d.prepare();
-  d.painter.fillPath(geometry.data().fill, brushOf(brush));
-  d.mark(geometry.data().fill.boundingRect().adjusted(-1, -1, 1, 1));
+  const QPainterPath& path = geometry.data().fill;
+  if (offset.x != 0.0f || offset.y != 0.0f) {
+    d.painter.save();
+    d.painter.translate(offset.x, offset.y);
+    d.painter.fillPath(path, brushOf(brush));
+    d.painter.restore();
+  } else {
+    d.painter.fillPath(path, brushOf(brush));
+  }
+  d.mark(path.boundingRect().translated(offset.x, offset.y).adjusted(-1, -1, 1, 1));
 }
 
 void DrawSurface::drawBitmap(const DrawBitmap& bitmap, const DrawRect& destination, float opacity,
@@ -370,6 +390,16 @@ void DrawSurface::drawTextLayout(DrawPoint origin, const TextLayout& layout, con
                               QSizeF(metrics.widthIncludingTrailingWhitespace, metrics.height))
                            .adjusted(-line, -line, line, line);
   d.mark(clip ? box.intersected(inked) : inked);
+}
+
+bool DrawSurface::drawSvgDocument(const SvgDocument& document, float width, float height) {
+  Data& d = *data_;
+  if (!d.drawing) return false;
+  d.prepare();
+  d.painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  const bool drawn = document.render(d.painter, width, height);
+  d.mark(QRectF(0, 0, width, height));
+  return drawn;
 }
 
 const QImage& imageOf(const DrawSurface& surface) { return surface.data().image; }

@@ -13,6 +13,7 @@ class DrawBitmap;
 class DrawBrush;
 class PathGeometry;
 class StrokeStyle;
+class SvgDocument;
 class TextFormat;
 class TextLayout;
 
@@ -79,6 +80,8 @@ class DrawSurface {
   void drawGeometry(const PathGeometry& geometry, const DrawBrush& brush, float strokeWidth,
                     const StrokeStyle* style);
   void fillGeometry(const PathGeometry& geometry, const DrawBrush& brush);
+  // The geometry filled moved by the offset.
+  void fillGeometry(const PathGeometry& geometry, const DrawBrush& brush, DrawPoint offset);
   // The source rectangle of the bitmap (all of it when null) stretched into the destination.
   void drawBitmap(const DrawBitmap& bitmap, const DrawRect& destination, float opacity, InterpolationMode mode,
                   const DrawRect* source = nullptr);
@@ -86,6 +89,8 @@ class DrawSurface {
   void drawText(const wchar_t* text, size_t length, const TextFormat& format, const DrawRect& box,
                 const DrawBrush& brush, bool clip);
   void drawTextLayout(DrawPoint origin, const TextLayout& layout, const DrawBrush& brush, bool clip);
+  // The document in the viewport (0, 0, width, height); false when the renderer could not draw it.
+  bool drawSvgDocument(const SvgDocument& document, float width, float height);
 
   Data& data() const { return *data_; }
 

@@ -16,13 +16,47 @@
 
 namespace Platform {
 
+namespace {
+
+// The font files of one collection, each mapped once and shared by all faces inside it; the mappings go with
+// the collection (faces made from them hold their own references).
+class FontFiles {
+ public:
+  FontFiles() = default;
+  FontFiles(const FontFiles&) = delete;
+  FontFiles& operator=(const FontFiles&) = delete;
+  ~FontFiles() {
+    for (auto& entry : blobs_)
+      if (entry.second) hb_blob_destroy(entry.second);
+  }
+  // Null when the file cannot be read.
+  hb_blob_t* blobOf(const std::string& file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = blobs_.find(file);
+    if (found != blobs_.end()) return found->second;
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
+    blobs_.emplace(file, blob);
+    return blob;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, hb_blob_t*> blobs_;
+};
+
+}  // namespace
+
 // Where a face's data lives. The face is opened on first use and shared by every font face made from it.
 struct Font::Source {
   std::string file;
   int index = 0;
   LocalizedStrings win32Names;  // read from the face when empty
+  std::shared_ptr<FontFiles> files;
   mutable std::once_flag once;
   mutable hb_face_t* face = nullptr;  // null when the file is not a readable font
+  // The font faces made of it, upright and slanted; they are read-only and shared.
+  mutable std::mutex facesMutex;
+  mutable std::shared_ptr<FontFace> faces[2];
 
   hb_face_t* open() const;
   ~Source() {
@@ -44,18 +78,6 @@ struct FontFace::Data {
 };
 
 namespace {
-
-// Font files are mapped once per process and shared by all faces inside them.
-hb_blob_t* blobOf(const std::string& file) {
-  static std::mutex mutex;
-  static std::map<std::string, hb_blob_t*> blobs;
-  std::lock_guard<std::mutex> lock(mutex);
-  auto found = blobs.find(file);
-  if (found != blobs.end()) return found->second;
-  hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
-  blobs.emplace(file, blob);
-  return blob;
-}
 
 struct Table {
   hb_blob_t* blob;
@@ -273,7 +295,7 @@ std::vector<FontCollection::FaceDescription> listSystemFaces() {
   if (!config) return faces;
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects =
-      FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_OUTLINE, nullptr);
+      FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_OUTLINE, FC_FONTFORMAT, nullptr);
   FcFontSet* set = FcFontList(config, pattern, objects);
   for (int i = 0; set && i < set->nfont; ++i) {
     FcPattern* font = set->fonts[i];
@@ -292,6 +314,13 @@ std::vector<FontCollection::FaceDescription> listSystemFaces() {
     // Bitmap-only faces have no outlines to draw, and named instances of variable fonts are not faces of
     // their own file here.
     if (!outline || (index >> 16) != 0) continue;
+    // OpenType (TrueType or CFF outlines) is what the text engine reads; Type 1 and the like are left out here
+    // already, before their files are opened.
+    FcChar8* format = nullptr;
+    if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch) {
+      const std::string name = reinterpret_cast<const char*>(format);
+      if (name != "TrueType" && name != "CFF") continue;
+    }
     FontCollection::FaceDescription face;
     face.family = System::utf8ToWide(reinterpret_cast<const char*>(family));
     face.file = reinterpret_cast<const char*>(file);
@@ -397,7 +426,7 @@ int32_t LocalizedStrings::getLocaleName(uint32_t index, std::wstring* out) const
 
 hb_face_t* Font::Source::open() const {
   std::call_once(once, [this] {
-    hb_blob_t* blob = blobOf(file);
+    hb_blob_t* blob = files->blobOf(file);
     if (!blob || index < 0 || static_cast<unsigned>(index) >= hb_face_count(blob)) return;
     hb_face_t* made = hb_face_create(blob, static_cast<unsigned>(index));
     if (hb_face_get_glyph_count(made) == 0) {
@@ -428,6 +457,12 @@ int32_t Font::createFontFace(std::shared_ptr<FontFace>* out) const {
   *out = nullptr;
   hb_face_t* face = source_->open();
   if (!face) return kDrawFontUnreadable;
+  std::lock_guard<std::mutex> lock(source_->facesMutex);
+  std::shared_ptr<FontFace>& cached = source_->faces[simulatesOblique_ ? 1 : 0];
+  if (cached) {
+    *out = cached;
+    return kDrawOk;
+  }
   std::shared_ptr<FontFace> made(new FontFace());
   FontFace::Data& data = *made->data_;
   data.face = hb_face_reference(face);
@@ -444,6 +479,7 @@ int32_t Font::createFontFace(std::shared_ptr<FontFace>* out) const {
   for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; hb_set_next(lookups, &lookup);)
     data.verticalLookups.push_back(lookup);
   hb_set_destroy(lookups);
+  cached = made;
   *out = std::move(made);
   return kDrawOk;
 }
@@ -510,8 +546,17 @@ std::shared_ptr<const FontCollection> FontCollection::system() {
 
 std::shared_ptr<const FontCollection> FontCollection::create(std::vector<FaceDescription> faces) {
   std::shared_ptr<FontCollection> collection(new FontCollection());
+  auto files = std::make_shared<FontFiles>();
   std::map<std::wstring, FontFamily*> byKey;
   for (auto& description : faces) {
+    auto source = std::make_shared<Font::Source>();
+    source->file = description.file;
+    source->index = description.index;
+    source->win32Names = std::move(description.win32FamilyNames);
+    source->files = files;
+    // Only faces the text engine opens are listed (the font database also lists PostScript Type 1 faces, which
+    // it cannot), so every listed family draws.
+    if (!source->open()) continue;
     FontFamily*& family = byKey[description.family];
     if (!family) {
       collection->families_.push_back(std::shared_ptr<FontFamily>(new FontFamily()));
@@ -519,10 +564,6 @@ std::shared_ptr<const FontCollection> FontCollection::create(std::vector<FaceDes
       family->key_ = description.family;
       family->names_ = description.familyNames;
     }
-    auto source = std::make_shared<Font::Source>();
-    source->file = description.file;
-    source->index = description.index;
-    source->win32Names = std::move(description.win32FamilyNames);
     std::shared_ptr<Font> font(new Font());
     font->family_ = family;
     font->source_ = std::move(source);

@@ -50,7 +50,8 @@ class Font {
   // The family names of the face as older programs group faces (one name per weight outside regular and
   // bold); false when the face has none.
   bool win32FamilyNames(LocalizedStrings* out) const;
-  // The face with its glyphs and metrics; kDrawFontUnreadable when the file cannot be read as a font.
+  // The face with its glyphs and metrics, made once and then shared; kDrawFontUnreadable when the file cannot
+  // be read as a font.
   int32_t createFontFace(std::shared_ptr<FontFace>* out) const;
 
   struct Source;
@@ -105,7 +106,9 @@ class FontCollection {
 
   // The system's fonts from the platform's font database, listed once per process; families sorted by name.
   static std::shared_ptr<const FontCollection> system();
-  // A collection of the given faces, families in the order of their first face.
+  // A collection of the given faces, families in the order of their first face. Faces the text engine cannot
+  // open (files that are no OpenType font, such as PostScript Type 1) are left out, and so are families left
+  // without a face. The font files stay mapped while the collection or a face made from it exists.
   static std::shared_ptr<const FontCollection> create(std::vector<FaceDescription> faces);
 
   uint32_t familyCount() const { return static_cast<uint32_t>(families_.size()); }

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -16,31 +18,71 @@ namespace Platform {
 namespace {
 
 constexpr int32_t kInvalidData = static_cast<int32_t>(0x8007000D);
+// Rows are converted a band of about this many bytes at a time.
+constexpr size_t kBandBytes = size_t{1} << 20;
+
+// Converts the rows of a decoded picture into rows of pitch bytes in the target format, one band at a time, so
+// that no full-size copy is made beside the output. The source may be the output itself.
+bool convertRows(const QImage& source, QImage::Format target, uint8_t* out, size_t pitch) {
+  const int w = source.width(), h = source.height();
+  const size_t rowBytes = size_t(w) * 4;
+  if (source.format() == target) {
+    if (source.constBits() != out) {
+      for (int y = 0; y < h; ++y) std::memcpy(out + size_t(y) * pitch, source.constScanLine(y), rowBytes);
+    }
+    return true;
+  }
+  const int band = int(std::max<size_t>(1, kBandBytes / std::max<size_t>(rowBytes, 1)));
+  for (int y = 0; y < h; y += band) {
+    const int n = std::min(band, h - y);
+    QImage part(source.constScanLine(y), w, n, source.bytesPerLine(), source.format());
+    if (source.colorCount() > 0) part.setColorTable(source.colorTable());
+    const QImage converted = part.convertToFormat(target);
+    if (converted.isNull()) return false;
+    for (int r = 0; r < n; ++r) std::memcpy(out + size_t(y + r) * pitch, converted.constScanLine(r), rowBytes);
+  }
+  return true;
+}
 
 }  // namespace
 
 struct ImageFileReader::State {
   QFile file;
   QImageReader reader;
-  QImage image;
-  bool decoded = false;
+  QImage image;          // the picture when it was decoded apart from the output
+  QSize size;            // the first image's size, once known
+  bool decoded = false;  // decoding was tried (into image or straight into an output)
 
   int32_t start() {
-    // Qt refuses pictures above 256 MB by default; an image buffer holds up to 4 GB.
+    // Qt refuses pictures above 256 MB by default; the largest allowed picture with 16-bit channels takes
+    // kMaxSide x kMaxSide x 8 bytes = 2048 MB while it is decoded.
     static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(4095); });
+    std::call_once(once, [] { QImageReader::setAllocationLimit(int((uint64_t{kMaxSide} * kMaxSide * 8) >> 20)); });
     reader.setDevice(&file);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     if (!reader.canRead()) return kInvalidData;
+    const QSize declared = reader.size();
+    if (!declared.isEmpty()) size = declared;
     return 0;
   }
 
-  int32_t decode() {
-    if (decoded) return 0;
-    if (!reader.read(&image) || image.isNull()) return kInvalidData;
+  // The size from the header, or from decoding the picture where the format does not state it.
+  int32_t readSize() {
+    if (!size.isEmpty()) return 0;
+    if (decoded) return kInvalidData;
     decoded = true;
+    if (!reader.read(&image) || image.isNull()) return kInvalidData;
+    size = image.size();
     return 0;
+  }
+
+  // The PNG and JPEG plug-ins decode into the image they are given when its size and format are the ones they
+  // produce; for a 32-bit format the conversion can then run in place.
+  bool decodesInPlace(QImage::Format format) {
+    const QByteArray name = reader.format();
+    return (name == "png" || name == "jpeg") && format != QImage::Format_Invalid &&
+           QImage::toPixelFormat(format).bitsPerPixel() == 32;
   }
 };
 
@@ -70,32 +112,47 @@ bool ImageFileReader::hasResource(const std::string& name) {
   return QFile::exists(QString::fromStdString(":/PNG/" + name + ".png"));
 }
 
-int32_t ImageFileReader::decodeFrame() { return state_->decode(); }
+int32_t ImageFileReader::decodeFrame() { return state_->readSize(); }
 
 uint32_t ImageFileReader::width() const {
-  if (state_->decode() != 0) return 0;
-  return static_cast<uint32_t>(state_->image.width());
+  if (state_->readSize() != 0) return 0;
+  return static_cast<uint32_t>(state_->size.width());
 }
 
 uint32_t ImageFileReader::height() const {
-  if (state_->decode() != 0) return 0;
-  return static_cast<uint32_t>(state_->image.height());
+  if (state_->readSize() != 0) return 0;
+  return static_cast<uint32_t>(state_->size.height());
 }
 
 int32_t ImageFileReader::copyPixels(void* pixels, size_t pitch, size_t bufferSize, bool premultipliedBgra) {
-  int32_t result = state_->decode();
+  State& s = *state_;
+  int32_t result = s.readSize();
   if (result != 0) return result;
-  QImage converted =
-      state_->image.convertToFormat(premultipliedBgra ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGBA8888);
-  if (converted.isNull()) return System::Exception::kOutOfMemory;
-  size_t rowBytes = static_cast<size_t>(converted.width()) * 4;
-  size_t rows = static_cast<size_t>(converted.height());
-  if (pitch < rowBytes || (rows && bufferSize < pitch * (rows - 1) + rowBytes))
+  const int w = s.size.width(), h = s.size.height();
+  const size_t rowBytes = size_t(w) * 4;
+  if (uint32_t(w) > kMaxSide || uint32_t(h) > kMaxSide || pitch < rowBytes || pitch > size_t(INT_MAX) ||
+      bufferSize < pitch * size_t(h - 1) + rowBytes)
     return System::Exception::kInvalidArgument;
   auto* out = static_cast<uint8_t*>(pixels);
-  for (size_t y = 0; y < rows; ++y)
-    std::memcpy(out + y * pitch, converted.constScanLine(static_cast<int>(y)), rowBytes);
-  return 0;
+  const QImage::Format target = premultipliedBgra ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGBA8888;
+  if (s.image.isNull()) {
+    if (s.decoded) return System::Exception::kFail;  // decoded once already
+    s.decoded = true;
+    const QImage::Format format = s.reader.imageFormat();
+    if (s.decodesInPlace(format)) {
+      QImage direct(out, w, h, qsizetype(pitch), format);
+      if (!s.reader.read(&direct) || direct.isNull()) return kInvalidData;
+      if (direct.constBits() == out && direct.size() == s.size && direct.format() == format) {
+        const QImage rows(static_cast<const uchar*>(out), w, h, qsizetype(pitch), format);
+        return convertRows(rows, target, out, pitch) ? 0 : System::Exception::kOutOfMemory;
+      }
+      s.image = std::move(direct);  // the plug-in made a picture of its own
+    } else if (!s.reader.read(&s.image) || s.image.isNull()) {
+      return kInvalidData;
+    }
+  }
+  if (s.image.size() != s.size) return kInvalidData;
+  return convertRows(s.image, target, out, pitch) ? 0 : System::Exception::kOutOfMemory;
 }
 
 }  // namespace Platform

@@ -25,4 +25,11 @@ int ModalPrompt::show(const Message& message) {
   }
 }
 
+int ModalPrompt::popupMenu(NativeMenu&, NativeWindow*, int, int) { return 0; }
+
+int ModalPrompt::showPopupMenu(NativeMenu& menu, NativeWindow* owner, int x, int y) {
+  ModalPrompt* prompt = current();
+  return prompt ? prompt->popupMenu(menu, owner, x, y) : 0;
+}
+
 }  // namespace Platform

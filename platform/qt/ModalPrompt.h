@@ -4,10 +4,11 @@
 
 namespace Platform {
 
+class NativeMenu;
 class NativeWindow;
 
-// The one way the program asks the user something modally (message boxes now; file dialogs and modal menus
-// join it). The product installs QtModalPrompt; tests install a scripted prompt that answers without a person.
+// The one way the program asks the user something modally: message boxes and popup menus (file dialogs join
+// it). The product installs QtModalPrompt; tests install a scripted prompt that answers without a person.
 class ModalPrompt {
  public:
   enum class Icon { None, Error, Warning, Information, Question };
@@ -32,9 +33,15 @@ class ModalPrompt {
   // The installed prompt (null removes it); not owned.
   static void install(ModalPrompt* prompt);
   static ModalPrompt* current();
+  // Shows a popup menu with its top-left corner at a screen point and returns the command id of the chosen
+  // item, 0 when it was closed without a choice. A prompt that does not answer menus closes them.
+  virtual int popupMenu(NativeMenu& menu, NativeWindow* owner, int x, int y);
+
   // Asks the installed prompt. Without one (a program without a user interface) the text goes to the log
   // at ERROR and the answer is Cancel (No, or OK for a one-button box).
   static int show(const Message& message);
+  // Asks the installed prompt; without one the menu is closed without a choice.
+  static int showPopupMenu(NativeMenu& menu, NativeWindow* owner, int x, int y);
 };
 
 }  // namespace Platform

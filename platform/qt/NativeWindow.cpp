@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
 
@@ -131,28 +132,6 @@ class NativeWindow::Widget final : public QWidget {
     size.width = owner_.clientWidth();
     size.height = owner_.clientHeight();
     owner_.dispatch(size);
-    sendPosition(false, true);
-  }
-
-  void moveEvent(QMoveEvent*) override { sendPosition(true, false); }
-
-  void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::WindowStateChange) {
-      sendPosition(false, false);
-    } else if (event->type() == QEvent::ActivationChange) {
-      WindowMessage activate;
-      activate.type = WindowMessage::Type::Activate;
-      activate.active = isActiveWindow();
-      owner_.dispatch(activate);
-    }
-    QWidget::changeEvent(event);
-  }
-
-  void closeEvent(QCloseEvent* event) override {
-    event->ignore();  // the handler decides and destroys the window itself
-    WindowMessage close;
-    close.type = WindowMessage::Type::Close;
-    owner_.dispatch(close);
   }
 
   void focusOutEvent(QFocusEvent*) override {
@@ -366,7 +345,12 @@ class NativeWindow::Widget final : public QWidget {
   }
 
   void dropEvent(QDropEvent* event) override {
-    if (dropMessage(WindowMessage::Type::Drop, event)) {
+    const bool accepted = dropMessage(WindowMessage::Type::Drop, event);
+    // A drop ends the drag: the toolkit sends no leave after it, the window does.
+    WindowMessage leave;
+    leave.type = WindowMessage::Type::DragLeave;
+    owner_.dispatch(leave);
+    if (accepted) {
       event->acceptProposedAction();
     } else {
       event->ignore();
@@ -428,22 +412,6 @@ class NativeWindow::Widget final : public QWidget {
     return drop.accepted;
   }
 
-  void sendPosition(bool moved, bool sized) {
-    WindowMessage position;
-    position.type = WindowMessage::Type::WindowPosChanged;
-    const double ratio = devicePixelRatioF();
-    const QRect area = geometry();
-    position.x = static_cast<int>(std::lround(area.x() * ratio));
-    position.y = static_cast<int>(std::lround(area.y() * ratio));
-    position.width = owner_.clientWidth();
-    position.height = owner_.clientHeight();
-    position.moved = moved;
-    position.sized = sized;
-    position.maximized = isMaximized();
-    position.minimized = isMinimized();
-    owner_.dispatch(position);
-  }
-
   void onHover() {
     if (!trackHover) return;
     trackHover = false;
@@ -459,20 +427,101 @@ class NativeWindow::Widget final : public QWidget {
   bool composing_ = false;
 };
 
+// The top-level window: the menu bar (when there is one) above the client widget. It takes the window system's
+// events about the window as a whole (moves, sizes, state, activation, closing).
+class NativeWindow::Frame final : public QWidget {
+ public:
+  explicit Frame(NativeWindow& owner) : owner_(owner) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    client = new Widget(owner);
+    client->setParent(this);
+    layout_->addWidget(client);
+    setFocusProxy(client);
+  }
+
+  // The bar belongs to its menu object, never to the window: a bar that is replaced, or still here when the
+  // window goes, is handed back without a parent.
+  void setMenuBar(QWidget* bar) {
+    QWidget* old = layout_->menuBar();
+    if (old == bar) return;
+    layout_->setMenuBar(bar);
+    if (old) {
+      old->hide();
+      old->setParent(nullptr);
+    }
+    layout_->activate();
+  }
+
+  Widget* client = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { sendPosition(false, true); }
+
+  void moveEvent(QMoveEvent*) override { sendPosition(true, false); }
+
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange) {
+      sendPosition(false, false);
+    } else if (event->type() == QEvent::ActivationChange) {
+      WindowMessage activate;
+      activate.type = WindowMessage::Type::Activate;
+      activate.active = isActiveWindow();
+      owner_.dispatch(activate);
+    }
+    QWidget::changeEvent(event);
+  }
+
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();  // the handler decides and destroys the window itself
+    WindowMessage close;
+    close.type = WindowMessage::Type::Close;
+    owner_.dispatch(close);
+  }
+
+ private:
+  void sendPosition(bool moved, bool sized) {
+    WindowMessage position;
+    position.type = WindowMessage::Type::WindowPosChanged;
+    const double ratio = devicePixelRatioF();
+    const QRect area = geometry();
+    position.x = static_cast<int>(std::lround(area.x() * ratio));
+    position.y = static_cast<int>(std::lround(area.y() * ratio));
+    position.width = static_cast<int>(std::lround(area.width() * ratio));
+    position.height = static_cast<int>(std::lround(area.height() * ratio));
+    position.moved = moved;
+    position.sized = sized;
+    position.maximized = isMaximized();
+    position.minimized = isMinimized();
+    owner_.dispatch(position);
+  }
+
+  NativeWindow& owner_;
+  QVBoxLayout* layout_ = nullptr;
+};
+
 NativeWindow::NativeWindow(WindowMessageHandler& handler, const std::wstring& title, const std::wstring& className)
     : handler_(handler) {
   QtApplication::ensureWidgets();  // widgets need a QApplication; a plain one existing already is an error
   // The class under X11 (WM_CLASS) is the application's name when the window is created.
   const QString name = QString::fromStdWString(className);
   if (QCoreApplication::applicationName() != name) QCoreApplication::setApplicationName(name);
-  widget_ = std::make_unique<Widget>(*this);
-  widget_->setObjectName(name);
-  widget_->setWindowTitle(QString::fromStdWString(title));
+  frame_ = std::make_unique<Frame>(*this);
+  widget_ = frame_->client;
+  frame_->setObjectName(name);
+  frame_->setWindowTitle(QString::fromStdWString(title));
 }
 
 NativeWindow::~NativeWindow() {
   destroyed_ = true;
-  widget_.reset();
+  frame_->setMenuBar(nullptr);
+  widget_ = nullptr;
+  frame_.reset();
+}
+
+void NativeWindow::setMenuBar(void* menuBar) {
+  frame_->setMenuBar(static_cast<QWidget*>(menuBar));
 }
 
 void NativeWindow::setGeometry(int x, int y, int width, int height) {
@@ -484,26 +533,27 @@ void NativeWindow::setGeometry(int x, int y, int width, int height) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       area.moveTopLeft(screen->availableGeometry().topLeft());
   }
-  widget_->setGeometry(area);
+  frame_->setGeometry(area);
+  if (QLayout* layout = frame_->layout()) layout->activate();
 }
 
 void NativeWindow::setMinimumSize(int width, int height) {
   const double r = ratio();
-  widget_->setMinimumSize(static_cast<int>(std::ceil(width / r)), static_cast<int>(std::ceil(height / r)));
+  frame_->setMinimumSize(static_cast<int>(std::ceil(width / r)), static_cast<int>(std::ceil(height / r)));
 }
 
 void NativeWindow::setIcon(int resourceId) {
   const QString path = QStringLiteral(":/PNG/%1.png").arg(resourceId);
   QIcon icon(path);
-  if (!icon.isNull()) widget_->setWindowIcon(icon);
+  if (!icon.isNull()) frame_->setWindowIcon(icon);
 }
 
 void NativeWindow::show(bool maximized) {
   if (destroyed_) return;
   if (maximized) {
-    widget_->showMaximized();
+    frame_->showMaximized();
   } else {
-    widget_->show();
+    frame_->show();
   }
 }
 
@@ -512,7 +562,7 @@ bool NativeWindow::waitExposed(int timeoutMs) {
   timer.start();
   while (!destroyed_) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-    const QWindow* window = widget_->windowHandle();
+    const QWindow* window = frame_->windowHandle();
     if (window && window->isExposed() && widget_->painted) return true;
     if (timer.elapsed() >= timeoutMs) return false;
   }
@@ -522,7 +572,7 @@ bool NativeWindow::waitExposed(int timeoutMs) {
 void NativeWindow::destroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  widget_->hide();
+  frame_->hide();
   WindowMessage message;
   message.type = WindowMessage::Type::Destroy;
   deliver(message);
@@ -533,6 +583,10 @@ double NativeWindow::ratio() const { return widget_->devicePixelRatioF(); }
 int NativeWindow::clientWidth() const { return static_cast<int>(std::lround(widget_->width() * ratio())); }
 
 int NativeWindow::clientHeight() const { return static_cast<int>(std::lround(widget_->height() * ratio())); }
+
+int NativeWindow::outerHeight() const {
+  return static_cast<int>(std::lround(frame_->frameGeometry().height() * ratio()));
+}
 
 void NativeWindow::setSurface(const DrawSurface* surface) { surface_ = surface; }
 
@@ -550,9 +604,9 @@ bool NativeWindow::hasFocus() const { return widget_->hasFocus(); }
 
 void NativeWindow::setFocus() { widget_->setFocus(Qt::OtherFocusReason); }
 
-bool NativeWindow::isActive() const { return widget_->isActiveWindow(); }
+bool NativeWindow::isActive() const { return frame_->isActiveWindow(); }
 
-void NativeWindow::activate() { widget_->activateWindow(); }
+void NativeWindow::activate() { frame_->activateWindow(); }
 
 void NativeWindow::setCapture() { captured_ = true; }
 
@@ -609,9 +663,9 @@ void NativeWindow::screenToClient(int& x, int& y) const {
   y -= static_cast<int>(std::lround(global.y() * r));
 }
 
-uintptr_t NativeWindow::nativeId() const { return static_cast<uintptr_t>(widget_->winId()); }
+uintptr_t NativeWindow::nativeId() const { return static_cast<uintptr_t>(frame_->winId()); }
 
-QWidget* NativeWindow::qtWidget() const { return widget_.get(); }
+QWidget* NativeWindow::qtWidget() const { return widget_; }
 
 void NativeWindow::cursorPos(int& x, int& y) {
   const double r = screenRatio();
@@ -623,6 +677,23 @@ void NativeWindow::cursorPos(int& x, int& y) {
 void NativeWindow::setCursorPos(int x, int y) {
   const double r = screenRatio();
   QCursor::setPos(static_cast<int>(std::lround(x / r)), static_cast<int>(std::lround(y / r)));
+}
+
+void NativeWindow::virtualScreen(int& left, int& top, int& right, int& bottom) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->virtualGeometry() : QRect(0, 0, 0, 0);
+  const double r = screenRatio();
+  left = static_cast<int>(std::lround(area.x() * r));
+  top = static_cast<int>(std::lround(area.y() * r));
+  right = static_cast<int>(std::lround((area.x() + area.width()) * r));
+  bottom = static_cast<int>(std::lround((area.y() + area.height()) * r));
+}
+
+int NativeWindow::cursorHeight() {
+  // The toolkit does not tell the size of the shape cursors; the X cursor theme's size is the usual setting.
+  bool ok = false;
+  const int size = qEnvironmentVariableIntValue("XCURSOR_SIZE", &ok);
+  return static_cast<int>(std::lround((ok && size > 0 ? size : 32) * screenRatio()));
 }
 
 bool NativeWindow::screenPixel(int x, int y, uint32_t& argb) {
@@ -639,9 +710,13 @@ bool NativeWindow::screenPixel(int x, int y, uint32_t& argb) {
 }
 
 bool NativeWindow::grabFromScreen(std::vector<uint32_t>& pixels, int& width, int& height) const {
-  QScreen* screen = widget_->screen();
+  QScreen* screen = frame_->screen();
   if (!screen) return false;
-  const QImage image = screen->grabWindow(widget_->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+  // The client area of the top-level window (the menu bar left out).
+  const QPoint offset = widget_->mapTo(frame_.get(), QPoint(0, 0));
+  const QImage image = screen->grabWindow(frame_->winId(), offset.x(), offset.y(), widget_->width(), widget_->height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
   if (image.isNull()) return false;
   width = image.width();
   height = image.height();

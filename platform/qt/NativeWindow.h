@@ -46,8 +46,10 @@ class NativeWindow final : public SurfacePresenter {
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
 
-  // The client area's position on the screen and its size.
+  // The window's position on the screen and its size, its menu bar included (the window system's frame not).
   void setGeometry(int x, int y, int width, int height);
+  // Places the toolkit's menu bar (NativeMenu::qtObject of a bar) above the client area; null removes it.
+  void setMenuBar(void* menuBar);
   void setMinimumSize(int width, int height);
   // The window's icon from one of the program's images (":/PNG/<id>.png"); nothing when it is missing.
   void setIcon(int resourceId);
@@ -61,6 +63,8 @@ class NativeWindow final : public SurfacePresenter {
 
   int clientWidth() const;
   int clientHeight() const;
+  // The height of the whole window, its frame and menu bar included.
+  int outerHeight() const;
 
   // The back buffer the window shows; not owned.
   void setSurface(const DrawSurface* surface);
@@ -101,6 +105,10 @@ class NativeWindow final : public SurfacePresenter {
   // The pointer in screen pixels, and a warp of it (works under X11; the offscreen platform only records it).
   static void cursorPos(int& x, int& y);
   static void setCursorPos(int x, int y);
+  // The rectangle that all screens together cover (right and bottom exclusive).
+  static void virtualScreen(int& left, int& top, int& right, int& bottom);
+  // The height of the pointer's picture.
+  static int cursorHeight();
   // The colour (0xAARRGGBB) of a screen pixel; false when it cannot be read.
   static bool screenPixel(int x, int y, uint32_t& argb);
   // The window's client area as the screen shows it, rows of width 0xAARRGGBB values.
@@ -111,6 +119,8 @@ class NativeWindow final : public SurfacePresenter {
  private:
   class Widget;
   friend class Widget;
+  class Frame;
+  friend class Frame;
 
   // A message from a toolkit event: what the handler throws is kept for the message loop, never thrown
   // through the toolkit.
@@ -120,7 +130,8 @@ class NativeWindow final : public SurfacePresenter {
   double ratio() const;
 
   WindowMessageHandler& handler_;
-  std::unique_ptr<Widget> widget_;
+  std::unique_ptr<Frame> frame_;
+  Widget* widget_ = nullptr;  // the client area, a child of the frame
   const DrawSurface* surface_ = nullptr;
   bool captured_ = false;
   bool destroyed_ = false;

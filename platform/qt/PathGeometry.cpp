@@ -92,6 +92,21 @@ DrawRect PathGeometry::bounds() const {
 
 bool PathGeometry::fillContains(DrawPoint point) const { return data_->fill.contains(qpoint(point)); }
 
+int32_t PathGeometry::widen(float strokeWidth, const StrokeStyle* style, std::shared_ptr<PathGeometry>* out) const {
+  if (!out) return kDrawInvalidArgument;
+  *out = nullptr;
+  if (!isClosed()) return kDrawWrongState;
+  std::shared_ptr<PathGeometry> geometry = create();
+  Data& data = geometry->data();
+  if (strokeWidth > 0.0f) data.fill = strokeOutline(data_->outline, strokeWidth, style);
+  data.fill.setFillRule(Qt::WindingFill);
+  data.outline = data.fill;
+  data.figures = data.fill.elementCount() ? 1 : 0;
+  data.opened = data.closed = true;
+  *out = std::move(geometry);
+  return kDrawOk;
+}
+
 int32_t TransformedGeometry::create(const PathGeometry& source, const DrawMatrix& matrix,
                                     std::shared_ptr<TransformedGeometry>* out) {
   if (!out) return kDrawInvalidArgument;

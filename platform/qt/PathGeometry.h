@@ -7,6 +7,7 @@
 namespace Platform {
 
 class GeometrySink;
+class StrokeStyle;
 
 enum class FillMode { Alternate = 0, Winding = 1 };
 
@@ -29,6 +30,9 @@ class PathGeometry : public std::enable_shared_from_this<PathGeometry> {
   DrawRect bounds() const;
   // Whether the point lies inside the filled figures (under the fill mode).
   bool fillContains(DrawPoint point) const;
+  // A closed geometry whose fill is the stroke of this one's figures at the width and style, so one stroke can be
+  // filled at several places; kDrawWrongState before this one is closed.
+  int32_t widen(float strokeWidth, const StrokeStyle* style, std::shared_ptr<PathGeometry>* out) const;
 
   Data& data() { return *data_; }
   const Data& data() const { return *data_; }

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/qt/NativeMenu.h"
 #include "platform/qt/NativeWindow.h"
 
 namespace Platform {
@@ -61,6 +62,10 @@ int QtModalPrompt::messageBox(const Message& message) {
       // Closed without a button: the escape answer.
       return message.buttons == Ok ? AnswerOk : message.buttons == YesNo ? AnswerNo : AnswerCancel;
   }
+}
+
+int QtModalPrompt::popupMenu(NativeMenu& menu, NativeWindow* owner, int x, int y) {
+  return menu.exec(owner, x, y);
 }
 
 }  // namespace Platform

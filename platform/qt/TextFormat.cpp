@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/qt/DrawQt.h"
@@ -21,11 +22,15 @@ QPaintDevice* referenceDevice() {
   return device;
 }
 
-QFont fontOf(const std::wstring& family, int weight, FontStyle style, int stretch, float size) {
+ScaledFont fontOf(const std::wstring& family, int weight, FontStyle style, int stretch, float size) {
   static const int stretches[] = {50, 62, 75, 87, 100, 112, 125, 150, 200};
-  QFont font(toQString(family));
+  // Qt's font engines take whole pixel sizes (20.48 would be set as 20). Unhinted design metrics scale with the
+  // size, so the text is set at the nearest whole size and everything is scaled by the rest.
+  const int whole = std::max(1, static_cast<int>(std::lround(size)));
+  ScaledFont scaled{QFont(toQString(family)), static_cast<qreal>(size) / whole};
+  QFont& font = scaled.font;
   // Point size at the reference device's resolution, so that the pixel size comes out exactly.
-  font.setPointSizeF(size * 72.0 / referenceDevice()->logicalDpiY());
+  font.setPointSizeF(whole * 72.0 / referenceDevice()->logicalDpiY());
   font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
   font.setStyle(style == FontStyle::Italic    ? QFont::StyleItalic
                 : style == FontStyle::Oblique ? QFont::StyleOblique
@@ -33,19 +38,19 @@ QFont fontOf(const std::wstring& family, int weight, FontStyle style, int stretc
   font.setStretch(stretches[std::clamp(stretch, 1, 9) - 1]);
   // Unhinted outlines and fractional advances, the same at every size.
   font.setHintingPreference(QFont::PreferNoHinting);
-  return font;
+  return scaled;
 }
 
 int32_t TrimmingSign::create(const TextFormat& format, std::shared_ptr<TrimmingSign>* out) {
   if (!out) return kDrawInvalidArgument;
   std::shared_ptr<TrimmingSign> sign(new TrimmingSign());
-  QFont font = fontOf(format.familyName(), format.fontWeight(), format.fontStyle(), format.fontStretch(),
-                      format.fontSize());
-  QFontMetricsF metrics(font, referenceDevice());
+  const ScaledFont font = fontOf(format.familyName(), format.fontWeight(), format.fontStyle(), format.fontStretch(),
+                                 format.fontSize());
+  QFontMetricsF metrics(font.font, referenceDevice());
   const QChar ellipsis(0x2026);
   QString text = metrics.inFont(ellipsis) ? QString(ellipsis) : QStringLiteral("...");
   sign->text_ = toWString(text);
-  sign->width_ = static_cast<float>(metrics.horizontalAdvance(text));
+  sign->width_ = static_cast<float>(metrics.horizontalAdvance(text) * font.factor);
   *out = std::move(sign);
   return kDrawOk;
 }

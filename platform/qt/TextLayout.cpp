@@ -27,6 +27,8 @@ struct TextLayout::Data {
   bool dirty = true;
   std::vector<std::unique_ptr<QTextLayout>> paragraphs;
   TextMetrics metrics;
+  // Pixels per unit of the paragraphs' layouts (their font has a whole pixel size).
+  qreal factor = 1.0;
 
   void build();
   std::unique_ptr<QTextLayout> layOut(const QString& paragraph, const QFont& font) const;
@@ -87,7 +89,7 @@ std::unique_ptr<QTextLayout> TextLayout::Data::layOut(const QString& paragraph, 
   option.setTextDirection(Qt::LeftToRight);
   layout->setTextOption(option);
   layout->setCacheEnabled(true);
-  const qreal width = wrapping == WordWrapping::NoWrap ? kUnboundedWidth : std::max(0.0f, maxWidth);
+  const qreal width = wrapping == WordWrapping::NoWrap ? kUnboundedWidth : std::max(0.0f, maxWidth) / factor;
   layout->beginLayout();
   for (;;) {
     QTextLine line = layout->createLine();
@@ -104,7 +106,14 @@ void TextLayout::Data::build() {
   dirty = false;
   paragraphs.clear();
   metrics = TextMetrics();
-  const QFont font = fontOf(family, weight, style, stretch, size);
+  const ScaledFont scaled = fontOf(family, weight, style, stretch, size);
+  const QFont& font = scaled.font;
+  factor = scaled.factor;
+  const qreal f = factor;
+  // Widths of the layouts' lines in pixels.
+  auto inked = [f](const QTextLine& line, const QString& text) {
+    return static_cast<float>(inkedWidth(line, text) * f);
+  };
   const float signWidth = trimming.sign ? trimming.sign->width() : 0.0f;
   const QString sign = trimming.sign ? toQString(trimming.sign->text()) : QString();
 
@@ -115,9 +124,9 @@ void TextLayout::Data::build() {
     if (trimming.granularity != TrimmingGranularity::None) {
       for (int i = 0; i < layout->lineCount(); ++i) {
         QTextLine line = layout->lineAt(i);
-        if (inkedWidth(line, source) <= maxWidth + 0.01) continue;
+        if (inked(line, source) <= maxWidth + 0.01) continue;
         // Cut the first line that does not fit; the rest of the paragraph goes with it.
-        const qreal limit = std::max(0.0f, maxWidth - signWidth);
+        const qreal limit = std::max(0.0f, maxWidth - signWidth) / f;
         int cut = line.xToCursor(limit, QTextLine::CursorBetweenCharacters);
         while (cut > line.textStart() && line.cursorToX(cut) > limit) cut = layout->previousCursorPosition(cut);
         if (trimming.granularity == TrimmingGranularity::Word) {
@@ -132,17 +141,17 @@ void TextLayout::Data::build() {
     }
     for (int i = 0; i < layout->lineCount(); ++i) {
       QTextLine line = layout->lineAt(i);
-      const float natural = inkedWidth(line, layout->text());
+      const float natural = inked(line, layout->text());
       float x = 0.0f;
       if (textAlignment == TextAlignment::Trailing) x = maxWidth - natural;
       else if (textAlignment == TextAlignment::Center) x = (maxWidth - natural) / 2.0f;
-      line.setPosition(QPointF(x, y));
-      y += static_cast<float>(line.height());
+      line.setPosition(QPointF(x / f, y / f));
+      y += static_cast<float>(line.height() * f);
       left = anyLine ? std::min(left, x) : x;
       anyLine = true;
       metrics.width = std::max(metrics.width, natural);
       metrics.widthIncludingTrailingWhitespace =
-          std::max(metrics.widthIncludingTrailingWhitespace, static_cast<float>(line.naturalTextWidth()));
+          std::max(metrics.widthIncludingTrailingWhitespace, static_cast<float>(line.naturalTextWidth() * f));
       ++metrics.lineCount;
     }
     paragraphs.push_back(std::move(layout));
@@ -250,7 +259,11 @@ void paintTextLayout(QPainter& painter, const TextLayout& layout, QPointF origin
   TextLayout::Data& data = layout.data();
   data.build();
   const QPointF position = origin + QPointF(0.0, data.metrics.top);
-  for (const auto& paragraph : data.paragraphs) paragraph->draw(&painter, position);
+  painter.save();
+  painter.translate(position);
+  painter.scale(data.factor, data.factor);
+  for (const auto& paragraph : data.paragraphs) paragraph->draw(&painter, QPointF(0.0, 0.0));
+  painter.restore();
 }
 
 }  // namespace Platform

@@ -7,6 +7,9 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -15,6 +18,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "platform/qt/ModalPrompt.h"
 #include "platform/qt/NativeWindow.h"
 #include "platform/qt/VirtualKey.h"
 
@@ -129,34 +133,111 @@ void WindowInput::commit(const std::wstring& text) {
 // the widget that took the drag.
 bool WindowInput::dragFiles(const std::vector<std::wstring>& paths, int x, int y) {
   QWidget* widget = window_.qtWidget();
-  const QPoint point = logical(widget, x, y).toPoint();
+  QWidget* top = widget->window();
+  const QPoint point = widget->mapTo(top, logical(widget, x, y)).toPoint();
   std::unique_ptr<QMimeData> data(filesData(paths));
   QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget->windowHandle(), &enter);
+  QCoreApplication::sendEvent(top->windowHandle(), &enter);
   if (!enter.isAccepted()) return false;
   QDragMoveEvent move(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget->windowHandle(), &move);
+  QCoreApplication::sendEvent(top->windowHandle(), &move);
   return move.isAccepted();
 }
 
 bool WindowInput::dropFiles(const std::vector<std::wstring>& paths, int x, int y) {
   QWidget* widget = window_.qtWidget();
-  const QPointF point = logical(widget, x, y);
+  QWidget* top = widget->window();
+  const QPointF point = widget->mapTo(top, logical(widget, x, y));
   std::unique_ptr<QMimeData> data(filesData(paths));
   QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget->windowHandle(), &enter);
+  QCoreApplication::sendEvent(top->windowHandle(), &enter);
   QDropEvent drop(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget->windowHandle(), &drop);
+  QCoreApplication::sendEvent(top->windowHandle(), &drop);
   return drop.isAccepted();
 }
 
 void WindowInput::dragLeave() {
   QDragLeaveEvent event;
-  QCoreApplication::sendEvent(window_.qtWidget()->windowHandle(), &event);
+  QCoreApplication::sendEvent(window_.qtWidget()->window()->windowHandle(), &event);
 }
 
-void WindowInput::close() { window_.qtWidget()->close(); }
+void WindowInput::close() { window_.qtWidget()->window()->close(); }
 
 void WindowInput::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+}  // namespace Platform
+
+namespace Platform {
+namespace {
+
+// The widget of a popup under a point given in device pixels from the popup's corner, and the point in it.
+QWidget* popupTarget(int x, int y, QPointF& local) {
+  QWidget* popup = QApplication::activePopupWidget();
+  if (!popup) return nullptr;
+  const QPointF point = logical(popup, x, y);
+  QWidget* target = popup->childAt(point.toPoint());
+  if (!target) target = popup;
+  local = target->mapFrom(popup, point);
+  return target;
+}
+
+}  // namespace
+
+bool WindowInput::popupOpen() { return QApplication::activePopupWidget() != nullptr; }
+
+void WindowInput::clickPopup(int x, int y, int modifiers) {
+  QPointF local;
+  QWidget* target = popupTarget(x, y, local);
+  if (!target) return;
+  const QPointF global = target->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, modifiersOf(modifiers));
+  QCoreApplication::sendEvent(target, &press);
+  // The press may have closed the popup and deleted nothing: the target lives as long as the popup window.
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                      modifiersOf(modifiers));
+  QCoreApplication::sendEvent(target, &release);
+}
+
+void WindowInput::wheelPopup(int x, int y, int delta) {
+  QPointF local;
+  QWidget* target = popupTarget(x, y, local);
+  if (!target) return;
+  QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(target, &event);
+}
+
+void WindowInput::popupKey(int key, int modifiers) {
+  QWidget* popup = QApplication::activePopupWidget();
+  if (!popup) return;
+  QWidget* target = popup->focusWidget() ? popup->focusWidget() : popup;
+  QKeyEvent press(QEvent::KeyPress, VirtualKey::toQt(key), modifiersOf(modifiers));
+  QCoreApplication::sendEvent(target, &press);
+  if (QApplication::activePopupWidget() != popup) return;  // the key closed it
+  QKeyEvent release(QEvent::KeyRelease, VirtualKey::toQt(key), modifiersOf(modifiers));
+  QCoreApplication::sendEvent(target, &release);
+}
+
+std::wstring WindowInput::modalBoxText() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box ? box->text().toStdWString() : std::wstring();
+}
+
+bool WindowInput::answerModalBox(int answer) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) return false;
+  QMessageBox::StandardButton button = QMessageBox::NoButton;
+  switch (answer) {
+    case ModalPrompt::AnswerOk: button = QMessageBox::Ok; break;
+    case ModalPrompt::AnswerCancel: button = QMessageBox::Cancel; break;
+    case ModalPrompt::AnswerYes: button = QMessageBox::Yes; break;
+    case ModalPrompt::AnswerNo: button = QMessageBox::No; break;
+    default: return false;
+  }
+  QAbstractButton* pressed = box->button(button);
+  if (!pressed) return false;
+  pressed->click();
+  return true;
+}
 
 }  // namespace Platform

@@ -40,6 +40,18 @@ class WindowInput {
   // Runs the toolkit's pending events once (posted ones included).
   static void processEvents();
 
+  // The popup that has the input (a popup menu, the drop-down list); none when false.
+  static bool popupOpen();
+  // A press and release at a point of the open popup, in device pixels from its top-left corner.
+  static void clickPopup(int x, int y, int modifiers = None);
+  static void wheelPopup(int x, int y, int delta);
+  // A key pressed (and released) in the open popup.
+  static void popupKey(int key, int modifiers = None);
+  // The modal box on top (a message box): its text, and answering it with one of ModalPrompt's answers
+  // (false when there is no box or no such button).
+  static std::wstring modalBoxText();
+  static bool answerModalBox(int answer);
+
  private:
   NativeWindow& window_;
 };

@@ -50,6 +50,8 @@ struct WindowMessage {
     DragOver,   // drop: files dragged over the window at x, y
     Drop,       // drop: files dropped at x, y
     DragLeave,  // the drag left the window or ended
+    InitMenuPopup,  // a menu of the menu bar is about to open
+    Command,        // key: the command id of the item chosen in the menu bar
   };
 
   Type type = Type::MouseMove;

@@ -17,6 +17,10 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
+#include "effects/audio/AudioFadeFilter.h"
+#include "effects/output/AudioOutput.h"
+#include "effects/output/MovieOutput.h"
+#include "effects/output/VideoOutput.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Service.h"
@@ -24,8 +28,9 @@
 
 namespace kvtest {
 
-// Stand-ins for the built-in effect classes that the edit model names (sources, their outputs, filters and
-// controls). They carry a few items of each kind the model handles and nothing else.
+// Stand-ins for the built-in effect classes that the edit model names (sources, filters and controls) while the
+// real classes do not exist yet; they carry a few items of each kind the model handles and nothing else. The
+// outputs and the audio fade are the real classes.
 namespace names {
 inline constexpr wchar_t kImage[] = L"画像ファイル";
 inline constexpr wchar_t kSound[] = L"音声ファイル";
@@ -131,11 +136,11 @@ using Image = Source<names::kImage, 1>;
 using Sound = Source<names::kSound, 2>;
 using Movie = Source<names::kMovie, 3>;
 using Figure = Source<names::kFigure, 1>;
-using Draw = StandIn<names::kDraw, 2, 1, 1>;
-using SoundOut = StandIn<names::kSoundOut, 2, 2, 2>;
-using MovieOut = StandIn<names::kMovieOut, 2, 3, 3>;
+using Draw = Effect::VideoOutput;
+using SoundOut = Effect::AudioOutput;
+using MovieOut = Effect::MovieOutput;
 using Blur = StandIn<names::kBlur, 3, 1, 1>;
-using Volume = StandIn<names::kVolume, 3, 2, 2>;
+using Volume = Effect::AudioFadeFilter;
 using Mosaic = StandIn<names::kMosaic, 3, 1, 1>;
 using Echo = StandIn<names::kEcho, 3, 3, 3>;
 using Lens = StandIn<names::kLens, 3, 4, 4>;

@@ -30,7 +30,7 @@ TEST_F(EditTest, NewScenesHaveTheirDefaults) {
   // Display orders: 0 for the first scene, then one past the largest.
   EXPECT_EQ(root->displayOrder, 0);
   EXPECT_EQ(five->displayOrder, 1);
-  five->displayOrder = 4;
+  project.setDisplayOrder(*five, 4);
   EXPECT_EQ(project.getScene(7)->displayOrder, 5);
   EXPECT_EQ(project.findScene(8), nullptr);
   EXPECT_EQ(project.getSceneName(8), L"");

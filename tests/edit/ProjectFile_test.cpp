@@ -96,8 +96,8 @@ TEST_F(ProjectFileTest, ASavedProjectReopensIdentical) {
   other->videoRate = 30000;
   other->videoScale = 1001;
   other->audioRate = 44100;
-  other->displayOrder = 0;  // listed first
-  edit().project.getScene(0)->displayOrder = 1;
+  edit().project.setDisplayOrder(*other, 0);  // listed first
+  edit().project.setDisplayOrder(*edit().project.getScene(0), 1);
 
   const std::string first = dir.file("first.kvp2");
   const std::string second = dir.file("second.kvp2");
@@ -359,7 +359,7 @@ TEST_F(ProjectFileTest, SceneInfoAndFrameRatePresets) {
 TEST_F(ProjectFileTest, ProjectSceneListAndDeletion) {
   Edit::Project& project = edit().project;
   project.getScene(1);
-  project.getScene(3)->displayOrder = -1;
+  project.setDisplayOrder(*project.getScene(3), -1);
   EXPECT_EQ(project.getFreeSceneId(), 2);
   EXPECT_EQ(project.getSceneList().front()->id, 3);
   auto three = project.findScene(3);
@@ -373,8 +373,31 @@ TEST_F(ProjectFileTest, ProjectSceneListAndDeletion) {
   project.deleteScene(1);
   EXPECT_NE(project.findScene(1), nullptr);
   // The largest display order a file can give still leaves room for the next scene.
-  project.findScene(1)->displayOrder = INT32_MAX;
+  project.setDisplayOrder(*project.findScene(1), INT32_MAX);
   EXPECT_EQ(project.getScene(5)->displayOrder, INT32_MAX);
+}
+
+TEST_F(ProjectFileTest, ScenesOfEqualDisplayOrderListByIdAcrossSaveAndReload) {
+  Edit::Project& project = edit().project;
+  project.clear();
+  for (int32_t id : {0, 9, 4, 7, 1, 12, 3, 30, 17, 21, 2, 5, 40, 33, 8, 6, 11}) {
+    project.setDisplayOrder(*project.getScene(id), 5);
+  }
+  project.setDisplayOrder(*project.getScene(13), 4);
+  const auto ids = [&] {
+    std::vector<int32_t> list;
+    for (const auto& scene : project.getSceneList()) list.push_back(scene->id);
+    return list;
+  };
+  const std::vector<int32_t> expected{13, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 17, 21, 30, 33, 40};
+  EXPECT_EQ(ids(), expected);
+  const std::string file = dir.file("ties.kvp2");
+  project.save(System::utf8ToWide(file));
+  ASSERT_EQ(load(file), "");
+  EXPECT_EQ(ids(), expected);
+  // The next scene is listed after every scene the file named.
+  EXPECT_EQ(project.getScene(50)->displayOrder, 6);
+  EXPECT_EQ(project.getSceneList().back()->id, 50);
 }
 
 }  // namespace

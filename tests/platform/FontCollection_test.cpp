@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
+#include <string>
+
 #include "platform/qt/PathGeometry.h"
+#include "support/TestEnv.h"
 
 namespace {
 
@@ -114,4 +118,67 @@ TEST(FontCollection, UserLocaleComesFromTheEnvironment) {
   setenv("LC_ALL", "C", 1);
   EXPECT_EQ(userLocaleName(), L"en-US");
   unsetenv("LC_ALL");
+}
+
+namespace {
+
+const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The lines of this process's memory map that name the file.
+int mappingsOf(const std::string& path) {
+  std::ifstream maps("/proc/self/maps");
+  int count = 0;
+  for (std::string line; std::getline(maps, line);) count += line.find(path) != std::string::npos;
+  return count;
+}
+
+FontCollection::FaceDescription face(const wchar_t* family, const std::string& file, int weight = 400) {
+  FontCollection::FaceDescription d;
+  d.family = family;
+  d.file = file;
+  d.weight = weight;
+  d.familyNames = LocalizedStrings(std::vector<std::pair<std::wstring, std::wstring>>{{L"en-us", family}});
+  return d;
+}
+
+}  // namespace
+
+// Faces the text engine cannot open (PostScript Type 1 files, which the font database lists too) are left out,
+// so every listed family draws: a family of a Type 1 face only is not listed, and a family that also has an
+// OpenType face keeps that one.
+TEST(FontCollection, FacesTheEngineCannotOpenAreNotListed) {
+  kvtest::TempDir dir;
+  const std::string type1 = dir.file("C059-Roman.t1");
+  kvtest::writeFile(type1, "%!PS-AdobeFont-1.0: C059-Roman 1.0\n/FontName /C059-Roman def\ncurrentfile eexec\n");
+  const std::string empty = dir.file("Empty.ttf");
+  kvtest::writeFile(empty, "");
+  auto collection = FontCollection::create({face(L"AAA Type One", type1), face(L"C059", type1),
+                                            face(L"C059", kDejaVuSans, 700), face(L"Broken", empty),
+                                            face(L"DejaVu Sans", kDejaVuSans)});
+  ASSERT_EQ(collection->familyCount(), 2u);
+  uint32_t index = 0;
+  EXPECT_FALSE(collection->findFamilyName(L"AAA Type One", &index));
+  EXPECT_FALSE(collection->findFamilyName(L"Broken", &index));
+  ASSERT_TRUE(collection->findFamilyName(L"C059", &index));
+  auto c059 = collection->family(index);
+  ASSERT_EQ(c059->fontCount(), 1u);
+  std::shared_ptr<FontFace> made;
+  EXPECT_EQ(c059->firstMatchingFont(400, 5, FontStyle::Normal)->createFontFace(&made), kDrawOk);
+  // The first family (the fallback of an unknown name) draws too.
+  EXPECT_EQ(collection->family(0)->font(0)->createFontFace(&made), kDrawOk);
+}
+
+// A font file is mapped once for all faces made from it, and unmapped when the collection and its faces are gone.
+TEST(FontCollection, FontFilesAreUnmappedWithTheirCollection) {
+  kvtest::TempDir dir;
+  const std::string copy = dir.file("Copy.ttf");
+  kvtest::writeFile(copy, kvtest::readFile(kDejaVuSans));
+  {
+    auto collection = FontCollection::create({face(L"Copy", copy), face(L"Copy", copy, 700)});
+    std::shared_ptr<FontFace> regular, bold;
+    ASSERT_EQ(collection->family(0)->font(0)->createFontFace(&regular), kDrawOk);
+    ASSERT_EQ(collection->family(0)->font(1)->createFontFace(&bold), kDrawOk);
+    EXPECT_EQ(mappingsOf(copy), 1);
+  }
+  EXPECT_EQ(mappingsOf(copy), 0);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/qt/ImageFileReader.h"
@@ -109,6 +110,16 @@ TEST(ImageFile, ReadsFirstFrameAsEightBitRgbaAndRefusesBadFiles) {
     EXPECT_NEAR(rgba[2], c.b, c.tolerance) << c.name;
     EXPECT_EQ(rgba[3], 255) << c.name;
   }
+  // Conversion in bands of rows (here two): palette and grey pictures from a decoded copy, RGBA in place. Every
+  // pixel comes out as the tool decodes it.
+  for (std::string format : {"pal8", "gray", "rgba"}) {
+    std::string path = dir.file(format + ".png");
+    ASSERT_TRUE(
+        kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=1024x300,format=" + format, "-frames:v", "1", path}));
+    ASSERT_TRUE(kvtest::ffmpeg({"-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", path + ".rgba"}));
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(asString(readRgba(path, w, h)), kvtest::readFile(path + ".rgba")) << format;
+  }
 
   ImageFileReader reader;
   EXPECT_EQ(static_cast<uint32_t>(reader.open(dir.file("none.png"))), 0x80070002u);
@@ -119,4 +130,15 @@ TEST(ImageFile, ReadsFirstFrameAsEightBitRgbaAndRefusesBadFiles) {
   uint32_t w = 0, h = 0;
   EXPECT_TRUE(readRgba(dir.file("cut.png"), w, h).empty());
   EXPECT_NE(reader.openResource("999"), 0);
+
+  // A header that declares more than kMaxSide pixels a side: the size is known without decoding, and nothing is
+  // decoded.
+  kvtest::writeFile(dir.file("bomb.gif"), std::string("GIF89a\x05\x46\x38\x39\x00\x00\x00"
+                                                      ",\x00\x00\x00\x00\x05\x46\x38\x39\x00\x02\x00;",
+                                                      26));
+  ASSERT_EQ(reader.open(dir.file("bomb.gif")), 0);
+  EXPECT_EQ(reader.width(), 17925u);
+  EXPECT_EQ(reader.height(), 14648u);
+  uint8_t pixel[4];  // the call claims room for every row: only the size limit refuses
+  EXPECT_EQ(static_cast<uint32_t>(reader.copyPixels(pixel, 17925 * 4, SIZE_MAX)), 0x80070057u);
 }

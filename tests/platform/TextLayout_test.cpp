@@ -148,3 +148,20 @@ TEST(TextLayout, LatinAndJapaneseTextInkOffscreen) {
   EXPECT_GT(inked(0, 80), 50);
   EXPECT_GT(inked(80, 160), 100);  // the CJK font is installed and used
 }
+
+// Unhinted design metrics scale with the size: a fractional size is laid out at that size, not at the nearest
+// whole pixel size (20.48 as 20 made widths 2.3 % narrow).
+TEST(TextLayout, FractionalSizesAreLaidOutAtTheirExactSize) {
+  const std::wstring text = L"Hamburgefonstiv quick";
+  const float reference = measure(text, *format(100.0f, WordWrapping::NoWrap)).width / 100.0f;
+  for (float size : {20.48f, 25.6f, 7.5f, 13.333f}) {
+    SCOPED_TRACE(size);
+    auto f = format(size, WordWrapping::NoWrap);
+    EXPECT_NEAR(measure(text, *f).width / size, reference, reference * 0.002f);
+    std::shared_ptr<TrimmingSign> sign;
+    ASSERT_EQ(TextFactory().createEllipsisTrimmingSign(*f, &sign), kDrawOk);
+    std::shared_ptr<TrimmingSign> big;
+    ASSERT_EQ(TextFactory().createEllipsisTrimmingSign(*format(100.0f, WordWrapping::NoWrap), &big), kDrawOk);
+    EXPECT_NEAR(sign->width() / size, big->width() / 100.0f, big->width() / 100.0f * 0.002f);
+  }
+}

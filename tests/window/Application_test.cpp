@@ -30,7 +30,8 @@ const Lines kServices = {
     "Setting::SettingService",   "System::Log::Logger",        "Translate::TranslateService",
     "Media::ImageService",       "Media::Direct2DService",     "Media::Direct3DService",
     "Media::XAudio2Service",     "Resource::ResourceService",  "Event::EventService",
-    "Window::WindowMouseService", "Window::WindowService",     "Effect::EffectService",
+    "Window::Shortcut",          "Window::WindowMouseService", "Window::WindowService",
+    "Plugin::ScriptService",     "Effect::EffectService",
     "Undo::UndoService",         "Edit::EditService",
 };
 
@@ -174,7 +175,7 @@ TEST_F(ApplicationTest, AFailedStartUpReleasesWhatExistsInReverseShowsWhyAndExit
     if (event == "acquire Window::WindowMouseService") throw std::runtime_error("no pointer today");
   });
   EXPECT_NE(code, 0);
-  const Lines made(kServices.begin(), kServices.begin() + 10);
+  const Lines made(kServices.begin(), kServices.begin() + 11);
   Lines expected = acquisitions(made);
   for (const std::string& line : releases(made)) expected.push_back(line);
   EXPECT_EQ(events, expected);
@@ -214,7 +215,7 @@ TEST_F(ApplicationTest, AnExceptionThatEndsTheLoopIsHandledOnceAndShutdownRunsIn
 // Run once offscreen and once on an X server: the main window's pixels as the screen shows them.
 TEST_F(ApplicationTest, MainWindowShowsTheStyleColours) {
   std::vector<uint32_t> starting, running;
-  int width = 0, height = 0;
+  int width = 0, height = 0, clientHeight = 0;
   uint32_t progressBack = 0, footer = 0, background = 0, border = 0;
   System::Timer timer;
   auto grab = [&](std::vector<uint32_t>& pixels) {
@@ -222,6 +223,7 @@ TEST_F(ApplicationTest, MainWindowShowsTheStyleColours) {
     window.waitExposed(3000);
     for (int i = 0; i < 5; ++i) Platform::WindowInput::processEvents();
     ASSERT_TRUE(window.grabFromScreen(pixels, width, height));
+    clientHeight = window.clientHeight();
   };
   const int code = run([&](const std::string& event) {
     if (event == "acquire Window::WindowService") {
@@ -243,8 +245,11 @@ TEST_F(ApplicationTest, MainWindowShowsTheStyleColours) {
     }
   });
   ASSERT_EQ(code, 0);
+  // The stored size is the window's; its client area is what lies below the menu bar.
   ASSERT_EQ(width, 1280);
-  ASSERT_EQ(height, 720);
+  ASSERT_EQ(height, clientHeight);
+  ASSERT_GT(height, 600);
+  ASSERT_LT(height, 720);
   auto at = [&](const std::vector<uint32_t>& pixels, int x, int y) {
     return pixels[static_cast<size_t>(y * width + x)] | 0xFF000000u;
   };

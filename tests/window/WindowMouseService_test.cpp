@@ -8,6 +8,8 @@
 #include "platform/qt/NativeWindow.h"
 #include "platform/qt/VirtualKey.h"
 #include "window/EditHookBinding.h"
+#include "support/TestEnv.h"
+#include "system/Text.h"
 #include "window/WindowTest.h"
 
 using kvtest::Probe;
@@ -216,18 +218,47 @@ TEST_F(WindowMouseServiceTest, FilesDropOnTheDropEnabledElementUnderThePointer) 
   Probe a("a", {100, 100, 100, 100});
   Probe b("b", {300, 100, 100, 100});
   a.dropEnabled = true;
-  const std::vector<std::wstring> files{L"/tmp/one.png", L"/tmp/two.wav"};
+  kvtest::TempDir dir;
+  std::vector<std::wstring> files;
+  for (const char* name : {"one.png", "two.wav", "three.mp4"}) {
+    kvtest::writeFile(dir.file(name), "x");
+    files.push_back(System::utf8ToWide(dir.file(name)));
+  }
   EXPECT_TRUE(input->dragFiles(files, 150, 160));
   EXPECT_FALSE(input->dragFiles(files, 350, 160));  // b takes no drops
   EXPECT_TRUE(input->dragFiles(files, 160, 160));
   input->dragLeave();
-  EXPECT_EQ(a.take(), (Lines{"DragOver 50,60,2", "DragLeave", "DragOver 60,60,2", "DragLeave"}));
+  EXPECT_EQ(a.take(), (Lines{"DragOver 50,60,3", "DragLeave", "DragOver 60,60,3", "DragLeave"}));
+  // The paths arrive in the order of the drop, and a drop always ends the drag hover.
   EXPECT_TRUE(input->dropFiles(files, 120, 130));
-  EXPECT_EQ(a.take(), (Lines{"Drop 20,30,2"}));
+  EXPECT_EQ(a.take(), (Lines{"Drop 20,30,3", "DragLeave"}));
   EXPECT_EQ(a.dropped, files);
+  EXPECT_EQ(mouse().dropHoverElement(), nullptr);
   a.acceptDrops = false;
   EXPECT_FALSE(input->dragFiles(files, 150, 160));
+  EXPECT_FALSE(input->dropFiles(files, 150, 160));
   EXPECT_TRUE(b.take().empty());
+}
+
+TEST_F(WindowMouseServiceTest, DroppedFilesThatAreGoneAreLeftOutAndADropOfNoneIsRefused) {
+  Probe a("a", {100, 100, 100, 100});
+  a.dropEnabled = true;
+  kvtest::TempDir dir;
+  kvtest::writeFile(dir.file("kept.wav"), "x");
+  const std::wstring kept = System::utf8ToWide(dir.file("kept.wav"));
+  const std::wstring gone = System::utf8ToWide(dir.file("gone.wav"));
+  EXPECT_TRUE(input->dropFiles({gone, kept}, 150, 150));
+  EXPECT_EQ(a.dropped, (std::vector<std::wstring>{kept}));
+  a.dropped.clear();
+  a.take();
+  EXPECT_FALSE(input->dropFiles({gone}, 150, 150));
+  EXPECT_TRUE(a.dropped.empty());
+  for (const std::string& line : a.take()) EXPECT_EQ(line.rfind("Drop", 0), std::string::npos) << line;
+
+  // Ten thousand files arrive whole.
+  std::vector<std::wstring> many(10000, kept);
+  EXPECT_TRUE(input->dropFiles(many, 150, 150));
+  EXPECT_EQ(a.dropped.size(), 10000u);
 }
 
 TEST_F(WindowMouseServiceTest, AnUnconsumedRightReleaseAsksForTheContextMenu) {

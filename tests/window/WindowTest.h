@@ -10,17 +10,61 @@
 
 #include "media/draw/Direct2DService.h"
 #include "platform/qt/ModalPrompt.h"
+#include "platform/qt/NativeMenu.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/WindowInput.h"
 #include "system/EventService.h"
 #include "system/Service.h"
 #include "system/SettingService.h"
+#include "system/Text.h"
 #include "window/WindowMouse.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace kvtest {
+
+// A menu as lines, one per item, sub-menus indented by two blanks: "-" for a separator, the caption (a key
+// name after " | "), then "[grey]", "[checked]", "[radio]" as they apply and " >" for a sub-menu.
+inline void menuLines(Platform::NativeMenu& menu, std::vector<std::string>& out, const std::string& indent = "") {
+  for (int i = 0; i < menu.itemCount(); ++i) {
+    Platform::NativeMenu::Item item;
+    menu.item(i, item);
+    if (item.separator) {
+      out.push_back(indent + "-");
+      continue;
+    }
+    std::wstring text = item.text;
+    const size_t tab = text.find(L'\t');
+    if (tab != std::wstring::npos) text = text.substr(0, tab) + L" | " + text.substr(tab + 1);
+    std::string line = indent + System::wideToUtf8(text);
+    if (!item.enabled) line += " [grey]";
+    if (item.checked) line += " [checked]";
+    if (item.radio) line += " [radio]";
+    if (item.subMenu) line += " >";
+    out.push_back(line);
+    if (item.subMenu) menuLines(*item.subMenu, out, indent + "  ");
+  }
+}
+inline std::vector<std::string> menuLines(Platform::NativeMenu& menu) {
+  std::vector<std::string> out;
+  menuLines(menu, out);
+  return out;
+}
+
+// The command id of the item reached by a path of captions ("ウィンドウ配置/上に移動"); 0 when there is none.
+inline int menuItemId(Platform::NativeMenu& menu, const std::wstring& path) {
+  const size_t slash = path.find(L'/');
+  const std::wstring head = path.substr(0, slash);
+  for (int i = 0; i < menu.itemCount(); ++i) {
+    Platform::NativeMenu::Item item;
+    menu.item(i, item);
+    if (item.separator || item.text.substr(0, item.text.find(L'\t')) != head) continue;
+    if (slash == std::wstring::npos) return item.id;
+    if (item.subMenu) return menuItemId(*item.subMenu, path.substr(slash + 1));
+  }
+  return 0;
+}
 
 // Answers the program's message boxes without a person: it keeps every box it was asked to show and gives the
 // queued answers in turn (OK when none is queued).
@@ -35,8 +79,17 @@ class ScriptedPrompt final : public Platform::ModalPrompt {
     answers.pop_front();
     return answer;
   }
+  // Popup menus: recorded as lines (menuLines) and answered by the chooser (closed without a choice when
+  // there is none).
+  int popupMenu(Platform::NativeMenu& menu, Platform::NativeWindow*, int, int) override {
+    menus.push_back(menuLines(menu));
+    return chooseMenuItem ? chooseMenuItem(menu) : 0;
+  }
+
   std::vector<Message> shown;
   std::deque<int> answers;
+  std::vector<std::vector<std::string>> menus;
+  std::function<int(Platform::NativeMenu&)> chooseMenuItem;
 
  private:
   ModalPrompt* previous_;
@@ -69,6 +122,20 @@ class WindowFixture : public ::testing::Test {
   }
 
   static Window::WindowService& windows() { return *System::Service<Window::WindowService>::get(); }
+  // Sizes the main window so that the docked windows' layout extent is width x height pixels (the menu bar and
+  // whatever frame the platform draws are measured by trying).
+  static void setLayoutExtent(int width, int height) {
+    Platform::NativeWindow& window = *windows().window();
+    int w = width, h = height;
+    for (int i = 0; i < 4; ++i) {
+      window.setGeometry(0, 0, w, h);
+      for (int j = 0; j < 3; ++j) Platform::WindowInput::processEvents();
+      const int dw = width - windows().layoutWidth(), dh = height - windows().layoutHeight();
+      if (dw == 0 && dh == 0) return;
+      w += dw;
+      h += dh;
+    }
+  }
   static Window::WindowMouseService& mouse() { return *System::Service<Window::WindowMouseService>::get(); }
 
   ScriptedPrompt prompt;

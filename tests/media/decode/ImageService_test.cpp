@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 #include "media/gpu/ImageBuffer.h"
@@ -21,6 +22,28 @@ std::vector<std::string> filesIn(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   return names;
+}
+
+std::string bigEndian(uint32_t v) {
+  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A PNG chunk with its length and CRC.
+std::string pngChunk(const std::string& type, const std::string& data) {
+  std::string body = type + data;
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char b : body) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return bigEndian(uint32_t(data.size())) + body + bigEndian(~crc);
+}
+
+// A PNG that declares width x height RGB pixels and holds an empty compressed stream.
+std::string pngHeaderOnly(uint32_t width, uint32_t height) {
+  std::string ihdr = bigEndian(width) + bigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) +
+         pngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", "");
 }
 
 }  // namespace
@@ -143,4 +166,55 @@ TEST(ImageService, ProgramImagesComePremultiplied) {
   EXPECT_TRUE(log.contains("ERROR", "Exception",
                            "FindResource() failed in Media::ImageService::loadFromResource() "
                            "[The specified resource name cannot be found in the image file.] (HRESULT: 0x80070716)"));
+}
+
+// A picture file can declare gigabytes of pixels in a few bytes. Pictures over the GPU's 16384 pixels a side are
+// refused from their header with a clear error; pictures up to it load.
+TEST(ImageService, PicturesBeyondTheGpuLimitAreRefusedFromTheirHeader) {
+  kvtest::TempDir dir;
+  kvtest::LogCapture log;
+  ImageService service;
+  // 26 bytes of GIF: screen and image 17925 x 14648, no colours, an empty picture.
+  const std::string gif("GIF89a\x05\x46\x38\x39\x00\x00\x00"
+                        ",\x00\x00\x00\x00\x05\x46\x38\x39\x00\x02\x00;",
+                        26);
+  kvtest::writeFile(dir.file("bomb.gif"), gif);
+  kvtest::writeFile(dir.file("bomb.png"), pngHeaderOnly(32000, 32000));
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3366CC:s=16385x2,format=rgb24", "-frames:v", "1",
+                              dir.file("wide.png")}));
+  struct Case {
+    const char* name;
+    const char* note;
+  } refused[] = {{"bomb.gif", "17925 x 14648 pixels, at most 16384 x 16384"},
+                 {"bomb.png", "32000 x 32000 pixels"},
+                 {"wide.png", "16385 x 2 pixels"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    try {
+      service.loadFromFile(System::utf8ToWide(dir.file(c.name)));
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      std::string text = e.what();
+      EXPECT_NE(text.find("image too large."), std::string::npos) << text;
+      EXPECT_NE(text.find(c.note), std::string::npos) << text;
+      EXPECT_NE(text.find("Media::ImageService::loadFromFile"), std::string::npos) << text;
+    }
+  }
+
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3366CC:s=16384x2,format=rgb24", "-frames:v", "1",
+                              dir.file("widest.png")}));
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3366CC:s=8x16384", "-frames:v", "1", "-q:v", "2",
+                              dir.file("tallest.jpg")}));
+  for (auto [name, width, height] : {std::tuple{"widest.png", 16384u, 2}, std::tuple{"tallest.jpg", 8u, 16384}}) {
+    SCOPED_TRACE(name);
+    auto image = service.loadFromFile(System::utf8ToWide(dir.file(name)));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, width);
+    EXPECT_EQ(image->height, height);
+    const uint8_t* last = image->row(uint32_t(image->height) - 1) + (image->width - 1) * 4;
+    EXPECT_NEAR(last[0], 0x33, 6);
+    EXPECT_NEAR(last[1], 0x66, 6);
+    EXPECT_NEAR(last[2], 0xCC, 6);
+    EXPECT_EQ(last[3], 255);
+  }
 }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/gpu/ImageBuffer.h"
@@ -303,4 +306,74 @@ TEST(MediaSourceReader, SoundThatChangesItsChannelsKeepsEachBlockInOneLayout) {
   EXPECT_EQ(sound.audio.blockAlign, 8);
   const float* left = second->getChannelData(0);
   EXPECT_GT(*std::max_element(left + 5000, left + 6000), 0.05f);
+}
+
+// After a seek, second n starts at sample rate x n: the time stamp of the sample the decoder starts on is its
+// exact time rounded to 100 ns, often down (44.1 kHz; every third 1024-sample frame at 48 kHz), and must not
+// shift the block by a sample. Each second is read by a fresh reader, so each one seeks.
+TEST(MediaSourceReader, SecondsAfterASeekStartOnTheirOwnSample) {
+  kvtest::TempDir dir;
+  struct Case {
+    const char* name;
+    const char* codec;
+    int rate;
+  } cases[] = {{"aac48.mp4", "aac", 48000}, {"aac44.m4a", "aac", 44100}, {"mp3.mp3", "libmp3lame", 44100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.file(c.name);
+    ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=1000:r=" + std::to_string(c.rate) + ":d=7", "-ac", "2",
+                                "-c:a", c.codec, path}));
+    auto expected = toolSamples(dir, path);
+    for (int second : {1, 2, 3, 4, 5}) {
+      SCOPED_TRACE(second);
+      MediaSourceReader sound;
+      ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
+      ASSERT_TRUE(sound.selectAudioStream());
+      auto block = sound.readAudio(second);
+      ASSERT_TRUE(block);
+      // A sample's shift changes a 1 kHz tone at an eighth of full scale by up to 0.018.
+      expectBlock(*block, expected, static_cast<size_t>(second) * c.rate, 2e-3f);
+    }
+  }
+}
+
+// Variable frame rate with B-frames: pictures at 0, 20 and 70 ms of every 100 ms. Each frame request at the
+// average rate gets the picture on screen at its time, the one that started last at or before it. Packet
+// durations say otherwise: in MP4 with B-frames a packet's duration is its decoding step, and the Matroska copy
+// gives every picture one frame at the average rate.
+TEST(MediaSourceReader, PicturesOfAVariableRateLastUntilTheNextOne) {
+  kvtest::TempDir dir;
+  std::vector<int64_t> starts;  // milliseconds
+  for (int n = 0; n < 45; ++n) starts.push_back(n / 3 * 100 + (n % 3 == 0 ? 0 : n % 3 == 1 ? 20 : 70));
+  std::string filter = std::string(kPattern) + ",settb=1/1000,setpts='(trunc(N/3)*100" +
+                       "+if(eq(mod(N,3),1),20,0)+if(eq(mod(N,3),2),70,0))/1000/TB'";
+  std::string mp4 = dir.file("vfr.mp4");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=30:d=1.5", "-vf", filter, "-fps_mode",
+                              "passthrough", "-c:v", "libx264", "-qp", "2", "-g", "12", "-bf", "2",
+                              "-video_track_timescale", "1000", mp4}));
+  std::string mkv = dir.file("vfr.mkv");
+  ASSERT_TRUE(kvtest::ffmpeg({"-i", mp4, "-c", "copy", mkv}));
+  for (const std::string& path : {mp4, mkv}) {
+    SCOPED_TRACE(path);
+    MediaSourceReader video;
+    ASSERT_TRUE(video.open(System::utf8ToWide(path)));
+    ASSERT_TRUE(video.selectVideoStream());
+    ASSERT_GT(video.length, 40);
+    int wrong = 0;
+    for (int n = 0; n < video.length; ++n) {
+      // The request's time as the reader computes it, rounded to 100 ns.
+      const int64_t rate = video.video.rate, scale = video.video.scale;
+      int64_t time = (2 * int64_t{n} * 10000000 * scale + rate) / (2 * rate);
+      int shown = 0;
+      while (shown + 1 < 45 && starts[shown + 1] * 10000 <= time) ++shown;
+      auto image = video.readVideo(n);
+      ASSERT_TRUE(image) << n;
+      int luma = pixel(*image, 8, 8).y;
+      if (std::abs(luma - (16 + 4 * shown)) > 2 && wrong++ == 0) {
+        ADD_FAILURE() << "first wrong: request " << n << " at " << time << " got luma " << luma << ", picture "
+                      << shown << " has " << 16 + 4 * shown;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }

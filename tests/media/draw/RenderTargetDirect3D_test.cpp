@@ -153,6 +153,35 @@ TEST_F(GpuDrawing, KeepsContentOutsideTheDrawingAndIgnoresImagesItCannotDraw) {
   EXPECT_THROW(empty.getSurface(), std::runtime_error);
 }
 
+// An over scope paints over what the image holds without reading it: the same as painting in place.
+TEST_F(GpuDrawing, OverScopesCompositeOverTheImage) {
+  auto source = Media::ImageBuffer::create(10, 16, 8);
+  for (uint32_t y = 0; y < 8; ++y) {
+    auto* p = reinterpret_cast<uint16_t*>(source->row(y));
+    for (uint32_t x = 0; x < 16; ++x) {
+      p[x * 4] = p[x * 4 + 1] = 0;
+      p[x * 4 + 2] = p[x * 4 + 3] = 0x3C00;  // opaque blue
+    }
+  }
+  auto image = Media::ResourceBuffer::createFromImage(source.get());
+  Media::RenderTargetDirect3D target = image->getSurface();
+  {
+    Media::RenderTargetDirect3D::DrawScope scope(target, Media::RenderTargetDirect3D::DrawScope::Mode::Over);
+    Platform::SolidColorBrush red({1, 0, 0, 0.5f});
+    target.context()->fillRectangle({4, 2, 12, 6}, red);
+    target.context()->fillRectangle({8, 2, 12, 6}, red);
+  }
+  const auto bytes = readBack(*image, 8);
+  // Red at half alpha over blue, twice where the rectangles overlap; blue outside.
+  EXPECT_NEAR(half(bytes, 16, 5, 3, 0), 0.5f, 0.01f);
+  EXPECT_NEAR(half(bytes, 16, 5, 3, 2), 0.5f, 0.01f);
+  EXPECT_NEAR(half(bytes, 16, 9, 3, 0), 0.75f, 0.01f);
+  EXPECT_NEAR(half(bytes, 16, 9, 3, 2), 0.25f, 0.01f);
+  EXPECT_FLOAT_EQ(half(bytes, 16, 1, 1, 2), 1.0f);
+  EXPECT_FLOAT_EQ(half(bytes, 16, 1, 1, 0), 0.0f);
+  EXPECT_FLOAT_EQ(half(bytes, 16, 13, 7, 3), 1.0f);
+}
+
 TEST_F(GpuDrawing, ARenderThreadAndTheUserInterfaceThreadDrawIntoOneImageAtOnce) {
   Media::ResourceBuffer image(64, 16, 10);
   image.createTexture2D();

@@ -176,6 +176,52 @@ TEST_F(FormatConversion, FramesReadBackAsYuv) {
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(back->row(0)[k], original[k], 1) << k;
 }
 
+// An image whose explicit pitch is shorter than its row (here 2 of 4 pixels) uploads what each row holds and
+// zero for the rest, on the direct path and the converting one alike: no row is read from the next row or past
+// the block.
+TEST_F(FormatConversion, ShortPitchesUploadOnlyWhatEachRowHolds) {
+  for (int format : {10, 28}) {
+    SCOPED_TRACE(format);
+    uint32_t bytes = format == 10 ? 8 : 4;
+    Media::ImageBuffer image;
+    image.format = format;
+    image.allocate(4, 2, 2 * bytes);
+    const Rgba colours[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    for (int i = 0; i < 4; ++i) {
+      uint8_t* p = image.row(uint32_t(i / 2)) + (i % 2) * bytes;
+      for (int k = 0; k < 4; ++k) {
+        if (format == 10) {
+          uint16_t h = kvtest::toHalf(colours[i][k]);
+          std::memcpy(p + k * 2, &h, 2);
+        } else {
+          p[k] = uint8_t(colours[i][k] * 255);
+        }
+      }
+    }
+    kvtest::Pixels pixels = upload(image);
+    EXPECT_EQ(pixels.at(1, 0), colours[1]);
+    EXPECT_EQ(pixels.at(0, 1), colours[2]);
+    for (uint32_t y : {0u, 1u})
+      for (uint32_t x : {2u, 3u}) EXPECT_EQ(pixels.at(x, y), (Rgba{0, 0, 0, 0})) << x << ", " << y;
+  }
+}
+
+// A 0 x 0 image fails in the texture's creation whatever its format, as an image with one side 0 does.
+TEST_F(FormatConversion, EmptyImagesFailAsTextureCreationForEveryFormat) {
+  for (int format : {10, 28, 87, 88, 107, 13}) {
+    for (auto [w, h] : {std::pair{0u, 0u}, std::pair{0u, 2u}}) {
+      SCOPED_TRACE(testing::Message() << format << ": " << w << " x " << h);
+      auto image = Media::ImageBuffer::create(format, w, h);
+      try {
+        Media::ResourceBuffer::createFromImage(image.get());
+        ADD_FAILURE() << "no error";
+      } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Direct3D.device->CreateTexture2D"), std::string::npos) << e.what();
+      }
+    }
+  }
+}
+
 TEST_F(FormatConversion, UnsupportedPairsAreRefusedWithBothFormats) {
   auto bgra = Media::ImageBuffer::create(87, 2, 2);
   Media::ResourceBuffer bytes(2, 2, 28);

@@ -7,6 +7,7 @@
 #include "media/gpu/FrameImage.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/PixelShader.h"
+#include "media/gpu/ShaderCompile.h"
 #include "media/gpu/RenderBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "platform/gpu/Texture2D.h"
@@ -139,6 +140,13 @@ TEST_F(GpuImages, VertexInputSelectsTheDrawPath) {
     EXPECT_NE(std::string(e.what()).find("undefinedName"), std::string::npos);
   }
   EXPECT_FALSE(bad.shader);
+}
+
+// A script's text ends at its terminating zero: bytes after it are never compiled.
+TEST(ShaderCompile, TextEndsAtItsTerminatingZero) {
+  static const char kText[] = "float4 main(float4 pos : SV_Position) : SV_Target { return 1; }\0 not a shader {";
+  const std::string text(kText, sizeof(kText) - 1);
+  EXPECT_FALSE(Media::ShaderCompile::compileFromMemory("zero.hlsl", text, "main", "ps_5_0").empty());
 }
 
 // A failed reload leaves the shader empty, and an empty shader draws nothing.

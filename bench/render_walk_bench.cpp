@@ -1,0 +1,158 @@
+// Frames per second of the render walk: a 1920x1080 scene of N full-frame image objects drawn by the standard
+// output stage, each frame requested from the walk thread and read back to the CPU in its callback, as export
+// and the frame copy do. Prints the frame rate, the process's CPU time per frame (every thread, the driver's
+// included) and the cost per object (over the empty frame) for N = 1, 8 and 32, or the counts given.
+//
+//   render_walk_bench [frames] [N ...]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectService.h"
+#include "effects/EffectCatalogue.h"
+#include "effects/output/BasicOutput.h"
+#include "media/gpu/ImageBuffer.h"
+#include "media/gpu/RenderBuffer.h"
+#include "media/gpu/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
+#include "platform/gpu/Context.h"
+#include "render/RenderService.h"
+#include "render/VideoRenderContext.h"
+#include "system/FileName.h"
+#include "system/Service.h"
+#include "system/SettingService.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 1920;
+constexpr uint32_t kHeight = 1080;
+
+// An image object's source as a decoded, cached picture gives it: one GPU image made once, and each frame a GPU
+// copy of it for the chain to own.
+class CachedImageSource : public Effect::EffectBase {
+ public:
+  static constexpr wchar_t kName[] = L"ベンチ画像";
+  CachedImageSource() : EffectBase(kName, kSource, kVideo, kVideo, nullptr) {}
+  std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<CachedImageSource>(); }
+  ImageHolder& inputVideo(ImageHolder& result, Render::VideoRenderContext& context) override {
+    if (!picture) {
+      picture = std::make_unique<Media::ResourceBuffer>(kWidth, kHeight);
+      picture->clear(0.25f);
+    }
+    result = picture->clone();
+    return result;
+  }
+  std::unique_ptr<Media::ResourceBuffer> picture;
+};
+
+void registerEffects(Effect::EffectService& registry) {
+  Effect::EffectCatalogue::registerFirstEffects(registry);
+  registry.registerEffect<CachedImageSource>();
+}
+
+struct Services {
+  Services() {
+    System::Service<Setting::SettingService>::acquire();
+    System::Service<Media::Direct3DService>::acquire();
+    System::Service<Resource::ResourceService>::acquire();
+    System::Service<Effect::EffectService>::acquire();
+    edit = &System::Service<Edit::EditService>::acquire();
+    render = &System::Service<Render::RenderService>::acquire();
+  }
+  ~Services() {
+    render->stop();
+    System::Service<Render::RenderService>::release();
+    System::Service<Edit::EditService>::release();
+    System::Service<Effect::EffectService>::release();
+    System::Service<Resource::ResourceService>::release();
+    System::Service<Media::Direct3DService>::release();
+    System::Service<Setting::SettingService>::release();
+  }
+  Edit::EditService* edit;
+  Render::RenderService* render;
+};
+
+// The process's CPU time (every thread, the driver's included) in milliseconds: on a shared machine it says more
+// about the work a frame takes than the wall time does.
+double cpuMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+struct Cost {
+  double wall;  // ms per frame
+  double cpu;   // CPU ms per frame
+};
+
+// Renders frames one after another (each read back before the next is asked for).
+Cost measure(Render::RenderVideoWorker& worker, int frames) {
+  auto renderOne = [&](int32_t frame) {
+    std::promise<void> done;
+    worker.requestRenderingFrame(Render::RenderTaskType::OneOff, frame,
+                                 [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+                                   std::shared_ptr<Media::ImageBuffer> image = buffer.readImageBuffer();
+                                   if (!image || image->width != kWidth) std::abort();
+                                   done.set_value();
+                                 });
+    done.get_future().wait();
+  };
+  for (int i = 0; i < 3; ++i) renderOne(i);  // pipelines, pools and caches warm
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = cpuMilliseconds();
+  for (int i = 0; i < frames; ++i) renderOne(i % 100);
+  const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return {wall / frames, (cpuMilliseconds() - cpuStart) / frames};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  std::vector<int> counts;
+  for (int i = 2; i < argc; ++i) counts.push_back(std::max(0, std::atoi(argv[i])));
+  if (counts.empty()) counts = {1, 8, 32};
+
+  // A data folder of its own, so the benchmark neither reads nor writes the user's settings.
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / "korvane2-render-bench";
+  std::filesystem::create_directories(data);
+  setenv("KORVANE2_APPDATA", data.c_str(), 1);
+  Effect::EffectService::setCatalogue({&registerEffects, {}, {}});
+
+  Services services;
+  Edit::Scene& scene = *services.edit->currentScene;
+  scene.videoWidth = kWidth;
+  scene.videoHeight = kHeight;
+  Render::RenderVideoWorker& worker = services.render->videoWorker;
+
+  const Cost empty = measure(worker, frames);
+  std::printf("render walk, %ux%u, %d frames each, read back to the CPU\n", kWidth, kHeight, frames);
+  std::printf("%8s %10s %8s %12s %12s %14s\n", "objects", "ms/frame", "fps", "cpu ms/frame", "ms/object",
+              "cpu ms/object");
+  std::printf("%8d %10.2f %8.2f %12.2f %12s %14s\n", 0, empty.wall, 1000.0 / empty.wall, empty.cpu, "-", "-");
+  int placed = 0;
+  for (int count : counts) {
+    for (; placed < count; ++placed) {
+      std::shared_ptr<Edit::Object> object = scene.createObjectByName(CachedImageSource::kName, placed, 0, 1000);
+      auto& output = dynamic_cast<Effect::BasicOutput&>(*object->effects.at(1));
+      output.transparency.setValueAt(50, 0);  // every object shows through the next
+    }
+    scene.relayout();
+    const Cost cost = measure(worker, frames);
+    const double perObject = count > 0 ? (cost.wall - empty.wall) / count : 0.0;
+    const double cpuPerObject = count > 0 ? (cost.cpu - empty.cpu) / count : 0.0;
+    std::printf("%8d %10.2f %8.2f %12.2f %12.2f %14.2f\n", count, cost.wall, 1000.0 / cost.wall, cost.cpu, perObject,
+                cpuPerObject);
+  }
+  return 0;
+}

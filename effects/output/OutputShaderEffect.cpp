@@ -1,0 +1,349 @@
+#include "effects/output/OutputShaderEffect.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "effects/BuiltInShader.h"
+#include "media/gpu/ConstantBufferCommon.h"
+#include "media/gpu/RenderBuffer.h"
+#include "media/gpu/ResourceBuffer.h"
+#include "media/gpu/VertexList.h"
+#include "media/gpu/VertexListQuadPosUv.h"
+#include "media/gpu/VertexListQuadPosUvCommon.h"
+#include "media/gpu/VertexRecords.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/ShaderResourceView.h"
+#include "render/CameraControlState.h"
+#include "render/VideoRenderContext.h"
+
+namespace Effect {
+
+using System::Matrix4;
+using System::Vector4;
+using Shader::BlendStateList;
+using Shader::RasterizerStateList;
+using Shader::SamplerStateList;
+
+namespace {
+
+// The light constant block: eight 32-byte records, the record count, the ambient colour.
+struct LightConstants {
+  uint8_t source[8][32];
+  int32_t lightNum;
+  float ambient[3];
+  float unused[4];
+};
+static_assert(sizeof(LightConstants) == 288);
+
+void copyMatrix(float target[4][4], const Matrix4& matrix) { std::memcpy(target, matrix.m, sizeof(matrix.m)); }
+
+// Texture slots 0 and 1 of the pixel stage.
+void bindTextures(Gpu::Context& c, const std::shared_ptr<Gpu::ShaderResourceView>& t0,
+                  const std::shared_ptr<Gpu::ShaderResourceView>& t1) {
+  std::shared_ptr<Gpu::ShaderResourceView> views[2] = {t0, t1};
+  c.setShaderResources(Gpu::ShaderStage::kPixel, 0, 2, views);
+}
+
+void unbindTextures(Gpu::Context& c) { bindTextures(c, nullptr, nullptr); }
+
+}  // namespace
+
+OutputShaderEffect::OutputShaderEffect() = default;
+OutputShaderEffect::~OutputShaderEffect() = default;
+
+float OutputShaderEffect::drawableAlpha(float alpha) {
+  if (!(alpha > 0.0f)) return 0.0f;  // NaN too
+  return alpha < 1.0f ? alpha : 1.0f;
+}
+
+const std::shared_ptr<Gpu::Buffer>& OutputShaderEffect::objectConstantBuffer() {
+  return shaderList->objectConstantBuffer;
+}
+
+void OutputShaderEffect::setDrawStates(const std::shared_ptr<Gpu::SamplerState>& sampler, bool backFace,
+                                       bool suppliedVertexList) {
+  if (sampler) {
+    Direct3D.bindPixelSampler0(sampler);
+  } else {
+    // A supplied vertex list (particles, divided objects) samples up to the edge; the plain quad fades out
+    // beyond it so its edges are smooth when scaled or rotated.
+    Direct3D.bindPixelSampler0(
+        samplerStateList->get(suppliedVertexList ? SamplerStateList::kLinearClamp : SamplerStateList::kLinearBorder));
+  }
+  Direct3D.bindBlendState(blendStateList->get(BlendStateList::kPremultipliedOver), nullptr);
+  Direct3D.bindRasterizerState(
+      rasterizerStateList->get(backFace ? RasterizerStateList::kSolidCullBack : RasterizerStateList::kSolid));
+}
+
+void OutputShaderEffect::updateObjectConstants(const ObjectConstants& constants) {
+  const std::shared_ptr<Gpu::Buffer>& buffer = objectConstantBuffer();
+  Media::ConstantBufferCommon::update(buffer, &constants);
+  Direct3D.context->setConstantBuffers(Gpu::ShaderStage::kVertex, 0, 1, &buffer);
+  Direct3D.context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &buffer);
+}
+
+void OutputShaderEffect::bindCameraTargets(Media::RenderBuffer& renderBuffer) {
+  Media::ResourceBuffer* work[3] = {&renderBuffer.getWorkBufferDepthA(), &renderBuffer.getWorkBufferColor(),
+                                    &renderBuffer.getWorkBufferDepthB()};
+  Direct3D.setRenderTargetAndUnorderedAccess(renderBuffer, 3, work);
+}
+
+void OutputShaderEffect::drawVertexList(Media::ResourceBuffer& image, Media::VertexList& vertexList) {
+  Gpu::Context& c = *Direct3D.context;
+  std::shared_ptr<Gpu::ShaderResourceView> t0 = image.createShaderResourceView();
+  c.setShaderResources(Gpu::ShaderStage::kPixel, 0, 1, &t0);
+  vertexList.draw();
+  unbindTextures(c);
+  c.setRenderTargets(0, nullptr);
+}
+
+void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::RenderBuffer& renderBuffer,
+                                    Media::ResourceBuffer& image) {
+  const Render::CameraControlState* camera = context.getCameraState();
+  const bool cameraMode = camera != nullptr;
+  const bool litMode = cameraMode && !renderBuffer.lights.empty();
+
+  Render::OutputView view = context.getOutputView();
+  view.renderBuffer = &renderBuffer;
+  Matrix4 objectMatrix = view.getObjectMatrix();
+  if (cameraMode && context.transform.facing != 0) {
+    context.shapeChanged = 1;
+    if (context.transform.facing == Render::ObjectTransform::kFacingCamera) {
+      const Vector4& direction = camera->viewDirection;
+      // A camera without a direction leaves the object as it is rather than collapsing it.
+      if (direction.x != 0.0f || direction.y != 0.0f || direction.z != 0.0f) {
+        const Vector4 d{direction.x, direction.y, direction.z, direction.w - 1.0f};
+        const Matrix4 look = Matrix4::lookTo({0, 0, 0, 1}, d, {0, 1, 0, 0});
+        objectMatrix = look.inverse() * objectMatrix;
+      }
+    }
+  }
+  const Matrix4 viewMatrix = view.getViewMatrix();
+
+  ObjectConstants constants{};
+  copyMatrix(constants.projection, objectMatrix * viewMatrix);
+  constants.blend = drawableBlend(view.transform.blendMode);
+  constants.alpha = drawableAlpha(view.transform.alpha);
+  if (litMode) {
+    copyMatrix(constants.normalWorld, objectMatrix.inverse());
+    constants.shine = context.transform.shine;
+  }
+
+  auto lock = Direct3D.lock();
+  Gpu::Context& c = *Direct3D.context;
+  updateObjectConstants(constants);
+  setDrawStates(context.transform.sampler, context.transform.backFace != 0, context.vertexList != nullptr);
+
+  std::unique_ptr<Media::ResourceBuffer> backdrop;
+  if (constants.blend != 0) {
+    backdrop = renderBuffer.createResourceBuffer(true);
+    std::shared_ptr<Gpu::ShaderResourceView> t1 = backdrop->createShaderResourceView();
+    c.setShaderResources(Gpu::ShaderStage::kPixel, 1, 1, &t1);
+  }
+  std::shared_ptr<Media::VertexList> vertexList = context.vertexList;
+  if (!vertexList) {
+    vertexList = Media::VertexListQuadPosUv::setRectangle(static_cast<float>(image.width),
+                                                          static_cast<float>(image.height));
+  }
+
+  if (litMode) {
+    Media::ResourceBuffer* work[5] = {&renderBuffer.getWorkBufferDepthA(), &renderBuffer.getWorkBufferColor(),
+                                      &renderBuffer.getWorkBufferDepthB(), &renderBuffer.getWorkBufferVectorA(),
+                                      &renderBuffer.getWorkBufferVectorB()};
+    Direct3D.setRenderTargetAndUnorderedAccess(renderBuffer, 5, work);
+    vertexList->bindDrawShaderLight();
+    std::shared_ptr<Gpu::ShaderResourceView> t0 = image.createShaderResourceView();
+    c.setShaderResources(Gpu::ShaderStage::kPixel, 0, 1, &t0);
+    vertexList->drawWithNormals();
+    unbindTextures(c);
+    c.setRenderTargets(0, nullptr);
+  } else if (cameraMode) {
+    bindCameraTargets(renderBuffer);
+    vertexList->bindDrawShaderDepth();
+    drawVertexList(image, *vertexList);
+  } else {
+    Direct3D.setRenderTarget(renderBuffer);
+    vertexList->bindDrawShader();
+    drawVertexList(image, *vertexList);
+  }
+}
+
+void OutputShaderEffect::drawObjectPlain(Render::VideoRenderContext& context, Media::RenderBuffer& renderBuffer,
+                                         Media::ResourceBuffer& image) {
+  // Render buffer pixel p shows image pixel p + offset.
+  const auto offsetOf = [](double image, double frame, double centre, double position) {
+    const double v = (image - frame) * 0.5 + (centre - position);
+    return static_cast<int32_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+  };
+  const int32_t offset[2] = {
+      offsetOf(image.width, renderBuffer.width, context.transform.cx, context.transform.x),
+      offsetOf(image.height, renderBuffer.height, context.transform.cy, context.transform.y)};
+
+  const Render::OutputView view = context.getOutputView();
+  const int32_t blend = drawableBlend(view.transform.blendMode);
+  const float alpha = drawableAlpha(view.transform.alpha);
+  uint8_t block[16] = {};
+  auto lock = Direct3D.lock();
+  const std::shared_ptr<Gpu::Buffer>& constants = shaderList->constantBuffer;
+  const auto& over = blendStateList->get(BlendStateList::kPremultipliedOver);
+  if (blend != 0) {
+    std::unique_ptr<Media::ResourceBuffer> backdrop = renderBuffer.createResourceBuffer(true);
+    std::memcpy(block, &blend, 4);
+    std::memcpy(block + 4, &alpha, 4);
+    std::memcpy(block + 8, offset, 8);
+    Media::ConstantBufferCommon::update(constants, block);
+    // The two-source draw binds no constants of its own.
+    Direct3D.context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &constants);
+    shaderList->pixelShader(BuiltInShader::kPlainBlend).draw(renderBuffer, image, *backdrop, over);
+  } else {
+    std::memcpy(block, &alpha, 4);
+    std::memcpy(block + 4, offset, 8);
+    Media::ConstantBufferCommon::update(constants, block);
+    shaderList->pixelShader(BuiltInShader::kPlainAlpha).draw(renderBuffer, image, constants, over);
+  }
+}
+
+template <class Target>
+void OutputShaderEffect::drawFlat(Target& target, Media::ResourceBuffer& source, const Matrix4& matrix, float offsetX,
+                                  float offsetY, float alpha,
+                                  int32_t blend, const std::shared_ptr<Gpu::SamplerState>& sampler, bool backFace,
+                                  const std::shared_ptr<Media::VertexList>& vertexList, int blendStateOverride) {
+  const Matrix4 screen = Render::OutputView::getScreenMatrix(offsetX, offsetY, static_cast<float>(target.width),
+                                                             static_cast<float>(target.height));
+  ObjectConstants constants{};
+  copyMatrix(constants.projection, matrix * screen);
+  constants.alpha = alpha;
+  constants.blend = blend;
+
+  auto lock = Direct3D.lock();
+  Gpu::Context& c = *Direct3D.context;
+  updateObjectConstants(constants);
+  setDrawStates(sampler, backFace, vertexList != nullptr);
+  std::unique_ptr<Media::ResourceBuffer> backdrop;
+  if (blend != 0) {
+    if constexpr (std::is_same_v<Target, Media::RenderBuffer>) {
+      backdrop = target.createResourceBuffer(true);
+    } else {
+      backdrop = target.clone();
+    }
+    std::shared_ptr<Gpu::ShaderResourceView> t1 = backdrop->createShaderResourceView();
+    c.setShaderResources(Gpu::ShaderStage::kPixel, 1, 1, &t1);
+  }
+  if (blendStateOverride >= 0) Direct3D.bindBlendState(blendStateList->get(blendStateOverride), nullptr);
+  std::shared_ptr<Media::VertexList> list = vertexList;
+  if (!list) {
+    list = Media::VertexListQuadPosUv::setRectangle(static_cast<float>(source.width),
+                                                    static_cast<float>(source.height));
+  }
+  Direct3D.setRenderTarget(target);
+  list->bindDrawShader();
+  drawVertexList(source, *list);
+}
+
+void OutputShaderEffect::drawObjectToBuffer(const DrawState& state, Media::ResourceBuffer& target,
+                                            Media::ResourceBuffer& source,
+                                            const std::shared_ptr<Media::VertexList>& vertexList) {
+  drawFlat(target, source, state.matrix, 0.0f, 0.0f, drawableAlpha(state.alpha), state.blend, state.sampler, state.backFace,
+           vertexList, state.blend >= 20 ? BlendStateList::kAdd : -1);
+}
+
+void OutputShaderEffect::drawObjectToImage(Render::VideoRenderContext& context, Media::ResourceBuffer& target,
+                                           Media::ResourceBuffer& source) {
+  const Render::OutputView view = context.getOutputView();
+  drawFlat(target, source, view.getObjectMatrix(), view.transform.x, view.transform.y, 1.0f, 0,
+           context.transform.sampler, false, context.vertexList,
+           -1);
+}
+
+void OutputShaderEffect::drawImageWithMatrix(const DrawState& state, Media::RenderBuffer& renderBuffer,
+                                             Media::ResourceBuffer& image, bool keepBlendState) {
+  drawFlat(renderBuffer, image, state.matrix, 0.0f, 0.0f, drawableAlpha(state.alpha), 0, state.sampler, false, nullptr,
+           keepBlendState ? -1 : BlendStateList::kReplace);
+}
+
+void OutputShaderEffect::applyLights(Media::RenderBuffer& renderBuffer, const Vector4 corners[4]) {
+  // The quad's corners in strip order carry the view vectors of the first, second, fourth and third corner.
+  const Vector4* at[4] = {&corners[0], &corners[1], &corners[3], &corners[2]};
+  const float positions[4][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
+  Media::Vertex40 quad[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(quad[i].position, positions[i], sizeof(quad[i].position));
+    quad[i].normal[0] = at[i]->x;
+    quad[i].normal[1] = at[i]->y;
+    quad[i].normal[2] = at[i]->z;
+  }
+
+  LightConstants lights{};
+  const size_t count = std::min<size_t>(renderBuffer.lights.size(), 8);
+  lights.lightNum = static_cast<int32_t>(count);
+  float remainder[3] = {1, 1, 1};
+  for (size_t i = 0; i < count; ++i) {
+    const auto& record = renderBuffer.lights[i];
+    std::memcpy(lights.source[i], record.data(), 32);
+    int32_t type;
+    float color[3], rest;
+    std::memcpy(&type, record.data(), 4);
+    std::memcpy(color, record.data() + 16, 12);
+    std::memcpy(&rest, record.data() + 28, 4);
+    for (int k = 0; k < 3; ++k) {
+      if (type == 0) lights.ambient[k] += color[k];
+      remainder[k] *= rest;
+    }
+  }
+  for (int k = 0; k < 3; ++k) lights.ambient[k] += remainder[k];
+
+  std::shared_ptr<Gpu::Buffer> block;
+  Media::ConstantBufferCommon::create(block, &lights, sizeof(lights));
+
+  auto lock = Direct3D.lock();
+  Gpu::Context& c = *Direct3D.context;
+  if (!lightQuad_.buffer) {
+    Media::VertexBufferCommon::create(lightQuad_, quad, 4, sizeof(Media::Vertex40));
+    lightQuad_.topology = Gpu::kTopologyTriangleStrip;
+  } else {
+    c.updateSubresource(lightQuad_.buffer, quad);
+  }
+  c.setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &block);
+  Direct3D.bindRasterizerState(rasterizerStateList->get(RasterizerStateList::kSolid));
+  Direct3D.bindBlendState(blendStateList->get(BlendStateList::kMultiplyColor), nullptr);
+  Direct3D.bindVertexShader(&shaderList->objectVertexShader(BuiltInShader::kPassVertex));
+  Direct3D.bindPixelShader(&shaderList->objectPixelShader(BuiltInShader::kLightingPixel));
+
+  // The opaque surfaces in the frame, then the transparent layer in its work buffer.
+  const std::pair<Media::ResourceBuffer*, Media::ResourceBuffer*> passes[2] = {
+      {nullptr, &renderBuffer.getWorkBufferVectorA()},
+      {&renderBuffer.getWorkBufferColor(), &renderBuffer.getWorkBufferVectorB()}};
+  for (const auto& [target, normals] : passes) {
+    if (target) {
+      Direct3D.setRenderTarget(*target);
+    } else {
+      Direct3D.setRenderTarget(renderBuffer);
+    }
+    std::shared_ptr<Gpu::ShaderResourceView> t0 = normals->createShaderResourceView();
+    c.setShaderResources(Gpu::ShaderStage::kPixel, 0, 1, &t0);
+    Direct3D.drawVertexBuffer(lightQuad_);
+    unbindTextures(c);
+    c.setRenderTargets(0, nullptr);
+  }
+}
+
+void OutputShaderEffect::resolveTransparency(Media::RenderBuffer& renderBuffer) {
+  Media::VertexBufferCommon quad;
+  const Media::Vertex40 corners[4] = {{{-1, 1, 0}, {0, 0, -1}, {}},
+                                      {{1, 1, 0}, {0, 0, -1}, {}},
+                                      {{-1, -1, 0}, {0, 0, -1}, {}},
+                                      {{1, -1, 0}, {0, 0, -1}, {}}};
+  Media::VertexBufferCommon::create(quad, corners, 4, sizeof(Media::Vertex40));
+  quad.topology = Gpu::kTopologyTriangleStrip;
+
+  auto lock = Direct3D.lock();
+  bindCameraTargets(renderBuffer);
+  Direct3D.bindVertexShader(&shaderList->objectVertexShader(BuiltInShader::kPassVertex));
+  Direct3D.bindPixelShader(&shaderList->objectPixelShader(BuiltInShader::kResolvePixel));
+  Direct3D.bindBlendState(blendStateList->get(BlendStateList::kPremultipliedOver), nullptr);
+  Direct3D.bindRasterizerState(rasterizerStateList->get(RasterizerStateList::kSolid));
+  Direct3D.drawVertexBuffer(quad);
+  Direct3D.context->setRenderTargets(0, nullptr);
+}
+
+}  // namespace Effect

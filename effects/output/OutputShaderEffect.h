@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "media/gpu/Direct3DInstance.h"
+#include "media/gpu/VertexBufferCommon.h"
+#include "media/resource/ShaderResource.h"
+#include "media/resource/ShaderStateResource.h"
+#include "system/Matrix4.h"
+
+namespace Gpu {
+class Buffer;
+class SamplerState;
+}  // namespace Gpu
+
+namespace Media {
+class RenderBuffer;
+class ResourceBuffer;
+class VertexList;
+}  // namespace Media
+
+namespace Render {
+class OutputView;
+class VideoRenderContext;
+}  // namespace Render
+
+namespace Effect {
+
+// The mix-in that draws an object's final image into the frame: the object matrix of its output view, the
+// camera or group view in force, its alpha and its blend mode, with the 3-D object shader set. Blend modes are
+// composed by the object pixel shader against a copy of the frame; the pipeline's blend state stays
+// premultiplied "over". With a camera in force the drawing keeps depth and the transparent layer in the frame's
+// work buffers (with lights also the normals), which the camera's lighting pass and resolve use at the end of
+// its scope.
+class OutputShaderEffect : public Media::Direct3DInstance,
+                           public Resource::ShaderStateResource,
+                           public Resource::ShaderResource {
+ public:
+  // A drawing by a given matrix rather than an object's view.
+  struct DrawState {
+    System::Matrix4 matrix = System::Matrix4::identity();
+    float alpha = 1.0f;
+    int32_t blend = 0;
+    std::shared_ptr<Gpu::SamplerState> sampler;
+    bool backFace = false;  // cull back faces
+  };
+
+  // The object constant block (160 bytes, vertex and pixel slot 0).
+  struct ObjectConstants {
+    float projection[4][4];
+    float alpha;
+    int32_t blend;
+    float unused0[2];
+    float normalWorld[4][4];
+    float shine;
+    float unused1[3];
+  };
+  static_assert(sizeof(ObjectConstants) == 160);
+
+  // The blend mode the object shaders carry out: 0 for values of 20 and above and for negative ones.
+  static int32_t drawableBlend(int32_t blend) { return blend < 0 || blend >= 20 ? 0 : blend; }
+  // Opacity limited to 0 .. 1 (0 for NaN), so no value outside the premultiplied range reaches the picture.
+  static float drawableAlpha(float alpha);
+
+  // The image with the object's full transform into the frame.
+  void drawObject(Render::VideoRenderContext& context, Media::RenderBuffer& renderBuffer, Media::ResourceBuffer& image);
+  // The image unscaled and unrotated, pixel-aligned at the offset of the context's position and centre, with the
+  // output view's alpha and blend mode.
+  void drawObjectPlain(Render::VideoRenderContext& context, Media::RenderBuffer& renderBuffer,
+                       Media::ResourceBuffer& image);
+  // The transformed drawing into an image instead of the frame; the blend mode is taken as it is, and modes of
+  // 20 and above are added onto the target.
+  void drawObjectToBuffer(const DrawState& state, Media::ResourceBuffer& target, Media::ResourceBuffer& source,
+                          const std::shared_ptr<Media::VertexList>& vertexList);
+  // The off-screen drawing: transformed, alpha 1, blend mode 0.
+  void drawObjectToImage(Render::VideoRenderContext& context, Media::ResourceBuffer& target,
+                         Media::ResourceBuffer& source);
+  // An image by a matrix into the frame (the 3-D transitions); without keepBlendState the image replaces what
+  // it covers.
+  void drawImageWithMatrix(const DrawState& state, Media::RenderBuffer& renderBuffer, Media::ResourceBuffer& image,
+                           bool keepBlendState);
+  // The camera scope's lighting pass: the frame, then the transparent layer, multiplied by the light of their
+  // normals. corners are the view vectors at the four corners of the frame (top left, top right, bottom right,
+  // bottom left).
+  void applyLights(Media::RenderBuffer& renderBuffer, const System::Vector4 corners[4]);
+  // The camera scope's transparent layer drawn over the frame where it lies in front.
+  void resolveTransparency(Media::RenderBuffer& renderBuffer);
+
+ protected:
+  OutputShaderEffect();
+  ~OutputShaderEffect();
+  OutputShaderEffect(const OutputShaderEffect&) = delete;
+  OutputShaderEffect& operator=(const OutputShaderEffect&) = delete;
+
+  // The block an output uploads its object constants into; the shader set's unless the class keeps its own.
+  virtual const std::shared_ptr<Gpu::Buffer>& objectConstantBuffer();
+
+  // Shared steps. The caller holds the context lock.
+  void setDrawStates(const std::shared_ptr<Gpu::SamplerState>& sampler, bool backFace, bool suppliedVertexList);
+  void updateObjectConstants(const ObjectConstants& constants);
+  void bindCameraTargets(Media::RenderBuffer& renderBuffer);
+  void drawVertexList(Media::ResourceBuffer& image, Media::VertexList& vertexList);
+
+ private:
+  // Steps 4 to 12 of the plain (non-camera) transformed drawing into a frame or an image; the perspective
+  // vanishes towards the offset.
+  template <class Target>
+  void drawFlat(Target& target, Media::ResourceBuffer& source, const System::Matrix4& matrix, float offsetX,
+                float offsetY, float alpha,
+                int32_t blend, const std::shared_ptr<Gpu::SamplerState>& sampler, bool backFace,
+                const std::shared_ptr<Media::VertexList>& vertexList, int blendStateOverride);
+
+  // The full-screen quad of the lighting pass (40-byte vertices), made on first use.
+  Media::VertexBufferCommon lightQuad_;
+};
+
+}  // namespace Effect

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "render/PreInputBuffer.h"
+#include "render/RenderWorkerBase.h"
+#include "render/VideoRenderContext.h"
+#include "system/Config.h"
+#include "system/RenderTaskType.h"
+#include "system/Service.h"
+#include "system/WorkerThread.h"
+
+namespace Anchor {
+class AnchorList;
+}  // namespace Anchor
+
+namespace Edit {
+class EditService;
+class Object;
+class Scene;
+}  // namespace Edit
+
+namespace Media {
+class Direct3DService;
+class ImageBuffer;
+class PixelShader;
+class RenderBuffer;
+class ResourceBuffer;
+}  // namespace Media
+
+namespace Render {
+
+class ResourceCache;
+
+// The picture worker: a walk thread that takes frame requests and walks a scene's layers, and an object thread
+// that runs the drawing tasks the walk posts, strictly in posting order (the composition order of the frame).
+class RenderVideoWorker : public RenderWorkerBase {
+ public:
+  // A pre-rendered frame: filled by tasks on the object thread and read by an object task posted later to the
+  // same thread, so posting order makes it complete when it is read.
+  class RenderingBuffer : public PreInputBuffer {
+   public:
+    RenderingBuffer();
+    ~RenderingBuffer() override;
+    std::unique_ptr<Media::RenderBuffer> renderBuffer;
+  };
+
+  // (frame, the frame's picture, the anchors): on the walk thread, the references valid during the call only.
+  using FrameCallback = std::function<void(int32_t frame, Media::RenderBuffer& buffer, Anchor::AnchorList& anchors)>;
+  // A scene's picture read back, on the object thread.
+  using ImageCallback = std::function<void(const std::shared_ptr<Media::ImageBuffer>& image)>;
+
+  // A walk's upper layer bound when it has none.
+  static constexpr int32_t kAllLayers = 2147483647;
+  // Added to a scene's key by pre-input walks, so that a scene may walk its own lower layers.
+  static constexpr int32_t kPreInputKeyOffset = 1000000000;
+  // The bound of the object thread's queue.
+  static constexpr uint32_t kObjectQueueLimit = 10;
+
+  RenderVideoWorker();
+  ~RenderVideoWorker() override;
+
+  // Renders the current scene's frame on the walk thread. An interactive preview (type 1) first withdraws the
+  // queued previews and stops a preview walk that is still running, so only the newest is rendered.
+  void requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback);
+  // Nested walk of a scene's frame on the calling walk thread (inside its read section); the callback gets the
+  // picture read back, on the object thread.
+  void renderSceneImage(const std::shared_ptr<Edit::Scene>& scene, int32_t frame, ImageCallback callback);
+  // Nested walk of a scene's layers 0..lastLayer into a new buffer, complete before any object task posted
+  // after the call runs.
+  std::shared_ptr<RenderingBuffer> createPreInputBuffer(const std::shared_ptr<Edit::Scene>& scene, int32_t frame,
+                                                        int32_t frameOffset, int32_t lastLayer);
+  // The walk: posts the frame's drawing for layers 0..lastLayer to the object thread.
+  void renderScene(const std::shared_ptr<Edit::Scene>& scene, int32_t frame, Media::RenderBuffer& renderBuffer,
+                   ResourceCache* resourceCache, Anchor::AnchorList* anchorList, int32_t frameOffset,
+                   int32_t lastLayer, int32_t keyOffset);
+
+  // Waits until the walk thread and then the object thread have run everything posted so far.
+  void flush();
+  // Ends both threads (the walk thread first); queued requests never run.
+  void stop();
+
+  // The previous object's picture (after its filters), which the previous-object source takes. Object thread only.
+  std::unique_ptr<Media::ResourceBuffer> keptImage;
+
+  // Settings of the "Render.video" group.
+  float gridStep = 200.0f;
+  int cameraGrid = 1;
+  float cameraGridStep = 200.0f;
+  float cameraGridRange = 10000.0f;
+  int visibleClippingObject = 1;
+  int cameraFreeView = 0;
+  // The style colour "ClippingObjectMask", premultiplied.
+  float clippingMaskColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  // The limit of every request's resource cache ("TemporaryImageCacheSize", pixels).
+  int64_t temporaryImageCacheSize = 0;
+
+  // The anchors of interactive previews; cleared by each request.
+  std::unique_ptr<Anchor::AnchorList> anchorList;
+
+  Worker::WorkerThread& getWalkThread() { return walkThread_; }
+  Worker::WorkerThread& getObjectThread() { return objectThread_; }
+  // Stores a "Render.video" integer by key; false for a key the group does not have.
+  bool setViewSetting(const char* key, int32_t value);
+
+ private:
+  class Walk;
+  friend class Walk;
+
+  void renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation, const FrameCallback& callback);
+  // Whether the running request is a preview that a newer preview replaced.
+  bool superseded() const;
+  // The end of a run of clipping objects (object thread): the frame keeps what was drawn since the copy only where
+  // the clipping layer covers; interactive previews may show the clipping layer tinted.
+  void composeClipping(Media::RenderBuffer& frame, Media::ResourceBuffer& frameCopy,
+                       Media::RenderBuffer& intermediate, bool tint);
+
+  System::Config config_{"Render.video"};
+  System::Config::Float gridStep_{config_, "GridStep", &gridStep, 200.0f};
+  System::Config::Int cameraGrid_{config_, "CameraGrid", &cameraGrid, 1};
+  System::Config::Float cameraGridStep_{config_, "CameraGridStep", &cameraGridStep, 200.0f};
+  System::Config::Float cameraGridRange_{config_, "CameraGridRange", &cameraGridRange, 10000.0f};
+  System::Config::Int visibleClippingObject_{config_, "VisibleClippingObject", &visibleClippingObject, 1};
+  System::Config::Int cameraFreeView_{config_, "CameraFreeView", &cameraFreeView, 0};
+  System::Config::AutoSave autoSave_{config_};
+
+  System::ServiceRef<Media::Direct3DService> direct3D_;
+  System::ServiceRef<Edit::EditService> editService_;
+
+  // The newest preview request; a running preview whose number differs stops.
+  std::atomic<uint32_t> previewGeneration_{0};
+  // The preview number of the request the walk thread is running (0: not a preview).
+  std::atomic<uint32_t> runningPreview_{0};
+  std::unique_ptr<Media::PixelShader> clippingShader_;  // made on the object thread at first use
+  std::unique_ptr<Media::RenderBuffer> frameBuffer_;     // the frame of the walk thread's requests
+
+  Worker::WorkerThread walkThread_{"RenderVideoWorker"};
+  Worker::WorkerThread objectThread_{"RenderObjectWorkerVideo"};
+};
+
+}  // namespace Render

@@ -1,0 +1,40 @@
+#include "window/dialog/DislpayColorSettingDialog.h"
+
+#include "edit/EditService.h"
+#include "media/gpu/Direct3DService.h"
+#include "system/Service.h"
+#include "window/dialog/DialogItemListBox.h"
+#include "window/dialog/DialogItemStatic.h"
+
+namespace Dialog {
+namespace {
+
+DialogItemListBox* addSpace(DialogTemplate& dialog, const wchar_t* label, int32_t index) {
+  DialogItemListBox* item = dialog.addItemListBox(label, index);
+  for (const wchar_t* name : {L"自動", L"BT.601", L"BT.709"}) item->addItem(name);
+  return item;
+}
+
+}  // namespace
+
+bool DislpayColorSettingDialog::show() {
+  Media::Direct3DService* direct3D = System::Service<Media::Direct3DService>::get();
+  if (!direct3D) return false;
+  Media::Direct3DSettings& settings = direct3D->settings;
+  DialogItemListBox* dpi = addItemListBox(L"高DPI表示", settings.highDpiMode);
+  dpi->addItem(L"固定サイズ表示");
+  dpi->addItem(L"拡大サイズ表示");
+  addItem(std::make_unique<DialogItemStatic>(nullptr, L"アプリケーションの再起動後に反映されます"));
+  DialogItemListBox* input = addSpace(*this, L"YUV入力変換", settings.inputYUVColorSpace);
+  DialogItemListBox* output = addSpace(*this, L"YUV出力変換", settings.outputYUVColorSpace);
+  if (!create(0)) return false;
+  settings.highDpiMode = dpi->index;
+  settings.inputYUVColorSpace = input->index;
+  settings.outputYUVColorSpace = output->index;
+  // The preview is rendered again with the new conversion.
+  if (Edit::EditService* edit = System::Service<Edit::EditService>::get())
+    if (edit->currentScene) edit->clampCurrentFrame();
+  return true;
+}
+
+}  // namespace Dialog

@@ -35,8 +35,13 @@ endfunction()
 # kv_add_test_suite(<name> DIR <tests sub-folder> DEPS <libs...>)
 # One test program per folder of tests/ (its sub-folders included), mirroring the source folders; ctest
 # discovers its cases.
+# In the sanitizer build only the programs of KV_SANITIZE_SUITES are made, with SANITIZE_FILTER as their gtest
+# filter when one is given.
 function(kv_add_test_suite name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SANITIZE_FILTER" "DEPS;LABELS" ${ARGN})
+  if(KV_SANITIZE AND NOT name IN_LIST KV_SANITIZE_SUITES)
+    return()
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -50,7 +55,12 @@ function(kv_add_test_suite name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
+  set(filter)
+  if(KV_SANITIZE AND ARG_SANITIZE_FILTER)
+    set(filter TEST_FILTER ${ARG_SANITIZE_FILTER})
+  endif()
   gtest_discover_tests(${name}
+    ${filter}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})

@@ -429,7 +429,8 @@ void EditCommand::changeObjectLength() {
   const ObjectList targets = edit.currentScene->getTargetObjects();
   if (targets.empty()) return;
   const EditHooks& hooks = EditHooks::get();
-  int32_t frames = targets.front()->end - targets.front()->start + 1;
+  int32_t frames = static_cast<int32_t>(
+      std::min<int64_t>(static_cast<int64_t>(targets.front()->end) - targets.front()->start + 1, INT32_MAX));
   if (!hooks.showFrameLengthDialog || !hooks.showFrameLengthDialog(L"オブジェクトの長さを変更", frames)) return;
   const int32_t length = frames < 2 ? 1 : frames;
   System::Log::info("Edit::EditCommand::changeObjectLength", "change object length num=%d length=%d",
@@ -675,7 +676,8 @@ void EditCommand::setMovement(const std::shared_ptr<Object>& object, Effect::Eff
   const int32_t points = object->getOffsetCount() + 2;
   const std::vector<Effect::EffectItemNumber*> items = itemSet(item);
   for (Effect::EffectItemNumber* each : items) {
-    each->setMovement(movement);
+    // resizeValues, not setMovement: a movement with a fixed value count keeps the last value.
+    each->movement = movement;
     each->resizeValues(points);
   }
   for (Effect::EffectItemNumber* each : items) each->applyMovement(object->frames());

@@ -214,7 +214,7 @@ void EditService::applicationException(const std::exception& exception) {
   exceptionState = true;
   backupHistory->clearTimer();
   const std::wstring text =
-      System::ansiToWide(exception.what()) + L"\n\nプロジェクトをバックアップしてアプリケーションを終了します";
+      System::utf8ToWide(std::string(exception.what())) + L"\n\nプロジェクトをバックアップしてアプリケーションを終了します";
   System::Log::error("Dialog::showException", L"show exception dialog.\n%s", text.c_str());
   stopPlayback();
   const EditHooks& hooks = EditHooks::get();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "edit/Group.h"
 #include "edit/GroupIndexMap.h"
@@ -160,9 +161,22 @@ void LayerObjectManager::setObjectLayer(const std::shared_ptr<Object>& object, i
   if (std::find(row.objects.begin(), row.objects.end(), object) == row.objects.end()) row.objects.push_back(object);
 }
 
+namespace {
+
+// The first object of the row after an object that ends at end: none after the last frame number.
+const Object* nextObject(const SceneLayer& row, int32_t end) {
+  if (end == INT32_MAX) return nullptr;
+  const size_t next = row.findObjectByEndFrame(end + 1);
+  return next < row.objects.size() ? row.objects[next].get() : nullptr;
+}
+
+}  // namespace
+
+// Lengths come from dialogs (up to 2,000,000,000 frames) and media: the object stays within frame 0 .. INT32_MAX,
+// as a moved object does, instead of wrapping past the last frame number.
 void LayerObjectManager::setObjectLength(Object& object, int32_t length, bool keepEnd) {
   if (!object.sectionOffsets.empty()) return;
-  const int64_t wanted = std::max(length - 1, 0);
+  const int64_t wanted = std::max<int64_t>(static_cast<int64_t>(length) - 1, 0);
   const int64_t current = static_cast<int64_t>(object.end) - object.start;
   if (wanted == current) return;
   const SceneLayer& row = getSceneLayer(object.layer);
@@ -173,17 +187,19 @@ void LayerObjectManager::setObjectLength(Object& object, int32_t length, bool ke
       object.end = static_cast<int32_t>(object.start + wanted);
     }
   } else if (!keepEnd) {
-    int64_t end = object.start + wanted;
-    const size_t next = row.findObjectByEndFrame(object.end + 1);
-    if (next < row.objects.size() && end >= row.objects[next]->start) end = row.objects[next]->start - 1;
+    int64_t end = std::min<int64_t>(object.start + wanted, INT32_MAX);
+    const Object* next = nextObject(row, object.end);
+    if (next != nullptr && end >= next->start) end = next->start - 1;
+    if (end == object.end) return;
     object.end = static_cast<int32_t>(end);
   } else {
-    int64_t start = object.end - wanted;
+    int64_t start = std::max<int64_t>(object.end - wanted, 0);
     const size_t after = row.findObjectByStartFrame(object.start - 1);
     if (after > 0 && after - 1 < row.objects.size()) {
       const Object& previous = *row.objects[after - 1];
       if (&previous != &object && start <= previous.end) start = previous.end + 1;
     }
+    if (start == object.start) return;
     object.start = static_cast<int32_t>(start);
   }
   markRow(object.layer, true, false, object.controlObject != 0);
@@ -209,19 +225,22 @@ void LayerObjectManager::fitSpan(int32_t layer, int32_t& start, int32_t& end) {
 
 void LayerObjectManager::scaleObjectLength(Object& object, int32_t length) {
   const SceneLayer& row = getSceneLayer(object.layer);
-  int64_t end = static_cast<int64_t>(object.start) + length - 1;
-  const size_t next = row.findObjectByEndFrame(object.end + 1);
-  if (next < row.objects.size() && end >= row.objects[next]->start) end = row.objects[next]->start - 1;
+  int64_t end = std::min<int64_t>(static_cast<int64_t>(object.start) + length - 1, INT32_MAX);
+  const Object* next = nextObject(row, object.end);
+  if (next != nullptr && end >= next->start) end = next->start - 1;
   if (end == object.end) return;
-  const float ratio =
-      static_cast<float>(end - object.start) / static_cast<float>(std::max(object.end - object.start, 1));
+  const int64_t span = end - object.start;
+  const float ratio = static_cast<float>(span) / static_cast<float>(std::max(object.end - object.start, 1));
+  // Single precision may round a product past the new span: an offset stays inside it.
+  const double lastOffset = static_cast<double>(std::max<int64_t>(span - 1, 0));
   int32_t previous = 0;
   for (int32_t& offset : object.sectionOffsets) {
-    offset = std::max(previous + 1, static_cast<int32_t>(static_cast<float>(offset) * ratio));
+    const double scaled = std::min(std::trunc(static_cast<double>(static_cast<float>(offset) * ratio)), lastOffset);
+    offset = std::max(previous + 1, static_cast<int32_t>(scaled));
     previous = offset;
   }
   const int64_t least = static_cast<int64_t>(object.start) + previous + 1;
-  object.end = static_cast<int32_t>(std::max(least, end));
+  object.end = static_cast<int32_t>(std::min<int64_t>(std::max(least, end), INT32_MAX));
   markRow(object.layer, true, false, object.controlObject != 0);
 }
 

@@ -26,10 +26,17 @@ int32_t roundToInt32(double value) {
   return static_cast<int32_t>(rounded);
 }
 
-// Nearest integer with the same saturation rule, for values already scaled to step units.
+// Nearest integer of a value already scaled to step units, saturated far beyond every item's limits so that the
+// clamp that follows takes it to the limit on its side (an infinite product included). NaN gives 0.
 int64_t roundToInt64(double value) {
-  if (!std::isfinite(value)) return 0;
+  if (std::isnan(value)) return 0;
   return std::llround(std::clamp(value, -9.0e18, 9.0e18));
+}
+
+// A point value that is stored without the item's limits, still kept within what a value can hold.
+int32_t unclampedStepValue(int32_t scale, double value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(roundToInt64(scale * value), std::numeric_limits<int32_t>::min(),
+                                                 std::numeric_limits<int32_t>::max()));
 }
 
 const MovementBase& noMoveMovement() {
@@ -224,7 +231,7 @@ void EffectItemNumber::insertPoint(int32_t sectionIndex, const PointValueMap* ma
   if (map != nullptr) {
     auto found = map->find(this);
     if (found != map->end()) {
-      value = static_cast<int32_t>(roundToInt64(scale * found->second.value));
+      value = unclampedStepValue(scale, found->second.value);
       if (found->second.pointIndex != -1) position = limit(found->second.pointIndex + 1);
     }
   }
@@ -237,7 +244,7 @@ void EffectItemNumber::setPointValue(int32_t pointIndex, const PointValueMap* ma
   int32_t value = defaultValue;
   if (map != nullptr) {
     auto found = map->find(this);
-    if (found != map->end()) value = static_cast<int32_t>(roundToInt64(scale * found->second.value));
+    if (found != map->end()) value = unclampedStepValue(scale, found->second.value);
   }
   values[index] = value;
 }

@@ -168,7 +168,7 @@ void EffectService::forEachMovement(const std::function<void(MovementDefine& ent
 }
 
 void EffectService::reportFailure(const char* format, const std::type_info& type, const char* what) {
-  System::ErrorReport::showError(System::ansiToWide(System::format(format, typeNameOf(type).c_str(), what)));
+  System::ErrorReport::showError(System::utf8ToWide(System::format(format, typeNameOf(type).c_str(), what)));
 }
 
 void EffectService::throwDefaultEffectNotFound(const std::type_info& type) {

@@ -66,7 +66,7 @@ class ScriptService {
       char* demangled = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
       const std::string type = status == 0 && demangled ? demangled : typeid(T).name();
       std::free(demangled);
-      System::ErrorReport::showError(System::ansiToWide(
+      System::ErrorReport::showError(System::utf8ToWide(
           System::format("failed to register script plugin. [%s]\n\n%s", type.c_str(), e.what())));
     }
   }

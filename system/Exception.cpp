@@ -174,9 +174,9 @@ std::runtime_error fromFormat(const char* place, const char* message, const wcha
   va_start(args, format);
   vformatInto(note, kTextSize, format, args);
   va_end(args);
-  std::string ansi;
-  wideToAnsi(note, ansi);
-  return fromMessage(place, message, ansi.c_str());
+  std::string utf8;
+  wideToUtf8(note, utf8);
+  return fromMessage(place, message, utf8.c_str());
 }
 
 std::runtime_error fromStructuredException(const char* api, const char* place, const StructuredExceptionInfo& info) {

@@ -8,7 +8,7 @@ namespace System {
 
 // Builders of the system's exceptions. Each composes the one-line text, writes it to the log at level ERROR
 // with the place "Exception", and returns the exception whose what() is the multi-line text that the error
-// and exception boxes show (at most 1023 characters, in the ANSI code page). The caller throws it:
+// and exception boxes show (at most 1023 bytes of UTF-8). The caller throws it:
 //   throw System::Exception::fromMessage("Edit::Project::load", "failed to open project.", nullptr);
 // api is the failing call as the code spells it; place is the thrower's qualified name.
 namespace Exception {

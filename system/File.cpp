@@ -120,7 +120,8 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::tryOpen(const std::wstring& path, int mode) {
   close();
-  int flags = O_CLOEXEC;
+  // Never blocking: opening a FIFO would otherwise wait for its other end, forever if none comes.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case kRead: flags |= O_RDONLY; break;
     case kWriteExclusive:
@@ -133,15 +134,27 @@ bool File::tryOpen(const std::wstring& path, int mode) {
   do {
     fd = ::open(narrow.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  if (mode == kRead) {
-    // A folder opens for reading on POSIX; as a file it is not readable.
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      errno = EISDIR;
-      return false;
-    }
+  if (fd < 0) {
+    if (errno == ENXIO) errno = EACCES;  // a FIFO without a reader
+    return false;
+  }
+  // Only files: a folder is not readable as one, and a FIFO or a device read to its end never ends. Writes may
+  // still go to a device (the null device); a FIFO would block them.
+  struct stat st {};
+  bool accepted = fstat(fd, &st) == 0;
+  if (accepted) {
+    accepted = mode == kRead ? S_ISREG(st.st_mode) : !S_ISFIFO(st.st_mode) && !S_ISDIR(st.st_mode);
+    if (!accepted) errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  }
+  if (accepted) {
+    const int status = fcntl(fd, F_GETFL);
+    accepted = status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
+  }
+  if (!accepted) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return false;
   }
   fd_ = fd;
   return true;

@@ -46,8 +46,9 @@ class File {
   File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   File& operator=(File&& other) noexcept;
 
-  // Closes a held descriptor, then opens path in mode. A failure logs the system's reason and throws
-  // "failed to open file." with the path as the note.
+  // Closes a held descriptor, then opens path in mode, without waiting. Reading takes regular files only;
+  // writing refuses folders and FIFOs. A failure logs the system's reason and throws "failed to open file." with
+  // the path as the note.
   void open(const std::wstring& path, int mode);
   // As open, but returns false (errno set) instead of logging and throwing.
   bool tryOpen(const std::wstring& path, int mode);

@@ -76,12 +76,13 @@ void pad(std::basic_string<C>& out, const std::basic_string<C>& body, const Spec
   }
 }
 
-std::wstring toOutput(const char* narrow, std::wstring*) { return ansiToWide(narrow); }
+// Narrow texts are UTF-8 (the log, exception texts, standard error).
+std::wstring toOutput(const char* narrow, std::wstring*) { return utf8ToWide(std::string(narrow)); }
 std::wstring toOutput(const wchar_t* wide, std::wstring*) { return wide; }
 std::string toOutput(const char* narrow, std::string*) { return narrow; }
 std::string toOutput(const wchar_t* wide, std::string*) {
   std::string out;
-  wideToAnsi(wide, out);
+  wideToUtf8(wide, out);
   return out;
 }
 
@@ -242,10 +243,18 @@ void formatImpl(std::basic_string<C>& out, const C* f, va_list& ap) {
   }
 }
 
+// A cut UTF-8 text ends before the character that would not fit whole.
+size_t cutPoint(const std::string& text, size_t n) {
+  if (n >= text.size()) return text.size();
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+size_t cutPoint(const std::wstring& text, size_t n) { return n < text.size() ? n : text.size(); }
+
 template <class C>
 size_t intoBuffer(C* buffer, size_t size, const std::basic_string<C>& text) {
   if (size == 0) return 0;
-  size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  size_t n = cutPoint(text, size - 1);
   std::char_traits<C>::copy(buffer, text.data(), n);
   buffer[n] = 0;
   return n;

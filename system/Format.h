@@ -11,8 +11,8 @@ namespace System {
 // Strings follow the rule of the system's formats, which differs from the C library's in wide formats:
 //   wide format:   %s, %ls, %ws = wide string;   %S, %hs = narrow string
 //   narrow format: %s, %hs = narrow string;      %S, %ls, %ws = wide string
-// (and %c / %C likewise). Narrow strings crossing into wide text are read in the ANSI code page, wide strings
-// written into narrow text are converted to it, as the log and exception texts are kept in that code page.
+// (and %c / %C likewise). Narrow strings are UTF-8, as the log and exception texts are: they are decoded when
+// they cross into wide text, and wide strings are encoded when they are written into narrow text.
 // %p prints the pointer as upper-case hex digits, zero-padded to the pointer's width, without "0x".
 // Length modifiers: hh h l ll L z j t, and I, I32, I64.
 std::wstring vformat(const wchar_t* format, va_list args);
@@ -23,7 +23,7 @@ std::wstring format(const wchar_t* format, ...);
 std::string format(const char* format, ...);
 
 // Formats into a fixed buffer of size characters, at most size - 1 of them, always terminated; a longer
-// result is cut. Returns the length written.
+// result is cut (a narrow one before the UTF-8 character that would not fit whole). Returns the length written.
 size_t vformatInto(wchar_t* buffer, size_t size, const wchar_t* format, va_list args);
 size_t vformatInto(char* buffer, size_t size, const char* format, va_list args);
 size_t formatInto(wchar_t* buffer, size_t size, const wchar_t* format, ...);

@@ -1,8 +1,6 @@
 #include "system/IniFile.h"
 
-#include <sys/stat.h>
-
-#include <cstring>
+#include <algorithm>
 #include <exception>
 
 #include "system/Color.h"
@@ -19,6 +17,25 @@ namespace {
 const std::string kEmptyName;
 const IniFile::KeyMap kEmptyKeys;
 const IniFile::VALUE kEmptyValue;
+
+// A text value decoded by its length. A NUL cannot be part of a text that is shown or passed on as a C string: it
+// is dropped rather than left to cut the text wherever it is used, and a value of nothing else is empty.
+std::wstring decodeText(const std::string& text) {
+  std::wstring value = utf8ToWide(text);
+  value.erase(std::remove(value.begin(), value.end(), L'\0'), value.end());
+  return value;
+}
+
+// "file=<path>(line N) section=<name> key=<key>", each part only when known.
+std::wstring locationText(const std::wstring& path, int32_t line, const std::string* section, const std::string* key) {
+  std::wstring out;
+  if (!path.empty()) {
+    out = L"file=" + path;
+    if (line) out += format(L"(line %d)", line);
+  }
+  if (section && key) out += L" section=" + utf8ToWide(*section) + L" key=" + utf8ToWide(*key);
+  return out;
+}
 
 [[noreturn]] void fail(const IniFile::VALUE& value, const char* place, const char* message) {
   std::wstring note = value.getErrorText();
@@ -51,13 +68,15 @@ float IniFile::VALUE::toFloat() const {
 }
 
 std::wstring IniFile::VALUE::toString() const {
-  if (text.empty())
+  std::wstring value = decodeText(text);
+  if (value.empty())
     fail(*this, "System::IniFile::VALUE::toString", "ini file parameter invalid format(UTF8) or undefined.");
-  return utf8ToWide(text);
+  return value;
 }
 
 std::wstring IniFile::VALUE::toString(const std::wstring& defaultValue) const {
-  return text.empty() ? defaultValue : utf8ToWide(text);
+  std::wstring value = decodeText(text);
+  return value.empty() ? defaultValue : value;
 }
 
 std::array<float, 4> IniFile::VALUE::toRGBA() const {
@@ -85,20 +104,14 @@ std::vector<IniFile::VALUE> IniFile::VALUE::split(const char* separators) const 
 std::wstring IniFile::VALUE::getErrorText(int32_t lineOverride) const {
   if (!store) return {};
   try {
-    std::wstring out;
-    if (!store->path_.empty()) {
-      out = L"file=" + store->path_;
-      int32_t shown = lineOverride ? lineOverride : line;
-      if (shown) out += format(L"(line %d)", shown);
-    }
+    const int32_t shown = lineOverride ? lineOverride : line;
     const VALUE* held = parent ? parent : this;
     for (const auto& [sectionName, keys] : store->sections_) {
       for (const auto& [key, value] : keys) {
-        if (&value != held) continue;
-        return out + L" section=" + utf8ToWide(sectionName) + L" key=" + utf8ToWide(key);
+        if (&value == held) return locationText(store->path_, shown, &sectionName, &key);
       }
     }
-    return out;
+    return locationText(store->path_, shown, nullptr, nullptr);
   } catch (const std::exception&) {
     return {};
   }
@@ -162,13 +175,9 @@ void IniFile::loadFile(const std::wstring& path, bool merge, bool ansi) {
   }
   std::string bytes;
   {
-    // Only regular files: a device or a pipe named as a configuration file would never end, and opening a pipe
-    // already waits for its writer, so the name is looked at before it is opened.
-    struct stat st {};
-    if (stat(wideToUtf8(expanded).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
+    // Reading opens regular files only: a device or a pipe named as a configuration file reads as missing.
     File file;
     if (!file.tryOpen(expanded, File::kRead)) return;
-    if (fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     try {
       bytes = file.readToEnd();
     } catch (const std::exception&) {
@@ -177,6 +186,7 @@ void IniFile::loadFile(const std::wstring& path, bool merge, bool ansi) {
   }
 
   KeyMap* current = nullptr;
+  const std::string* currentName = nullptr;
   bool currentNamed = false;
   int32_t lineNumber = 0;
   for (size_t position = 0; position < bytes.size();) {
@@ -191,7 +201,9 @@ void IniFile::loadFile(const std::wstring& path, bool merge, bool ansi) {
 
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       std::string name = line.substr(1, line.size() - 2);
-      current = &createSection(name);
+      auto* entry = sections_.emplace(name, KeyMap()).first;
+      current = &entry->second;
+      currentName = &entry->first;
       currentNamed = !name.empty();
       continue;
     }
@@ -202,7 +214,8 @@ void IniFile::loadFile(const std::wstring& path, bool merge, bool ansi) {
     }
     auto [entry, added] = current->emplace(line.substr(0, equal), VALUE{line.substr(equal + 1), this, nullptr, lineNumber});
     if (!added && !merge) {
-      std::wstring note = entry->second.getErrorText(lineNumber);
+      // The section and key are at hand: the text costs the same however large the store is.
+      std::wstring note = locationText(path_, lineNumber, currentName, &entry->first);
       Log::warn("System::IniFile::loadFile", L"ini file parameter duplicate key? %s", note.c_str());
     }
   }

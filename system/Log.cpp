@@ -28,9 +28,12 @@ void emitNarrow(const Type& type, const char* place, const char* format, va_list
 void emitWide(const Type& type, const char* place, const wchar_t* format, va_list args) {
   wchar_t text[kLineSize];
   vformatInto(text, kLineSize, format, args);
-  std::string ansi;
-  wideToAnsi(text, ansi);
-  globalSink.load()(type, place, ansi.c_str());
+  std::string utf8;
+  wideToUtf8(text, utf8);
+  // The converted text may be longer in bytes: it is cut as narrow texts are.
+  char narrow[kLineSize];
+  formatInto(narrow, kLineSize, "%s", utf8.c_str());
+  globalSink.load()(type, place, narrow);
 }
 
 }  // namespace
@@ -72,7 +75,7 @@ KV_LOG_MEMBER(error, errorType)
 #undef KV_LOG_MEMBER
 
 void script(const std::wstring& scriptName, const char* format, ...) {
-  std::string place = wideToAnsi(scriptName);
+  std::string place = wideToUtf8(scriptName);
   va_list args;
   va_start(args, format);
   emitNarrow(scriptType, place.c_str(), format, args);
@@ -80,7 +83,7 @@ void script(const std::wstring& scriptName, const char* format, ...) {
 }
 
 void script(const std::wstring& scriptName, const wchar_t* format, ...) {
-  std::string place = wideToAnsi(scriptName);
+  std::string place = wideToUtf8(scriptName);
   va_list args;
   va_start(args, format);
   emitWide(scriptType, place.c_str(), format, args);

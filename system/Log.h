@@ -32,8 +32,8 @@ void defaultSink(const Type& type, const char* place, const char* text);
 void formatLine(char* buffer, const char* levelName, const char* place, const char* text);
 constexpr size_t kLineSize = 1024;
 
-// The call family: place is the caller's qualified name. Narrow texts pass their bytes; wide texts are
-// converted to the ANSI code page. Texts are cut at 1023 characters.
+// The call family: place is the caller's qualified name. Narrow texts pass their bytes (UTF-8); wide texts are
+// converted to UTF-8. Texts are cut at 1023 bytes, before a character that would not fit whole.
 void verbose(const char* place, const char* format, ...);
 void verbose(const char* place, const wchar_t* format, ...);
 void info(const char* place, const char* format, ...);

@@ -13,15 +13,15 @@ namespace {
 constexpr wchar_t kReplacement = 0xFFFD;
 const char* const kAnsiCodePage = "CP932";
 
-bool isAscii(const wchar_t* text) {
-  for (; *text; ++text)
-    if (static_cast<unsigned>(*text) >= 0x80) return false;
+bool isAscii(const wchar_t* text, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (static_cast<unsigned>(text[i]) >= 0x80) return false;
   return true;
 }
 
-bool isAscii(const char* text) {
-  for (; *text; ++text)
-    if (static_cast<unsigned char>(*text) >= 0x80) return false;
+bool isAscii(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
   return true;
 }
 
@@ -41,11 +41,10 @@ class Converter {
 
 }  // namespace
 
-void utf8ToWide(const char* text, std::wstring& out) {
+void utf8ToWide(const char* text, size_t n, std::wstring& out) {
   out.clear();
   if (!text) return;
   const auto* s = reinterpret_cast<const unsigned char*>(text);
-  size_t n = std::strlen(text);
   out.reserve(n);
   size_t i = 0;
   while (i < n) {
@@ -89,10 +88,13 @@ void utf8ToWide(const char* text, std::wstring& out) {
   }
 }
 
-void wideToUtf8(const wchar_t* text, std::string& out) {
+void utf8ToWide(const char* text, std::wstring& out) { utf8ToWide(text, text ? std::strlen(text) : 0, out); }
+
+void wideToUtf8(const wchar_t* text, size_t length, std::string& out) {
   out.clear();
   if (!text) return;
-  for (; *text; ++text) {
+  out.reserve(length);
+  for (const wchar_t* end = text + length; text != end; ++text) {
     auto cp = static_cast<uint32_t>(*text);
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
     if (cp < 0x80) {
@@ -113,15 +115,16 @@ void wideToUtf8(const wchar_t* text, std::string& out) {
   }
 }
 
-void wideToAnsi(const wchar_t* text, std::string& out) {
+void wideToUtf8(const wchar_t* text, std::string& out) { wideToUtf8(text, text ? std::wcslen(text) : 0, out); }
+
+void wideToAnsi(const wchar_t* text, size_t length, std::string& out) {
   out.clear();
   if (!text) return;
-  if (isAscii(text)) {
-    for (; *text; ++text) out.push_back(static_cast<char>(*text));
+  if (isAscii(text, length)) {
+    out.assign(text, text + length);
     return;
   }
   thread_local Converter converter(kAnsiCodePage, "WCHAR_T");
-  size_t length = std::wcslen(text);
   if (!converter.ok()) {
     for (size_t i = 0; i < length; ++i) out.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
     return;
@@ -143,15 +146,16 @@ void wideToAnsi(const wchar_t* text, std::string& out) {
   }
 }
 
-void ansiToWide(const char* text, std::wstring& out) {
+void wideToAnsi(const wchar_t* text, std::string& out) { wideToAnsi(text, text ? std::wcslen(text) : 0, out); }
+
+void ansiToWide(const char* text, size_t length, std::wstring& out) {
   out.clear();
   if (!text) return;
-  if (isAscii(text)) {
-    for (; *text; ++text) out.push_back(static_cast<wchar_t>(*text));
+  if (isAscii(text, length)) {
+    out.assign(text, text + length);
     return;
   }
   thread_local Converter converter("WCHAR_T", kAnsiCodePage);
-  size_t length = std::strlen(text);
   if (!converter.ok()) {
     for (size_t i = 0; i < length; ++i)
       out.push_back(static_cast<unsigned char>(text[i]) < 0x80 ? static_cast<wchar_t>(text[i]) : kReplacement);
@@ -177,27 +181,29 @@ void ansiToWide(const char* text, std::wstring& out) {
   }
 }
 
+void ansiToWide(const char* text, std::wstring& out) { ansiToWide(text, text ? std::strlen(text) : 0, out); }
+
 std::wstring utf8ToWide(const std::string& text) {
   std::wstring out;
-  utf8ToWide(text.c_str(), out);
+  utf8ToWide(text.data(), text.size(), out);
   return out;
 }
 
 std::string wideToUtf8(const std::wstring& text) {
   std::string out;
-  wideToUtf8(text.c_str(), out);
+  wideToUtf8(text.data(), text.size(), out);
   return out;
 }
 
 std::string wideToAnsi(const std::wstring& text) {
   std::string out;
-  wideToAnsi(text.c_str(), out);
+  wideToAnsi(text.data(), text.size(), out);
   return out;
 }
 
 std::wstring ansiToWide(const std::string& text) {
   std::wstring out;
-  ansiToWide(text.c_str(), out);
+  ansiToWide(text.data(), text.size(), out);
   return out;
 }
 

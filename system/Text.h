@@ -6,13 +6,20 @@
 
 namespace System {
 
-// Texts are UTF-8 in files, wide (std::wstring, one code point per wchar_t) in memory, and the ANSI code page
-// (CP932) in the log, exception texts and legacy interfaces. None of these conversions fail: invalid input
-// becomes U+FFFD (or '?' in the ANSI code page) and an empty input gives an empty output.
+// Texts are wide in memory (std::wstring, one code point per wchar_t) and UTF-8 everywhere outside: files, the
+// log, exception texts and standard error. The ANSI code page (CP932) serves only the stored formats defined in
+// it (the legacy exchange format, legacy script files, legacy plug-ins' texts). None of these conversions fail:
+// invalid input becomes U+FFFD (or '?' in the ANSI code page) and an empty input gives an empty output. The
+// pointer forms read up to the terminating NUL; the std::string forms and the length forms convert every
+// element, NULs included.
 void utf8ToWide(const char* text, std::wstring& out);
 void wideToUtf8(const wchar_t* text, std::string& out);
 void wideToAnsi(const wchar_t* text, std::string& out);
 void ansiToWide(const char* text, std::wstring& out);
+void utf8ToWide(const char* text, size_t length, std::wstring& out);
+void wideToUtf8(const wchar_t* text, size_t length, std::string& out);
+void wideToAnsi(const wchar_t* text, size_t length, std::string& out);
+void ansiToWide(const char* text, size_t length, std::wstring& out);
 
 std::wstring utf8ToWide(const std::string& text);
 std::string wideToUtf8(const std::wstring& text);

@@ -47,7 +47,7 @@ int showError(const char* format, ...) {
   System::vformatInto(text, sizeof(text), format, args);
   va_end(args);
   System::Log::error("Dialog::showError", "show error dialog.\n%s", text);
-  return show(System::ansiToWide(text), kCaption, Platform::ModalPrompt::Icon::Error, Platform::ModalPrompt::Ok);
+  return show(System::utf8ToWide(std::string(text)), kCaption, Platform::ModalPrompt::Icon::Error, Platform::ModalPrompt::Ok);
 }
 
 int showError(const wchar_t* format, ...) {
@@ -66,7 +66,7 @@ int showErrorText(const std::wstring& text) {
 
 void showException(const std::exception& exception) {
   System::Log::error("Dialog::showException", "show exception dialog.\n%s", exception.what());
-  showExceptionText(System::ansiToWide(exception.what()));
+  showExceptionText(System::utf8ToWide(std::string(exception.what())));
 }
 
 void showExceptionText(const std::wstring& text) {

@@ -54,7 +54,7 @@ void MovementParamsManager::registerMovementParams(const std::wstring& path, boo
     }
   } catch (const std::exception& e) {
     System::ErrorReport::showError(System::format(L"Failed to register movement params. [%s]\n\n%s",
-                                                  expanded.c_str(), System::ansiToWide(e.what()).c_str()));
+                                                  expanded.c_str(), System::utf8ToWide(std::string(e.what())).c_str()));
   }
 }
 

@@ -45,7 +45,7 @@ void PaletteManager::registerPalette(const std::wstring& path) {
     insertPalette(std::move(palette));
   } catch (const std::exception& e) {
     System::ErrorReport::showError(System::format(L"Failed to register palette. [%s]\n\n%s", expanded.c_str(),
-                                                  System::ansiToWide(e.what()).c_str()));
+                                                  System::utf8ToWide(std::string(e.what())).c_str()));
   }
 }
 

@@ -118,7 +118,7 @@ void ScriptEffect::makeScriptParams(std::wstring* menuLabel, const char* default
     } catch (const std::exception& e) {
       stopped = true;
       System::Log::warn("Effect::ScriptEffect::makeScriptParams", L"script params load faild [%s]\n%s", name,
-                        System::ansiToWide(e.what()).c_str());
+                        System::utf8ToWide(std::string(e.what())).c_str());
     }
   });
   for (const Declaration& declaration : variables) resource->declarations.push_back(declaration);
@@ -556,7 +556,7 @@ void ScriptEffect::CommonResource::createShaderList() {
       map->emplace(block.name, std::move(shader));
     } catch (const std::exception& e) {
       System::Log::warn("Effect::ScriptEffect::CommonResource::createShaderList", L"script shader load faild [%s]\n%s",
-                        name.c_str(), System::ansiToWide(e.what()).c_str());
+                        name.c_str(), System::utf8ToWide(std::string(e.what())).c_str());
       break;
     }
   }

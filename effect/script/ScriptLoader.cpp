@@ -41,7 +41,7 @@ bool readEntries(const std::wstring& path, bool legacy, bool multiScript, std::v
     return true;
   } catch (const std::exception& e) {
     System::Log::warn("Effect::EffectService::loadScripts", L"failed to load script file [%s]\n%s", path.c_str(),
-                      System::ansiToWide(e.what()).c_str());
+                      System::utf8ToWide(std::string(e.what())).c_str());
     return false;
   }
 }

@@ -140,7 +140,7 @@ void OutputService::runExport(const std::shared_ptr<OutputFile>& file) {
     file->succeeded = saved;
   } catch (const std::exception& exception) {
     // The text names the failing call and its place; the user sees it in the failure box.
-    file->setFailure(System::ansiToWide(exception.what()));
+    file->setFailure(System::utf8ToWide(std::string(exception.what())));
     file->succeeded = false;
   } catch (...) {
     file->setFailure(L"unknown exception.");

@@ -58,9 +58,9 @@ class CommandTest : public EditTest {
     EXPECT_EQ(scene().undoHistory.getStepCount(), steps) << label;
     EXPECT_EQ(undo().modified, modified) << label;
   }
-  // Log texts are kept in the ANSI code page.
+  // Log texts are UTF-8.
   bool logged(const std::string& place, const std::wstring& text) {
-    return log.contains("INFO", "Edit::EditCommand::" + place, System::wideToAnsi(text));
+    return log.contains("INFO", "Edit::EditCommand::" + place, System::wideToUtf8(text));
   }
   void select(std::initializer_list<std::shared_ptr<Edit::Object>> list) {
     edit().clearSelectObject(false);

@@ -127,6 +127,12 @@ TEST_F(CommandTest, MovementsChangeForTheItemAndItsLinks) {
   x.fromString("1.0,2.0,3.0,直線移動,0");
   expectOneStep([&] { EditCommand::toggleMovementFlag(object, x, Effect::EffectItemNumber::kTwoPoint); });
   EXPECT_EQ(x.toString(), "1.0,3.0,直線移動,4");
+  // A movement with a fixed value count keeps the last value, as resizing does.
+  object->sectionOffsets = {30, 60};
+  x.fromString("1.0,2.0,3.0,4.0,直線移動,0");
+  expectOneStep([&] { EditCommand::setMovement(object, x, L"移動無し"); });
+  EXPECT_EQ(x.toString(), "4.0");
+  object->sectionOffsets = {50};
   // Settings of a movement with parameters, through the number dialog; cancelled: nothing.
   expectOneStep([&] { EditCommand::setMovement(object, position.x, L"ランダム移動"); });
   EXPECT_EQ(position.y.getMovementParams(), std::vector<double>{15.0});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <tuple>
 #include <vector>
 
@@ -115,6 +116,48 @@ TEST_F(EditTest, ScalingALengthScalesTheSectionOffsets) {
   Edit::Object plain(0, 99, -1);
   scene().scaleObjectLength(plain, 1);
   EXPECT_EQ(plain.end, 1);
+}
+
+// Lengths up to the dialog's 2,000,000,000 frames: the object stays within frame 0 .. INT32_MAX.
+TEST_F(EditTest, LengthChangesStayWithinTheFrameNumbers) {
+  enum Kind { kLength, kLengthKeepEnd, kScale };
+  constexpr int32_t kLast = INT32_MAX;
+  struct Case {
+    Kind kind;
+    int32_t start, end;
+    std::vector<int32_t> offsets;
+    int32_t length;
+    int32_t expectedStart, expectedEnd;
+  } cases[] = {
+      {kLength, 1000000000, 1000000009, {}, 2000000000, 1000000000, kLast},
+      {kScale, 1000000000, 1000000099, {50}, 2000000000, 1000000000, kLast},
+      {kLengthKeepEnd, 10, 19, {}, 2000000000, 0, 19},
+      {kLength, kLast - 9, kLast, {}, 100, kLast - 9, kLast},  // already at the last frame
+      {kScale, kLast - 9, kLast, {}, 100, kLast - 9, kLast},
+      {kScale, kLast - 9, kLast, {}, 5, kLast - 9, kLast - 5},
+  };
+  for (const Case& c : cases) {
+    edit().project.scenes.clear();
+    edit().setCurrentScene(0);
+    auto object = add(names::kImage, 0, c.start, c.end);
+    object->sectionOffsets = c.offsets;
+    {
+      auto section = edit().beginUpdateSection();
+      section.relayout = true;
+      if (c.kind == kScale) {
+        scene().scaleObjectLength(*object, c.length);
+      } else {
+        scene().setObjectLength(*object, c.length, c.kind == kLengthKeepEnd);
+      }
+    }
+    const auto row = &c - cases;
+    EXPECT_EQ(object->start, c.expectedStart) << row;
+    EXPECT_EQ(object->end, c.expectedEnd) << row;
+    for (int32_t offset : object->sectionOffsets) {
+      EXPECT_GT(offset, 0) << row;
+      EXPECT_LT(offset, object->end - object->start) << row;
+    }
+  }
 }
 
 TEST_F(EditTest, LayerRowsMoveInsertAndDelete) {

@@ -166,6 +166,13 @@ TEST_F(ProjectFileTest, SceneKeysAreCheckedAndDefaulted) {
   EXPECT_EQ(four.zoom.value, 750);
   EXPECT_EQ(four.name, L"Scene4");
   EXPECT_EQ(edit().currentScene->id, 2);
+  // A name of NUL bytes only is an empty name: the default, which a save and a reload keep.
+  const std::string nul = write("nul.kvp2", kScene0 + std::string("name=\0\0\r\n", 9));
+  ASSERT_EQ(load(nul), "");
+  EXPECT_EQ(edit().project.findScene(0)->name, L"Root");
+  edit().project.save(System::utf8ToWide(nul));
+  ASSERT_EQ(load(nul), "");
+  EXPECT_EQ(edit().project.findScene(0)->name, L"Root");
   // A scene section without its id fails the whole load.
   EXPECT_THAT(load(write("noid.kvp2", "[scene.0]\r\nvideo.width=1\r\n")), HasSubstr("ini file parameter undefined."));
   EXPECT_THAT(load(write("nowidth.kvp2", "[scene.0]\r\nscene=0\r\nvideo.width=\r\n")),

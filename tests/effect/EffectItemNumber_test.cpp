@@ -29,6 +29,12 @@ TEST_F(NumberTest, StoresStepUnitsRoundedAndClamped) {
   EXPECT_EQ(item.values[0], 0);
   item.setValueAt(5, 3);  // outside the list: nothing
   EXPECT_EQ(item.values, std::vector<int32_t>{0});
+  // Additions whose scaled product overflows to infinity reach the limit on their side.
+  kvtest::ObjectAt object(0, 30, {});
+  EXPECT_TRUE(item.addValue(EffectItemNumber::kAllPoints, object.frames(), 1e308));
+  EXPECT_EQ(item.values[0], 100000);
+  EXPECT_TRUE(item.addValue(0, object.frames(), -1e308));
+  EXPECT_EQ(item.values[0], 0);
 
   // Step 0.5: halves away from zero before clamping.
   EffectItemNumber half(items, L"h", 0.0, -10.0, 10.0, 0.5);
@@ -121,6 +127,9 @@ TEST_F(NumberTest, TextFormRoundTrips) {
       {"0.00,100.00,ランダム移動,4|7.25", "0.00,100.00,ランダム移動,4|7.25"},
       {"1.00,2.00,補間移動(時間制御),0|0.25,0.25,0.25,0.25", "1.00,2.00,補間移動(時間制御),0|0.25,0.25,0.25,0.25"},
       {"5.00,6.00,再生範囲,0", "5.00,6.00,再生範囲,0"},
+      // Products beyond the double range go to the limit on their side.
+      {"1e308", "1000.00"},
+      {"-1e308,1e308,直線移動,0", "0.00,1000.00,直線移動,0"},
   };
   for (const Case& c : cases) {
     item.fromString(c.text);

@@ -211,7 +211,7 @@ TEST_F(SectionTest, LegacyExchangeSectionsMapNamesAndSkipBadKeys) {
   EXPECT_EQ(source->seed.value, 3);
   EXPECT_EQ(log.records().size(), 1u);
   EXPECT_TRUE(log.contains("WARN", "Effect::EffectBase::loadStoSectionParameter",
-                           System::wideToAnsi(L"ini file effect parameter invalid. [テスト画像](シード)")));
+                           System::wideToUtf8(L"ini file effect parameter invalid. [テスト画像](シード)")));
 }
 
 TEST_F(SectionTest, PerEffectDefaultsApplyToNewEffectsUntilReset) {

@@ -49,24 +49,27 @@ TEST(Exception, TextsAreCutAt1023Characters) {
   EXPECT_EQ(log.records().back().text.size(), 1023u);
 }
 
-TEST(Exception, FormatNoteGoesToTheAnsiCodePage) {
+TEST(Exception, FormatNoteIsUtf8) {
   kvtest::LogCapture log;
   auto e = Ex::fromFormat("System::File::open", "failed to open file.", L"%s", L"a\u0100日.txt");
-  EXPECT_STREQ(e.what(), "failed to open file.\n\n[Note]\na?\x93\xfa.txt\n\n[Place]\nSystem::File::open()");
+  EXPECT_STREQ(e.what(), "failed to open file.\n\n[Note]\naĀ日.txt\n\n[Place]\nSystem::File::open()");
+  EXPECT_TRUE(log.contains("ERROR", "Exception", "failed to open file. in System::File::open() [aĀ日.txt]"));
 }
 
 namespace {
 volatile int zero = 0;
-int divideBy(int d) { return 10 / d; }
+// Faults on purpose, so that the processor raises them: the sanitizers must not stop the program first.
+__attribute__((no_sanitize("address", "undefined"))) int divideBy(int d) { return 10 / d; }
+__attribute__((no_sanitize("address", "undefined"))) int readNull() {
+  volatile int* p = nullptr;
+  return *p;
+}
 }  // namespace
 
 TEST(StructuredException, GuardedFaultsBecomeExceptions) {
   kvtest::LogCapture log;
   try {
-    Ex::guardedCall("table.func_read", "Test::read", [] {
-      volatile int* p = nullptr;
-      return *p;
-    });
+    Ex::guardedCall("table.func_read", "Test::read", [] { return readNull(); });
     FAIL() << "no exception";
   } catch (const std::exception& e) {
     std::string text = e.what();
@@ -90,10 +93,5 @@ TEST(StructuredException, UnknownModuleAndOrdinaryExceptionsPassThrough) {
 
 TEST(StructuredExceptionDeathTest, FaultsOutsideGuardsAreNotSwallowed) {
   Ex::guardedCall("ok", "Test::ok", [] {});  // the handlers are installed now
-  EXPECT_DEATH(
-      {
-        volatile int* p = nullptr;
-        *p = 1;
-      },
-      "");
+  EXPECT_DEATH(readNull(), "");
 }

@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 
 #include "support/LogCapture.h"
 #include "support/TestEnv.h"
@@ -80,6 +85,56 @@ TEST(File, OpenFailuresLogTheReasonAndNameThePath) {
   kvtest::writeFile(dir.file("ro"), "x");
   file.open(wide(dir.file("ro")), File::kRead);
   EXPECT_EQ(errorText([&] { file.write("y", 1); }).rfind("WriteFile() failed.", 0), 0u);
+}
+
+// Opening a FIFO must neither wait for its other end nor hand out a descriptor that reads or writes forever.
+// Should an open block all the same, the test opens the other end itself to release it, and fails.
+TEST(File, PipesAndDevicesAreNotOpenedAsFiles) {
+  kvtest::TempDir dir;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto unblocked = [&](const std::function<bool()>& call, int releaseFlags) {
+    auto result = std::async(std::launch::async, call);
+    if (result.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return !result.get();
+    // A waiting open goes on once the other end has been opened, even when it is closed again at once.
+    int other = ::open(fifo.c_str(), releaseFlags | O_NONBLOCK | O_CLOEXEC);
+    if (other >= 0) ::close(other);
+    result.get();
+    return false;
+  };
+  struct Case {
+    int mode;
+    int releaseFlags;  // the other end that releases a blocked open
+  } cases[] = {{File::kRead, O_WRONLY}, {File::kWriteExclusive, O_RDONLY}, {File::kWrite, O_RDONLY},
+               {File::kWriteOpen, O_RDONLY}};
+  for (const Case& c : cases) {
+    File file;
+    EXPECT_TRUE(unblocked([&] { return file.tryOpen(wide(fifo), c.mode); }, c.releaseFlags)) << c.mode;
+    EXPECT_FALSE(file.isOpen()) << c.mode;
+  }
+  // With a reader present a write open would succeed: still refused.
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  File writer;
+  EXPECT_FALSE(writer.tryOpen(wide(fifo), File::kWrite));
+  writer.close();
+  ::close(reader);
+
+  File file;
+  EXPECT_TRUE(unblocked(
+      [&] { return errorText([&] { file.open(wide(fifo), File::kRead); }).rfind("failed to open file.", 0) != 0; },
+      O_WRONLY));
+  EXPECT_TRUE(unblocked([&] { return File::copyFile(wide(fifo), wide(dir.file("copy"))); }, O_WRONLY));
+  EXPECT_FALSE(File::exists(wide(dir.file("copy"))));
+  // A device never ends: reading it whole would never return.
+  EXPECT_FALSE(file.tryOpen(L"/dev/zero", File::kRead));
+  // Regular files still open in every mode, and a write open leaves no non-blocking flag behind.
+  kvtest::writeFile(dir.file("plain"), "abc");
+  EXPECT_TRUE(file.tryOpen(wide(dir.file("plain")), File::kRead));
+  EXPECT_EQ(fcntl(file.handle(), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(file.readToEnd(), "abc");
+  EXPECT_TRUE(file.tryOpen(wide(dir.file("plain")), File::kWriteOpen));
+  EXPECT_EQ(fcntl(file.handle(), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(File, FindFilesMatchesCaseInsensitivelyWithTheExtensionLengthRule) {

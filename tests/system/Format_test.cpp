@@ -14,8 +14,13 @@ TEST(Format, WideFormatsTakeWideStringsForPercentS) {
 
 TEST(Format, NarrowFormatsTakeNarrowStringsForPercentS) {
   EXPECT_EQ(format("[%s] [%S] [%ls] [%hs]", "narrow", L"wide", L"wide2", "n2"), "[narrow] [wide] [wide2] [n2]");
-  // Wide text written into narrow text is converted to the ANSI code page (CP932).
-  EXPECT_EQ(format("%S", L"日"), "\x93\xfa");
+  // Narrow texts are UTF-8 both ways.
+  EXPECT_EQ(format("%S", L"日"), "\xE6\x97\xA5");
+  EXPECT_EQ(format(L"%S", "\xE6\x97\xA5"), L"日");
+  // A cut narrow text keeps whole characters only.
+  char cut[6];  // "a日" and two bytes of "本"
+  EXPECT_EQ(System::formatInto(cut, sizeof(cut), "a%S", L"日本"), 4u);
+  EXPECT_STREQ(cut, "a日");
 }
 
 TEST(Format, NumbersFollowPrintf) {

@@ -194,6 +194,20 @@ TEST(IniFile, MergeOnlyFillsWhatIsMissing) {
   for (const auto& r : log.records()) EXPECT_NE(r.level, "WARN") << r.text;
 }
 
+// Values are decoded by their length: a NUL byte cuts nothing, and a value of NULs alone reads as empty.
+TEST(IniFile, NulBytesInsideValues) {
+  LoadedStore s(std::string("[S]\nnul=\0\nmid=a\0b\xE6\x97\xA5\n", 21));
+  IniFile::SectionRef section = s.store.getSection("S");
+  EXPECT_EQ(section.getValue("nul").text, std::string(1, '\0'));
+  EXPECT_EQ(section.getValue("nul").toString(L"def"), L"def");
+  EXPECT_THROW(section.getValue("nul").toString(), std::runtime_error);
+  EXPECT_EQ(section.getValue("mid").toString(), L"ab日");
+  EXPECT_EQ(System::utf8ToWide(section.getValue("mid").text), std::wstring(L"a\0b日", 4));
+  EXPECT_EQ(System::wideToUtf8(std::wstring(L"a\0b", 3)), std::string("a\0b", 3));
+  EXPECT_EQ(System::ansiToWide(std::string("a\0\x93\xfa", 4)), std::wstring(L"a\0日", 3));
+  EXPECT_EQ(System::wideToAnsi(std::wstring(L"\0日", 2)), std::string("\0\x93\xfa", 3));
+}
+
 TEST(IniFile, AnsiFilesAreReadInTheCodePage) {
   kvtest::TempDir dir;
   kvtest::writeFile(dir.file("legacy.exo"), "[\x93\xfa\x96\x7b]\nname=\x83\x65\x83\x4c\x83\x58\x83\x67\n");

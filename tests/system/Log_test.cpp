@@ -12,9 +12,9 @@ TEST(Log, CallsFormatIntoOneRecordEach) {
   System::Log::script(L"スクリプト", "%d", 7);
   ASSERT_EQ(log.records().size(), 3u);
   EXPECT_TRUE(log.contains("INFO", "Ns::Class::method", "n=5 narrow"));
-  EXPECT_TRUE(log.contains("WARN", "Ns::Class::method", "\x93\xfa\x96\x7b x"));  // wide texts go to CP932
+  EXPECT_TRUE(log.contains("WARN", "Ns::Class::method", "日本 x"));  // wide texts go to UTF-8
   EXPECT_EQ(log.records()[2].level, "SCRIPT");
-  EXPECT_EQ(log.records()[2].place, "\x83\x58\x83\x4e\x83\x8a\x83\x76\x83\x67");
+  EXPECT_EQ(log.records()[2].place, "スクリプト");
 }
 
 TEST(Log, TextsAndLinesAreCutAt1023Characters) {
@@ -25,6 +25,12 @@ TEST(Log, TextsAndLinesAreCutAt1023Characters) {
   ASSERT_EQ(log.records().size(), 2u);
   EXPECT_EQ(log.records()[0].text.size(), 1023u);
   EXPECT_EQ(log.records()[1].text.size(), 1023u);
+  // Wide text longer in UTF-8 than the line is cut before the first character that does not fit whole.
+  System::Log::error("p", L"a%s", std::wstring(500, L'日').c_str());
+  std::string expected = "a";
+  for (int i = 0; i < 340; ++i) expected += "日";
+  ASSERT_EQ(log.records().size(), 3u);
+  EXPECT_EQ(log.records()[2].text, expected);
 
   char line[System::Log::kLineSize];
   System::Log::formatLine(line, "INFO", "place", "text");

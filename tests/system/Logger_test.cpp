@@ -80,7 +80,7 @@ TEST_F(LoggerTest, FileIsMadeOnlyForLinesAtItsLevel) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].rfind("korvane2_", 0), 0u);
   std::string text = kvtest::readFile(logFolder + "/" + files[0]);
-  EXPECT_NE(text.find("[WARN] [p] \x93\xfa\x96\x7b\n"), std::string::npos);
+  EXPECT_NE(text.find("[WARN] [p] 日本\n"), std::string::npos);  // UTF-8, as the terminal reads it
   EXPECT_NE(text.find("[ERROR] [p] second\n"), std::string::npos);
   EXPECT_EQ(text.find("below"), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);

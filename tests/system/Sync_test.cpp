@@ -30,6 +30,11 @@ TEST(SyncSemaphore, EmptyUntilSetMaxAndCreatedOnce) {
 
   semaphore.setMax(2);
   semaphore.setMax(10);  // changes nothing
+  // Releases past the maximum give back nothing, so two acquires still empty it.
+  EXPECT_FALSE(semaphore.release(1));
+  semaphore.acquire();
+  EXPECT_FALSE(semaphore.release(3));
+  EXPECT_TRUE(semaphore.release(1));
   semaphore.acquire();
   semaphore.acquire();
   Sync::Event acquired;

@@ -97,10 +97,13 @@ TEST_F(ScriptLoader, DuplicatesUnreadableFilesAndReloads) {
   EXPECT_TRUE(effectBox && movementBox);
 
   Effect::ScriptLoader::registerScriptEffect(*registry, Effect::ScriptLoader::classOf<kvtest::script::TestScriptFilter>(),
-                                             L"/nonexistent/Missing.anm2", nullptr, false, false, nullptr);
-  EXPECT_EQ(entry(L"Missing"), nullptr);
+                                             L"/nonexistent/欠落.anm2", nullptr, false, false, nullptr);
+  EXPECT_EQ(entry(L"欠落"), nullptr);
+  // The exception's text below the first line reads as the UTF-8 it is written in.
   EXPECT_TRUE(std::any_of(log.records().begin(), log.records().end(), [](const auto& r) {
-    return r.level == "WARN" && r.text.rfind("failed to load script file [/nonexistent/Missing.anm2]", 0) == 0;
+    const std::string path = "/nonexistent/欠落.anm2";
+    return r.level == "WARN" && r.text.rfind("failed to load script file [" + path + "]\n", 0) == 0 &&
+           r.text.find(path, r.text.find('\n')) != std::string::npos;
   }));
 
   writeScript("Same.anm2", "mes('edited')\n");

@@ -77,7 +77,7 @@ TEST(FontManager, RegistersFamiliesUnderTheirOlderNamesWithMenuSettings) {
     EXPECT_EQ(dejavu.order, 3);  // Beta's second upright face still took number 2
     EXPECT_EQ(beta.font->weight(), 400);  // the first face met under a name wins
     EXPECT_EQ(manager.order, 4);
-    EXPECT_TRUE(log.contains("INFO", "Media::FontManager::registerFont", System::wideToAnsi(L"register font [アルファ]*")));
+    EXPECT_TRUE(log.contains("INFO", "Media::FontManager::registerFont", System::wideToUtf8(L"register font [アルファ]*")));
     EXPECT_TRUE(log.contains("INFO", "Media::FontManager::registerFont", "register font [Beta] "));
 
     std::vector<std::wstring> byName, byOrder;

@@ -1,0 +1,44 @@
+# The sanitizer build: a build folder of its own (scripts/run-sanitizer-tests.sh) whose test programs run under
+# AddressSanitizer with its leak check and UndefinedBehaviorSanitizer. Any report ends the program with a failure:
+# undefined behaviour is not recovered from, and a leak makes the exit status non-zero.
+#
+# Only the test programs named by KV_SANITIZE_SUITES are made and registered with ctest (CI runs the system
+# program's; the script runs the system, edit, effect and media programs by default); tests/CMakeLists.txt gives
+# the media program a filter that leaves out the cases that need the GPU. The build type "Sanitize" optimises
+# lightly and keeps line tables for the reports, so the build stays within the CI time.
+option(KV_SANITIZE "Build for the sanitizer run (AddressSanitizer, leak check, UndefinedBehaviorSanitizer)" OFF)
+
+if(KV_SANITIZE)
+  set(KV_SANITIZE_SUITES kv_system_tests kv_edit_tests kv_effect_tests kv_media_tests CACHE STRING
+    "The test programs of the sanitizer build")
+  set(KV_SANITIZE_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/sanitizer/leak.supp)
+
+  set(CMAKE_C_FLAGS_SANITIZE "-O1 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -g1 -DNDEBUG")
+  set(CMAKE_EXE_LINKER_FLAGS_SANITIZE "")
+  set(CMAKE_SHARED_LINKER_FLAGS_SANITIZE "")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # The instrumentation makes GCC's flow analysis report uninitialised reads that are not there (std::regex).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(KV_SANITIZE=1)
+endif()
+
+# kv_unsanitized(<target>): a target the sanitizers cannot serve (the 32-bit builds: there is no 32-bit
+# sanitizer run time), built and linked as usual; PUBLIC, so programs linking it follow.
+function(kv_unsanitized target)
+  if(KV_SANITIZE)
+    target_compile_options(${target} PUBLIC -fno-sanitize=all)
+    target_link_options(${target} PUBLIC -fno-sanitize=all)
+  endif()
+endfunction()
+
+# kv_sanitize_without_vptr(<target>): code that calls into a library built without run-time type information
+# (glslang): the dynamic-type check would need that library's type information to link.
+function(kv_sanitize_without_vptr target)
+  if(KV_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
+endfunction()

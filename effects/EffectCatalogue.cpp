@@ -1,6 +1,7 @@
 #include "effects/EffectCatalogue.h"
 
 #include "effect/EffectService.h"
+#include "effect/script/ScriptLoader.h"
 #include "effects/audio/AudioFadeFilter.h"
 #include "effects/audio/AudioMonoFilter.h"
 #include "effects/audio/AudioVolume.h"
@@ -14,6 +15,9 @@
 #include "effects/output/MovieOutput.h"
 #include "effects/output/SimpleOutput.h"
 #include "effects/output/VideoOutput.h"
+#include "effects/script/ScriptEdit.h"
+#include "effects/script/ScriptFilter.h"
+#include "effects/script/ScriptInput.h"
 
 namespace Effect {
 namespace {
@@ -97,7 +101,7 @@ constexpr Entry kFirst[] = {
 static_assert(std::size(kFirst) == 61);
 
 constexpr Entry kLast[] = {
-    {L"スクリプト制御", nullptr},
+    {L"スクリプト制御", &add<ScriptEdit>},
     {L"並行光源(カメラ制御)", nullptr},
     {L"環境光(カメラ制御)", nullptr},
     {L"ライトブルーム(カメラ制御)", nullptr},
@@ -133,6 +137,9 @@ void EffectCatalogue::registerFirstEffects(EffectService& registry) { registerAl
 void EffectCatalogue::registerLastEffects(EffectService& registry) { registerAll(registry, kLast); }
 
 void EffectCatalogue::install(std::function<void(EffectService&)> registerScripts) {
+  // Custom objects and animation effects of script files; camera effects and scene changes come with their own
+  // classes.
+  ScriptLoader::setClasses({ScriptLoader::classOf<ScriptInput>(), ScriptLoader::classOf<ScriptFilter>(), {}, {}});
   EffectService::setCatalogue({&registerFirstEffects, std::move(registerScripts), &registerLastEffects});
 }
 

@@ -207,10 +207,9 @@ void drawObjectToTarget(const Render::ObjectTransform& transform, Render::VideoR
 // Draws the image (or the vertex list over it) with the current object's output on a copy of the context.
 void drawToFrame(LuaInstance& instance, Render::VideoRenderContext& copy, ImageHolder& image) {
   EffectBase* first = copy.object && !copy.object->effects.empty() ? copy.object->effects.front().get() : nullptr;
-  if (first != nullptr && first->kind == EffectBase::kControl) {
-    if (Effect::OutputShaderEffect* stage = isSceneChangeScript(*first)) {
-      if (copy.renderBuffer != nullptr && image) stage->drawObject(copy, *copy.renderBuffer, *image);
-    }
+  Effect::OutputShaderEffect* stage = first != nullptr ? isSceneChangeScript(*first) : nullptr;
+  if (stage != nullptr) {
+    if (copy.renderBuffer != nullptr && image) stage->drawObject(copy, *copy.renderBuffer, *image);
   } else {
     copy.outputVideo(image);
   }

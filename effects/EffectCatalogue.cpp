@@ -11,13 +11,71 @@
 #include "effects/basic/BasicInvert.h"
 #include "effects/basic/BasicMove.h"
 #include "effects/basic/BasicScale.h"
+#include "effects/figure/FigureLoad.h"
+#include "effects/camera/CameraControl.h"
+#include "effects/camera/CameraLight.h"
+#include "effects/camera/CameraLightAmbient.h"
+#include "effects/camera/CameraLightBloom.h"
+#include "effects/camera/CameraOption.h"
+#include "effects/camera/CameraScript.h"
+#include "effects/camera/MaterialSetting.h"
+#include "effects/group/GroupAudioControl.h"
+#include "effects/group/GroupControl.h"
+#include "effects/group/PartEffect.h"
+#include "effects/blur/BlurDirectionFilter.h"
+#include "effects/blur/BlurFilter.h"
+#include "effects/blur/BokashiFilter.h"
+#include "effects/blur/BokehFilter.h"
+#include "effects/blur/BorderBlurFilter.h"
+#include "effects/color/ColorChangeFilter.h"
+#include "effects/color/ColorFilter.h"
+#include "effects/color/GradationFilter.h"
+#include "effects/color/MonochromeFilter.h"
+#include "effects/key/ChromaKeyFilter.h"
+#include "effects/key/ColorKeyFilter.h"
+#include "effects/key/EdgeFilter.h"
+#include "effects/key/LuminanceKeyFilter.h"
+#include "effects/light/BloomFilter.h"
+#include "effects/light/ColorShiftFilter.h"
+#include "effects/light/DiffusionFilter.h"
+#include "effects/light/FlashFilter.h"
+#include "effects/light/GlowFilter.h"
+#include "effects/light/LightFilter.h"
+#include "effects/clip/AngleClipFilter.h"
+#include "effects/clip/ClipFilter.h"
+#include "effects/clip/LineClipFilter.h"
+#include "effects/clip/MaskFilter.h"
+#include "effects/decoration/BevelFilter.h"
+#include "effects/decoration/BorderFilter.h"
+#include "effects/decoration/DropShadowFilter.h"
+#include "effects/deformation/DisplacementFilter.h"
+#include "effects/deformation/PolarFilter.h"
+#include "effects/deformation/RasterFilter.h"
+#include "effects/deformation/ResizeFilter.h"
+#include "effects/deformation/RippleFilter.h"
+#include "effects/layout/FadeFilter.h"
+#include "effects/layout/ImageLoop.h"
+#include "effects/layout/ObjectDivide.h"
+#include "effects/layout/QuakeFilter.h"
+#include "effects/layout/TempDraw.h"
+#include "effects/layout/WipeFilter.h"
 #include "effects/output/AudioOutput.h"
 #include "effects/output/MovieOutput.h"
+#include "effects/output/ParticleOutput.h"
 #include "effects/output/SimpleOutput.h"
+#include "effects/processing/DeinterlaceFilter.h"
+#include "effects/processing/MosaicFilter.h"
+#include "effects/processing/NoiseFilter.h"
+#include "effects/processing/NoiseReductionFilter.h"
+#include "effects/processing/ShapeFilter.h"
 #include "effects/output/VideoOutput.h"
 #include "effects/script/ScriptEdit.h"
 #include "effects/script/ScriptFilter.h"
 #include "effects/script/ScriptInput.h"
+#include "effects/text/TextInput.h"
+#include "effects/waveform/WaveImageInput.h"
+#include "effects/transition/SceneChange.h"
+#include "effects/transition/SceneChangeScript.h"
 
 namespace Effect {
 namespace {
@@ -39,8 +97,8 @@ constexpr Entry kFirst[] = {
     {L"動画ファイル", nullptr},
     {L"画像ファイル", nullptr},
     {L"音声ファイル", nullptr},
-    {L"テキスト", nullptr},
-    {L"図形", nullptr},
+    {L"テキスト", &add<TextInput>},
+    {L"図形", &add<FigureLoad>},
     {L"シーン", nullptr},
     {L"フレームバッファ", nullptr},
     {L"直前オブジェクト", nullptr},
@@ -48,65 +106,65 @@ constexpr Entry kFirst[] = {
     {L"音声再生", &add<AudioOutput>},
     {L"映像再生", &add<MovieOutput>},
     {L"基本出力", &add<SimpleOutput>},
-    {L"パーティクル出力", nullptr},
-    {L"部分フィルタ", nullptr},
-    {L"グループ制御", nullptr},
-    {L"グループ制御(音声)", nullptr},
-    {L"カメラ制御", nullptr},
-    {L"音声波形表示", nullptr},
-    {L"色調補正", nullptr},
-    {L"グラデーション", nullptr},
-    {L"単色化", nullptr},
-    {L"特定色域変換", nullptr},
-    {L"クリッピング", nullptr},
-    {L"斜めクリッピング", nullptr},
-    {L"扇クリッピング", nullptr},
-    {L"マスク", nullptr},
-    {L"ぼかし", nullptr},
-    {L"レンズブラー", nullptr},
-    {L"放射ブラー", nullptr},
-    {L"方向ブラー", nullptr},
-    {L"境界ぼかし", nullptr},
-    {L"グロー", nullptr},
-    {L"発光", nullptr},
-    {L"閃光", nullptr},
-    {L"拡散光", nullptr},
-    {L"ライト", nullptr},
-    {L"色ずれ", nullptr},
-    {L"縁取り", nullptr},
-    {L"ドロップシャドウ", nullptr},
-    {L"凸エッジ", nullptr},
-    {L"クロマキー", nullptr},
-    {L"ルミナンスキー", nullptr},
-    {L"カラーキー", nullptr},
-    {L"エッジ抽出", nullptr},
-    {L"波紋", nullptr},
-    {L"ラスター", nullptr},
-    {L"極座標変換", nullptr},
-    {L"ディスプレイスメントマップ", nullptr},
-    {L"リサイズ", nullptr},
-    {L"シャープ", nullptr},
-    {L"ノイズ除去", nullptr},
-    {L"インターレース解除", nullptr},
-    {L"ノイズ", nullptr},
-    {L"モザイク", nullptr},
-    {L"オフスクリーン描画", nullptr},
-    {L"画像ループ", nullptr},
-    {L"オブジェクト分割", nullptr},
-    {L"フェード", nullptr},
-    {L"ワイプ", nullptr},
-    {L"シーンチェンジ", nullptr},
-    {L"振動", nullptr},
+    {L"パーティクル出力", &add<ParticleOutput>},
+    {L"部分フィルタ", &add<PartEffect>},
+    {L"グループ制御", &add<GroupControl>},
+    {L"グループ制御(音声)", &add<GroupAudioControl>},
+    {L"カメラ制御", &add<CameraControl>},
+    {L"音声波形表示", &add<WaveImageInput>},
+    {L"色調補正", &add<ColorFilter>},
+    {L"グラデーション", &add<GradationFilter>},
+    {L"単色化", &add<MonochromeFilter>},
+    {L"特定色域変換", &add<ColorChangeFilter>},
+    {L"クリッピング", &add<ClipFilter>},
+    {L"斜めクリッピング", &add<LineClipFilter>},
+    {L"扇クリッピング", &add<AngleClipFilter>},
+    {L"マスク", &add<MaskFilter>},
+    {L"ぼかし", &add<BokashiFilter>},
+    {L"レンズブラー", &add<BokehFilter>},
+    {L"放射ブラー", &add<BlurFilter>},
+    {L"方向ブラー", &add<BlurDirectionFilter>},
+    {L"境界ぼかし", &add<BorderBlurFilter>},
+    {L"グロー", &add<GlowFilter>},
+    {L"発光", &add<BloomFilter>},
+    {L"閃光", &add<FlashFilter>},
+    {L"拡散光", &add<DiffusionFilter>},
+    {L"ライト", &add<LightFilter>},
+    {L"色ずれ", &add<ColorShiftFilter>},
+    {L"縁取り", &add<BorderFilter>},
+    {L"ドロップシャドウ", &add<DropShadowFilter>},
+    {L"凸エッジ", &add<BevelFilter>},
+    {L"クロマキー", &add<ChromaKeyFilter>},
+    {L"ルミナンスキー", &add<LuminanceKeyFilter>},
+    {L"カラーキー", &add<ColorKeyFilter>},
+    {L"エッジ抽出", &add<EdgeFilter>},
+    {L"波紋", &add<RippleFilter>},
+    {L"ラスター", &add<RasterFilter>},
+    {L"極座標変換", &add<PolarFilter>},
+    {L"ディスプレイスメントマップ", &add<DisplacementFilter>},
+    {L"リサイズ", &add<ResizeFilter>},
+    {L"シャープ", &add<ShapeFilter>},
+    {L"ノイズ除去", &add<NoiseReductionFilter>},
+    {L"インターレース解除", &add<DeinterlaceFilter>},
+    {L"ノイズ", &add<NoiseFilter>},
+    {L"モザイク", &add<MosaicFilter>},
+    {L"オフスクリーン描画", &add<TempDraw>},
+    {L"画像ループ", &add<ImageLoop>},
+    {L"オブジェクト分割", &add<ObjectDivide>},
+    {L"フェード", &add<FadeFilter>},
+    {L"ワイプ", &add<WipeFilter>},
+    {L"シーンチェンジ", &add<SceneChange>},
+    {L"振動", &add<QuakeFilter>},
 };
 static_assert(std::size(kFirst) == 61);
 
 constexpr Entry kLast[] = {
     {L"スクリプト制御", &add<ScriptEdit>},
-    {L"並行光源(カメラ制御)", nullptr},
-    {L"環境光(カメラ制御)", nullptr},
-    {L"ライトブルーム(カメラ制御)", nullptr},
-    {L"材質設定(カメラ制御)", nullptr},
-    {L"カメラ制御オプション", nullptr},
+    {L"並行光源(カメラ制御)", &add<CameraLight>},
+    {L"環境光(カメラ制御)", &add<CameraLightAmbient>},
+    {L"ライトブルーム(カメラ制御)", &add<CameraLightBloom>},
+    {L"材質設定(カメラ制御)", &add<MaterialSetting>},
+    {L"カメラ制御オプション", &add<CameraOption>},
     {L"座標", &add<BasicMove>},
     {L"拡大率", &add<BasicScale>},
     {L"透明度", &add<BasicAlpha>},
@@ -136,10 +194,17 @@ void EffectCatalogue::registerFirstEffects(EffectService& registry) { registerAl
 
 void EffectCatalogue::registerLastEffects(EffectService& registry) { registerAll(registry, kLast); }
 
+void EffectCatalogue::installScriptClasses() {
+  ScriptLoader::Classes classes;
+  classes.input = ScriptLoader::classOf<ScriptInput>();
+  classes.filter = ScriptLoader::classOf<ScriptFilter>();
+  classes.camera = ScriptLoader::classOf<CameraScript>();
+  classes.sceneChange = ScriptLoader::classOf<SceneChangeScript>();
+  ScriptLoader::setClasses(std::move(classes));
+}
+
 void EffectCatalogue::install(std::function<void(EffectService&)> registerScripts) {
-  // Custom objects and animation effects of script files; camera effects and scene changes come with their own
-  // classes.
-  ScriptLoader::setClasses({ScriptLoader::classOf<ScriptInput>(), ScriptLoader::classOf<ScriptFilter>(), {}, {}});
+  installScriptClasses();
   EffectService::setCatalogue({&registerFirstEffects, std::move(registerScripts), &registerLastEffects});
 }
 

@@ -63,8 +63,6 @@ inline constexpr int kSamplerLinearClamp = Shader::SamplerStateList::kLinearClam
 inline constexpr int kFill = List::kColorFill;              // the fill shader: [color]
 inline constexpr int kTexturedCopy = List::kSampledCopy;    // sampler 0 at the texture coordinate
 inline constexpr int kResample = List::kResample;           // [inverseRatio]: footprint sampling
-inline constexpr int kReduceVertical = List::kReduceVertical;      // [step, offset]
-inline constexpr int kReduceHorizontal = List::kReduceHorizontal;  // [step, offset]
 
 // Blend states by the role the filters name them with.
 using Blend = Shader::BlendStateList;

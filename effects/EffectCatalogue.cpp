@@ -69,6 +69,9 @@
 #include "effects/processing/NoiseReductionFilter.h"
 #include "effects/processing/ShapeFilter.h"
 #include "effects/output/VideoOutput.h"
+#include "effects/script/ScriptEdit.h"
+#include "effects/script/ScriptFilter.h"
+#include "effects/script/ScriptInput.h"
 #include "effects/text/TextInput.h"
 #include "effects/waveform/WaveImageInput.h"
 #include "effects/transition/SceneChange.h"
@@ -156,7 +159,7 @@ constexpr Entry kFirst[] = {
 static_assert(std::size(kFirst) == 61);
 
 constexpr Entry kLast[] = {
-    {L"スクリプト制御", nullptr},
+    {L"スクリプト制御", &add<ScriptEdit>},
     {L"並行光源(カメラ制御)", &add<CameraLight>},
     {L"環境光(カメラ制御)", &add<CameraLightAmbient>},
     {L"ライトブルーム(カメラ制御)", &add<CameraLightBloom>},
@@ -193,6 +196,8 @@ void EffectCatalogue::registerLastEffects(EffectService& registry) { registerAll
 
 void EffectCatalogue::installScriptClasses() {
   ScriptLoader::Classes classes;
+  classes.input = ScriptLoader::classOf<ScriptInput>();
+  classes.filter = ScriptLoader::classOf<ScriptFilter>();
   classes.camera = ScriptLoader::classOf<CameraScript>();
   classes.sceneChange = ScriptLoader::classOf<SceneChangeScript>();
   ScriptLoader::setClasses(std::move(classes));

@@ -557,6 +557,10 @@ void ScriptEffect::CommonResource::createShaderList() {
     } catch (const std::exception& e) {
       System::Log::warn("Effect::ScriptEffect::CommonResource::createShaderList", L"script shader load faild [%s]\n%s",
                         name.c_str(), System::utf8ToWide(std::string(e.what())).c_str());
+      // Kept so that a script calling the block learns why it is missing.
+      Shader failed;
+      failed.error = "script shader load failed. name=" + block.name + "\n" + e.what();
+      map->emplace(block.name, std::move(failed));
       break;
     }
   }
@@ -588,6 +592,12 @@ std::shared_ptr<Media::ComputeShader> ScriptEffect::CommonResource::getComputeSh
   const std::shared_ptr<const ShaderMap> map = shaderMap();
   auto found = map->find(shaderName);
   return found == map->end() ? nullptr : found->second.compute;
+}
+
+std::string ScriptEffect::CommonResource::getShaderError(const std::string& shaderName) {
+  const std::shared_ptr<const ShaderMap> map = shaderMap();
+  auto found = map->find(shaderName);
+  return found == map->end() ? std::string() : found->second.error;
 }
 
 }  // namespace Effect

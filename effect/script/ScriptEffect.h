@@ -69,6 +69,8 @@ class ScriptEffect : public EffectBase, public Plugin::ScriptInstance {
     // The compiled shader of that name and kind, or none; the shaders are compiled on first use.
     std::shared_ptr<Media::PixelShader> getPixelShader(const std::string& name);
     std::shared_ptr<Media::ComputeShader> getComputeShader(const std::string& name);
+    // The compiler's message for the block of that name when it failed to compile; empty otherwise.
+    std::string getShaderError(const std::string& name);
     // Compiles the section's shader blocks, in order, until one fails (logged; those before it stay).
     void createShaderList();
     // Forgets the compiled shaders (a reload); the next use compiles them again.
@@ -78,6 +80,7 @@ class ScriptEffect : public EffectBase, public Plugin::ScriptInstance {
     struct Shader {
       std::shared_ptr<Media::PixelShader> pixel;
       std::shared_ptr<Media::ComputeShader> compute;
+      std::string error;
     };
     using ShaderMap = std::unordered_map<std::string, Shader>;
     std::shared_ptr<const ShaderMap> shaderMap();

@@ -1,5 +1,9 @@
 #include "plugin/script/ScriptApi.h"
 
+#include "system/Format.h"
+
+#include "plugin/script/ScriptBufferFunctions.h"
+#include "plugin/script/ScriptDrawFunctions.h"
 #include "plugin/script/ScriptGlobalFunctions.h"
 #include "plugin/script/ScriptObjectFunctions.h"
 
@@ -18,6 +22,7 @@ const Platform::LuaReg* ScriptApi::globalFunctions() {
       {"rand", &function<&G::rand>},
       {"rotation", &function<&G::rotation>},
       {"debug_print", &function<&G::debugPrint>},
+      {"setfont", &function<&ScriptDrawFunctions::setfont>},
       {nullptr, nullptr},
   };
   return table;
@@ -26,6 +31,8 @@ const Platform::LuaReg* ScriptApi::globalFunctions() {
 const Platform::LuaReg* ScriptApi::objectFunctions() {
   using G = ScriptGlobalFunctions;
   using O = ScriptObjectFunctions;
+  using B = ScriptBufferFunctions;
+  using D = ScriptDrawFunctions;
   static const Platform::LuaReg table[] = {
       {"getpoint", &function<&O::getpoint>},
       {"mes", &function<&G::mes>},
@@ -41,6 +48,18 @@ const Platform::LuaReg* ScriptApi::objectFunctions() {
       {"putpixeldata", &function<&G::unsupported>},
       {"filter", &function<&G::unsupported>},
       {"getinfo", &function<&G::getinfo>},
+      {"pixeloption", &function<&B::pixeloption>},
+      {"getpixel", &function<&B::getpixel>},
+      {"copybuffer", &function<&B::copybuffer>},
+      {"clearbuffer", &function<&B::clearbuffer>},
+      {"pixelshader", &function<&B::pixelshader>},
+      {"computeshader", &function<&B::computeshader>},
+      {"load", &function<&D::load>},
+      {"draw", &function<&D::draw>},
+      {"drawpoly", &function<&D::drawpoly>},
+      {"setfont", &function<&D::setfont>},
+      {"setoption", &function<&D::setoption>},
+      {"getoption", &function<&D::getoption>},
       {nullptr, nullptr},
   };
   return table;
@@ -49,6 +68,41 @@ const Platform::LuaReg* ScriptApi::objectFunctions() {
 ScriptApi::Hooks& ScriptApi::hooks() {
   static Hooks value;
   return value;
+}
+
+namespace {
+
+[[noreturn]] void badArgument(LuaInstance& instance, Platform::LuaState* state, int index, const char* function,
+                              const char* expected) {
+  const int type = instance.api().type(state, index);
+  throw LuaError(System::format("bad argument #%d to '%s' (%s expected, got %s)", index, function, expected,
+                                type == Platform::LuaLibrary::kTypeNone ? "no value"
+                                                                        : Platform::LuaLibrary::typeName(type)));
+}
+
+}  // namespace
+
+const char* ScriptApi::checkString(LuaInstance& instance, Platform::LuaState* state, int index, size_t* length,
+                                   const char* function) {
+  if (instance.api().isString(state, index) == 0) badArgument(instance, state, index, function, "string");
+  return instance.api().toLString(state, index, length);
+}
+
+std::string ScriptApi::checkText(LuaInstance& instance, Platform::LuaState* state, int index, const char* function) {
+  size_t length = 0;
+  const char* text = checkString(instance, state, index, &length, function);
+  return std::string(text, length);
+}
+
+double ScriptApi::checkNumber(LuaInstance& instance, Platform::LuaState* state, int index, const char* function) {
+  if (instance.api().isNumber(state, index) == 0) badArgument(instance, state, index, function, "number");
+  return instance.api().toNumber(state, index);
+}
+
+Platform::LuaInteger ScriptApi::checkInteger(LuaInstance& instance, Platform::LuaState* state, int index,
+                                             const char* function) {
+  if (instance.api().isNumber(state, index) == 0) badArgument(instance, state, index, function, "number");
+  return instance.api().toInteger(state, index);
 }
 
 void ScriptApi::pushText(LuaInstance& instance, Platform::LuaState* state, const std::string& text) {

@@ -7,8 +7,13 @@
 #include "platform/lua/LuaLibrary.h"
 #include "plugin/script/LuaInstance.h"
 
+namespace Edit {
+class Object;
+}  // namespace Edit
+
 namespace Media {
 class AudioBuffer;
+class ImageBuffer;
 }  // namespace Media
 
 namespace Render {
@@ -40,8 +45,15 @@ class ScriptApi {
     return LuaInstance::finishStep(instance->api(), state, result);
   }
 
-  // What the API asks of services built elsewhere. Not installed: no export is running, and no file's sound
-  // can be read (getaudio on a file then returns nothing).
+  // The camera values scripts read and write through obj.getoption / obj.setoption "camera_param".
+  struct CameraParam {
+    double x = 0, y = 0, z = 0, d = 0, tx = 0, ty = 0, tz = 0, rz = 0, ux = 0, uy = 0, uz = 0;
+  };
+
+  // What the API asks of services built elsewhere. Not installed: no export is running, no file's sound can be
+  // read (getaudio on a file then returns nothing), pictures and movie frames are read straight from their
+  // files for each call, file types are told by a fixed list of extensions, and no camera control takes
+  // script values ("no camera control").
   struct Hooks {
     std::function<bool()> isSaving;
     // The samples of a sound file at the scene's audio rate: `count` samples from `position` (samples from the
@@ -49,8 +61,31 @@ class ScriptApi {
     std::function<std::shared_ptr<Media::AudioBuffer>(const std::wstring& path, int64_t position, int32_t count,
                                                       int32_t rate)>
         readAudio;
+    // The image cache: the picture of an image file (index 0), or null when it cannot be read.
+    std::function<std::shared_ptr<Media::ImageBuffer>(const std::wstring& path)> loadImage;
+    // The image cache: the frame of a movie file at a time in seconds, or null.
+    std::function<std::shared_ptr<Media::ImageBuffer>(const std::wstring& path, double seconds)> loadMovieFrame;
+    // The input service: a movie file's length in seconds, 0 when it cannot be opened.
+    std::function<double(const std::wstring& path)> movieLength;
+    // The input service: whether it maps the file's extension to image readers, or to video readers.
+    std::function<bool(const std::wstring& path)> isImageFile;
+    std::function<bool(const std::wstring& path)> isVideoFile;
+    // The camera control effect of a camera control object: its script values read or written; false when the
+    // object's first effect is no camera control.
+    std::function<bool(Edit::Object& camera, CameraParam& param)> getCameraParam;
+    std::function<bool(Edit::Object& camera, const CameraParam& param)> setCameraParam;
   };
   static Hooks& hooks();
+
+  // Argument reads that raise the run time's own argument error texts as a LuaError, so a body that already
+  // holds objects with destructors never sees a long jump: a string (or a number, converted), a number (or a
+  // numeric string), an integer likewise.
+  static const char* checkString(LuaInstance& instance, Platform::LuaState* state, int index, size_t* length,
+                                 const char* function);
+  static std::string checkText(LuaInstance& instance, Platform::LuaState* state, int index, const char* function);
+  static double checkNumber(LuaInstance& instance, Platform::LuaState* state, int index, const char* function);
+  static Platform::LuaInteger checkInteger(LuaInstance& instance, Platform::LuaState* state, int index,
+                                           const char* function);
 
   // Pushes a UTF-8 text (which may hold any byte).
   static void pushText(LuaInstance& instance, Platform::LuaState* state, const std::string& text);

@@ -67,9 +67,9 @@ class ScriptPluginInstance {
   virtual void setFieldBoolean(const char* name, bool value);
 
   // Takes ownership of the image (may be null), deleting the one it replaces.
-  void setObjectImage(ImageHolder image);
+  virtual void setObjectImage(ImageHolder image);
   // The image the script left, handed to the creator.
-  ImageHolder takeObjectImage();
+  virtual ImageHolder takeObjectImage();
 
   // The running effect, its video context, movement, item and target section; each throws "not effect
   // script." or "not movement script." at its own name when the instance runs for the other kind.

@@ -10,6 +10,12 @@
 #include "effects/basic/BasicInvert.h"
 #include "effects/basic/BasicMove.h"
 #include "effects/basic/BasicScale.h"
+#include "effects/media/AudioLoad.h"
+#include "effects/media/BeforeObjectLoad.h"
+#include "effects/media/FrameLoad.h"
+#include "effects/media/ImageLoad.h"
+#include "effects/media/MovieLoad.h"
+#include "effects/media/SceneLoad.h"
 #include "effects/output/AudioOutput.h"
 #include "effects/output/MovieOutput.h"
 #include "effects/output/SimpleOutput.h"
@@ -32,14 +38,14 @@ struct Entry {
 };
 
 constexpr Entry kFirst[] = {
-    {L"動画ファイル", nullptr},
-    {L"画像ファイル", nullptr},
-    {L"音声ファイル", nullptr},
+    {L"動画ファイル", &add<MovieLoad>},
+    {L"画像ファイル", &add<ImageLoad>},
+    {L"音声ファイル", &add<AudioLoad>},
     {L"テキスト", nullptr},
     {L"図形", nullptr},
-    {L"シーン", nullptr},
-    {L"フレームバッファ", nullptr},
-    {L"直前オブジェクト", nullptr},
+    {L"シーン", &add<SceneLoad>},
+    {L"フレームバッファ", &add<FrameLoad>},
+    {L"直前オブジェクト", &add<BeforeObjectLoad>},
     {L"標準描画", &add<VideoOutput>},
     {L"音声再生", &add<AudioOutput>},
     {L"映像再生", &add<MovieOutput>},

@@ -146,6 +146,18 @@ std::unique_ptr<Media::AudioBlockBuffer> AudioCache::readAudio(const std::wstrin
     float sumLeft = 0.0f;
     float sumRight = 0.0f;
     while (t > 0) {
+      // The next block is fetched when a sample of it is needed: a block that cannot be had silences what follows
+      // it, not the last sample before it.
+      if (current >= static_cast<uint32_t>(c)) {
+        block = getBlock(path, scene, ++blockIndex);
+        current = 0;
+        if (!block) {
+          // The rest is silence; what was read still runs backwards for a negative speed.
+          if (speed < 0) reverseFirst(*result, j);
+          return result;
+        }
+        bind();
+      }
       const int64_t take = std::min(t, remaining);
       // A block shorter than a second reads as silence after its last sample.
       const float l = current < held ? left[current] : 0.0f;
@@ -163,16 +175,6 @@ std::unique_ptr<Media::AudioBlockBuffer> AudioCache::readAudio(const std::wstrin
       if (remaining == 0) {
         ++current;
         remaining = d;
-        if (current >= static_cast<uint32_t>(c)) {
-          block = getBlock(path, scene, ++blockIndex);
-          current = 0;
-          if (!block) {
-            // The rest is silence; what was read still runs backwards for a negative speed.
-            if (speed < 0) reverseFirst(*result, j);
-            return result;
-          }
-          bind();
-        }
       }
     }
     outLeft[j] = sumLeft;

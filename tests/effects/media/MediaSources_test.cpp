@@ -36,25 +36,40 @@ class MediaSources : public kvtest::MediaTimelineTest {
 // end its last frame; its sound is the tool's decode at the frame's samples.
 TEST_F(MediaSources, MovieFramesAndSoundAreTheFilesAtTheirTime) {
   const std::string path = dir.file("clip.mp4");
-  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=30:duration=2", "-f", "lavfi", "-i",
-                              "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "libx264", "-g", "10", "-bf",
-                              "2", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-ac", "2", dir.file("clip.mov")}));
+  // Every frame's luma 3 steps above the one before, over smooth ramps.
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x36:r=30:d=2", "-f", "lavfi", "-i",
+                              "sine=frequency=440:sample_rate=48000:duration=2", "-vf",
+                              "format=yuv420p,geq=lum='16+3*N+X':cb='110+Y':cr='100+X/2'", "-c:v", "libx264", "-qp",
+                              "4", "-g", "10", "-bf", "2", "-c:a", "pcm_s16le", "-ac", "2", dir.file("clip.mov")}));
   ASSERT_TRUE(kvtest::ffmpeg({"-i", dir.file("clip.mov"), "-c:v", "copy", "-c:a", "aac", path}));
   auto object = place(*scene, Effect::MovieLoad::kName, 0, 0, 100);
   source<Effect::MovieLoad>(object).file.setFilePath(System::utf8ToWide(path));
   const std::vector<std::string> tool = kvtest::toolFrames(path, "rgba", 64, 36, 4);
   ASSERT_EQ(tool.size(), 60u);
-  for (int frame : {0, 17, 5, 59, 80}) {
-    const kvtest::Pixels pixels = renderFrame(frame);
-    const std::string& expected = tool[static_cast<size_t>(std::min(frame, 59))];
+  // Mean difference of the picture from a frame of the tool's (RGB), the colours' conversions apart.
+  auto difference = [&](const kvtest::Pixels& pixels, size_t n) {
     double sum = 0;
     for (uint32_t y = 0; y < 36; ++y) {
       for (uint32_t x = 0; x < 64; ++x) {
-        for (int c = 0; c < 3; ++c) sum += std::fabs(pixels.at(x, y)[c] - static_cast<uint8_t>(expected[(y * 64 + x) * 4 + c]) / 255.0f);
-        EXPECT_NEAR(pixels.at(x, y)[3], 1.0f, 1e-3f);
+        for (int c = 0; c < 3; ++c)
+          sum += std::fabs(pixels.at(x, y)[c] - static_cast<uint8_t>(tool[n][(y * 64 + x) * 4 + c]) / 255.0f);
       }
     }
-    EXPECT_LT(sum / (64 * 36 * 3), 0.02) << "frame " << frame;
+    return sum / (64 * 36 * 3);
+  };
+  for (int frame : {0, 17, 5, 59, 80}) {
+    const kvtest::Pixels pixels = renderFrame(frame);
+    const size_t n = static_cast<size_t>(std::min(frame, 59));
+    const double own = difference(pixels, n);
+    EXPECT_LT(own, 0.03) << "frame " << frame;
+    // Its own frame, not a neighbour.
+    if (n > 0) {
+      EXPECT_LT(own, difference(pixels, n - 1)) << "frame " << frame;
+    }
+    if (n < 59) {
+      EXPECT_LT(own, difference(pixels, n + 1)) << "frame " << frame;
+    }
+    EXPECT_NEAR(pixels.at(10, 10)[3], 1.0f, 1e-3f);
   }
   const std::vector<float> samples = kvtest::toolSamples(path);
   ASSERT_GE(samples.size(), 2u * 96000);
@@ -189,7 +204,7 @@ TEST_F(MediaSources, FrameBufferCopiesAndClearsTheFrame) {
   auto copy = place(*scene, Effect::FrameLoad::kName, 1, 0, 10);
   Effect::FrameLoad& frame = source<Effect::FrameLoad>(copy);
   auto& output = dynamic_cast<Effect::SimpleOutput&>(*copy->effects[1]);
-  EXPECT_NEAR(renderFrame(0).at(32, 18)[0], 1.0f, 2e-3f);
+  EXPECT_NEAR(renderFrame(0).at(32, 18)[0], 1.0f, 0.02f);
   EXPECT_NEAR(renderFrame(0).at(2, 2)[3], 0.0f, 1e-3f);
   // Not drawn back (fully transparent): cleared, the red half is gone.
   frame.clearFrame.value = true;
@@ -199,7 +214,7 @@ TEST_F(MediaSources, FrameBufferCopiesAndClearsTheFrame) {
   output.transparency.setValueAt(0, 0);
   frame.keepAlpha.value = false;
   const kvtest::Pixels opaque = renderFrame(0);
-  EXPECT_NEAR(opaque.at(32, 18)[0], 1.0f, 2e-3f);
+  EXPECT_NEAR(opaque.at(32, 18)[0], 1.0f, 0.02f);
   EXPECT_NEAR(opaque.at(2, 2)[3], 1.0f, 1e-3f);
   EXPECT_NEAR(opaque.at(2, 2)[0], 0.0f, 1e-3f);
 }

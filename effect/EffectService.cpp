@@ -123,6 +123,50 @@ bool EffectService::insertMovement(const std::shared_ptr<MovementBase>& movement
   return true;
 }
 
+std::shared_ptr<EffectBase> EffectService::registerPrototype(
+    const std::function<std::shared_ptr<EffectBase>()>& make, const std::type_info& type) {
+  try {
+    std::shared_ptr<EffectBase> prototype = make();
+    const int32_t index = takeRegistrationIndex();
+    if (!insertEffect(prototype, index)) return {};
+    return prototype;
+  } catch (const std::exception& e) {
+    reportFailure("Failed to register effect. [%s]\n\n%s", type, e.what());
+    return {};
+  }
+}
+
+std::shared_ptr<MovementBase> EffectService::registerMovementPrototype(
+    const std::function<std::shared_ptr<MovementBase>()>& make, const std::type_info& type) {
+  try {
+    std::shared_ptr<MovementBase> movement = make();
+    const int32_t index = takeRegistrationIndex();
+    if (!insertMovement(movement, index)) return {};
+    return movement;
+  } catch (const std::exception& e) {
+    reportFailure("Failed to register movement. [%s]\n\n%s", type, e.what());
+    return {};
+  }
+}
+
+EffectDefine* EffectService::lookupEffect(const std::wstring& name) const {
+  auto found = effects.find(name);
+  return found == effects.end() ? nullptr : found->second.get();
+}
+
+MovementDefine* EffectService::lookupMovement(const std::wstring& name) const {
+  auto found = movements.find(name);
+  return found == movements.end() ? nullptr : found->second.get();
+}
+
+void EffectService::forEachEffect(const std::function<void(EffectDefine& entry)>& visit) const {
+  for (const auto& [name, entry] : effects) visit(*entry);
+}
+
+void EffectService::forEachMovement(const std::function<void(MovementDefine& entry)>& visit) const {
+  for (const auto& [name, entry] : movements) visit(*entry);
+}
+
 void EffectService::reportFailure(const char* format, const std::type_info& type, const char* what) {
   System::ErrorReport::showError(System::ansiToWide(System::format(format, typeNameOf(type).c_str(), what)));
 }

@@ -71,6 +71,19 @@ class EffectService {
     }
   }
 
+  // Registers a prototype the caller makes (one per script section, each with its own display name). Failures
+  // are shown as registerEffect shows them, the class named by `type`; the answer is then empty.
+  std::shared_ptr<EffectBase> registerPrototype(const std::function<std::shared_ptr<EffectBase>()>& make,
+                                                const std::type_info& type);
+  std::shared_ptr<MovementBase> registerMovementPrototype(
+      const std::function<std::shared_ptr<MovementBase>()>& make, const std::type_info& type);
+  // The entry of a registered name, or null.
+  EffectDefine* lookupEffect(const std::wstring& name) const;
+  MovementDefine* lookupMovement(const std::wstring& name) const;
+  // Every registered effect class and movement, in no particular order.
+  void forEachEffect(const std::function<void(EffectDefine& entry)>& visit) const;
+  void forEachMovement(const std::function<void(MovementDefine& entry)>& visit) const;
+
   // Registers every alias file of one kind ("object" 100, "effect" 101) in %Alias%, in name order.
   void registerAlias(const std::wstring& kind, uint8_t code);
   // Deletes every alias entry (each writes its menu settings back).

@@ -13,6 +13,7 @@
 #include "media/decode/ImageService.h"
 #include "media/resource/ResourceService.h"
 #include "media/audio/XAudio2Service.h"
+#include "plugin/ScriptService.h"
 #include "plugin/input/InputPluginList.h"
 #include "plugin/input/InputService.h"
 #include "render/RenderService.h"
@@ -168,6 +169,7 @@ std::vector<Stage> startUpOrder() {
       service<WindowMouseService>("Window::WindowMouseService"),
       service<WindowService>("Window::WindowService"),
       inputService(),
+      {"Plugin::ScriptService", [] { Plugin::ScriptService::acquire(); }, [] { Plugin::ScriptService::release(); }},
       service<Cache::CacheService>("Cache::CacheService"),
       service<Effect::EffectService>("Effect::EffectService"),
       service<Undo::UndoService>("Undo::UndoService"),

@@ -255,7 +255,7 @@ void playback(Services& services) {
   events.renderFrameListeners.push_back([&](Render::RenderTaskType, int) { ++listened; });
   PollLoop loop;
   events.playStateListeners.push_back([&](bool playing) {
-    if (!playing) loop.quit();
+    if (!playing) loop.quit(0);
   });
   const auto start = Clock::now();
   player.play();

@@ -21,6 +21,10 @@ inline constexpr int kPlainAlpha = List::kOffsetAlphaScale;
 inline constexpr int kPlainBlend = List::kOffsetBlendComposition;
 // The blend-mode composition: [blend, alpha] with the backdrop in texture 1.
 inline constexpr int kBlendComposition = List::kBlendComposition;
+// The highlight extraction: [threshold, ratio, limit]; colour x max(luma - threshold, 0) x ratio up to limit.
+inline constexpr int kHighlightExtract = List::kBrightPass;
+// Two textures into two outputs (texture 0 to output 0, texture 1 to output 1): the dual-source mask draws.
+inline constexpr int kTwoTextureMask = List::kDoubleCopy;
 
 // The 3-D object set: the lighting pass and the transparency resolve, both drawn with the pass vertex shader
 // over a full-screen quad of 40-byte vertices.

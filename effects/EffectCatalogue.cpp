@@ -1,6 +1,7 @@
 #include "effects/EffectCatalogue.h"
 
 #include "effect/EffectService.h"
+#include "effect/script/ScriptLoader.h"
 #include "effects/audio/AudioFadeFilter.h"
 #include "effects/audio/AudioMonoFilter.h"
 #include "effects/audio/AudioVolume.h"
@@ -10,6 +11,17 @@
 #include "effects/basic/BasicInvert.h"
 #include "effects/basic/BasicMove.h"
 #include "effects/basic/BasicScale.h"
+#include "effects/figure/FigureLoad.h"
+#include "effects/camera/CameraControl.h"
+#include "effects/camera/CameraLight.h"
+#include "effects/camera/CameraLightAmbient.h"
+#include "effects/camera/CameraLightBloom.h"
+#include "effects/camera/CameraOption.h"
+#include "effects/camera/CameraScript.h"
+#include "effects/camera/MaterialSetting.h"
+#include "effects/group/GroupAudioControl.h"
+#include "effects/group/GroupControl.h"
+#include "effects/group/PartEffect.h"
 #include "effects/media/AudioLoad.h"
 #include "effects/media/BeforeObjectLoad.h"
 #include "effects/media/FrameLoad.h"
@@ -18,8 +30,13 @@
 #include "effects/media/SceneLoad.h"
 #include "effects/output/AudioOutput.h"
 #include "effects/output/MovieOutput.h"
+#include "effects/output/ParticleOutput.h"
 #include "effects/output/SimpleOutput.h"
 #include "effects/output/VideoOutput.h"
+#include "effects/text/TextInput.h"
+#include "effects/waveform/WaveImageInput.h"
+#include "effects/transition/SceneChange.h"
+#include "effects/transition/SceneChangeScript.h"
 
 namespace Effect {
 namespace {
@@ -41,8 +58,8 @@ constexpr Entry kFirst[] = {
     {L"動画ファイル", &add<MovieLoad>},
     {L"画像ファイル", &add<ImageLoad>},
     {L"音声ファイル", &add<AudioLoad>},
-    {L"テキスト", nullptr},
-    {L"図形", nullptr},
+    {L"テキスト", &add<TextInput>},
+    {L"図形", &add<FigureLoad>},
     {L"シーン", &add<SceneLoad>},
     {L"フレームバッファ", &add<FrameLoad>},
     {L"直前オブジェクト", &add<BeforeObjectLoad>},
@@ -50,12 +67,12 @@ constexpr Entry kFirst[] = {
     {L"音声再生", &add<AudioOutput>},
     {L"映像再生", &add<MovieOutput>},
     {L"基本出力", &add<SimpleOutput>},
-    {L"パーティクル出力", nullptr},
-    {L"部分フィルタ", nullptr},
-    {L"グループ制御", nullptr},
-    {L"グループ制御(音声)", nullptr},
-    {L"カメラ制御", nullptr},
-    {L"音声波形表示", nullptr},
+    {L"パーティクル出力", &add<ParticleOutput>},
+    {L"部分フィルタ", &add<PartEffect>},
+    {L"グループ制御", &add<GroupControl>},
+    {L"グループ制御(音声)", &add<GroupAudioControl>},
+    {L"カメラ制御", &add<CameraControl>},
+    {L"音声波形表示", &add<WaveImageInput>},
     {L"色調補正", nullptr},
     {L"グラデーション", nullptr},
     {L"単色化", nullptr},
@@ -97,18 +114,18 @@ constexpr Entry kFirst[] = {
     {L"オブジェクト分割", nullptr},
     {L"フェード", nullptr},
     {L"ワイプ", nullptr},
-    {L"シーンチェンジ", nullptr},
+    {L"シーンチェンジ", &add<SceneChange>},
     {L"振動", nullptr},
 };
 static_assert(std::size(kFirst) == 61);
 
 constexpr Entry kLast[] = {
     {L"スクリプト制御", nullptr},
-    {L"並行光源(カメラ制御)", nullptr},
-    {L"環境光(カメラ制御)", nullptr},
-    {L"ライトブルーム(カメラ制御)", nullptr},
-    {L"材質設定(カメラ制御)", nullptr},
-    {L"カメラ制御オプション", nullptr},
+    {L"並行光源(カメラ制御)", &add<CameraLight>},
+    {L"環境光(カメラ制御)", &add<CameraLightAmbient>},
+    {L"ライトブルーム(カメラ制御)", &add<CameraLightBloom>},
+    {L"材質設定(カメラ制御)", &add<MaterialSetting>},
+    {L"カメラ制御オプション", &add<CameraOption>},
     {L"座標", &add<BasicMove>},
     {L"拡大率", &add<BasicScale>},
     {L"透明度", &add<BasicAlpha>},
@@ -138,7 +155,15 @@ void EffectCatalogue::registerFirstEffects(EffectService& registry) { registerAl
 
 void EffectCatalogue::registerLastEffects(EffectService& registry) { registerAll(registry, kLast); }
 
+void EffectCatalogue::installScriptClasses() {
+  ScriptLoader::Classes classes;
+  classes.camera = ScriptLoader::classOf<CameraScript>();
+  classes.sceneChange = ScriptLoader::classOf<SceneChangeScript>();
+  ScriptLoader::setClasses(std::move(classes));
+}
+
 void EffectCatalogue::install(std::function<void(EffectService&)> registerScripts) {
+  installScriptClasses();
   EffectService::setCatalogue({&registerFirstEffects, std::move(registerScripts), &registerLastEffects});
 }
 

@@ -15,7 +15,9 @@ class EffectCatalogue {
   static void registerFirstEffects(EffectService& registry);
   // Classes 62 to 76, registered after the scripts.
   static void registerLastEffects(EffectService& registry);
-  // Installs the two steps (and the scripts' step between them) in the registry; before it is first acquired.
+  // The classes that script files of the kinds built here become (camera effects and scene changes).
+  static void installScriptClasses();
+  // Installs the script classes and the two steps (and the scripts' step between them) in the registry; before it is first acquired.
   static void install(std::function<void(EffectService&)> registerScripts = {});
 };
 

@@ -13,6 +13,9 @@ class CameraControlState {
 
   System::Matrix4 viewMatrix = System::Matrix4::identity();  // view x tilt x projection
   System::Vector4 viewDirection{0.0f, 0.0f, 1024.0f, 0.0f};    // target minus eye
+  // The point the preview's axis guides pass through (w 1 when set): cleared when the camera sets up, set by the
+  // anchors of the focused object drawn in the scope, or to the camera's target when the camera is focused.
+  System::Vector4 rememberedTarget{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace Render

@@ -144,6 +144,15 @@ void MoveEffect::addWholeObjectAnchor(Render::VideoRenderContext& context, const
     list.addMarker(effect.get(), (group->objectMatrix * view.getViewMatrix()).transformPoint(0, 0, 0),
                    centerGroupColor);
   }
+  // The camera's axis guides pass through the focused object.
+  if (Render::CameraControlState* camera = context.getCameraState()) {
+    Vector4 p = positionOf(view);
+    if (const Render::GroupControlState* group = context.getGroupState()) {
+      p = group->objectMatrix.transformPoint(p.x, p.y, p.z);
+      p.w = 1.0f;
+    }
+    camera->rememberedTarget = p;
+  }
 }
 
 void MoveEffect::addCurrentPointAnchors(Render::VideoRenderContext& context, const EffectPtr& effect,

@@ -1,0 +1,10 @@
+// Spectrum bars: column i rises from the bottom by the level of band i.
+#include "WaveformCommon.hlsli"
+
+float4 main(float4 position : SV_Position) : SV_Target {
+  int i = columnOf(position.x);
+  int j = levelOf(float(res.y) * (float(size.y) - position.y) / float(size.y));
+  if (i < 0 || j < 0) return float4(0, 0, 0, 0);
+  int n = int(valueAt(i) * vol * float(res.y));
+  return j < n ? color : float4(0, 0, 0, 0);
+}

@@ -35,6 +35,7 @@
 #include "media/audio/XAudio2Service.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/gpu/ImageBuffer.h"
+#include "platform/gpu/Context.h"
 #include "media/resource/ResourceService.h"
 #include "plugin/input/InputFile.h"
 #include "plugin/input/InputService.h"
@@ -238,10 +239,12 @@ void decodeAndPlace(Services& services) {
                                                        });
     done.get_future().wait();
   }
+  // A request is answered once its commands are recorded: the GPU's queue may still be drawing them.
+  System::Service<Media::Direct3DService>::get()->context->finish();
   const double placed = kFrames / secondsSince(start);
   std::printf("%-44s %8.1f fps\n", "ffmpeg -i clip -f null - (its wall time)", tool);
   std::printf("%-44s %8.1f fps  (%.2fx the tool)\n", "input service reader, frames in order", reader, reader / tool);
-  std::printf("%-44s %8.1f fps  (%.2fx the tool)\n", "movie object: cache + walk + GPU, in order", placed,
+  std::printf("%-44s %8.1f fps  (%.2fx the tool)\n", "movie object: cache + walk + GPU (finished)", placed,
               placed / tool);
 }
 
@@ -276,6 +279,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(data);
   setenv("KORVANE2_APPDATA", data.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Effect::EffectCatalogue::install();
   Services services;
   const std::string what = argc > 1 ? argv[1] : "all";

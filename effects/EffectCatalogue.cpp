@@ -22,6 +22,43 @@
 #include "effects/group/GroupAudioControl.h"
 #include "effects/group/GroupControl.h"
 #include "effects/group/PartEffect.h"
+#include "effects/blur/BlurDirectionFilter.h"
+#include "effects/blur/BlurFilter.h"
+#include "effects/blur/BokashiFilter.h"
+#include "effects/blur/BokehFilter.h"
+#include "effects/blur/BorderBlurFilter.h"
+#include "effects/color/ColorChangeFilter.h"
+#include "effects/color/ColorFilter.h"
+#include "effects/color/GradationFilter.h"
+#include "effects/color/MonochromeFilter.h"
+#include "effects/key/ChromaKeyFilter.h"
+#include "effects/key/ColorKeyFilter.h"
+#include "effects/key/EdgeFilter.h"
+#include "effects/key/LuminanceKeyFilter.h"
+#include "effects/light/BloomFilter.h"
+#include "effects/light/ColorShiftFilter.h"
+#include "effects/light/DiffusionFilter.h"
+#include "effects/light/FlashFilter.h"
+#include "effects/light/GlowFilter.h"
+#include "effects/light/LightFilter.h"
+#include "effects/clip/AngleClipFilter.h"
+#include "effects/clip/ClipFilter.h"
+#include "effects/clip/LineClipFilter.h"
+#include "effects/clip/MaskFilter.h"
+#include "effects/decoration/BevelFilter.h"
+#include "effects/decoration/BorderFilter.h"
+#include "effects/decoration/DropShadowFilter.h"
+#include "effects/deformation/DisplacementFilter.h"
+#include "effects/deformation/PolarFilter.h"
+#include "effects/deformation/RasterFilter.h"
+#include "effects/deformation/ResizeFilter.h"
+#include "effects/deformation/RippleFilter.h"
+#include "effects/layout/FadeFilter.h"
+#include "effects/layout/ImageLoop.h"
+#include "effects/layout/ObjectDivide.h"
+#include "effects/layout/QuakeFilter.h"
+#include "effects/layout/TempDraw.h"
+#include "effects/layout/WipeFilter.h"
 #include "effects/media/AudioLoad.h"
 #include "effects/media/BeforeObjectLoad.h"
 #include "effects/media/FrameLoad.h"
@@ -32,6 +69,11 @@
 #include "effects/output/MovieOutput.h"
 #include "effects/output/ParticleOutput.h"
 #include "effects/output/SimpleOutput.h"
+#include "effects/processing/DeinterlaceFilter.h"
+#include "effects/processing/MosaicFilter.h"
+#include "effects/processing/NoiseFilter.h"
+#include "effects/processing/NoiseReductionFilter.h"
+#include "effects/processing/ShapeFilter.h"
 #include "effects/output/VideoOutput.h"
 #include "effects/text/TextInput.h"
 #include "effects/waveform/WaveImageInput.h"
@@ -73,49 +115,49 @@ constexpr Entry kFirst[] = {
     {L"グループ制御(音声)", &add<GroupAudioControl>},
     {L"カメラ制御", &add<CameraControl>},
     {L"音声波形表示", &add<WaveImageInput>},
-    {L"色調補正", nullptr},
-    {L"グラデーション", nullptr},
-    {L"単色化", nullptr},
-    {L"特定色域変換", nullptr},
-    {L"クリッピング", nullptr},
-    {L"斜めクリッピング", nullptr},
-    {L"扇クリッピング", nullptr},
-    {L"マスク", nullptr},
-    {L"ぼかし", nullptr},
-    {L"レンズブラー", nullptr},
-    {L"放射ブラー", nullptr},
-    {L"方向ブラー", nullptr},
-    {L"境界ぼかし", nullptr},
-    {L"グロー", nullptr},
-    {L"発光", nullptr},
-    {L"閃光", nullptr},
-    {L"拡散光", nullptr},
-    {L"ライト", nullptr},
-    {L"色ずれ", nullptr},
-    {L"縁取り", nullptr},
-    {L"ドロップシャドウ", nullptr},
-    {L"凸エッジ", nullptr},
-    {L"クロマキー", nullptr},
-    {L"ルミナンスキー", nullptr},
-    {L"カラーキー", nullptr},
-    {L"エッジ抽出", nullptr},
-    {L"波紋", nullptr},
-    {L"ラスター", nullptr},
-    {L"極座標変換", nullptr},
-    {L"ディスプレイスメントマップ", nullptr},
-    {L"リサイズ", nullptr},
-    {L"シャープ", nullptr},
-    {L"ノイズ除去", nullptr},
-    {L"インターレース解除", nullptr},
-    {L"ノイズ", nullptr},
-    {L"モザイク", nullptr},
-    {L"オフスクリーン描画", nullptr},
-    {L"画像ループ", nullptr},
-    {L"オブジェクト分割", nullptr},
-    {L"フェード", nullptr},
-    {L"ワイプ", nullptr},
+    {L"色調補正", &add<ColorFilter>},
+    {L"グラデーション", &add<GradationFilter>},
+    {L"単色化", &add<MonochromeFilter>},
+    {L"特定色域変換", &add<ColorChangeFilter>},
+    {L"クリッピング", &add<ClipFilter>},
+    {L"斜めクリッピング", &add<LineClipFilter>},
+    {L"扇クリッピング", &add<AngleClipFilter>},
+    {L"マスク", &add<MaskFilter>},
+    {L"ぼかし", &add<BokashiFilter>},
+    {L"レンズブラー", &add<BokehFilter>},
+    {L"放射ブラー", &add<BlurFilter>},
+    {L"方向ブラー", &add<BlurDirectionFilter>},
+    {L"境界ぼかし", &add<BorderBlurFilter>},
+    {L"グロー", &add<GlowFilter>},
+    {L"発光", &add<BloomFilter>},
+    {L"閃光", &add<FlashFilter>},
+    {L"拡散光", &add<DiffusionFilter>},
+    {L"ライト", &add<LightFilter>},
+    {L"色ずれ", &add<ColorShiftFilter>},
+    {L"縁取り", &add<BorderFilter>},
+    {L"ドロップシャドウ", &add<DropShadowFilter>},
+    {L"凸エッジ", &add<BevelFilter>},
+    {L"クロマキー", &add<ChromaKeyFilter>},
+    {L"ルミナンスキー", &add<LuminanceKeyFilter>},
+    {L"カラーキー", &add<ColorKeyFilter>},
+    {L"エッジ抽出", &add<EdgeFilter>},
+    {L"波紋", &add<RippleFilter>},
+    {L"ラスター", &add<RasterFilter>},
+    {L"極座標変換", &add<PolarFilter>},
+    {L"ディスプレイスメントマップ", &add<DisplacementFilter>},
+    {L"リサイズ", &add<ResizeFilter>},
+    {L"シャープ", &add<ShapeFilter>},
+    {L"ノイズ除去", &add<NoiseReductionFilter>},
+    {L"インターレース解除", &add<DeinterlaceFilter>},
+    {L"ノイズ", &add<NoiseFilter>},
+    {L"モザイク", &add<MosaicFilter>},
+    {L"オフスクリーン描画", &add<TempDraw>},
+    {L"画像ループ", &add<ImageLoop>},
+    {L"オブジェクト分割", &add<ObjectDivide>},
+    {L"フェード", &add<FadeFilter>},
+    {L"ワイプ", &add<WipeFilter>},
     {L"シーンチェンジ", &add<SceneChange>},
-    {L"振動", nullptr},
+    {L"振動", &add<QuakeFilter>},
 };
 static_assert(std::size(kFirst) == 61);
 

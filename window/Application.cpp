@@ -26,6 +26,7 @@
 #include "platform/qt/QtInputMetrics.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtModalPrompt.h"
+#include "plugin/output/OutputService.h"
 #include "system/ErrorReport.h"
 #include "system/EventService.h"
 #include "system/Log.h"
@@ -169,6 +170,7 @@ std::vector<Stage> startUpOrder() {
       service<WindowMouseService>("Window::WindowMouseService"),
       service<WindowService>("Window::WindowService"),
       inputService(),
+      service<Plugin::OutputService>("Plugin::OutputService"),
       {"Plugin::ScriptService", [] { Plugin::ScriptService::acquire(); }, [] { Plugin::ScriptService::release(); }},
       service<Cache::CacheService>("Cache::CacheService"),
       service<Effect::EffectService>("Effect::EffectService"),

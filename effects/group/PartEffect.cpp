@@ -7,7 +7,7 @@
 #include "effect/EffectService.h"
 #include "effects/BuiltInShader.h"
 #include "effects/EffectShaders.h"
-#include "effects/group/MaskImage.h"
+#include "effects/clip/MaskImage.h"
 #include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/gpu/RenderBuffer.h"

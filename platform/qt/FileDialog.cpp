@@ -1,5 +1,7 @@
 #include "platform/qt/FileDialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -91,17 +93,52 @@ void FileDialogRow::enableItem(int id, bool enabled) {
   if (id == kSettingButton && data_->setting) data_->setting->setEnabled(enabled);
 }
 
+namespace {
+
+QPushButton* acceptButton(QFileDialog* dialog) {
+  if (!dialog) return nullptr;
+  auto* box = dialog->findChild<QDialogButtonBox*>();
+  return box ? box->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                           : QDialogButtonBox::Open)
+             : nullptr;
+}
+
+}  // namespace
+
+void FileDialogRow::alignWithOkButton(int gap, int extraHeight) {
+  QWidget* row = data_->row.data();
+  QPushButton* ok = acceptButton(data_->dialog.data());
+  if (!row || !ok || !data_->setting || !data_->summary) return;
+  const int okLeft = ok->mapTo(row->window(), QPoint(0, 0)).x() - row->mapTo(row->window(), QPoint(0, 0)).x();
+  const int right = std::max(row->width() - okLeft - ok->width(), 0);
+  auto* layout = static_cast<QHBoxLayout*>(row->layout());
+  layout->setSpacing(std::max(gap, 0));
+  layout->setContentsMargins(0, 0, right, 0);
+  data_->setting->setFixedSize(ok->width(), ok->height());
+  data_->summary->setFixedHeight(ok->height());
+  row->setFixedHeight(ok->height() + extraHeight);
+  layout->activate();
+}
+
+bool FileDialogRow::itemRect(int id, int& x, int& y, int& width, int& height) const {
+  QWidget* row = data_->row.data();
+  QWidget* item = id == kSummaryText ? static_cast<QWidget*>(data_->summary)
+                  : id == kSettingButton ? static_cast<QWidget*>(data_->setting)
+                  : id == kOkButton ? static_cast<QWidget*>(acceptButton(data_->dialog.data()))
+                                    : nullptr;
+  if (!row || !item) return false;
+  const QPoint origin = item->mapTo(row->window(), QPoint(0, 0)) - row->mapTo(row->window(), QPoint(0, 0));
+  x = origin.x();
+  y = origin.y();
+  width = item->width();
+  height = item->height();
+  return true;
+}
+
 WindowHandle* FileDialogRow::handle() const { return handleOfWidget(data_->row.data()); }
 WindowHandle* FileDialogRow::fileDialog() const { return handleOfWidget(data_->dialog.data()); }
 
-WindowHandle* FileDialogRow::okButton() const {
-  if (!data_->dialog) return nullptr;
-  auto* box = data_->dialog->findChild<QDialogButtonBox*>();
-  QPushButton* button = box ? box->button(data_->dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                                 : QDialogButtonBox::Open)
-                            : nullptr;
-  return handleOfWidget(button);
-}
+WindowHandle* FileDialogRow::okButton() const { return handleOfWidget(acceptButton(data_->dialog.data())); }
 
 struct FileDialog::Data {
   QPointer<QFileDialog> dialog;

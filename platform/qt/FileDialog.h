@@ -29,6 +29,12 @@ class FileDialogRow {
   void setItemText(int id, const std::wstring& text);
   std::wstring itemText(int id) const;
   void enableItem(int id, bool enabled);
+  // Places the "Setting" button under the dialog's accept button (its left edge and size) and lets the summary
+  // end gap pixels before it; the row becomes as high as the button plus extraHeight.
+  void alignWithOkButton(int gap, int extraHeight);
+  // An item's rectangle in the row's coordinates (kOkButton: the dialog's accept button); false when absent.
+  static constexpr int kOkButton = 1;
+  bool itemRect(int id, int& x, int& y, int& width, int& height) const;
   // The row, the dialog it lies in (an owner for dialogs the row opens) and the dialog's accept button.
   WindowHandle* handle() const;
   WindowHandle* fileDialog() const;

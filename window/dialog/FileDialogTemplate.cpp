@@ -28,4 +28,12 @@ void FileDialogTemplate::enableItem(int id, bool enabled) {
   if (row_) row_->enableItem(id, enabled);
 }
 
+void FileDialogTemplate::alignWithOkButton(int gap, int extraHeight) {
+  if (row_) row_->alignWithOkButton(gap, extraHeight);
+}
+
+bool FileDialogTemplate::getItemRect(int id, int& x, int& y, int& width, int& height) const {
+  return row_ && row_->itemRect(id, x, y, width, height);
+}
+
 }  // namespace Dialog

@@ -30,6 +30,11 @@ class FileDialogTemplate {
   void setItemText(int id, const std::wstring& text);
   std::wstring getItemText(int id) const;
   void enableItem(int id, bool enabled);
+  // The "Setting" button under the save dialog's accept button, the summary ending gap pixels before it, the
+  // row as high as the button plus extraHeight; and an item's rectangle in the row (kOkButton: that button).
+  static constexpr int kOkButton = Platform::FileDialogRow::kOkButton;
+  void alignWithOkButton(int gap, int extraHeight);
+  bool getItemRect(int id, int& x, int& y, int& width, int& height) const;
 
   int templateName = kTemplateName;
   // While the dialog is open: the row, the save dialog (the owner of dialogs the row opens) and its button.

@@ -1,4 +1,4 @@
-#include "effects/group/MaskImage.h"
+#include "effects/clip/MaskImage.h"
 
 #include <cmath>
 
@@ -67,7 +67,7 @@ std::unique_ptr<Media::ResourceBuffer> MaskImage::create(const EffectItemMaskSel
   if (mask.figureIndex >= 0) {
     System::ServiceRef<Resource::ResourceService> resources;
     const Resource::FigureList& figures = resources->figures;
-    if (mask.figureIndex >= figures.getCount()) return out;
+    if (mask.figureIndex >= figures.getCount() || width == 0 || height == 0) return out;
     Resource::FigureList::SceneSize sceneSize;
     if (context.scene) {
       sceneSize.width = static_cast<uint32_t>(std::max(context.scene->videoWidth, 0));
@@ -79,7 +79,8 @@ std::unique_ptr<Media::ResourceBuffer> MaskImage::create(const EffectItemMaskSel
   }
   if (mask.sceneId >= 0) {
     const auto* picture = dynamic_cast<const ScenePicture*>(context.preInputBuffer.get());
-    if (picture != nullptr && picture->image) out = Media::ResourceBuffer::createFromImage(picture->image.get());
+    if (picture != nullptr && picture->image && picture->image->width > 0 && picture->image->height > 0)
+      out = Media::ResourceBuffer::createFromImage(picture->image.get());
     return out;
   }
   if (mask.path.empty()) return out;

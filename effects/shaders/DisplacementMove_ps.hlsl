@@ -1,0 +1,3 @@
+// Moving and scaling by the map: see Displacement.hlsli.
+#define ROTATE 0
+#include "Displacement.hlsli"

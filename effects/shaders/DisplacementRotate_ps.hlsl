@@ -1,0 +1,3 @@
+// Turning by the map: see Displacement.hlsli.
+#define ROTATE 1
+#include "Displacement.hlsli"

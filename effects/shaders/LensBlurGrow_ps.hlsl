@@ -1,0 +1,2 @@
+#define CLAMP 0
+#include "LensBlur.hlsli"

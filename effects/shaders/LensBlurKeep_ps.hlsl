@@ -1,0 +1,2 @@
+#define CLAMP 1
+#include "LensBlur.hlsli"

@@ -59,6 +59,12 @@
 #include "effects/layout/QuakeFilter.h"
 #include "effects/layout/TempDraw.h"
 #include "effects/layout/WipeFilter.h"
+#include "effects/media/AudioLoad.h"
+#include "effects/media/BeforeObjectLoad.h"
+#include "effects/media/FrameLoad.h"
+#include "effects/media/ImageLoad.h"
+#include "effects/media/MovieLoad.h"
+#include "effects/media/SceneLoad.h"
 #include "effects/output/AudioOutput.h"
 #include "effects/output/MovieOutput.h"
 #include "effects/output/ParticleOutput.h"
@@ -94,14 +100,14 @@ struct Entry {
 };
 
 constexpr Entry kFirst[] = {
-    {L"動画ファイル", nullptr},
-    {L"画像ファイル", nullptr},
-    {L"音声ファイル", nullptr},
+    {L"動画ファイル", &add<MovieLoad>},
+    {L"画像ファイル", &add<ImageLoad>},
+    {L"音声ファイル", &add<AudioLoad>},
     {L"テキスト", &add<TextInput>},
     {L"図形", &add<FigureLoad>},
-    {L"シーン", nullptr},
-    {L"フレームバッファ", nullptr},
-    {L"直前オブジェクト", nullptr},
+    {L"シーン", &add<SceneLoad>},
+    {L"フレームバッファ", &add<FrameLoad>},
+    {L"直前オブジェクト", &add<BeforeObjectLoad>},
     {L"標準描画", &add<VideoOutput>},
     {L"音声再生", &add<AudioOutput>},
     {L"映像再生", &add<MovieOutput>},

@@ -14,7 +14,13 @@
 #include "media/resource/ResourceService.h"
 #include "media/audio/XAudio2Service.h"
 #include "plugin/ScriptService.h"
+#include "plugin/input/InputPluginList.h"
+#include "plugin/input/InputService.h"
+#include "render/RenderService.h"
+#include "render/cache/CacheService.h"
+#include "render/player/PlayerService.h"
 #include "platform/qt/ModalPrompt.h"
+#include "platform/qt/NativeWindow.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtInputMetrics.h"
@@ -36,6 +42,8 @@
 #include "window/WindowClient.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
+#include "window/dialog/CacheSizeDialog.h"
+#include "window/dialog/InputPluginSource.h"
 #include "window/menu/Shortcut.h"
 
 namespace Window {
@@ -69,10 +77,84 @@ Stage service(const char* name) {
 
 constexpr int kExposeWaitMs = 1000;
 
+std::unique_ptr<Plugin::InputPluginList>& inputPluginList() {
+  static std::unique_ptr<Plugin::InputPluginList> list;
+  return list;
+}
+
+// The media caches drop what they hold, inside an edit transaction so that no render pass reads them meanwhile.
+void discardMediaCaches() {
+  Cache::CacheService* caches = Cache::CacheService::instance();
+  if (!caches) return;
+  if (Edit::EditService* edit = System::Service<Edit::EditService>::get()) {
+    Edit::UpdateSection section = edit->beginUpdateSection();
+    caches->discard();
+  } else {
+    caches->discard();
+  }
+}
+
+// The input service, with the input plug-in dialog's view of it.
+Stage inputService() {
+  return {"Plugin::InputService",
+          [] {
+            Plugin::InputService& service = System::Service<Plugin::InputService>::acquire();
+            auto list = std::make_unique<Plugin::InputPluginList>(service);
+            list->ownerWindow = [] {
+              WindowService* windows = System::Service<WindowService>::get();
+              return windows ? reinterpret_cast<void*>(windows->window()->nativeId()) : nullptr;
+            };
+            list->afterUpdate = &discardMediaCaches;
+            Dialog::InputPluginSource::install(list.get());
+            inputPluginList() = std::move(list);
+          },
+          [] {
+            Dialog::InputPluginSource::install(nullptr);
+            inputPluginList().reset();
+            System::Service<Plugin::InputService>::release();
+          }};
+}
+
+// The preview player, which completes what the cache-size dialog sets: the caches, the open files and the
+// player's buffering time.
+Stage playerService() {
+  return {"Render::PlayerService",
+          [] {
+            System::Service<Render::PlayerService>::acquire();
+            Dialog::CacheSizeDialog::setTarget(
+                {[] {
+                   Dialog::CacheSizeDialog::Values values;
+                   if (Cache::CacheService* caches = Cache::CacheService::instance()) {
+                     values.imageCacheSize = caches->imageCache->getCacheSize();
+                     values.audioCacheSize = caches->audioCache->getCacheSize();
+                   }
+                   if (Plugin::InputService* input = Plugin::InputService::instance())
+                     values.fileHandleMax = input->getFileHandleMax();
+                   if (Render::PlayerService* player = Render::PlayerService::instance())
+                     values.bufferTime = player->bufferTime;
+                   return values;
+                 },
+                 [](const Dialog::CacheSizeDialog::Values& values) {
+                   if (Cache::CacheService* caches = Cache::CacheService::instance()) {
+                     caches->imageCache->setCacheSize(values.imageCacheSize);
+                     caches->audioCache->setCacheSize(values.audioCacheSize);
+                   }
+                   if (Plugin::InputService* input = Plugin::InputService::instance())
+                     input->setFileHandleMax(values.fileHandleMax);
+                   if (Render::PlayerService* player = Render::PlayerService::instance())
+                     player->bufferTime = values.bufferTime;
+                 }});
+          },
+          [] {
+            Dialog::CacheSizeDialog::setTarget({});
+            System::Service<Render::PlayerService>::release();
+          }};
+}
+
 // The order in which the program builds what exists of it; released in exactly the reverse order. The services
-// of media input, output, scripts, caches and rendering, and the component windows and menus, take their places
-// here as they arrive: input, output and script services and the caches before the effect registry; the render
-// service after the edit service; the component windows and the menu bar last.
+// that are still to come (output and script services, component windows, menus) take their places here as they
+// arrive: output and script services between the input service and the caches; the component windows and the
+// menu bar last.
 std::vector<Stage> startUpOrder() {
   return {
       service<Setting::SettingService>("Setting::SettingService"),
@@ -87,11 +169,15 @@ std::vector<Stage> startUpOrder() {
       service<Shortcut>("Window::Shortcut"),
       service<WindowMouseService>("Window::WindowMouseService"),
       service<WindowService>("Window::WindowService"),
+      inputService(),
       service<Plugin::OutputService>("Plugin::OutputService"),
       {"Plugin::ScriptService", [] { Plugin::ScriptService::acquire(); }, [] { Plugin::ScriptService::release(); }},
+      service<Cache::CacheService>("Cache::CacheService"),
       service<Effect::EffectService>("Effect::EffectService"),
       service<Undo::UndoService>("Undo::UndoService"),
       service<Edit::EditService>("Edit::EditService"),
+      service<Render::RenderService>("Render::RenderService"),
+      playerService(),
   };
 }
 
@@ -218,6 +304,13 @@ int Application::run(int argc, char** argv) {
   } catch (...) {
     failure = std::current_exception();
   }
+  // Playback and the render threads stop before anything is released, so no worker callback runs meanwhile.
+  try {
+    if (Render::PlayerService* player = Render::PlayerService::instance()) player->stop();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (Render::RenderService* render = Render::RenderService::instance()) render->stop();
   std::exception_ptr releaseFailure = releaseAll(acquired);
   if (!failure) failure = releaseFailure;
   if (failure) {

@@ -64,6 +64,30 @@ bool packYuy2(const AVFrame* frame, AVPixelFormat source, uint8_t* out, int stri
   return true;
 }
 
+// Full-range samples squeezed into studio range in place (Y to 16..235, Cb and Cr to 16..240): swscale's packing
+// of planar YUV into YUY2 copies the samples and ignores the ranges it was given.
+void toStudioRange(uint8_t* out, int stride, int width, int height) {
+  static const auto tables = [] {
+    struct Tables {
+      uint8_t luma[256];
+      uint8_t chroma[256];
+    } t;
+    for (int v = 0; v < 256; ++v) {
+      t.luma[v] = static_cast<uint8_t>((16 * 255 + v * 219 + 127) / 255);
+      t.chroma[v] = static_cast<uint8_t>((128 * 255 + (v - 128) * 224 + 127) / 255);
+    }
+    return t;
+  }();
+  const int bytes = ((width + 1) / 2) * 4;
+  for (int r = 0; r < height; ++r) {
+    uint8_t* row = out + static_cast<ptrdiff_t>(r) * stride;
+    for (int x = 0; x < bytes; x += 2) {
+      row[x] = tables.luma[row[x]];
+      row[x + 1] = tables.chroma[row[x + 1]];
+    }
+  }
+}
+
 }  // namespace
 
 AvPictureConverter::~AvPictureConverter() { sws_freeContext(sws_); }
@@ -72,9 +96,11 @@ bool AvPictureConverter::convert(const AVFrame* frame, AVPixelFormat target, uns
                                  bool bottomUp) {
   bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
   AVPixelFormat source = withoutFullRangeAlias(static_cast<AVPixelFormat>(frame->format), fullRange);
-  if (target == AV_PIX_FMT_YUYV422 && !bottomUp && !fullRange &&
-      (source == AV_PIX_FMT_YUV420P || source == AV_PIX_FMT_YUV422P))
-    return packYuy2(frame, source, out, stride);
+  if (target == AV_PIX_FMT_YUYV422 && !bottomUp && (source == AV_PIX_FMT_YUV420P || source == AV_PIX_FMT_YUV422P)) {
+    if (!packYuy2(frame, source, out, stride)) return false;
+    if (fullRange) toStudioRange(out, stride, frame->width, frame->height);
+    return true;
+  }
   if (!sws_ || source != source_ || frame->width != width_ || frame->height != height_ || target != target_ ||
       fullRange != fullRange_ || frame->colorspace != space_) {
     sws_freeContext(sws_);

@@ -6,7 +6,10 @@
 #include "effect/anchor/AnchorList.h"
 #include "media/gpu/PixelShader.h"
 #include "plugin/ScriptTestSupport.h"
+#include "plugin/input/InputService.h"
 #include "render/RenderTestSupport.h"
+#include "render/cache/CacheService.h"
+#include "support/MediaFixtures.h"
 
 namespace {
 
@@ -55,6 +58,9 @@ class ScriptRender : public render::RenderFixture {
           "local fourier = obj.getaudio(nil, 'audiobuffer', 'fourier')\n"
           "local file = select('#', obj.getaudio(nil, 'missing.wav', 'pcm'))\n"
           "mes(table.concat({n, rate, t[1], t[n], m, r, #buffer, buffer[100], none, bands, fourier, file}, ','))\n");
+    write("FileAudio.obj2",
+          "local n, rate, t = obj.getaudio(nil, 'tone.wav', 'pcm')\n"
+          "mes(table.concat({n, rate, t[1], t[n]}, ','))\n");
     write("Fx.anm2",
           "obj.effect()\n"
           "obj.effect('テスト乗算')\n"
@@ -116,6 +122,27 @@ TEST_F(ScriptRender, GetAudioReadsTheFramesSound) {
   auto instance = runScript(script(reader), context);
   ASSERT_TRUE(instance);
   EXPECT_EQ(System::wideToUtf8(instance->message), "1600,48000,16384,16384,100,48000,100,16384,0,16,1024,0");
+}
+
+// getaudio on a file reads it through the input service and the audio cache, from the file's start at the
+// object's start: the frame's samples exactly (a wrong offset of one sample shows at either end).
+TEST_F(ScriptRender, GetAudioReadsAFileAtTheFramesOffset) {
+  System::Service<Plugin::InputService>::acquire();
+  System::Service<Cache::CacheService>::acquire();
+  std::vector<float> samples(2 * 48000 * 2, 0.0f);
+  for (size_t i = 2 * 9600; i < 2 * 11200; ++i) samples[i] = 0.125f;  // the samples of frame 6
+  kvtest::writeFloatWav(System::wideToUtf8(System::FileName::getExpandedPath(L"%Script%/tone.wav")), 48000, 2,
+                        samples);
+  auto reader = object(L"FileAudio", {}, 0);
+  std::vector<std::string> messages;
+  for (int32_t frame : {5, 6, 7}) {
+    Render::VideoRenderContext context = contextOf(reader, frame);
+    auto instance = runScript(script(reader), context);
+    messages.push_back(instance ? System::wideToUtf8(instance->message) : "no run");
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{"1600,48000,0,0", "1600,48000,8192,8192", "1600,48000,0,0"}));
+  System::Service<Cache::CacheService>::release();
+  System::Service<Plugin::InputService>::release();
 }
 
 // obj.effect: without a name the filters after the running one (the multiply by 0.5), with a name a fresh

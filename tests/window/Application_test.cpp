@@ -31,9 +31,9 @@ const Lines kServices = {
     "Media::ImageService",       "Media::Direct2DService",     "Media::Direct3DService",
     "Media::XAudio2Service",     "Resource::ResourceService",  "Event::EventService",
     "Window::Shortcut",          "Window::WindowMouseService", "Window::WindowService",
-    "Plugin::OutputService",     "Plugin::ScriptService",
-    "Effect::EffectService",
-    "Undo::UndoService",         "Edit::EditService",
+    "Plugin::InputService",      "Plugin::OutputService",      "Plugin::ScriptService",
+    "Cache::CacheService",       "Effect::EffectService",      "Undo::UndoService",
+    "Edit::EditService",         "Render::RenderService",      "Render::PlayerService",
 };
 
 class ApplicationTest : public ::testing::Test {

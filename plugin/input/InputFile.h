@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace Media {
+class AudioBlockBuffer;
+class ImageBuffer;
+class RawAudioBlockBuffer;
+}  // namespace Media
+
+namespace Plugin {
+
+class InputPlugin;
+
+// An opened media file: what it holds and the reads of its frames and sound. Block n of the sound is the
+// samples-per-second samples from sample n x samples per second (one second). A file holds the plug-in that
+// opened it, so the plug-in (and its library) outlives it.
+class InputFile {
+ public:
+  enum Flag : uint32_t { kVideo = 1, kAudio = 2 };
+
+  InputFile();
+  virtual ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Frame n as a CPU image in the file's pixel format; the base throws "not implement.".
+  virtual std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame);
+  // One second of sound; the base throws "not implement.".
+  virtual std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block);
+
+  // The planar block of a second that a reader delivered interleaved. 16-bit mono, which the planar
+  // conversion does not take, is widened to float first.
+  static std::shared_ptr<Media::AudioBlockBuffer> makeAudioBlock(const Media::RawAudioBlockBuffer& raw);
+
+  std::shared_ptr<InputPlugin> plugin;  // set by the input service's open
+  uint32_t flags = 0;
+  // Video.
+  int32_t frameCount = 0;
+  int32_t pixelFormat = 0;  // a DXGI format code
+  int32_t width = 0;
+  int32_t height = 0;
+  uint32_t rate = 0;
+  uint32_t scale = 0;
+  // Audio.
+  int64_t sampleCount = 0;
+  int32_t formatTag = 0;
+  int32_t bitsPerSample = 0;
+  int32_t channels = 0;
+  int32_t samplesPerSecond = 0;
+};
+
+}  // namespace Plugin

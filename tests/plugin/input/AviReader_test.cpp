@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "media/audio/AudioBlockBuffer.h"
+#include "media/gpu/ImageBuffer.h"
+#include "plugin/input/AviBuilder.h"
+#include "plugin/input/AviFileInput.h"
+#include "plugin/input/AviFileReader.h"
+#include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
+#include "support/MediaTool.h"
+#include "support/TestEnv.h"
+#include "system/Text.h"
+
+namespace {
+
+using kvtest::AviBuilder;
+using Plugin::AviFileInput;
+
+std::shared_ptr<AviFileInput> openAvi(const std::string& path) {
+  return std::dynamic_pointer_cast<AviFileInput>(Plugin::AviFileReader().open(System::utf8ToWide(path)));
+}
+
+std::string write(const kvtest::TempDir& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir.file(name);
+  kvtest::writeFile(path, bytes);
+  return path;
+}
+
+// Frame n of the builder's files: blue 20 n, green 10 x, red 30 y.
+void expectBuilderFrame(const Media::ImageBuffer& image, int n) {
+  ASSERT_EQ(image.format, 87);
+  ASSERT_EQ(image.width, 8u);
+  ASSERT_EQ(image.height, 4);
+  EXPECT_EQ(image.row(0)[0], static_cast<uint8_t>(20 * n)) << "frame " << n;
+  EXPECT_EQ(image.row(3)[5 * 4 + 1], 50) << "frame " << n;
+  EXPECT_EQ(image.row(3)[5 * 4 + 2], 90) << "frame " << n;
+}
+
+// Mean absolute difference of a YUY2 image and the tool's frame of the same size.
+double difference(const Media::ImageBuffer& image, const std::string& tool) {
+  double sum = 0;
+  const uint32_t row = image.width * 2;
+  for (uint32_t y = 0; y < static_cast<uint32_t>(image.height); ++y) {
+    for (uint32_t x = 0; x < row; ++x) sum += std::abs(image.row(y)[x] - static_cast<uint8_t>(tool[y * row + x]));
+  }
+  return sum / (row * image.height);
+}
+
+TEST(AviReader, EveryIndexFormReadsTheSameFramesAndSound) {
+  kvtest::TempDir dir;
+  struct Form {
+    AviBuilder::Index index;
+    const char* name;
+  } forms[] = {{AviBuilder::Index::Relative, "relative"},
+               {AviBuilder::Index::Absolute, "absolute"},
+               {AviBuilder::Index::None, "scanned"},
+               {AviBuilder::Index::OpenDml, "opendml"}};
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    AviBuilder builder;
+    builder.index = form.index;
+    std::shared_ptr<AviFileInput> file = openAvi(write(dir, std::string(form.name) + ".avi", builder.build()));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->flags, 3u);
+    EXPECT_EQ(file->frameCount, 6);
+    EXPECT_EQ(file->rate, 10u);
+    EXPECT_EQ(file->scale, 1u);
+    EXPECT_EQ(file->pixelFormat, 87);
+    EXPECT_EQ(file->sampleCount, 3000);
+    EXPECT_EQ(file->samplesPerSecond, 1000);
+    // Frames of both RIFF chunks of the OpenDML file, in any order; past the end the last one.
+    for (int n : {0, 5, 2, 3, 4, 1}) expectBuilderFrame(*file->readVideo(n), n);
+    expectBuilderFrame(*file->readVideo(99), 5);
+    // Three seconds of sound in blocks of one second: sample i is i / 32768 (right: negative), then silence.
+    for (int block : {1, 0, 2, 3}) {
+      std::shared_ptr<Media::AudioBlockBuffer> sound = file->readAudio(block);
+      ASSERT_TRUE(sound);
+      ASSERT_EQ(sound->samples, 1000);
+      for (int i : {0, 499, 500, 999}) {
+        const int sample = block * 1000 + i;
+        const float expected = sample < 3000 ? static_cast<int16_t>(sample) / 32768.0f : 0.0f;
+        EXPECT_EQ(sound->getChannelData(0)[i], expected) << sample;
+        EXPECT_EQ(sound->getChannelData(1)[i], sample < 3000 ? static_cast<int16_t>(-sample) / 32768.0f : 0.0f);
+      }
+    }
+  }
+}
+
+TEST(AviReader, HeaderCountsAndFormatsItCannotServe) {
+  kvtest::TempDir dir;
+  kvtest::LogCapture log;
+  AviBuilder claims;
+  claims.headerFrames = 20;
+  std::shared_ptr<AviFileInput> file = openAvi(write(dir, "claims.avi", claims.build()));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->frameCount, 6);
+  EXPECT_TRUE(log.contains("INFO", "Plugin::AviFileInput::FileParse::open", "invalid video frame num info."));
+
+  // 8-bit sound is not served: the file opens with its pictures alone.
+  AviBuilder eightBit;
+  eightBit.audioBits = 8;
+  file = openAvi(write(dir, "eight.avi", eightBit.build()));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->flags, 1u);
+  EXPECT_FALSE(file->readAudio(0));
+}
+
+// Damaged files fail to open or read with an error; nothing reads outside the file or crashes.
+TEST(AviReader, DamagedFilesGiveErrorsNotCrashes) {
+  kvtest::TempDir dir;
+  kvtest::LogCapture log;
+  AviBuilder builder;
+  const std::string whole = builder.build();
+
+  EXPECT_FALSE(openAvi(write(dir, "empty.avi", "")));
+  EXPECT_FALSE(openAvi(write(dir, "text.avi", "not a riff file at all")));
+  std::string wave = whole;
+  wave.replace(8, 4, "WAVE");
+  EXPECT_FALSE(openAvi(write(dir, "wave.avi", wave)));
+
+  // Cut in the middle of its frames: the whole frames are there; the cut one repeats the frame before.
+  const size_t firstFrame = whole.find("00db");
+  const std::string cut = whole.substr(0, firstFrame + 8 + 3 * (8 + 128 + 8 + 2000) + 40);
+  std::shared_ptr<AviFileInput> file = openAvi(write(dir, "cut.avi", cut));
+  ASSERT_TRUE(file);
+  expectBuilderFrame(*file->readVideo(1), 1);
+  expectBuilderFrame(*file->readVideo(3), 2);
+
+  // An "idx1" whose offsets point past the end: its chunks read as empty, so no frame has data.
+  std::string broken = whole;
+  const size_t idx1 = broken.find("idx1");
+  for (size_t at = idx1 + 8 + 8; at + 4 <= broken.size(); at += 16) AviBuilder::put32(broken, at, 0x7FFFFFF0u);
+  file = openAvi(write(dir, "broken-idx1.avi", broken));
+  ASSERT_TRUE(file);
+  EXPECT_THROW(file->readVideo(2), std::exception);
+  EXPECT_TRUE(log.contains("WARN", "Plugin::AviFileInput::FileParse::open", "chunks out of file: 12"));
+
+  // A super index that points past the end fails the open.
+  AviBuilder opendml;
+  opendml.index = AviBuilder::Index::OpenDml;
+  std::string pointing = opendml.build();
+  const size_t indx = pointing.find("indx");
+  AviBuilder::put64(pointing, indx + 8 + 24, 0x10000000ull);
+  EXPECT_FALSE(openAvi(write(dir, "indx.avi", pointing)));
+}
+
+// MJPEG frames through the picture decoder and PCM sound, compared with the tool's own decode of the file.
+TEST(AviReader, MjpegFramesAndPcmSoundMatchTheToolsDecode) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("clip.avi");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25:duration=1.2", "-f", "lavfi", "-i",
+                              "sine=frequency=300:sample_rate=32000:duration=1.2", "-ac", "2", "-c:v", "mjpeg",
+                              "-q:v", "2", "-pix_fmt", "yuvj422p", "-c:a", "pcm_s16le", path}));
+  std::shared_ptr<AviFileInput> file = openAvi(path);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->pixelFormat, 107);
+  EXPECT_EQ(file->frameCount, 30);
+  const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 64, 36, 2);
+  ASSERT_EQ(tool.size(), 30u);
+  for (int n : {0, 29, 7, 8, 3}) {
+    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+    ASSERT_TRUE(image);
+    EXPECT_LT(difference(*image, tool[static_cast<size_t>(n)]), 2.0) << "frame " << n;
+  }
+  const std::vector<float> samples = kvtest::toolSamples(path);
+  ASSERT_GE(samples.size(), 2u * 38000);
+  std::shared_ptr<Media::AudioBlockBuffer> second = file->readAudio(1);
+  ASSERT_TRUE(second);
+  for (int i : {0, 1, 5000, 5999}) {
+    EXPECT_EQ(second->getChannelData(0)[i], samples[2 * (32000 + i)]) << i;
+    EXPECT_EQ(second->getChannelData(1)[i], samples[2 * (32000 + i) + 1]) << i;
+  }
+  // A damaged frame is an error, and the decoder's resume point is dropped with it.
+  std::string bytes = kvtest::readFile(path);
+  file->readVideo(4);
+  const Plugin::AviFileInput::VideoEntry frame5 = file->videoIndex[5];
+  for (uint32_t i = 2; i < frame5.size; ++i) bytes[frame5.position + i] = static_cast<char>(0xFF);
+  const std::string damagedPath = write(dir, "damaged.avi", bytes);
+  std::shared_ptr<AviFileInput> damaged = openAvi(damagedPath);
+  ASSERT_TRUE(damaged);
+  ASSERT_TRUE(damaged->readVideo(4));
+  EXPECT_EQ(damaged->lastDecodedFrame, 4);
+  EXPECT_THROW(damaged->readVideo(5), std::exception);
+  EXPECT_EQ(damaged->lastDecodedFrame, -256);
+  std::shared_ptr<Media::ImageBuffer> after = damaged->readVideo(6);
+  ASSERT_TRUE(after);
+  EXPECT_LT(difference(*after, tool[6]), 2.0);
+}
+
+// Inter-coded frames: reading on decodes one frame; a jump decodes from the key frame before it.
+TEST(AviReader, ReadsOnFromTheLastFrameAndJumpsFromKeyFrames) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("mpeg4.avi");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25:duration=2.4", "-c:v", "mpeg4",
+                              "-q:v", "2", "-g", "12", "-bf", "0", path}));
+  std::shared_ptr<AviFileInput> file = openAvi(path);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->frameCount, 60);
+  const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 64, 36, 2);
+  ASSERT_EQ(tool.size(), 60u);
+  struct Step {
+    int frame;
+    uint64_t decoded;  // frames decoded by this read
+  } steps[] = {{10, 11}, {11, 1}, {12, 1}, {50, 3}, {11, 12}, {59, 12}};
+  for (const Step& step : steps) {
+    const uint64_t before = file->decodedFrames;
+    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(step.frame);
+    ASSERT_TRUE(image) << step.frame;
+    EXPECT_EQ(file->decodedFrames - before, step.decoded) << "frame " << step.frame;
+    EXPECT_LT(difference(*image, tool[static_cast<size_t>(step.frame)]), 2.0) << "frame " << step.frame;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "plugin/input/InputService.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plugin/input/InputFile.h"
+#include "plugin/input/InputPlugin.h"
+#include "plugin/input/InputPluginList.h"
+#include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
+#include "support/TestEnv.h"
+#include "system/ErrorReport.h"
+#include "system/FileName.h"
+#include "system/Service.h"
+#include "system/SettingService.h"
+#include "system/Text.h"
+
+namespace {
+
+using Plugin::InputFile;
+using Plugin::InputPlugin;
+using Plugin::InputService;
+
+// Whether any log line holds the text.
+bool logged(const kvtest::LogCapture& log, const std::string& text) {
+  for (const auto& record : log.records())
+    if (record.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+const wchar_t kFakeFilter[] = L"FakeFile (*.fak)\0*.fak\0";
+
+std::vector<std::wstring>& shownErrors() {
+  static std::vector<std::wstring> errors;
+  return errors;
+}
+
+// A plug-in of the test's own for "*.fak" files: it opens the paths whose name holds its tag, as a movie of
+// the given frames (and sound), and counts its files.
+class FakePlugin : public InputPlugin {
+ public:
+  FakePlugin(const wchar_t* name, std::wstring tag, int32_t frames = 10, bool audio = false, bool video = true)
+      : InputPlugin(name, std::wstring(kFakeFilter, std::size(kFakeFilter)), L"", InputPlugin::kVideo | InputPlugin::kAudio),
+        tag_(std::move(tag)),
+        frames_(frames),
+        audio_(audio),
+        video_(video) {}
+
+  class File : public InputFile {
+   public:
+    explicit File(std::atomic<int>& open) : open_(open) { ++open_; }
+    ~File() override { --open_; }
+
+   private:
+    std::atomic<int>& open_;
+  };
+
+  std::shared_ptr<InputFile> open(const std::wstring& path) override {
+    ++attempts;
+    if (path.find(tag_) == std::wstring::npos) return {};
+    auto file = std::make_shared<File>(openFiles);
+    if (video_) {
+      file->flags |= InputFile::kVideo;
+      file->frameCount = frames_;
+      file->rate = 30;
+      file->scale = 1;
+    }
+    if (audio_) {
+      file->flags |= InputFile::kAudio;
+      file->samplesPerSecond = 48000;
+    }
+    return file;
+  }
+
+  std::atomic<int> attempts{0};
+  std::atomic<int> openFiles{0};
+
+ private:
+  std::wstring tag_;
+  int32_t frames_;
+  bool audio_;
+  bool video_;
+};
+
+class InputServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shownErrors().clear();
+    System::ErrorReport::install(nullptr, [](const std::wstring& message) { shownErrors().push_back(message); });
+  }
+  void TearDown() override { System::ErrorReport::install(nullptr, nullptr); }
+
+  template <class... Args>
+  std::shared_ptr<FakePlugin> add(InputService& service, Args&&... args) {
+    std::shared_ptr<FakePlugin> plugin;
+    service.registerPlugin("FakePlugin", [&] {
+      plugin = std::make_shared<FakePlugin>(std::forward<Args>(args)...);
+      return plugin;
+    });
+    service.updateExtTypeList();
+    return plugin;
+  }
+
+  System::ServiceRef<Setting::SettingService> settings;
+};
+
+TEST_F(InputServiceTest, BuiltInReadersServeTheirExtensionsThroughTheFilters) {
+  System::ServiceRef<InputService> service;
+  std::vector<std::wstring> names;
+  for (const auto& plugin : service->getPluginList()) names.push_back(plugin->name);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"WIC image file reader", L"AVI/AVI2 File Reader",
+                                              L"Media Foundation file reader"}));
+  EXPECT_EQ(std::wstring(service->getVideoFilter()),
+            L"VideoFile (*.avi;*.bmp;*.gif;*.jpg;*.mp3;*.mp4;*.mpg;*.png;*.wav)");
+  EXPECT_EQ(std::wstring(service->getImageFilter()), L"ImageFile (*.bmp;*.gif;*.jpg;*.png)");
+  EXPECT_TRUE(service->servesExtension(InputService::kAudio, L"wav"));
+  EXPECT_FALSE(service->servesExtension(InputService::kVideo, L"mkv"));
+  EXPECT_TRUE(InputService::imageFileFilter() == service->getImageFilter());
+}
+
+TEST_F(InputServiceTest, PluginsAreTriedByPriorityAndExtensionsFollowTheSettings) {
+  kvtest::LogCapture log;
+  System::ServiceRef<InputService> service;
+  std::shared_ptr<FakePlugin> first = add(*service, L"First", L"first");
+  std::shared_ptr<FakePlugin> second = add(*service, L"Second", L"second");
+  EXPECT_EQ(first->priority, 3);
+  EXPECT_EQ(second->priority, 4);
+  // The first cannot open it: the next one does, and the file names the plug-in that opened it.
+  std::shared_ptr<InputFile> file = service->openFile(L"/tmp/second.fak", InputService::kVideo);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->plugin, second);
+  EXPECT_EQ(first->attempts.load(), 1);
+  // A lower priority number goes first.
+  first->priority = 9;
+  service->updateExtTypeList();
+  service->openFile(L"/tmp/second.fak", InputService::kVideo);
+  EXPECT_EQ(first->attempts.load(), 1);
+  EXPECT_EQ(second->attempts.load(), 2);
+
+  // An unknown extension: "not supported file." in the log, and nothing from getInputFile.
+  EXPECT_FALSE(service->getInputFile(L"/tmp/first.xyz", InputService::kVideo));
+  EXPECT_TRUE(logged(log, "not supported file. in Plugin::InputService::openFile() [/tmp/first.xyz]"));
+  EXPECT_FALSE(service->getInputFile(L"/tmp/nobody.fak", InputService::kVideo));
+  EXPECT_TRUE(logged(log, "can not open file. in Plugin::InputService::openFile() [/tmp/nobody.fak]"));
+
+  // "ext" lists exactly the extensions served; the filter's own list stores nothing; case and blanks count.
+  first->setExtList(L"abc,def");
+  EXPECT_EQ(first->ext, L"abc,def");
+  first->setExtList(L"fak");
+  EXPECT_EQ(first->ext, L"");
+  first->setExtList(L"ABC, def");
+  service->updateExtTypeList();
+  EXPECT_FALSE(service->servesExtension(InputService::kVideo, L"abc"));
+  EXPECT_FALSE(service->servesExtension(InputService::kVideo, L"def"));
+  first->setExtList(L"abc,def");
+  service->updateExtTypeList();
+  EXPECT_TRUE(service->getInputFile(L"/tmp/first.abc", InputService::kVideo));
+  EXPECT_TRUE(service->getInputFile(L"/tmp/first.def", InputService::kVideo));
+  EXPECT_FALSE(service->getInputFile(L"/tmp/first.fak", InputService::kVideo));
+}
+
+TEST_F(InputServiceTest, OpenFilesAreKeptUpToTheLimitAndStillImagesAreNot) {
+  System::ServiceRef<InputService> service;
+  std::shared_ptr<FakePlugin> movies = add(*service, L"Movies", L"movie", 10, true);
+  std::shared_ptr<FakePlugin> stills = add(*service, L"Stills", L"still", 1);
+  std::shared_ptr<FakePlugin> sounds = add(*service, L"Sounds", L"sound", 0, true, false);
+
+  // A movie with sound answers both media from one open file.
+  std::shared_ptr<InputFile> video = service->getInputFile(L"/m/movie1.fak", InputService::kVideo);
+  ASSERT_TRUE(video);
+  EXPECT_EQ(service->getInputFile(L"/m/movie1.fak", InputService::kAudio), video);
+  EXPECT_EQ(movies->attempts.load(), 1);
+  EXPECT_EQ(service->cachedFileCount(), 1u);
+  // A sound file asked for as video gives nothing; as audio it is kept.
+  EXPECT_FALSE(service->getInputFile(L"/m/sound.fak", InputService::kVideo));
+  EXPECT_TRUE(service->getInputFile(L"/m/sound.fak", InputService::kAudio));
+  EXPECT_FALSE(service->getInputFile(L"/m/sound.fak", InputService::kVideo));
+  EXPECT_EQ(service->cachedFileCount(), 2u);
+  // A still image is opened for every request and never kept open.
+  EXPECT_TRUE(service->getInputFile(L"/m/still.fak", InputService::kVideo));
+  EXPECT_EQ(service->cachedFileCount(), 2u);
+  EXPECT_EQ(stills->openFiles.load(), 0);
+
+  // With one file allowed, a second movie closes the first once nobody holds it.
+  video.reset();
+  service->setFileHandleMax(1);
+  EXPECT_EQ(service->cachedFileCount(), 1u);
+  service->getInputFile(L"/m/movie2.fak", InputService::kVideo);
+  EXPECT_EQ(service->cachedFileCount(), 1u);
+  EXPECT_EQ(movies->openFiles.load(), 1);
+  service->clearFileCache();
+  EXPECT_EQ(movies->openFiles.load(), 0);
+  EXPECT_EQ(sounds->openFiles.load(), 0);
+}
+
+// Rebuilding the maps (the input plug-in dialog, on the user-interface thread) while other threads open files:
+// every open finds a consistent map.
+TEST_F(InputServiceTest, RebuildingTheMapsWhileFilesOpenIsSafe) {
+  System::ServiceRef<InputService> service;
+  std::shared_ptr<FakePlugin> plugin = add(*service, L"Movies", L"movie", 10, true);
+  std::atomic<bool> done{false};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> openers;
+  for (int t = 0; t < 4; ++t) {
+    openers.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        if (!service->getInputFile(L"/m/movie" + std::to_wstring((t * 300 + i) % 7) + L".fak", InputService::kVideo))
+          ++failures;
+      }
+    });
+  }
+  Plugin::InputPluginList list(*service);
+  for (int i = 0; i < 200; ++i) {
+    for (Dialog::InputPluginSource::Plugin* entry : list.getPluginList()) entry->setPriority(i % 5);
+    list.updateExtTypeList();
+  }
+  for (std::thread& opener : openers) opener.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+// The plug-in folder: a "*.kvi2" library is a native plug-in, a "*.kvi" one a legacy plug-in (served by the
+// legacy host; without its client it is logged and skipped); a library that does not load is reported once and
+// the rest still load.
+TEST_F(InputServiceTest, PluginFolderRegistersNativeLibrariesAndReportsBrokenOnes) {
+  kvtest::LogCapture log;
+  ASSERT_TRUE(kvtest::installTestInputPlugin(L"test.kvi2"));
+  ASSERT_TRUE(kvtest::installTestInputPlugin(L"legacy.kvi"));
+  kvtest::writeFile(System::wideToUtf8(System::FileName::getExpandedPath(L"%Plugin%/broken.kvi2")), "not a library");
+  System::ServiceRef<InputService> service;
+  std::vector<std::wstring> names;
+  for (const auto& plugin : service->getPluginList()) names.push_back(plugin->name);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[3], L"Test Input Plugin");
+  EXPECT_EQ(service->getPluginList()[3]->priority, 3);
+  ASSERT_EQ(shownErrors().size(), 1u);
+  EXPECT_EQ(shownErrors()[0].find(L"failed to register input plugin. [Plugin::ExternalInputPlugin]"), 0u);
+  EXPECT_TRUE(log.contains("WARN", "Plugin::InputService::InputService",
+                           "legacy input plugin host not available. [legacy.kvi]"));
+  EXPECT_TRUE(service->servesExtension(InputService::kVideo, L"kvt"));
+}
+
+}  // namespace

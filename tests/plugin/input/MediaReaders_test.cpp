@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/audio/AudioBlockBuffer.h"
+#include "media/gpu/ImageBuffer.h"
+#include "plugin/input/ImageFileReader.h"
+#include "plugin/input/InputFile.h"
+#include "plugin/input/InputPlugin.h"
+#include "plugin/input/InputService.h"
+#include "plugin/input/MediaFileReader.h"
+#include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
+#include "support/MediaTool.h"
+#include "support/TestEnv.h"
+#include "system/Service.h"
+#include "system/SettingService.h"
+#include "system/Text.h"
+
+namespace {
+
+using Plugin::InputFile;
+using Plugin::InputService;
+
+double difference(const Media::ImageBuffer& image, const std::string& tool) {
+  double sum = 0;
+  const uint32_t row = image.width * 2;
+  for (uint32_t y = 0; y < static_cast<uint32_t>(image.height); ++y) {
+    for (uint32_t x = 0; x < row; ++x) sum += std::abs(image.row(y)[x] - static_cast<uint8_t>(tool[y * row + x]));
+  }
+  return sum / (row * image.height);
+}
+
+class MediaReaders : public ::testing::Test {
+ protected:
+  std::shared_ptr<InputFile> get(const std::string& path, int32_t kind) {
+    return service->getInputFile(System::utf8ToWide(path), kind);
+  }
+
+  kvtest::TempDir dir;
+  System::ServiceRef<Setting::SettingService> settings;
+  System::ServiceRef<InputService> service;
+};
+
+TEST_F(MediaReaders, AStillImageIsOneFrameWhateverTheFrameNumber) {
+  const std::string path = dir.file("still.png");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x336699:s=6x4", "-frames:v", "1", path}));
+  std::shared_ptr<InputFile> file = get(path, InputService::kVideo);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->plugin->name, L"WIC image file reader");
+  EXPECT_EQ(file->frameCount, 1);
+  EXPECT_EQ(file->rate, 1u);
+  EXPECT_EQ(file->scale, 1u);
+  EXPECT_EQ(file->width, 6);
+  EXPECT_EQ(file->height, 4);
+  for (int frame : {0, 7, -3}) {
+    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(frame);
+    ASSERT_TRUE(image);
+    EXPECT_NEAR(image->row(1)[0], 0x33, 3);  // straight RGBA (the tool's colour source is YUV)
+    EXPECT_NEAR(image->row(1)[2], 0x99, 3);
+  }
+  // Not kept open: the image cache keeps the picture.
+  EXPECT_EQ(service->cachedFileCount(), 0u);
+  EXPECT_FALSE(get(path, InputService::kAudio));
+}
+
+// A picture that does not decode is refused by the image reader, and the next plug-in for the extension is
+// tried.
+TEST_F(MediaReaders, ADamagedImageFallsToTheNextPlugin) {
+  struct Counting : Plugin::InputPlugin {
+    Counting() : InputPlugin(L"Counting", std::wstring(L"Png (*.png)\0*.png\0", 19), L"", kVideo) {}
+    std::shared_ptr<InputFile> open(const std::wstring&) override {
+      ++attempts;
+      return {};
+    }
+    int attempts = 0;
+  };
+  std::shared_ptr<Counting> next;
+  service->registerPlugin("Counting", [&] { return next = std::make_shared<Counting>(); });
+  service->updateExtTypeList();
+  const std::string good = dir.file("good.png");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=4x4", "-frames:v", "1", good}));
+  ASSERT_TRUE(get(good, InputService::kVideo));
+  EXPECT_EQ(next->attempts, 0);
+  const std::string path = dir.file("broken.png");
+  kvtest::writeFile(path, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\x7f'));
+  EXPECT_FALSE(get(path, InputService::kVideo));
+  EXPECT_EQ(next->attempts, 1);
+}
+
+TEST_F(MediaReaders, SoundFilesHaveNoVideo) {
+  const std::string path = dir.file("tone.wav");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=500:sample_rate=22050:duration=1.5", "-ac", "1",
+                              "-c:a", "pcm_s16le", path}));
+  EXPECT_FALSE(get(path, InputService::kVideo));
+  std::shared_ptr<InputFile> file = get(path, InputService::kAudio);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->flags, 2u);
+  EXPECT_EQ(file->samplesPerSecond, 22050);
+  EXPECT_EQ(file->channels, 1);
+  EXPECT_EQ(file->sampleCount, 33075);
+  const std::vector<float> tool = kvtest::toolSamples(path, 1);
+  std::shared_ptr<Media::AudioBlockBuffer> second = file->readAudio(1);
+  ASSERT_TRUE(second);
+  for (int i : {0, 100, 11024}) EXPECT_EQ(second->getChannelData(0)[i], tool[22050 + i]) << i;
+  EXPECT_EQ(second->getChannelData(0)[11025], 0.0f);
+}
+
+// H.264 with B-frames: any frame in any order is the tool's frame of that number; reading sound in between does
+// not move the pictures' position (each medium has a reader of its own).
+TEST_F(MediaReaders, MovieFramesInAnyOrderAreTheToolsFrames) {
+  const std::string path = dir.file("clip.mp4");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=30:duration=2", "-f", "lavfi", "-i",
+                              "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "libx264", "-g", "15",
+                              "-bf", "3", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", path}));
+  std::shared_ptr<InputFile> file = get(path, InputService::kVideo);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->flags, 3u);
+  EXPECT_EQ(get(path, InputService::kAudio), file);
+  EXPECT_EQ(file->frameCount, 60);
+  EXPECT_EQ(file->pixelFormat, 107);
+  const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 64, 36, 2);
+  ASSERT_EQ(tool.size(), 60u);
+  for (int n : {0, 1, 2, 40, 41, 13, 59, 14, 16}) {
+    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+    ASSERT_TRUE(image) << n;
+    EXPECT_LT(difference(*image, tool[static_cast<size_t>(n)]), 1.5) << "frame " << n;
+    ASSERT_TRUE(file->readAudio(n % 2));
+  }
+}
+
+// Damaged and cut files: an error in the log and no media, never a crash or a wait without end.
+TEST_F(MediaReaders, DamagedMoviesAndSoundsGiveErrorsNotCrashes) {
+  kvtest::LogCapture log;
+  const std::string mp4 = dir.file("whole.mp4");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=30:duration=1", "-c:v", "libx264",
+                              "-pix_fmt", "yuv420p", mp4}));
+  const std::string mkv = dir.file("whole.mkv");
+  ASSERT_TRUE(kvtest::ffmpeg({"-i", mp4, "-c", "copy", mkv}));
+  for (const auto& plugin : service->getPluginList())
+    if (plugin->name == L"Media Foundation file reader") plugin->setExtList(L"mp4,mkv,wav");
+  service->updateExtTypeList();
+
+  const std::string bytes = kvtest::readFile(mp4);
+  auto variant = [&](const std::string& name, const std::string& content) {
+    const std::string path = dir.file(name);
+    kvtest::writeFile(path, content);
+    return path;
+  };
+  // Cut before the index (moov at the end): nothing opens.
+  EXPECT_FALSE(get(variant("cut.mp4", bytes.substr(0, bytes.size() / 2)), InputService::kVideo));
+  // Damaged in the middle: whatever opens reads its frames or fails them, without crashing.
+  std::string noisy = bytes;
+  for (size_t at = noisy.size() / 3; at < noisy.size() / 3 + 2000 && at < noisy.size(); at += 7) noisy[at] ^= 0x5A;
+  if (std::shared_ptr<InputFile> file = get(variant("noisy.mp4", noisy), InputService::kVideo)) {
+    for (int n = 0; n < file->frameCount; n += 3) {
+      try {
+        file->readVideo(n);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  const std::string mkvBytes = kvtest::readFile(mkv);
+  if (std::shared_ptr<InputFile> file = get(variant("cut.mkv", mkvBytes.substr(0, mkvBytes.size() / 2)),
+                                            InputService::kVideo)) {
+    try {
+      file->readVideo(file->frameCount - 1);
+    } catch (const std::exception&) {
+    }
+  }
+  EXPECT_FALSE(get(variant("text.mkv", "plain text, no matroska"), InputService::kVideo));
+  // A WAVE file whose block align disagrees with its format.
+  std::vector<int16_t> samples(2000, 1000);
+  const std::string wav = dir.file("wrong.wav");
+  kvtest::writePcm16Wav(wav, 8000, 2, samples);
+  std::string wrong = kvtest::readFile(wav);
+  wrong[32] = 3;  // block align 3 for 16-bit stereo
+  if (std::shared_ptr<InputFile> file = get(variant("wrong-align.wav", wrong), InputService::kAudio)) {
+    try {
+      file->readAudio(0);
+    } catch (const std::exception&) {
+    }
+  }
+  bool errors = false;
+  for (const auto& record : log.records()) errors |= record.level == "ERROR";
+  EXPECT_TRUE(errors);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "support/MediaFixtures.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "support/MediaTool.h"
+#include "support/TestEnv.h"
+#include "system/FileName.h"
+#include "system/Text.h"
+
+namespace kvtest {
+namespace {
+
+void put32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+void put16(std::string& out, uint16_t v) {
+  out.push_back(static_cast<char>(v));
+  out.push_back(static_cast<char>(v >> 8));
+}
+
+void writeWav(const std::string& path, uint16_t tag, int32_t rate, int32_t channels, int32_t bits, const void* data,
+              size_t bytes) {
+  std::string out = "RIFF";
+  put32(out, static_cast<uint32_t>(36 + bytes));
+  out += "WAVEfmt ";
+  put32(out, 16);
+  put16(out, tag);
+  put16(out, static_cast<uint16_t>(channels));
+  put32(out, static_cast<uint32_t>(rate));
+  put32(out, static_cast<uint32_t>(rate * channels * bits / 8));
+  put16(out, static_cast<uint16_t>(channels * bits / 8));
+  put16(out, static_cast<uint16_t>(bits));
+  out += "data";
+  put32(out, static_cast<uint32_t>(bytes));
+  out.append(static_cast<const char*>(data), bytes);
+  writeFile(path, out);
+}
+
+}  // namespace
+
+void writeFloatWav(const std::string& path, int32_t rate, int32_t channels, const std::vector<float>& samples) {
+  writeWav(path, 3, rate, channels, 32, samples.data(), samples.size() * 4);
+}
+
+void writePcm16Wav(const std::string& path, int32_t rate, int32_t channels, const std::vector<int16_t>& samples) {
+  writeWav(path, 1, rate, channels, 16, samples.data(), samples.size() * 2);
+}
+
+bool installTestInputPlugin(const std::wstring& name) {
+  const std::string source = binDir() + "/kv_test_input_plugin.kvi2";
+  if (!std::filesystem::exists(source)) return false;
+  const std::string target = System::wideToUtf8(System::FileName::getExpandedPath(L"%Plugin%/" + name));
+  std::error_code error;
+  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+std::vector<std::string> toolFrames(const std::string& path, const std::string& pixelFormat, int width, int height,
+                                    int bytesPerPixel) {
+  TempDir dir;
+  const std::string raw = dir.file("frames.raw");
+  if (!ffmpeg({"-i", path, "-an", "-fps_mode", "passthrough", "-pix_fmt", pixelFormat, "-f", "rawvideo", raw}))
+    return {};
+  const std::string bytes = readFile(raw);
+  const size_t frame = static_cast<size_t>(width) * height * bytesPerPixel;
+  std::vector<std::string> frames;
+  for (size_t at = 0; frame != 0 && at + frame <= bytes.size(); at += frame) frames.push_back(bytes.substr(at, frame));
+  return frames;
+}
+
+std::vector<float> toolSamples(const std::string& path, int channels) {
+  TempDir dir;
+  const std::string raw = dir.file("samples.f32");
+  if (!ffmpeg({"-i", path, "-vn", "-ac", std::to_string(channels), "-f", "f32le", raw})) return {};
+  const std::string bytes = readFile(raw);
+  std::vector<float> samples(bytes.size() / 4);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+  return samples;
+}
+
+}  // namespace kvtest

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+// A WAVE file of 32-bit float samples (interleaved when there are two channels).
+void writeFloatWav(const std::string& path, int32_t rate, int32_t channels, const std::vector<float>& samples);
+// A WAVE file of 16-bit samples.
+void writePcm16Wav(const std::string& path, int32_t rate, int32_t channels, const std::vector<int16_t>& samples);
+
+// Copies the tests' native input plug-in (kv_test_input_plugin.kvi2, built beside the test programs) into
+// %Plugin% under the name given; false when it is not there.
+bool installTestInputPlugin(const std::wstring& name = L"test.kvi2");
+
+// The tool's own decode of a file's pictures as raw frames of the pixel format ("bgra", "yuyv422", ...), or of
+// its sound as interleaved 32-bit floats: what the readers' results are compared with.
+std::vector<std::string> toolFrames(const std::string& path, const std::string& pixelFormat, int width, int height,
+                                    int bytesPerPixel);
+std::vector<float> toolSamples(const std::string& path, int channels = 2);
+
+}  // namespace kvtest

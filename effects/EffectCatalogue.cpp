@@ -1,6 +1,7 @@
 #include "effects/EffectCatalogue.h"
 
 #include "effect/EffectService.h"
+#include "edit/Object.h"
 #include "effect/script/ScriptLoader.h"
 #include "effects/audio/AudioFadeFilter.h"
 #include "effects/audio/AudioMonoFilter.h"
@@ -82,11 +83,48 @@
 #include "effects/waveform/WaveImageInput.h"
 #include "effects/transition/SceneChange.h"
 #include "effects/transition/SceneChangeScript.h"
+#include "plugin/script/ScriptApi.h"
 
 namespace Effect {
 namespace {
 
 using Register = void (*)(EffectService&);
+
+// A script's camera_param on a camera control object: the camera it sets up for this frame (eye, target, up,
+// roll and focal length), which camera scripts read and change before the view is computed from it.
+CameraControl* cameraOf(Edit::Object& object) {
+  return object.effects.empty() ? nullptr : dynamic_cast<CameraControl*>(object.effects.front().get());
+}
+
+bool getCameraParam(Edit::Object& object, Plugin::ScriptApi::CameraParam& param) {
+  CameraControl* camera = cameraOf(object);
+  if (camera == nullptr) return false;
+  const CameraControl::View& view = camera->ownView;
+  param.x = view.eye.x;
+  param.y = view.eye.y;
+  param.z = view.eye.z;
+  param.d = view.focal;
+  param.tx = view.target.x;
+  param.ty = view.target.y;
+  param.tz = view.target.z;
+  param.rz = view.tilt;
+  param.ux = view.up.x;
+  param.uy = view.up.y;
+  param.uz = view.up.z;
+  return true;
+}
+
+bool setCameraParam(Edit::Object& object, const Plugin::ScriptApi::CameraParam& param) {
+  CameraControl* camera = cameraOf(object);
+  if (camera == nullptr) return false;
+  CameraControl::View& view = camera->ownView;
+  view.eye = {static_cast<float>(param.x), static_cast<float>(param.y), static_cast<float>(param.z), 1.0f};
+  view.focal = static_cast<float>(param.d);
+  view.target = {static_cast<float>(param.tx), static_cast<float>(param.ty), static_cast<float>(param.tz), 1.0f};
+  view.tilt = static_cast<float>(param.rz);
+  view.up = {static_cast<float>(param.ux), static_cast<float>(param.uy), static_cast<float>(param.uz), 0.0f};
+  return true;
+}
 
 template <class T>
 void add(EffectService& registry) {
@@ -207,6 +245,9 @@ void EffectCatalogue::installScriptClasses() {
   classes.camera = ScriptLoader::classOf<CameraScript>();
   classes.sceneChange = ScriptLoader::classOf<SceneChangeScript>();
   ScriptLoader::setClasses(std::move(classes));
+  Plugin::ScriptApi::Hooks& hooks = Plugin::ScriptApi::hooks();
+  hooks.getCameraParam = &getCameraParam;
+  hooks.setCameraParam = &setCameraParam;
 }
 
 void EffectCatalogue::install(std::function<void(EffectService&)> registerScripts) {

@@ -15,7 +15,8 @@ class EffectCatalogue {
   static void registerFirstEffects(EffectService& registry);
   // Classes 62 to 76, registered after the scripts.
   static void registerLastEffects(EffectService& registry);
-  // The classes that script files become: custom objects, animation effects, camera effects and scene changes.
+  // The classes that script files become: custom objects, animation effects, camera effects and scene changes;
+  // and the scripts' access to a camera control's camera ("camera_param").
   static void installScriptClasses();
   // Installs the script classes and the two steps (and the scripts' step between them) in the registry; before it is first acquired.
   static void install(std::function<void(EffectService&)> registerScripts = {});

@@ -10,7 +10,9 @@
 #include "edit/SceneLayer.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "plugin/input/InputService.h"
 #include "effects/EffectShaders.h"
+#include "media/audio/AudioBlockBuffer.h"
 #include "media/audio/AudioBuffer.h"
 #include "media/audio/RawAudioBuffer.h"
 #include "media/gpu/ConstantBufferCommon.h"
@@ -18,6 +20,7 @@
 #include "media/gpu/ResourceBuffer.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderService.h"
+#include "render/cache/CacheService.h"
 #include "render/VideoRenderContext.h"
 #include "system/Log.h"
 #include "system/Service.h"
@@ -58,6 +61,24 @@ std::shared_ptr<Edit::Object> findOwner(const Edit::Scene& scene, const EffectBa
   return nullptr;
 }
 
+// Where the frame's samples lie in the chosen file: the sample range of the frame and the file's moment and
+// speed as the sound-file source hears them; false when the frame hears nothing of the file.
+struct FileSound {
+  Render::AudioSampleRange range;
+  double offset = 0.0;
+  double speed = 1.0;
+};
+bool fileSoundOf(InputMovieEffect& source, const Render::RenderContext& context, FileSound& sound) {
+  if (!source.loadMediaInfo()) return false;
+  const double t = source.getAudioTime(context);
+  if (t >= source.length) return false;
+  sound.range = context.getAudioSampleRange();
+  if (sound.range.count <= 0 || sound.range.rate <= 0) return false;
+  sound.offset = t - source.getElapsedSourceTime(context);
+  sound.speed = source.getPlaybackRate(context);
+  return true;
+}
+
 }  // namespace
 
 WaveImageInput::WaveImageInput()
@@ -67,6 +88,11 @@ WaveImageInput::WaveImageInput()
       preset(items, L"波形のプリセット", [this](Component::EffectItemBaseControl&) { showPresetMenu(); }, 0.0f, 0.333f) {
   speed.notifyOnChange = true;
   file.notifyOnChange = true;
+  positionItem = &position;
+  speedItem = &speed;
+  fileItem = &file;
+  mediaType = 2;
+  initialize();
   color.setColor(255, 255, 255);
   for (EffectItemInteger* item : {&horizontalResolution, &verticalResolution}) {
     item->maximum = 4000;
@@ -101,8 +127,23 @@ std::wstring WaveImageInput::getDisplayName() {
   return slash == std::wstring::npos ? file.path : file.path.substr(slash + 1);
 }
 
+bool WaveImageInput::itemEvent(const EffectEvent& event) { return dispatchItemEvent(event); }
+
+bool WaveImageInput::isSupportedFile(EffectItem&, const std::wstring& path) {
+  Plugin::InputService* input = Plugin::InputService::instance();
+  return input && input->getInputFile(path, Plugin::InputService::kAudio) != nullptr;
+}
+
 void WaveImageInput::preInputVideo(Render::VideoRenderContext& context) {
-  if (!file.path.empty()) return;
+  if (!file.path.empty()) {
+    // The file's blocks of this frame start loading while the walk goes on.
+    Cache::CacheService* caches = Cache::CacheService::instance();
+    FileSound sound;
+    if (caches == nullptr || !caches->audioCache || !fileSoundOf(*this, context, sound)) return;
+    caches->audioCache->preload(file.path, sound.range.offset, static_cast<uint32_t>(sound.range.rate),
+                                sound.range.count, sound.offset, sound.speed);
+    return;
+  }
   // The scene's own sound of this frame, mixed by the audio worker while the picture waits for it.
   Render::RenderService* render = Render::RenderService::instance();
   if (render == nullptr || !context.scene) return;
@@ -111,9 +152,16 @@ void WaveImageInput::preInputVideo(Render::VideoRenderContext& context) {
 
 EffectBase::ImageHolder& WaveImageInput::inputVideo(ImageHolder& result, Render::VideoRenderContext& context) {
   result.reset();
-  // A file's sound needs the media sources' play timing and the audio cache, which this build does not have
-  // yet: a chosen file gives no picture.
-  if (!file.path.empty()) return result;
+  if (!file.path.empty()) {
+    Cache::CacheService* caches = Cache::CacheService::instance();
+    FileSound sound;
+    if (caches == nullptr || !caches->audioCache || !fileSoundOf(*this, context, sound)) return result;
+    const std::unique_ptr<Media::AudioBlockBuffer> samples =
+        caches->audioCache->readAudio(file.path, sound.range.offset, static_cast<uint32_t>(sound.range.rate),
+                                      sound.range.count, sound.offset, sound.speed);
+    if (samples && samples->samples > 0) result = drawSound(*samples, context);
+    return result;
+  }
   const std::shared_ptr<Render::PreInputBuffer> held = std::move(context.preInputBuffer);
   auto* buffer = dynamic_cast<Render::RenderAudioWorker::RenderingBuffer*>(held.get());
   if (buffer == nullptr) return result;

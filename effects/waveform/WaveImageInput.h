@@ -12,7 +12,9 @@
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/OptionList.h"
+#include "effects/media/InputMovieEffect.h"
 #include "media/gpu/PixelShader.h"
+#include "render/cache/CacheInstance.h"
 
 namespace Edit {
 class UpdateSection;
@@ -26,9 +28,10 @@ namespace Effect {
 
 // "音声波形表示": a picture of the sound of the current frame, as a waveform or as spectrum bars (optionally
 // mirrored about the middle), drawn on the GPU from a one-row float texture of samples or band levels. The sound
-// is the frame's samples of an audio file, or, without a file, the sound of the scene being rendered, which the
-// audio render worker mixes for the frame on request.
-class WaveImageInput : public EffectBase {
+// is the frame's samples of an audio file (read through the audio cache at the moment the sound-file source
+// would play, from the play position and speed), or, without a file, the sound of the scene being rendered,
+// which the audio render worker mixes for the frame on request.
+class WaveImageInput : public EffectBase, public Cache::CacheInstance, public InputMovieEffect {
  public:
   static constexpr const wchar_t* kName = L"音声波形表示";
   // At most this many samples or levels go into the texture.
@@ -61,6 +64,10 @@ class WaveImageInput : public EffectBase {
   void preInputVideo(Render::VideoRenderContext& context) override;
   ImageHolder& inputVideo(ImageHolder& result, Render::VideoRenderContext& context) override;
   std::wstring getDisplayName() override;
+  // The sound source's events: speed edits fit the object's length, a chosen file reloads and fits.
+  bool itemEvent(const EffectEvent& event) override;
+  // Whether the input service opens the file for sound.
+  bool isSupportedFile(EffectItem& item, const std::wstring& path) override;
 
   // The picture of a block of samples at the context's frame: the waveform, or the spectrum when "スペクトラム表示"
   // is on. No picture for a block without samples.

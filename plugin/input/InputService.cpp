@@ -13,6 +13,7 @@
 #include "plugin/input/InputFile.h"
 #include "plugin/input/InputPlugin.h"
 #include "plugin/input/MediaFileReader.h"
+#include "plugin/script/ScriptApi.h"
 #include "render/cache/CacheKey.h"
 #include "system/ErrorReport.h"
 #include "system/Exception.h"
@@ -334,6 +335,18 @@ void InputService::installHooks() {
     format.audioRate = file->samplesPerSecond;
     return format;
   };
+  ScriptApi::Hooks& script = ScriptApi::hooks();
+  script.isImageFile = [this](const std::wstring& path) {
+    return servesExtension(static_cast<int32_t>(InputPlugin::kImage), System::FileName::getExtension(path));
+  };
+  script.isVideoFile = [this](const std::wstring& path) {
+    return servesExtension(kVideo, System::FileName::getExtension(path));
+  };
+  script.movieLength = [this](const std::wstring& path) {
+    std::shared_ptr<InputFile> file = getInputFile(path, kVideo);
+    if (!file || file->rate == 0 || file->scale == 0) return 0.0;
+    return static_cast<double>(file->frameCount) * file->scale / file->rate;
+  };
 }
 
 void InputService::removeHooks() {
@@ -342,6 +355,10 @@ void InputService::removeHooks() {
   effects.isAudioExtension = nullptr;
   effects.openMedia = nullptr;
   Edit::EditHooks::get().openMediaFormat = nullptr;
+  ScriptApi::Hooks& script = ScriptApi::hooks();
+  script.isImageFile = nullptr;
+  script.isVideoFile = nullptr;
+  script.movieLength = nullptr;
 }
 
 }  // namespace Plugin

@@ -2,6 +2,7 @@
 
 #include "media/audio/AudioBlockBuffer.h"
 #include "plugin/script/ScriptApi.h"
+#include "render/cache/CacheInstance.h"
 
 namespace Cache {
 namespace {
@@ -26,6 +27,20 @@ std::shared_ptr<Media::AudioBuffer> readScriptAudio(const std::wstring& path, in
   return caches->audioCache->readAudio(path, position, static_cast<uint32_t>(rate), count, 0.0, 1.0);
 }
 
+// A script's picture or movie frame: read through the image cache, so repeated loads share one decode.
+std::shared_ptr<Media::ImageBuffer> loadScriptImage(const std::wstring& path) {
+  CacheService* caches = CacheService::instance();
+  if (caches == nullptr || !caches->imageCache) return nullptr;
+  return caches->imageCache->getImage(path);
+}
+
+std::shared_ptr<Media::ImageBuffer> loadScriptMovieFrame(const std::wstring& path, double seconds) {
+  CacheService* caches = CacheService::instance();
+  // A scene's frame is only put by a render that preloads it: a script read would wait for nothing.
+  if (caches == nullptr || !caches->imageCache || CacheInstance::isScenePath(path)) return nullptr;
+  return caches->imageCache->getFrame(path, seconds);
+}
+
 }  // namespace
 
 CacheService::CacheService() {
@@ -44,11 +59,17 @@ CacheService::CacheService() {
     withdraw(inputBitmapBufferPointer, &inputBitmapBuffer);
     throw;
   }
-  Plugin::ScriptApi::hooks().readAudio = &readScriptAudio;
+  Plugin::ScriptApi::Hooks& hooks = Plugin::ScriptApi::hooks();
+  hooks.readAudio = &readScriptAudio;
+  hooks.loadImage = &loadScriptImage;
+  hooks.loadMovieFrame = &loadScriptMovieFrame;
 }
 
 CacheService::~CacheService() {
-  Plugin::ScriptApi::hooks().readAudio = nullptr;
+  Plugin::ScriptApi::Hooks& hooks = Plugin::ScriptApi::hooks();
+  hooks.readAudio = nullptr;
+  hooks.loadImage = nullptr;
+  hooks.loadMovieFrame = nullptr;
   audioCache.reset();
   imageCache.reset();
   withdraw(rawAudioBufferPointer, &rawAudioBuffer);

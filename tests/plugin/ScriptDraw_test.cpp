@@ -6,9 +6,11 @@
 #include "effects/script/ScriptFilter.h"
 #include "effects/script/ScriptInput.h"
 #include "plugin/ScriptTestSupport.h"
+#include "plugin/input/InputService.h"
 #include "plugin/script/ScriptApi.h"
 #include "render/RenderTestSupport.h"
 #include "render/ResourceCache.h"
+#include "render/cache/CacheService.h"
 #include "support/MediaTool.h"
 
 namespace {
@@ -283,6 +285,55 @@ TEST_F(ScriptDraw, LoadMakesTheObjectImage) {
   const Rgba pixel = kvtest::readPixels(*image).at(8, 4);
   EXPECT_NEAR(pixel[1], 1.0f, 0.05f);
   EXPECT_NEAR(pixel[0], 0.0f, 0.05f);
+}
+
+// With the input service and the caches running, pictures and movie frames come through the image cache (a file
+// changed on disk after its first load still gives the cached pixels), a movie's length comes from the input
+// service, and the service's extension lists decide what a bare name is ("mkv" is served by no reader here, so the
+// name is drawn as a text and gives no length).
+TEST_F(ScriptDraw, LoadReadsFilesThroughTheInputServiceAndImageCache) {
+  System::Service<Plugin::InputService>::acquire();
+  System::Service<Cache::CacheService>::acquire();
+  const std::wstring folder = System::FileName::getExpandedPath(L"%Script%");
+  System::File::createDirectory(folder);
+  const std::string dir = System::wideToUtf8(folder);
+  auto picture = [&](const char* color, const std::string& name) {
+    return kvtest::ffmpeg({"-y", "-f", "lavfi", "-i", std::string("color=c=") + color + ":s=6x4", "-frames:v", "1",
+                           dir + "/" + name});
+  };
+  auto movie = [&](const char* color, const std::string& name) {
+    return kvtest::ffmpeg({"-y", "-f", "lavfi", "-i", std::string("color=c=") + color + ":s=16x8:r=10:d=2", "-c:v",
+                           "mjpeg", "-q:v", "2", dir + "/" + name});
+  };
+  ASSERT_TRUE(picture("blue", "cached.png"));
+  ASSERT_TRUE(movie("0x00ff00", "cached.avi"));
+  ASSERT_TRUE(movie("0x00ff00", "clip.mkv"));
+  write("Cached.obj2",
+        "local function near(c, want)\n"
+        "  for s = 0, 16, 8 do\n"
+        "    if math.abs(math.floor(c / 2 ^ s) % 256 - math.floor(want / 2 ^ s) % 256) > 24 then return false end\n"
+        "  end\n"
+        "  return true\n"
+        "end\n"
+        "local out = {}\n"
+        "obj.load('image', 'cached.png')\n"
+        "out[#out + 1] = tostring(near(obj.getpixel(1, 1), 0x0000ff))\n"
+        "out[#out + 1] = tostring(obj.load('movie', 'cached.avi', 0.5))\n"
+        "out[#out + 1] = tostring(near(obj.getpixel(8, 4), 0x00ff00))\n"
+        "out[#out + 1] = select('#', obj.load('clip.mkv'))\n"
+        "mes(table.concat(out, ','))\n");
+  reload();
+  auto run = [&] {
+    std::string said;
+    runInput(L"Cached", &said);
+    return said;
+  };
+  EXPECT_EQ(run(), "true,2,true,0");
+  ASSERT_TRUE(picture("red", "cached.png"));
+  ASSERT_TRUE(movie("red", "cached.avi"));
+  EXPECT_EQ(run(), "true,2,true,0");
+  System::Service<Cache::CacheService>::release();
+  System::Service<Plugin::InputService>::release();
 }
 
 // obj.draw puts the image into the frame once per call and the run hands none back; with a draw target the

@@ -13,6 +13,7 @@
 #include "effects/media/SceneLoad.h"
 #include "effects/output/BasicOutput.h"
 #include "effects/output/SimpleOutput.h"
+#include "effects/waveform/WaveImageInput.h"
 #include "support/MediaFixtures.h"
 #include "support/MediaTool.h"
 
@@ -115,6 +116,46 @@ TEST_F(MediaSources, SoundFilesPlayAtTheirSpeed) {
   auto backwards = renderAudio(3);
   EXPECT_NEAR(backwards[0][0], value(96000 - 4800 + 1599), 1e-6f);
   EXPECT_NEAR(backwards[0][1599], value(96000 - 4800), 1e-6f);
+}
+
+// The waveform of a chosen sound file: the file's samples at the sound-file source's moment of the frame, read
+// through the audio cache. The file is silent for its first second and a full-scale sine after it, so the drawn
+// line is flat, or spans a quarter of the height above and below the middle; the play position moves the tone.
+TEST_F(MediaSources, WaveformOfASoundFileFollowsItsTimeline) {
+  std::vector<float> wave(2 * 96000, 0.0f);
+  for (int i = 48000; i < 96000; ++i)
+    wave[2 * i] = wave[2 * i + 1] = static_cast<float>(std::sin(2 * 3.14159265358979 * i / 50.0));
+  const std::string path = dir.file("tone.wav");
+  kvtest::writeFloatWav(path, 48000, 2, wave);
+  auto object = place(*scene, Effect::WaveImageInput::kName, 0, 0, 100);
+  Effect::WaveImageInput& waveform = source<Effect::WaveImageInput>(object);
+  waveform.width.setValueAt(64, 0);
+  waveform.height.setValueAt(36, 0);
+  waveform.file.setFilePath(System::utf8ToWide(path));
+  // The rows of the ink's top and bottom (-1 when nothing is drawn).
+  auto extent = [&](int32_t frame) {
+    const kvtest::Pixels pixels = renderFrame(frame);
+    std::pair<int, int> rows{-1, -1};
+    for (uint32_t y = 0; y < 36; ++y) {
+      for (uint32_t x = 0; x < 64; ++x) {
+        if (pixels.at(x, y)[3] < 0.5f) continue;
+        if (rows.first < 0) rows.first = static_cast<int>(y);
+        rows.second = static_cast<int>(y);
+      }
+    }
+    return rows;
+  };
+  const auto silent = extent(10);
+  ASSERT_GE(silent.first, 0);  // a picture even of silence: the middle line
+  EXPECT_LE(silent.second - silent.first, 1);
+  const auto loud = extent(40);
+  EXPECT_NEAR(loud.first, 9, 1);
+  EXPECT_NEAR(loud.second, 27, 1);
+  waveform.position.setMovement(registry->getNoMoveMovement());
+  waveform.position.setValueAt(1.0, 0);
+  const auto moved = extent(10);
+  EXPECT_NEAR(moved.first, 9, 1);
+  EXPECT_NEAR(moved.second, 27, 1);
 }
 
 // A numbered sequence: the frame (or the display number) picks the image; a missing number shows the nearest lower

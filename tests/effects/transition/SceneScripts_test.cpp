@@ -35,6 +35,11 @@ class SceneScripts : public RenderFixture {
     Effect::EffectCatalogue::installScriptClasses();
     writeScript("Print.cam2", "debug_print(\"camera set up\")\n");
     writeScript("Broken.cam2", "error(\"no camera today\")\n");
+    writeScript("Param.cam2",
+                "local p = obj.getoption('camera_param')\n"
+                "debug_print(string.format('camera %g %g %g %g %g %g', p.x, p.z, p.d, p.tz, p.uy, p.rz))\n"
+                "p.z = -2048 p.uy = 1 p.rz = 30\n"
+                "obj.setoption('camera_param', p)\n");
     writeScript("Progress.scn2", "debug_print(string.format(\"progress %.2f\", obj.getvalue(\"scenechange\")))\n");
   }
   void SetUp() override {
@@ -64,6 +69,22 @@ TEST_F(SceneScripts, CameraScriptsRunWhenTheCameraSetsUp) {
   EXPECT_TRUE(logged("SCRIPT", "camera set up"));
   EXPECT_TRUE(logged("SCRIPT", "no camera today"));  // the script's error, under the script's name
   EXPECT_TRUE(kvtest::near(frame.at(32, 18), {1, 0, 0, 1}));  // the frame goes on
+}
+
+// camera_param reads the camera the control sets up from its items (its up as scripts see it, y pointing up the
+// screen) and a change made there is the camera of the frame.
+TEST_F(SceneScripts, CameraScriptsReadAndSetTheCamera) {
+  auto [camera, control] = add<Effect::CameraControl>(Effect::CameraControl::kName, 0, 0, 30);
+  control->x.setValueAt(5, 0);
+  ASSERT_TRUE(camera->addEffect(L"Param", nullptr));
+  add<ColorSource>(names::kColor, 1, 0, 30);
+  render(0);
+  EXPECT_TRUE(logged("SCRIPT", "camera 5 -1024 1024 0 -1 0"));
+  EXPECT_EQ(control->viewInForce.eye.x, 5.0f);
+  EXPECT_EQ(control->viewInForce.eye.z, -2048.0f);
+  EXPECT_EQ(control->viewInForce.up.y, -1.0f);
+  EXPECT_EQ(control->viewInForce.tilt, 30.0f);
+  EXPECT_EQ(control->viewInForce.focal, 1024.0f);
 }
 
 TEST_F(SceneScripts, SceneChangeScriptsGetTheProgress) {

@@ -245,9 +245,9 @@ class SceneBuilder {
     dynamic_cast<Effect::BasicOutput&>(*object->effects.back()).y.setValueAt(kHeight * 0.3, 0);
   }
   void blur(Edit::Object& object) {
-    auto filter = services_.registry->createEffect(Effect::BokashiFilter::kName);
+    // Filters follow the input and its drawing.
+    auto filter = object.addEffect(Effect::BokashiFilter::kName, nullptr);
     dynamic_cast<Effect::BokashiFilter&>(*filter).range.setValueAt(30, 0);
-    object.effects.insert(object.effects.end() - 1, filter);
   }
   void dissolve(int layer, int start, int last) {
     scene_.createObjectByName(Effect::SceneChange::kName, layer, start, last);

@@ -1,0 +1,507 @@
+// Whole exports of three 1920x1080, 30 fps scenes through the output service, timed against the peer tools'
+// null renders of the same scenes in the same run:
+//  A  clipA with its sound; a 768x768 logo at the centre turning 0..359 degrees; a 96 px title at 80 % height.
+//  B  A with clipB after a dissolve (frames 40 %..60 % of the length) and a blur over the base layer.
+//  C  clipA under seven full-frame RGBA layers.
+// Our figure is frames per second of an export to the null output plug-in (kv_null_output.kvo2, next to this
+// program), which takes every frame and sample and keeps none. The peers: melt (when installed) and the ffmpeg
+// filter graph of the reference script, both to a null output.
+//
+//   render_bench [--frames N] [--work DIR] [--scripts DIR] [--avi]
+//     --frames  frames per scene (default 300, the whole clips)
+//     --work    folder for the media and outputs (default: a new temporary folder)
+//     --scripts folder holding make_media.sh (default $KV_BENCH_SCRIPTS or /work/shared/bench)
+//     --avi     also export each scene once to the AVI writer and print its speed
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectService.h"
+#include "effects/EffectCatalogue.h"
+#include "effects/blur/BokashiFilter.h"
+#include "effects/media/AudioLoad.h"
+#include "effects/media/ImageLoad.h"
+#include "effects/media/MovieLoad.h"
+#include "effects/output/BasicOutput.h"
+#include "effects/text/TextInput.h"
+#include "effects/transition/SceneChange.h"
+#include "media/audio/XAudio2Service.h"
+#include "media/decode/ImageService.h"
+#include "media/draw/Direct2DService.h"
+#include "media/gpu/Direct3DService.h"
+#include "media/resource/ResourceService.h"
+#include "plugin/input/InputService.h"
+#include "plugin/output/AviFileSave.h"
+#include "plugin/output/OutputService.h"
+#include "render/RenderService.h"
+#include "render/cache/CacheService.h"
+#include "system/EventService.h"
+#include "system/FileName.h"
+#include "system/MessageLoop.h"
+#include "system/Service.h"
+#include "system/SettingService.h"
+#include "system/Text.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// Runs a program on a fixed argument list (no shell); its standard output when asked. False when it failed.
+bool run(const std::vector<std::string>& args, std::string* output = nullptr, bool quiet = false) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output) {
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  } else if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  std::vector<std::string> all = args;
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof(buffer))) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  if (spawned != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  if (output) *output = text;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t end = std::min(list.find(':', start), list.size());
+    const fs::path candidate = fs::path(list.substr(start, end - start)) / program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The user-interface loop the output service posts its end to: calls are queued and run by drain().
+class BenchLoop : public System::MessageLoop {
+ public:
+  BenchLoop() { install(this); }
+  ~BenchLoop() override { install(nullptr); }
+  void addWaitHandle(int, std::function<void()>, Reset) override {}
+  void removeWaitHandle(int) override {}
+  int run() override { return 0; }
+  void quit(int) override {}
+  void waitDiscardingInput(const std::function<bool()>&, int, uintptr_t) override {}
+  void drain() {
+    std::deque<std::function<void()>> calls;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      calls.swap(calls_);
+    }
+    for (auto& call : calls) call();
+  }
+
+ protected:
+  void post(std::function<void()> call) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  bool onLoopThread() const override { return std::this_thread::get_id() == thread_; }
+
+ private:
+  std::thread::id thread_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::deque<std::function<void()>> calls_;
+};
+
+struct Services {
+  Services() {
+    System::Service<Setting::SettingService>::acquire();
+    System::Service<Media::ImageService>::acquire();
+    System::Service<Media::Direct2DService>::acquire();
+    System::Service<Media::Direct3DService>::acquire();
+    System::Service<Media::XAudio2Service>::acquire();
+    System::Service<Resource::ResourceService>::acquire();
+    System::Service<Event::EventService>::acquire();
+    System::Service<Plugin::InputService>::acquire();
+    System::Service<Cache::CacheService>::acquire();
+    output = &System::Service<Plugin::OutputService>::acquire();
+    registry = &System::Service<Effect::EffectService>::acquire();
+    edit = &System::Service<Edit::EditService>::acquire();
+    render = &System::Service<Render::RenderService>::acquire();
+    edit->setCurrentScene(0);
+  }
+  ~Services() {
+    render->stop();
+    System::Service<Render::RenderService>::release();
+    System::Service<Edit::EditService>::release();
+    System::Service<Effect::EffectService>::release();
+    System::Service<Plugin::OutputService>::release();
+    System::Service<Cache::CacheService>::release();
+    System::Service<Plugin::InputService>::release();
+    System::Service<Event::EventService>::release();
+    System::Service<Resource::ResourceService>::release();
+    System::Service<Media::XAudio2Service>::release();
+    System::Service<Media::Direct3DService>::release();
+    System::Service<Media::Direct2DService>::release();
+    System::Service<Media::ImageService>::release();
+    System::Service<Setting::SettingService>::release();
+  }
+  Plugin::OutputService* output;
+  Effect::EffectService* registry;
+  Edit::EditService* edit;
+  Render::RenderService* render;
+};
+
+// The scenes, built on the current scene with the edit model's objects.
+class SceneBuilder {
+ public:
+  SceneBuilder(Services& services, const fs::path& media, int frames)
+      : services_(services), media_(media), frames_(frames), scene_(*services.edit->currentScene) {}
+
+  void begin() {
+    scene_.clear();
+    scene_.videoWidth = kWidth;
+    scene_.videoHeight = kHeight;
+    scene_.videoRate = 30;
+    scene_.videoScale = 1;
+    scene_.audioRate = 48000;
+  }
+  void end() {
+    scene_.relayout();
+    scene_.cursorFrame = 0;
+  }
+
+  // A movie object with its picture drawing; returns it so that filters can be added.
+  std::shared_ptr<Edit::Object> movie(const char* file, int layer, int start, int last) {
+    auto object = scene_.createObjectByName(Effect::MovieLoad::kName, layer, start, last);
+    ensureDrawing(*object, L"映像再生");
+    dynamic_cast<Effect::MovieLoad&>(*object->effects.front()).file.setFilePath(path(file));
+    return object;
+  }
+  // The clip's sound as its own object.
+  void sound(const char* file, int layer, int start, int last) {
+    auto object = scene_.createObjectByName(Effect::AudioLoad::kName, layer, start, last);
+    ensureDrawing(*object, L"音声再生");
+    dynamic_cast<Effect::AudioLoad&>(*object->effects.front()).file.setFilePath(path(file));
+  }
+  std::shared_ptr<Edit::Object> image(const char* file, int layer) {
+    auto object = scene_.createObjectByName(Effect::ImageLoad::kName, layer, 0, frames_ - 1);
+    ensureDrawing(*object, L"標準描画");
+    dynamic_cast<Effect::ImageLoad&>(*object->effects.front()).file.setFilePath(path(file));
+    return object;
+  }
+  // The 512x512 logo at 768x768 in the centre, turning 0..359 degrees over the scene.
+  void logo(int layer) {
+    auto object = image("logo.png", layer);
+    auto& drawing = dynamic_cast<Effect::BasicOutput&>(*object->effects.back());
+    drawing.zoom.setValueAt(150, 0);
+    drawing.rotationZ.setMovement(services_.registry->findMovement(L"直線移動").movement.get());
+    drawing.rotationZ.resizeValues(2);
+    drawing.rotationZ.setValueAt(0, 0);
+    drawing.rotationZ.setValueAt(359, 1);
+  }
+  void title(int layer) {
+    auto object = scene_.createObjectByName(Effect::TextInput::kName, layer, 0, frames_ - 1);
+    auto& text = dynamic_cast<Effect::TextInput&>(*object->effects.front());
+    text.text.text = L"Benchmark Title";
+    text.font.value = text.font.options->findValue(L"DejaVu Sans");
+    text.size.setValueAt(96, 0);
+    text.decoration.value = 4;  // the thin outline: 3.6 px outside the glyphs at 96 px
+    text.alignment.value = 4;   // centred
+    dynamic_cast<Effect::BasicOutput&>(*object->effects.back()).y.setValueAt(kHeight * 0.3, 0);
+  }
+  void blur(Edit::Object& object) {
+    // Filters follow the input and its drawing.
+    auto filter = object.addEffect(Effect::BokashiFilter::kName, nullptr);
+    dynamic_cast<Effect::BokashiFilter&>(*filter).range.setValueAt(30, 0);
+  }
+  void dissolve(int layer, int start, int last) {
+    scene_.createObjectByName(Effect::SceneChange::kName, layer, start, last);
+  }
+
+ private:
+  std::wstring path(const char* file) const { return System::utf8ToWide((media_ / file).string()); }
+  void ensureDrawing(Edit::Object& object, const wchar_t* name) {
+    if (object.effects.size() < 2) object.effects.push_back(services_.registry->createEffect(name));
+  }
+
+  Services& services_;
+  fs::path media_;
+  int frames_;
+  Edit::Scene& scene_;
+};
+
+void buildScene(char which, Services& services, const fs::path& media, int frames) {
+  SceneBuilder build(services, media, frames);
+  build.begin();
+  const int last = frames - 1;
+  if (which == 'A') {
+    build.movie("clipA.mp4", 0, 0, last);
+    build.sound("clipA.mp4", 1, 0, last);
+    build.logo(2);
+    build.title(3);
+  } else if (which == 'B') {
+    // clipA up to the dissolve's start, clipB from there; the dissolve fades from A's last picture to B.
+    const int start = frames * 2 / 5;
+    const int length = std::max(1, frames / 5);
+    build.blur(*build.movie("clipA.mp4", 0, 0, start - 1));
+    build.blur(*build.movie("clipB.mp4", 0, start, last));
+    build.dissolve(1, start, start + length - 1);
+    build.sound("clipA.mp4", 2, 0, start + length - 1);
+    build.sound("clipB.mp4", 3, start, last);
+    build.logo(4);
+    build.title(5);
+  } else {
+    build.movie("clipA.mp4", 0, 0, last);
+    build.sound("clipA.mp4", 1, 0, last);
+    for (int i = 1; i <= 7; ++i) build.image(("layer" + std::to_string(i) + ".png").c_str(), 1 + i);
+  }
+  build.end();
+}
+
+std::shared_ptr<Plugin::OutputPlugin> findPlugin(Services& services, const std::function<bool(Plugin::OutputPlugin&)>& match) {
+  for (const auto& plugin : services.output->getPluginList())
+    if (match(*plugin)) return plugin;
+  return nullptr;
+}
+
+// Exports the current scene with the plug-in; frames per second, or nothing when it failed.
+std::optional<double> exportScene(Services& services, BenchLoop& loop, Plugin::OutputPlugin& plugin,
+                                  const fs::path& file, int frames) {
+  std::shared_ptr<Plugin::OutputFile> output = plugin.makeFile(System::utf8ToWide(file.string()));
+  if (!output) return std::nullopt;
+  const auto start = Clock::now();
+  services.output->startExport(std::move(output));
+  while (services.output->isRunning()) {
+    loop.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const double wall = seconds(start);
+  if (services.output->lastOutcome() != Plugin::OutputService::Outcome::Completed) return std::nullopt;
+  return frames / wall;
+}
+
+// The reference script's ffmpeg filter graph of the scene to a null output, limited to the frame count.
+std::vector<std::string> ffmpegCommand(char which, const fs::path& media, const std::string& font, int frames) {
+  const std::string logo =
+      "loop=loop=-1:size=1:start=0,setpts=N/(30*TB),format=rgba,scale=768:768,rotate=a=t*PI/5:c=none:ow=hypot(iw\\,"
+      "ih):oh=ow";
+  const std::string title = "drawtext=fontfile=" + font +
+                            ":text='Benchmark Title':fontsize=96:fontcolor=white:borderw=3:bordercolor=black:x=(w-"
+                            "text_w)/2:y=h*0.8-text_h/2";
+  auto in = [&](const std::string& name) { return (media / name).string(); };
+  std::vector<std::string> args{"ffmpeg", "-hide_banner", "-nostats", "-nostdin", "-loglevel", "error", "-y"};
+  std::string graph;
+  std::vector<std::string> map;
+  if (which == 'A') {
+    args.insert(args.end(), {"-i", in("clipA.mp4"), "-i", in("logo.png")});
+    graph = "[1:v]" + logo + "[lg];[0:v][lg]overlay=x=(W-w)/2:y=(H-h)/2:shortest=1," + title + ",format=yuv420p[v]";
+    map = {"-map", "[v]", "-map", "0:a"};
+  } else if (which == 'B') {
+    args.insert(args.end(), {"-i", in("clipA.mp4"), "-i", in("clipB.mp4"), "-i", in("logo.png")});
+    graph = "[0:v]trim=end_frame=180,setpts=PTS-STARTPTS[va];[1:v]trim=end_frame=180,setpts=PTS-STARTPTS[vb];[va][vb]"
+            "xfade=transition=fade:duration=2:offset=4,gblur=sigma=10[base];[0:a]atrim=end=6,asetpts=PTS-STARTPTS[aa];"
+            "[1:a]atrim=end=6,asetpts=PTS-STARTPTS[ab];[aa][ab]acrossfade=d=2[a];[2:v]" +
+            logo + "[lg];[base][lg]overlay=x=(W-w)/2:y=(H-h)/2:shortest=1," + title + ",format=yuv420p[v]";
+    map = {"-map", "[v]", "-map", "[a]"};
+  } else {
+    args.insert(args.end(), {"-i", in("clipA.mp4")});
+    for (int i = 1; i <= 7; ++i) {
+      args.insert(args.end(), {"-i", in("layer" + std::to_string(i) + ".png")});
+      graph += "[" + std::to_string(i) + ":v]format=yuva420p,loop=loop=-1:size=1:start=0,setpts=N/(30*TB)[l" +
+               std::to_string(i) + "];";
+    }
+    graph += "[0:v][l1]overlay=shortest=1[t1]";
+    for (int i = 2; i <= 7; ++i)
+      graph += ";[t" + std::to_string(i - 1) + "][l" + std::to_string(i) + "]overlay=shortest=1[t" + std::to_string(i) + "]";
+    graph += ";[t7]format=yuv420p[v]";
+    map = {"-map", "[v]", "-map", "0:a"};
+  }
+  args.insert(args.end(), {"-filter_complex", graph});
+  args.insert(args.end(), map.begin(), map.end());
+  args.insert(args.end(), {"-frames:v", std::to_string(frames), "-f", "null", "-"});
+  return args;
+}
+
+// melt on the reference script's scene file with one thread per core (its faster setting on this machine).
+std::vector<std::string> meltCommand(char which, const fs::path& scripts) {
+  const std::string threads = "-" + std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+  return {"melt", (scripts / (std::string("scene") + which + ".mlt")).string(), "-consumer", "null",
+          "real_time=" + threads, "terminate_on_pause=1", "mlt_image_format=yuv420p"};
+}
+
+std::optional<double> timePeer(const std::vector<std::string>& command, int frames) {
+  const auto start = Clock::now();
+  if (!run(command, nullptr, true)) return std::nullopt;
+  return frames / seconds(start);
+}
+
+void usage() {
+  std::fprintf(stderr, "usage: render_bench [--frames N] [--work DIR] [--scripts DIR] [--avi]\n");
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 300;
+  fs::path work;
+  const char* scriptsVariable = std::getenv("KV_BENCH_SCRIPTS");
+  fs::path scripts = scriptsVariable && *scriptsVariable ? scriptsVariable : "/work/shared/bench";
+  bool avi = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--frames" && i + 1 < argc) {
+      frames = std::atoi(argv[++i]);
+    } else if (arg == "--work" && i + 1 < argc) {
+      work = argv[++i];
+    } else if (arg == "--scripts" && i + 1 < argc) {
+      scripts = argv[++i];
+    } else if (arg == "--avi") {
+      avi = true;
+    } else {
+      usage();
+    }
+  }
+  if (frames < 10 || frames > 300) {
+    std::fprintf(stderr, "render_bench: --frames must be 10 to 300 (the clips are 300 frames long)\n");
+    return 2;
+  }
+  std::error_code error;
+  if (work.empty()) {
+    char pattern[] = "/tmp/kv_render_bench_XXXXXX";
+    if (!mkdtemp(pattern)) {
+      std::perror("render_bench: mkdtemp");
+      return 1;
+    }
+    work = pattern;
+  }
+  fs::create_directories(work, error);
+  work = fs::absolute(work);
+  const fs::path media = work / "media";
+  if (!fs::exists(media / "layer7.png")) {
+    std::printf("making the media in %s\n", media.c_str());
+    std::fflush(stdout);
+    if (!run({"sh", (scripts / "make_media.sh").string(), media.string()}, nullptr, true)) {
+      std::fprintf(stderr, "render_bench: %s could not make the media\n", (scripts / "make_media.sh").c_str());
+      return 1;
+    }
+  }
+
+  const fs::path data = work / "appdata";
+  fs::create_directories(data / "Plugin", error);
+  setenv("KORVANE2_APPDATA", data.c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The null output plug-in is built next to this program; the output service loads it from %Plugin%.
+  const fs::path self = fs::read_symlink("/proc/self/exe", error).parent_path();
+  const fs::path nullPlugin = self / "kv_null_output.kvo2";
+  const fs::path installed = System::wideToUtf8(System::FileName::getExpandedPath(L"%Plugin%"));
+  fs::create_directories(installed, error);
+  fs::copy_file(nullPlugin, installed / nullPlugin.filename(), fs::copy_options::overwrite_existing, error);
+  if (error) {
+    std::fprintf(stderr, "render_bench: %s: %s\n", nullPlugin.c_str(), error.message().c_str());
+    return 1;
+  }
+
+  std::string font;
+  run({"fc-match", "-f", "%{file}", "DejaVu Sans"}, &font);
+  const bool haveMelt = onPath("melt");
+  const bool haveFfmpeg = onPath("ffmpeg");
+  if (!haveMelt) std::printf("melt: not installed\n");
+
+  BenchLoop loop;
+  Effect::EffectCatalogue::install();
+  Services services;
+  auto nullOutput = findPlugin(services, [](Plugin::OutputPlugin& p) { return p.name == L"Null出力"; });
+  auto aviOutput =
+      findPlugin(services, [](Plugin::OutputPlugin& p) { return dynamic_cast<Plugin::AviFileSave*>(&p) != nullptr; });
+  if (!nullOutput) {
+    std::fprintf(stderr, "render_bench: the null output plug-in did not load from %s\n", installed.c_str());
+    return 1;
+  }
+  std::printf("%d frames per scene, 1920x1080 30 fps, work folder %s\n", frames, work.c_str());
+  std::fflush(stdout);
+
+  int failures = 0;
+  for (char which : {'A', 'B', 'C'}) {
+    buildScene(which, services, media, frames);
+    const std::optional<double> ours =
+        exportScene(services, loop, *nullOutput, work / (std::string("scene") + which + ".null"), frames);
+    std::optional<double> melt, ffmpeg;
+    if (haveMelt) melt = timePeer(meltCommand(which, scripts), frames);
+    if (haveFfmpeg) ffmpeg = timePeer(ffmpegCommand(which, media, font, frames), frames);
+    if (!ours) {
+      std::printf("scene %c: export failed\n", which);
+      ++failures;
+      continue;
+    }
+    std::string line = "scene " + std::string(1, which) + ": ";
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.1f fps", *ours);
+    line += text;
+    if (melt) {
+      std::snprintf(text, sizeof(text), ", %.2fx melt", *ours / *melt);
+      line += text;
+    } else {
+      line += ", melt n/a";
+    }
+    if (ffmpeg) {
+      std::snprintf(text, sizeof(text), ", %.2fx ffmpeg", *ours / *ffmpeg);
+      line += text;
+    } else {
+      line += ", ffmpeg n/a";
+    }
+    std::printf("%s", line.c_str());
+    if (ffmpeg) std::printf("   (ffmpeg %.1f fps)", *ffmpeg);
+    if (melt) std::printf("   (melt %.1f fps)", *melt);
+    std::printf("\n");
+    if (avi && aviOutput) {
+      const fs::path file = work / (std::string("scene") + which + ".avi");
+      const std::optional<double> written = exportScene(services, loop, *aviOutput, file, frames);
+      if (written) {
+        std::printf("scene %c: AVI writer %.1f fps\n", which, *written);
+      } else {
+        std::printf("scene %c: AVI export failed\n", which);
+      }
+      fs::remove(file, error);
+    }
+    std::fflush(stdout);
+  }
+  std::printf("render_bench: done\n");
+  return failures == 0 ? 0 : 1;
+}

@@ -66,16 +66,11 @@ inline constexpr int kResample = List::kResample;           // [inverseRatio]: f
 
 // Blend states by the role the filters name them with.
 using Blend = Shader::BlendStateList;
-inline constexpr int kDrawState = Blend::kPremultipliedOver;              // premultiplied over
-inline constexpr int kSilhouetteState = Blend::kByTargetAlpha;            // source x target alpha
-inline constexpr int kMaskState = Blend::kTargetBySourceAlpha;            // target x source alpha
 inline constexpr int kInverseMaskState = Blend::kTargetByInverseSourceAlpha;  // target x (1 - source alpha)
 inline constexpr int kColorBlendState = Blend::kColorBySourceAlpha;       // target colour x source alpha, alpha kept
 
 // Samplers by role.
 using Sampler = Shader::SamplerStateList;
-inline constexpr int kBorderSampler = Sampler::kLinearBorder;  // sampler state 0
-inline constexpr int kClampSampler = Sampler::kLinearClamp;    // 1
 inline constexpr int kWrapSampler = Sampler::kLinearWrap;      // 2
 inline constexpr int kMirrorBorderSampler = Sampler::kLinearMirrorUBorderV;  // 4
 inline constexpr int kPointSampler = Sampler::kPointClamp;     // 6

@@ -87,7 +87,7 @@ void AngleClipFilter::drawClip(Media::ResourceBuffer& image, float a, float b, f
                 r;
   Media::ConstantBufferCommon::update(common_->constants, &block);
   Media::PixelShader& shader = b < 180.0f ? common_->narrow : common_->wide;
-  shader.draw(image, common_->constants, blendStateList->get(BuiltInShader::kMaskState));
+  shader.draw(image, common_->constants, blendStateList->get(BuiltInShader::kBlendScale));
 }
 
 EffectBase::ImageHolder& AngleClipFilter::filterVideo(ImageHolder& result, Render::VideoRenderContext& context,

@@ -58,7 +58,7 @@ void LineClipFilter::drawClip(Media::ResourceBuffer& image, float angleDegrees, 
   auto lock = direct3D.lock();
   Media::ConstantBufferCommon::update(common_->constants, &block);
   Media::PixelShader& shader = bandWidth == 0 ? common_->halfPlane : common_->band;
-  shader.draw(image, common_->constants, blendStateList->get(BuiltInShader::kMaskState));
+  shader.draw(image, common_->constants, blendStateList->get(BuiltInShader::kBlendScale));
 }
 
 EffectBase::ImageHolder& LineClipFilter::filterVideo(ImageHolder& result, Render::VideoRenderContext& context,

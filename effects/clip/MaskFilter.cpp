@@ -94,9 +94,9 @@ EffectBase::ImageHolder& MaskFilter::filterVideo(ImageHolder& result, Render::Vi
 
   auto lock = direct3D.lock();
   Media::ConstantBufferCommon::update(common_->constants, &block);
-  direct3D.bindPixelSampler0(samplerStateList->get(BuiltInShader::kBorderSampler));
+  direct3D.bindPixelSampler0(samplerStateList->get(BuiltInShader::kSamplerLinearBorder));
   common_->mask.draw(*result, *picture, common_->constants,
-                     blendStateList->get(invert.value ? BuiltInShader::kInverseMaskState : BuiltInShader::kMaskState));
+                     blendStateList->get(invert.value ? BuiltInShader::kInverseMaskState : BuiltInShader::kBlendScale));
   return result;
 }
 

@@ -94,14 +94,14 @@ EffectBase::ImageHolder& BorderFilter::filterVideo(ImageHolder& result, Render::
     const float edge = static_cast<float>(r) * static_cast<float>(b) / 100.0f + 1.0f;
     block.limit = edge * edge;
     Media::ConstantBufferCommon::update(common_->constants, &block);
-    direct3D.bindPixelSampler0(samplerStateList->get(BuiltInShader::kBorderSampler));
+    direct3D.bindPixelSampler0(samplerStateList->get(BuiltInShader::kSamplerLinearBorder));
     common_->reduced.draw(*border, *reduced, common_->constants, nullptr);
   }
   // The object over its border, the border growing equally on every side.
   const int32_t offset[4] = {-s, -s, 0, 0};
   Media::ConstantBufferCommon::update(shaderList->constantBuffer, offset);
   shaderList->pixelShader(BuiltInShader::kOffsetCopy)
-      .draw(*border, *result, shaderList->constantBuffer, blendStateList->get(BuiltInShader::kDrawState));
+      .draw(*border, *result, shaderList->constantBuffer, blendStateList->get(BuiltInShader::kBlendOver));
   result = std::move(border);
   return result;
 }

@@ -31,7 +31,7 @@ EffectBase::ImageHolder& DropShadowFilter::filterVideo(ImageHolder& result, Rend
     auto lock = direct3D.lock();
     Media::ConstantBufferCommon::update(constants, fill);
     shaderList->pixelShader(BuiltInShader::kFill)
-        .draw(*shadow, constants, blendStateList->get(BuiltInShader::kSilhouetteState));
+        .draw(*shadow, constants, blendStateList->get(BuiltInShader::kBlendTint));
   }
   const auto f = static_cast<int32_t>(std::lround(spread.getValue(context)));
   if (f > 0) shadow = SharedBlurStage::get()->blur(std::move(shadow), f, 0.0f, SharedBlurStage::kGrow);
@@ -65,7 +65,7 @@ EffectBase::ImageHolder& DropShadowFilter::filterVideo(ImageHolder& result, Rend
   offset[0] += dx - f;
   offset[1] += dy - f;
   Media::ConstantBufferCommon::update(constants, offset);
-  offsetCopy.draw(*combined, *result, constants, blendStateList->get(BuiltInShader::kDrawState));
+  offsetCopy.draw(*combined, *result, constants, blendStateList->get(BuiltInShader::kBlendOver));
   // The image grew on the shadow's side: the object stays where it was.
   context.transform.cx -= static_cast<float>(dx) / 2.0f;
   context.transform.cy -= static_cast<float>(dy) / 2.0f;

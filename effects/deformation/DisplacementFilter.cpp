@@ -133,7 +133,7 @@ EffectBase::ImageHolder& DisplacementFilter::filterVideo(ImageHolder& result, Re
   auto lock = direct3D.lock();
   Media::ConstantBufferCommon::update(common_->constants, &block);
   direct3D.context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &common_->constants);
-  direct3D.bindPixelSampler0(samplerStateList->get(BuiltInShader::kBorderSampler));
+  direct3D.bindPixelSampler0(samplerStateList->get(BuiltInShader::kSamplerLinearBorder));
   (type == kRotate ? common_->rotate : common_->move).draw(*next, *result, *picture, nullptr);
   result = std::move(next);
   return result;

@@ -53,7 +53,7 @@ EffectBase::ImageHolder& ResizeFilter::filterVideo(ImageHolder& result, Render::
     const float inverseRatio[4] = {static_cast<float>(nw > limit ? w / limit : 1.0 / sx),
                                    static_cast<float>(nh > limit ? h / limit : 1.0 / sy), 0.0f, 0.0f};
     Media::ConstantBufferCommon::update(shaderList->constantBuffer, inverseRatio);
-    direct3D.bindPixelSampler0(samplerStateList->get(BuiltInShader::kClampSampler));
+    direct3D.bindPixelSampler0(samplerStateList->get(BuiltInShader::kSamplerLinearClamp));
     shaderList->pixelShader(BuiltInShader::kResample).draw(*next, *result, shaderList->constantBuffer, nullptr);
   }
   result = std::move(next);

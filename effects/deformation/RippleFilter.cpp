@@ -70,7 +70,7 @@ EffectBase::ImageHolder& RippleFilter::filterVideo(ImageHolder& result, Render::
   Media::Direct3DService& direct3D = Media::Direct3DService::Get();
   auto lock = direct3D.lock();
   Media::ConstantBufferCommon::update(common_->constants, &block);
-  direct3D.bindPixelSampler0(samplerStateList->get(BuiltInShader::kBorderSampler));
+  direct3D.bindPixelSampler0(samplerStateList->get(BuiltInShader::kSamplerLinearBorder));
   common_->ripple.draw(*next, *result, common_->constants, nullptr);
   result = std::move(next);
   return result;

@@ -32,7 +32,7 @@ EffectBase::ImageHolder& WipeFilter::filterVideo(ImageHolder& result, Render::Vi
   auto lock = Media::Direct3DService::Get().lock();
   shaderList->pixelShader(BuiltInShader::kCopy)
       .draw(*result, *mask,
-            blendStateList->get(inverted ? BuiltInShader::kInverseMaskState : BuiltInShader::kMaskState));
+            blendStateList->get(inverted ? BuiltInShader::kInverseMaskState : BuiltInShader::kBlendScale));
   return result;
 }
 

@@ -69,7 +69,7 @@ EffectBase::ImageHolder& NoiseFilter::filterVideo(ImageHolder& result, Render::V
       const float black[4] = {0, 0, 0, 1};
       Media::ConstantBufferCommon::update(shaderList->constantBuffer, black);
       shaderList->pixelShader(BuiltInShader::kFill)
-          .draw(*result, shaderList->constantBuffer, blendStateList->get(BuiltInShader::kSilhouetteState));
+          .draw(*result, shaderList->constantBuffer, blendStateList->get(BuiltInShader::kBlendTint));
     } else {
       const float transparent[4] = {0, 0, 0, 0};
       direct3D.context->clearRenderTargetView(result->createRenderTargetView(), transparent);
@@ -110,7 +110,7 @@ EffectBase::ImageHolder& NoiseFilter::filterVideo(ImageHolder& result, Render::V
   direct3D.context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &common_->constants);
   direct3D.bindPixelSampler0(samplerStateList->get(BuiltInShader::kWrapSampler));
   common_->noise.draw(*result, *noise,
-                      blendStateList->get(colorOnly ? BuiltInShader::kColorBlendState : BuiltInShader::kMaskState));
+                      blendStateList->get(colorOnly ? BuiltInShader::kColorBlendState : BuiltInShader::kBlendScale));
   return result;
 }
 

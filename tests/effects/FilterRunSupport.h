@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -10,48 +9,9 @@
 
 #include "effects/RenderTestSupport.h"
 #include "effects/SharedBlurStage.h"
-#include "media/resource/BlurStage.h"
 #include "render/ResourceCache.h"
 
 namespace kvtest {
-
-// A box blur on the CPU that stands in for the shared blur stage while "ぼかし" is not registered: one pass of
-// radius range per axis (aspect 0), growing by the radius on each side (mode 0), or keeping the size with
-// transparent (1) or repeated (2) edges. Tests read what the stage in force returns, so the real one passes too.
-class StandInBlurStage : public Effect::EffectBase, public Resource::BlurStage {
- public:
-  StandInBlurStage() : EffectBase(L"ぼかし", kFilter, kVideo, kVideo, nullptr) {}
-  std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<StandInBlurStage>(); }
-  std::unique_ptr<Media::ResourceBuffer> blur(std::unique_ptr<Media::ResourceBuffer> image, int range, float,
-                                              int mode) override {
-    if (range <= 0 || !image) return image;
-    const int w = static_cast<int>(image->width), h = static_cast<int>(image->height);
-    const Pixels source = readPixels(*image);
-    const int grow = mode == kGrow ? range : 0;
-    const int ow = w + 2 * grow, oh = h + 2 * grow;
-    const auto texel = [&](int x, int y) -> Rgba {
-      if (mode == 2) return source.at(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
-      if (x < 0 || y < 0 || x >= w || y >= h) return {0, 0, 0, 0};
-      return source.at(x, y);
-    };
-    const float divide = 1.0f / static_cast<float>((2 * range + 1) * (2 * range + 1));
-    std::vector<Rgba> out(static_cast<size_t>(ow) * oh);
-    for (int y = 0; y < oh; ++y) {
-      for (int x = 0; x < ow; ++x) {
-        Rgba sum{0, 0, 0, 0};
-        for (int j = -range; j <= range; ++j) {
-          for (int i = -range; i <= range; ++i) {
-            const Rgba t = texel(x - grow + i, y - grow + j);
-            for (int k = 0; k < 4; ++k) sum[k] += t[k];
-          }
-        }
-        for (float& v : sum) v *= divide;
-        out[static_cast<size_t>(y) * ow + x] = sum;
-      }
-    }
-    return gpuImage(ow, oh, [&](uint32_t x, uint32_t y) { return out[static_cast<size_t>(y) * ow + x]; });
-  }
-};
 
 // Runs single filters of the built-in catalogue on small images, as the effect of an object from frame 0 to 30
 // in the 64 x 36 scene at 30 frames per second, drawing into a 64 x 36 frame.
@@ -61,7 +21,6 @@ class FilterRunTest : public ObjectRenderTest {
 
   void SetUp() override {
     ObjectRenderTest::SetUp();
-    if (registry->lookupEffect(L"ぼかし") == nullptr) registry->registerEffect<StandInBlurStage>();
     frame = frameOf(64, 36, {0, 0, 0, 0});
     carrier = object({L"標準描画"});
     carrier->end = 30;

@@ -4,39 +4,19 @@
 #include <cmath>
 #include <cstring>
 
-#include "effect/EffectService.h"
 #include "effects/BuiltInShader.h"
 #include "effects/EffectShaders.h"
+#include "effects/SharedBlurStage.h"
 #include "effects/clip/MaskImage.h"
 #include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/gpu/RenderBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
-#include "media/resource/BlurStage.h"
 #include "platform/gpu/Context.h"
 #include "render/RenderContext.h"
 #include "render/VideoRenderContext.h"
-#include "system/Log.h"
 
 namespace Effect {
-
-namespace {
-
-// The shared blur stage of "ぼかし"; null (with a warning) while that class is not registered.
-Resource::BlurStage* blurStage(const char* place) {
-  const EffectService* registry = EffectService::instance();
-  if (registry != nullptr) {
-    try {
-      return registry->getDefaultEffect<Resource::BlurStage>(L"ぼかし").get();
-    } catch (const std::exception&) {
-      // reported below
-    }
-  }
-  System::Log::warn(place, "no blur stage");
-  return nullptr;
-}
-
-}  // namespace
 
 PartEffect::PartEffect()
     : MoveXYAnchorEffect(kName, kControl, kVideo, kVideo, nullptr),
@@ -119,10 +99,8 @@ void PartEffect::controlVideo(Render::VideoRenderContext& context) {
   const double scale = static_cast<double>(maskSize) / std::max(maskImage->width, maskImage->height);
   const auto blur = static_cast<int32_t>(Render::RenderContext::nearest(softness.getValue(context)));
   if (blur > 0) {
-    if (Resource::BlurStage* stage = blurStage("Effect::PartEffect::controlVideo")) {
-      maskImage = stage->blur(std::move(maskImage), blur, 0.0f, Resource::BlurStage::kGrow);
-      if (!maskImage) return;
-    }
+    maskImage = SharedBlurStage::get()->blur(std::move(maskImage), blur, 0.0f, SharedBlurStage::kGrow);
+    if (!maskImage) return;
   }
   double maskWidth = maskImage->width * scale, maskHeight = maskImage->height * scale;
   if (ratio > 0) maskWidth *= 1 - ratio;

@@ -187,6 +187,20 @@ TEST(OutputHostLoadTest, TwoCopiesServeAsTwoPluginsAndCommands3And4AreIgnored) {
   EXPECT_EQ(b.quit(), 0);
 }
 
+TEST(OutputHostLoadTest, ACrashingInitEndsTheHostWithoutAReply) {
+  std::string library = kvtest::installLegacyPlugin(kPlugin);
+  kvtest::writeFile(library + ".crashinit", "");
+  kvtest::LegacyHost host("pipe32kvo");
+  ASSERT_TRUE(host.started());
+  EXPECT_THROW(host.load(kPlugin), std::runtime_error);
+  EXPECT_EQ(host.waitExit(), 2);
+  std::string log = kvtest::hostLog("pipe32kvo");
+  EXPECT_NE(log.find("table.func_init() structured exception in "
+                     "Plugin::PluginModule<struct OUTPUT_PLUGIN_TABLE>::loadPlugin() [Code: 0xC0000005"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(OutputHostTest, AnExportPullsFramesAndSamplesAndEndsWithTheResult) {
   ExportRequest request{output("movie.bin")};
   ExportRun run = runExport(host_, request, patternAnswers(request));

@@ -10,7 +10,7 @@
 // 'YUY2' (W*2*H bytes), 'YC48' (W*6*H), 'RGBA' and 0 (FRAME_BYTES); the default is get_video. "crash": a null
 // write at the start. "slow": 50 ms per frame. "spin": before the frames, 1000 calls each of is_abort and
 // show_remaining_time, then "spin ABORTS NOT_ONE\n" (calls that answered non-zero, calls that did not return 1).
-// func_init writes the marker "<library path>.init"; func_config writes "<library path>.config" holding
+// func_init writes the marker "<library path>.init" (or crashes when "<library path>.crashinit" exists); func_config writes "<library path>.config" holding
 // "owner=<value>" and sleeps 300 ms. A copy whose file name contains "noconfig" has no func_config.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -42,6 +42,7 @@ void writeMarker(const char* suffix, const std::string& text) {
 }
 
 int KV_LEGACY_CALL initPlugin() {
+  if (access((libraryPath() + ".crashinit").c_str(), F_OK) == 0) crashHere();
   writeMarker(".init", "init");
   return 1;
 }

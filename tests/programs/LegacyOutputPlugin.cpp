@@ -11,7 +11,8 @@
 // write at the start. "slow": 50 ms per frame. "spin": before the frames, 1000 calls each of is_abort and
 // show_remaining_time, then "spin ABORTS NOT_ONE\n" (calls that answered non-zero, calls that did not return 1).
 // func_init writes the marker "<library path>.init" (or crashes when "<library path>.crashinit" exists); func_config writes "<library path>.config" holding
-// "owner=<value>" and sleeps 300 ms. A copy whose file name contains "noconfig" has no func_config.
+// "owner=<value>" and sleeps 300 ms. A copy whose file name contains "noconfig" has no func_config;
+// one whose name contains "notable" returns no table.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -138,6 +139,7 @@ OUTPUT_PLUGIN_TABLE table = {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) OUTPUT_PLUGIN_TABLE* KV_LEGACY_CALL GetOutputPluginTable() {
+  if (libraryPath().find("notable") != std::string::npos) return nullptr;
   if (libraryPath().find("noconfig") != std::string::npos) table.func_config = nullptr;
   return &table;
 }

@@ -10,6 +10,7 @@
 
 #include "system/Exception.h"
 #include "system/FileName.h"
+#include "system/Format.h"
 #include "system/StringHelper.h"
 #include "system/Text.h"
 
@@ -74,16 +75,31 @@ int parseHostHandle(const std::string& text) {
   return static_cast<int>(value);
 }
 
-int runHost(const std::string& commandLine) {
+std::runtime_error loaderError(const char* api, const char* place, uint32_t win32Code, const char* text) {
+  uint32_t hr = static_cast<uint32_t>(System::Exception::hresultFromWin32(win32Code));
+  std::string message = text && *text ? text : "unknown error";
+  std::string logText = System::format("%s() failed in %s() [%s] (HRESULT: 0x%08X)", api, place, message.c_str(), hr);
+  std::string boxText =
+      System::format("%s() failed.\n\n[Note]\nHRESULT: 0x%08X\n%s\n\n[Place]\n%s()", api, hr, message.c_str(), place);
+  System::Log::error("Exception", "%s", logText.c_str());
+  return std::runtime_error(boxText);
+}
+
+int runHost(const std::string& commandLine, const std::function<void(const HostHandles&)>& serve) {
   std::vector<std::string> elements = splitCommandLine(commandLine);
-  if (elements.size() < 2) return 1;
+  if (elements.size() < 2) return kHostExitUsage;
   System::Log::setSink(&writeHostLog);
+  // COM has no counterpart here: the host has no apartment to enter.
   try {
     HostHandles handles;
     handles.read = parseHostHandle(elements[0]);
     handles.write = parseHostHandle(elements[1]);
+    serve(handles);
+    return kHostExitOrderly;
   } catch (const std::exception& e) {
     System::Log::error("Exception", "%s", e.what());
+  } catch (...) {
+    System::Log::error("Exception", "%s", "unknown exception.");
   }
-  return 0;
+  return kHostExitFatal;
 }

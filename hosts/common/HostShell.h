@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,17 @@ void writeHostLog(const System::Log::Type& type, const char* place, const char* 
 // Reads a handle written as a hexadecimal pointer value ("%p", with or without "0x").
 int parseHostHandle(const std::string& text);
 
-// Runs the host: returns 1 when the command line holds fewer than two elements (nothing else is done then),
-// otherwise installs the log sink, reads the two handles and returns 0; an error on the way is logged.
-int runHost(const std::string& commandLine);
+// The error of a failed call to the loader, in the form of the system's exceptions for a failing call
+// ("%s() failed in %s() [%s] (HRESULT: 0x%08X)"), with the loader's own text as the message; logged when built.
+std::runtime_error loaderError(const char* api, const char* place, uint32_t win32Code, const char* text);
+
+// Runs the host: returns 1 when the command line holds fewer than two elements (nothing else is done then);
+// otherwise installs the log sink, reads the two handles and calls serve with them. serve returning is an
+// orderly end (0). An exception that leaves it (or a bad handle) is logged at ERROR with the place "Exception"
+// after serve's objects were torn down, and the host returns 2.
+int runHost(const std::string& commandLine, const std::function<void(const HostHandles&)>& serve);
+
+// Exit codes of the host programs.
+constexpr int kHostExitOrderly = 0;
+constexpr int kHostExitUsage = 1;
+constexpr int kHostExitFatal = 2;

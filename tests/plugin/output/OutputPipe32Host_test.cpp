@@ -21,7 +21,8 @@ using Outcome = Plugin::OutputService::Outcome;
 
 constexpr int kFrameBytes = kWidth * 3 * kHeight;
 
-// Two copies of the legacy plug-in, "a.kvo" and "b.kvo", registered by the output service.
+// Two copies of the legacy plug-in, "a.kvo" and "b.kvo", registered by the output service, and "c.kvo", which is
+// not a 32-bit library.
 class OutputPipe32Host : public ExportFixture {
  protected:
   void SetUp() override {
@@ -34,6 +35,9 @@ class OutputPipe32Host : public ExportFixture {
   void installPlugins() override {
     kvtest::pipe32::Hosts::installLegacy("kv_test_legacy.kvo", "a.kvo");
     kvtest::pipe32::Hosts::installLegacy("kv_test_legacy.kvo", "b.kvo");
+    // A 64-bit library is no plug-in the host can load.
+    installPlugin("kv_test_output.kvo2");
+    std::filesystem::rename(pluginFile("kv_test_output.kvo2"), pluginFile("c.kvo"));
   }
   std::vector<Plugin::OutputPipe32*> legacy() {
     std::vector<Plugin::OutputPipe32*> found;
@@ -54,14 +58,22 @@ class OutputPipe32Host : public ExportFixture {
   kvtest::pipe32::Hosts hosts;
 };
 
-// Each copy has its own host. The setting dialog runs in the copy's own host; an export chosen from the menu
+// Each copy has its own host; a file the host cannot load is reported. The setting dialog runs in the copy's own host; an export chosen from the menu
 // writes the frames and samples that the render gives.
 TEST_F(OutputPipe32Host, TwoCopiesHaveTwoHostsAndAnExportWritesTheRender) {
   const std::vector<Plugin::OutputPipe32*> plugins = legacy();
   ASSERT_EQ(plugins.size(), 2u);
   EXPECT_EQ(plugins[0]->fileName, L"a.kvo");
   EXPECT_EQ(plugins[1]->fileName, L"b.kvo");
-  EXPECT_EQ(hosts.started, 2);
+  // c's host could not load it: reported and skipped, its host ended.
+  EXPECT_EQ(hosts.started, 3);
+  bool reported = false;
+  for (const auto& box : prompt.shown) {
+    if (box.text.find(L"failed to register output plugin. [Plugin::OutputPipe32]") != 0) continue;
+    reported = true;
+    EXPECT_NE(box.text.find(L"load plugin failed."), std::wstring::npos) << System::wideToUtf8(box.text);
+  }
+  EXPECT_TRUE(reported);
   EXPECT_NE(plugins[0]->process.processId, plugins[1]->process.processId);
   for (Plugin::OutputPipe32* plugin : plugins) {
     EXPECT_TRUE(plugin->process.isAlive());

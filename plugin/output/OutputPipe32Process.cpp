@@ -117,7 +117,8 @@ void OutputPipe32Process::ControlSection::getVideo(OutputPipe32File& file) {
     std::shared_ptr<Media::ImageBuffer> image = file.OutputFile::getVideo(frame, format, 1);
     if (!image) {
       // The scene's frame could not be made: whatever the plug-in writes now is not the scene.
-      file.setFailure(L"the frame produced no picture. (frame = " + std::to_wstring(frame) + L")");
+      if (file.failure().empty())
+        file.setFailure(L"the frame produced no picture. (frame = " + std::to_wstring(frame) + L")");
       throw System::Exception::fromMessage(kVideoPlace, "getVideo() failed.");
     }
     Media::ImageBuffer::getBitmapInfoHeader(bitmap.header, format, static_cast<int32_t>(image->width), image->height);

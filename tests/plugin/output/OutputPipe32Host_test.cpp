@@ -138,7 +138,7 @@ TEST_F(OutputPipe32Host, TwoCopiesHaveTwoHostsAndAnExportWritesTheRender) {
 
 // The second copy's host serves its own exports: frames in the forms the host maps, a form it does not map
 // (the plug-in then gets no frame and the export goes on), and a plug-in that crashes inside its output
-// function (the export fails, the host serves the next one).
+// function (the export fails, the host serves the next one), and a frame that renders no picture.
 TEST_F(OutputPipe32Host, FramesInOtherFormsAndACrashingPlugin) {
   makeScene(2);
   Plugin::OutputPipe32& plugin = *legacy().at(1);
@@ -162,6 +162,17 @@ TEST_F(OutputPipe32Host, FramesInOtherFormsAndACrashingPlugin) {
     EXPECT_NE(written.find(std::string("\n") + c.firstFrame + "\n"), std::string::npos);
     EXPECT_NE(written.find("end 0\n"), std::string::npos);
   }
+  // A frame the render cannot make reaches the plug-in as no frame, and the export fails; what the plug-in wrote
+  // is kept under the partial name.
+  failFrame(1);
+  const std::string path = dataFolder() + "/missing.kvtout";
+  ASSERT_TRUE(exportFile(plugin.makeFile(System::utf8ToWide(path)), 60000));
+  EXPECT_EQ(output().lastOutcome(), Outcome::Failed);
+  const std::string partial = kvtest::readFile(path + ".partial");
+  // Frame 0's bytes end right before the line.
+  EXPECT_NE(partial.find("frame 1 null\n"), std::string::npos);
+  EXPECT_TRUE(log.contains("ERROR", "Exception",
+                           "getVideo() failed. in Plugin::OutputPipe32Process::ControlSection::getVideo()"));
   EXPECT_TRUE(plugin.process.isAlive());
 }
 

@@ -52,6 +52,8 @@ TEST_F(OutputPipe32Test, TheExportAnswersEveryRequestOfTheHost) {
     EXPECT_EQ(plugin->capabilityFlags, 3);
     EXPECT_EQ(plugin->name, L"Fake");
     EXPECT_EQ(plugin->fileFilter, std::wstring(L"Fake (*.fk)\0*.fk\0\0", 18));
+    // Flags 3: no setting dialog, so no command 2 (the host expects the export next).
+    plugin->showSetting();
     std::shared_ptr<Plugin::OutputFile> file = exportWith(*plugin, abort);
     EXPECT_EQ(output().lastOutcome(), abort ? Outcome::Cancelled : Outcome::Completed);
     EXPECT_EQ(file->progress.done.load(), 10u);

@@ -127,11 +127,18 @@ TEST_F(InputPipe32Host, ASceneShowsTheLegacyFilesPictureAndSound) {
 }
 
 // The settings dialog: the plug-in's func_config runs in the host with the owner value, and the editor returns
-// only after it (the host releases the shared mutex when the dialog is done).
+// only after it (the host releases the shared mutex when the dialog is done, also when it crashed).
 TEST_F(InputPipe32Host, TheSettingsDialogRunsInTheHost) {
   legacyPlugin().showSetting(reinterpret_cast<void*>(0x2345));
   const std::string marker = System::wideToUtf8(System::FileName::getExpandedPath(L"%Plugin%/legacy.kvi.config"));
   EXPECT_EQ(kvtest::readFile(marker), "owner=9029");
+  // A dialog that crashes in the host ends the wait all the same, and the host serves on.
+  kvtest::writeFile(System::wideToUtf8(System::FileName::getExpandedPath(L"%Plugin%/legacy.kvi.crashconfig")), "");
+  legacyPlugin().showSetting(nullptr);
+  EXPECT_TRUE(legacyPlugin().process.isAlive());
+  std::shared_ptr<InputFile> file = inputs().getInputFile(madeUp("after.kvtl", "frames=3\n"), 1);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->readVideo(2));
 }
 
 }  // namespace

@@ -62,11 +62,11 @@ void writeUnits(System::Pipe& pipe, const std::u16string& units) {
   pipe.write(units.data(), units.size() * sizeof(char16_t));
 }
 
-}  // namespace PluginModuleDetail
-
 std::runtime_error emptyTableError(const char* exportName, const char* place) {
   return loaderError("GetProcAddress", place, kErrorProcNotFound,
                      (std::string(exportName) + " returned no table").c_str());
 }
+
+}  // namespace PluginModuleDetail
 
 }  // namespace Plugin

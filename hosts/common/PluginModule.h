@@ -29,6 +29,8 @@ void* openLibrary(const std::u16string& name, const char* place);
 // The table function; missing: the "GetProcAddress" error.
 void* findExport(void* library, const char* exportName, const char* place);
 void closeLibrary(void* library);
+// The "GetProcAddress" error of a table function that returned no table.
+std::runtime_error emptyTableError(const char* exportName, const char* place);
 // An ANSI text in UTF-16 without its terminator (null: the empty string).
 std::u16string ansiText(const char* text);
 // An ANSI list of NUL-terminated elements ended by an extra NUL, in UTF-16 as one string that keeps every
@@ -71,7 +73,7 @@ class PluginModule {
             return record != nullptr;
           },
           Traits::loadPlace);
-      if (!found) throw loaderErrorForEmptyTable();
+      if (!found) throw PluginModuleDetail::emptyTableError(Traits::exportName, Traits::loadPlace);
     } catch (...) {
       PluginModuleDetail::closeLibrary(library);
       throw;
@@ -144,16 +146,6 @@ class PluginModule {
 
   Table table;             // zero until a plug-in is loaded
   void* module = nullptr;  // the library's handle
-
- private:
-  static std::runtime_error loaderErrorForEmptyTable();
 };
-
-std::runtime_error emptyTableError(const char* exportName, const char* place);
-
-template <class Table>
-std::runtime_error PluginModule<Table>::loaderErrorForEmptyTable() {
-  return emptyTableError(Traits::exportName, Traits::loadPlace);
-}
 
 }  // namespace Plugin

@@ -148,16 +148,15 @@ void* OutputPipe32Client::requestVideo(int frame, uint32_t code) {
   pipe_.writeInt(static_cast<uint32_t>(frame));
   pipe_.writeInt(code);
   uint32_t size = pipe_.readInt();
-  // Room for a whole frame of any of the three forms whatever the answer, so a plug-in that reads a full frame
-  // never reads past the buffer.
-  uint64_t room = (static_cast<uint64_t>(std::max(frameWidth_, 0)) * 6 + 8) * static_cast<uint64_t>(std::max(frameHeight_, 0));
-  buffer_.reserve(std::max(size, clampToU32(room)));
+  // Room for a whole frame of the form asked for whatever the answer, so a plug-in that reads a full frame never
+  // reads past the buffer.
+  uint32_t expected = std::max(size, clampToU32(frameBytesOf(code, frameWidth_, frameHeight_)));
+  buffer_.reserve(expected);
   uint32_t count = pipe_.readBlock(buffer_.data(), size);
   // No frame: a failure for the plug-in, never the bytes of an earlier frame.
   if (size == 0) return nullptr;
   // A short answer leaves no earlier bytes in the frame the plug-in reads.
-  uint64_t expected = std::max<uint64_t>(size, frameBytesOf(code, frameWidth_, frameHeight_));
-  buffer_.zero(count, clampToU32(expected));
+  buffer_.zero(count, expected);
   return buffer_.data();
 }
 

@@ -167,6 +167,7 @@ TEST_P(HostTest, PluginsThatDoNotLoadEndTheHostWithoutAReply) {
   std::string extension = program() == "pipe32kvi" ? ".kvi" : ".kvo";
   kvtest::writeFile(kvtest::pluginFolder() + "/text" + extension, "not a library\n");
   kvtest::installLegacyPlugin(GetParam().otherPlugin, "other" + extension);
+  kvtest::installLegacyPlugin(GetParam().plugin, "notable" + extension);
   std::filesystem::copy_file(kvtest::binDir() + "/kv_test_input_plugin.kvi2", kvtest::pluginFolder() + "/wide" + extension);
   struct Case {
     std::string file;
@@ -175,6 +176,7 @@ TEST_P(HostTest, PluginsThatDoNotLoadEndTheHostWithoutAReply) {
   for (const Case& c : {Case{"text" + extension, "LoadLibrary() failed in " + loadPlace() + "() ["},
                         Case{"wide" + extension, "LoadLibrary() failed in " + loadPlace() + "() ["},
                         Case{"other" + extension, "GetProcAddress() failed in " + loadPlace() + "() ["},
+                        Case{"notable" + extension, "GetProcAddress() failed in " + loadPlace() + "() ["},
                         Case{"missing" + extension, "LoadLibrary() failed in " + loadPlace() + "() ["}}) {
     SCOPED_TRACE(c.file);
     std::filesystem::remove(kvtest::hostLogPath(program()));

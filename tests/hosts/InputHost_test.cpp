@@ -278,3 +278,15 @@ TEST_F(InputHostTest, CrashingReadsAnswerZerosAndTheHostServesOn) {
       << text;
   EXPECT_EQ(host_.quit(), 0);
 }
+
+TEST_F(InputHostTest, ABufferThatCannotBeAllocatedEndsTheHost) {
+  OpenReply good = open(media("good", ""));
+  ASSERT_NE(good.handle, 0u);
+  System::PipeProcess& p = host_.pipe();
+  p.writeInt(12);
+  p.writeInt(good.handle);
+  p.writeInt(0);
+  p.writeInt(0xFFFFFFFFu);  // more than a 32-bit process can allocate
+  EXPECT_EQ(host_.waitExit(), 2);
+  EXPECT_NE(log().find("in Plugin::InputPipe32Client::resizeBuffer()"), std::string::npos) << log();
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -27,6 +28,8 @@ struct EditorAnswers {
   // The bytes of a frame for a format code; empty: the size-0 answer of a frame that cannot be made.
   std::function<std::string(uint32_t frame, uint32_t code)> frame;
   uint32_t abort = 0;
+  // A frame whose block holds only the first half of the size announced.
+  uint32_t shortFrame = UINT32_MAX;
 };
 
 // What the test saw of one export.
@@ -88,6 +91,7 @@ ExportRun runExport(kvtest::LegacyHost& host, const ExportRequest& request, cons
       run.video.emplace_back(frame, format);
       std::string bytes = answers.frame(frame, format);
       p.writeInt(static_cast<uint32_t>(bytes.size()));
+      if (frame == answers.shortFrame) bytes.resize(bytes.size() / 2);
       p.writeBlock(bytes.data(), static_cast<uint32_t>(bytes.size()));
     } else if (code == 22) {
       uint32_t start = p.readInt();
@@ -187,6 +191,20 @@ TEST(OutputHostLoadTest, TwoCopiesServeAsTwoPluginsAndCommands3And4AreIgnored) {
   EXPECT_EQ(b.quit(), 0);
 }
 
+TEST(OutputHostLoadTest, ACrashingInitEndsTheHostWithoutAReply) {
+  std::string library = kvtest::installLegacyPlugin(kPlugin);
+  kvtest::writeFile(library + ".crashinit", "");
+  kvtest::LegacyHost host("pipe32kvo");
+  ASSERT_TRUE(host.started());
+  EXPECT_THROW(host.load(kPlugin), std::runtime_error);
+  EXPECT_EQ(host.waitExit(), 2);
+  std::string log = kvtest::hostLog("pipe32kvo");
+  EXPECT_NE(log.find("table.func_init() structured exception in "
+                     "Plugin::PluginModule<struct OUTPUT_PLUGIN_TABLE>::loadPlugin() [Code: 0xC0000005"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(OutputHostTest, AnExportPullsFramesAndSamplesAndEndsWithTheResult) {
   ExportRequest request{output("movie.bin")};
   ExportRun run = runExport(host_, request, patternAnswers(request));
@@ -240,17 +258,18 @@ TEST_F(OutputHostTest, FrameFormsAndTheAnswerWithoutAFrame) {
     }
   }
 
-  // A size-0 answer in the middle of an export: that frame is a failure for the plug-in, never the bytes of the
-  // frame before it.
+  // A size-0 answer in the middle of an export is a failure for the plug-in, and a block shorter than its size
+  // is completed with zeros: never the bytes of the frame before.
   ExportRequest request{output("gap.bin")};
   EditorAnswers answers = patternAnswers(request);
   answers.frame = [](uint32_t frame, uint32_t) { return frame == 1 ? std::string() : framePattern(frame, 40); };
+  answers.shortFrame = 2;
   EXPECT_EQ(runExport(host_, request, answers).result, 1u);
   OutputFile file = readOutput(request.path);
   EXPECT_EQ(file.lines[1], "frame 0 40");
   EXPECT_EQ(file.lines[2], "frame 1 null");
   EXPECT_EQ(file.lines[3], "frame 2 40");
-  EXPECT_EQ(file.payloads[3], framePattern(2, 40));
+  EXPECT_EQ(file.payloads[3], framePattern(2, 40).substr(0, 20) + std::string(20, '\0'));
 }
 
 TEST_F(OutputHostTest, TheEditorsAbortStopsTheExport) {

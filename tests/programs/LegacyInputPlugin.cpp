@@ -11,7 +11,7 @@
 // Markers beside the library (its own path + suffix): ".handles" holds the number of open handles after every
 // open and close; ".config" gets "owner=<value>" from func_config (which then sleeps 300 ms, or crashes when
 // ".crashconfig" exists); ".exit" is written by func_exit. A copy whose file name contains "noconfig" has no
-// func_config.
+// func_config; one whose name contains "notable" returns no table.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -218,6 +218,7 @@ INPUT_PLUGIN_TABLE table = {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) INPUT_PLUGIN_TABLE* KV_LEGACY_CALL GetInputPluginTable() {
+  if (libraryPath().find("notable") != std::string::npos) return nullptr;
   if (libraryPath().find("noconfig") != std::string::npos) table.func_config = nullptr;
   return &table;
 }

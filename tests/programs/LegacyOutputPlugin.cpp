@@ -10,8 +10,9 @@
 // 'YUY2' (W*2*H bytes), 'YC48' (W*6*H), 'RGBA' and 0 (FRAME_BYTES); the default is get_video. "crash": a null
 // write at the start. "slow": 50 ms per frame. "spin": before the frames, 1000 calls each of is_abort and
 // show_remaining_time, then "spin ABORTS NOT_ONE\n" (calls that answered non-zero, calls that did not return 1).
-// func_init writes the marker "<library path>.init"; func_config writes "<library path>.config" holding
-// "owner=<value>" and sleeps 300 ms. A copy whose file name contains "noconfig" has no func_config.
+// func_init writes the marker "<library path>.init" (or crashes when "<library path>.crashinit" exists); func_config writes "<library path>.config" holding
+// "owner=<value>" and sleeps 300 ms. A copy whose file name contains "noconfig" has no func_config;
+// one whose name contains "notable" returns no table.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ void writeMarker(const char* suffix, const std::string& text) {
 }
 
 int KV_LEGACY_CALL initPlugin() {
+  if (access((libraryPath() + ".crashinit").c_str(), F_OK) == 0) crashHere();
   writeMarker(".init", "init");
   return 1;
 }
@@ -137,6 +139,7 @@ OUTPUT_PLUGIN_TABLE table = {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) OUTPUT_PLUGIN_TABLE* KV_LEGACY_CALL GetOutputPluginTable() {
+  if (libraryPath().find("notable") != std::string::npos) return nullptr;
   if (libraryPath().find("noconfig") != std::string::npos) table.func_config = nullptr;
   return &table;
 }

@@ -147,8 +147,10 @@ TEST_F(InputPipe32Test, FramesArriveTheRightWayUpAndShortOrOverlongBlocksLeaveNo
   const std::string transcript = finish(plugin);
   EXPECT_TRUE(has(transcript, "int 7\nint 3\nint 24")) << transcript;
   EXPECT_TRUE(has(transcript, "int 7\nint 4\nint 24")) << transcript;
-  EXPECT_EQ(transcript.substr(transcript.size() - 4), "eof\n");
-  EXPECT_EQ(transcript.find("int 6\n"), std::string::npos) << transcript;
+  // After the request for frame 5 the host got nothing more (no read of frame 6, no close, no quit).
+  const size_t last = transcript.find("int 7\nint 5\nint 24\n");
+  ASSERT_NE(last, std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("int ", last + 18), std::string::npos) << transcript;
 }
 
 TEST_F(InputPipe32Test, SoundBlocksAreOneSecondAndWhatTheHostLeavesOutIsSilence) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/qt/DialogInput.h"
+#include "platform/qt/FileDialog.h"
 #include "plugin/Pipe32TestSupport.h"
 #include "plugin/output/ExportTestSupport.h"
 #include "plugin/output/OutputPipe32File.h"
@@ -25,14 +27,26 @@ class OutputPipe32Test : public ExportFixture {
     hosts.script("pipe32kvo", loadReply(3) + lines);
     return std::make_shared<Plugin::OutputPipe32>(L"fake.kvo");
   }
+  // The file comes from the save dialog (createFile); hadRow tells whether it showed the plug-in's row.
   std::shared_ptr<Plugin::OutputFile> exportWith(Plugin::OutputPipe32& plugin, bool abort = false) {
-    std::shared_ptr<Plugin::OutputFile> file = plugin.makeFile(System::utf8ToWide(dataFolder() + "/out.fko"));
+    const std::wstring path = System::utf8ToWide(dataFolder() + "/out.fko");
+    Platform::DialogInput::whenFileDialogShown([&](Platform::FileDialog& dialog) {
+      hadRow = dialog.row() != nullptr;
+      dialog.selectFile(path);
+      dialog.accept();
+    });
+    std::shared_ptr<Plugin::OutputFile> file = plugin.createFile();
+    if (!file) {
+      ADD_FAILURE() << "no file chosen";
+      return plugin.makeFile(path);
+    }
     file->abort = abort ? 1 : 0;
     EXPECT_TRUE(exportFile(file, 30000));
     return file;
   }
 
   kvtest::pipe32::Hosts hosts;
+  bool hadRow = true;
 };
 
 // Frame 0 asked for in format 0 (no form the host maps): size 0, an empty block, and the export goes on with a
@@ -55,6 +69,7 @@ TEST_F(OutputPipe32Test, TheExportAnswersEveryRequestOfTheHost) {
     // Flags 3: no setting dialog, so no command 2 (the host expects the export next).
     plugin->showSetting();
     std::shared_ptr<Plugin::OutputFile> file = exportWith(*plugin, abort);
+    EXPECT_FALSE(hadRow);  // no setting dialog: the save dialog has no row for it
     EXPECT_EQ(output().lastOutcome(), abort ? Outcome::Cancelled : Outcome::Completed);
     EXPECT_EQ(file->progress.done.load(), 10u);
     EXPECT_EQ(file->progress.total.load(), 100u);

@@ -11,6 +11,7 @@
 #include "plugin/input/ExternalInputPlugin.h"
 #include "plugin/input/ImageFileReader.h"
 #include "plugin/input/InputFile.h"
+#include "plugin/input/InputPipe32.h"
 #include "plugin/input/InputPlugin.h"
 #include "plugin/input/MediaFileReader.h"
 #include "plugin/script/ScriptApi.h"
@@ -25,11 +26,6 @@
 
 namespace Plugin {
 namespace {
-
-InputService::LegacyPluginFactory& legacyFactory() {
-  static InputService::LegacyPluginFactory factory;
-  return factory;
-}
 
 // The class name as the run-time type information spells it, demangled.
 std::string demangle(const char* name) {
@@ -71,8 +67,6 @@ size_t InputService::PathHash::operator()(const std::wstring& path) const {
   return static_cast<size_t>(Cache::hashPath(path));
 }
 
-void InputService::setLegacyPluginFactory(LegacyPluginFactory factory) { legacyFactory() = std::move(factory); }
-
 InputService::InputService() {
   config_.load();
   {
@@ -104,16 +98,11 @@ void InputService::registerAll() {
     const std::wstring path = file.path;
     registerPlugin(typeid(ExternalInputPlugin).name(), [path] { return std::make_shared<ExternalInputPlugin>(path); });
   }
-  // Legacy plug-ins with their bare names: the host loads them from %Plugin% itself.
+  // Legacy plug-ins with their bare names: each gets its own 32-bit host, which loads it from %Plugin% itself.
   for (const System::File::FileInfo& file :
        System::File::findFiles(System::FileName::getExpandedPath(L"%Plugin%/*.kvi"), nullptr)) {
     const std::wstring name = file.path.substr(file.path.rfind(L'/') + 1);
-    if (!legacyFactory()) {
-      System::Log::warn("Plugin::InputService::InputService", L"legacy input plugin host not available. [%s]",
-                        name.c_str());
-      continue;
-    }
-    registerPlugin("Plugin::LegacyInputPlugin", [name] { return legacyFactory()(name); });
+    registerPlugin(typeid(InputPipe32).name(), [name] { return std::make_shared<InputPipe32>(name); });
   }
 }
 

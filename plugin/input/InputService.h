@@ -32,11 +32,6 @@ class InputService {
   static constexpr int32_t kVideo = 1;
   static constexpr int32_t kAudio = 2;
 
-  // Makes the plug-in of a legacy library (bare file name in %Plugin%) served by the 32-bit input host.
-  using LegacyPluginFactory = std::function<std::shared_ptr<InputPlugin>(const std::wstring& fileName)>;
-  // The host client installs it before the service is made; without one legacy libraries are logged and skipped.
-  static void setLegacyPluginFactory(LegacyPluginFactory factory);
-
   InputService();
   ~InputService();
   InputService(const InputService&) = delete;

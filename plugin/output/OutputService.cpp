@@ -9,6 +9,7 @@
 #include "plugin/output/AviFileSave.h"
 #include "plugin/output/ExternalOutputPlugin.h"
 #include "plugin/output/JpgFileSave.h"
+#include "plugin/output/OutputPipe32.h"
 #include "plugin/output/PngFileSave.h"
 #include "plugin/script/ScriptApi.h"
 #include "render/RenderService.h"
@@ -87,6 +88,15 @@ void OutputService::registerPlugins() {
   for (const System::File::FileInfo* file : System::File::sortFileList(files)) {
     const std::wstring path = file->path;
     registerPlugin(typeid(ExternalOutputPlugin).name(), [&] { return std::make_shared<ExternalOutputPlugin>(path); });
+  }
+  // Legacy plug-ins by their bare names: each gets its own 32-bit host, which loads it from %Plugin% itself. The
+  // listing keeps only names whose extension is as long as the pattern's, so "*.kvo2" files are not listed again.
+  std::wstring legacyPattern = L"%Plugin%/*.kvo";
+  System::FileName::expandVariable(legacyPattern);
+  const std::vector<System::File::FileInfo> legacy = System::File::findFiles(legacyPattern, nullptr);
+  for (const System::File::FileInfo* file : System::File::sortFileList(legacy)) {
+    const std::wstring name = file->path.substr(file->path.rfind(L'/') + 1);
+    registerPlugin(typeid(OutputPipe32).name(), [&] { return std::make_shared<OutputPipe32>(name); });
   }
 }
 

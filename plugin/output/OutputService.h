@@ -19,8 +19,8 @@ struct WindowMessage;
 
 namespace Plugin {
 
-// The process-wide output service: the writers (the built-in AVI, PNG and JPEG writers, then the native
-// plug-ins "%Plugin%/*.kvo2"), and at most one running export of the current scene. An export runs on
+// The process-wide output service: the writers (the built-in AVI, PNG and JPEG writers, the native plug-ins
+// "%Plugin%/*.kvo2", then the legacy plug-ins "%Plugin%/*.kvo", each served by its own 32-bit host), and at most one running export of the current scene. An export runs on
 // "OutputFileWorker" while the main window is locked; its frames and sound come through two preloading caches
 // that the render workers fill; the footer shows its progress every 500 ms; Escape or closing the window asks
 // whether to abort; the end is handled on the user-interface thread (outputFileEnd).

@@ -225,7 +225,7 @@ TEST_F(InputServiceTest, RebuildingTheMapsWhileFilesOpenIsSafe) {
 }
 
 // The plug-in folder: a "*.kvi2" library is a native plug-in, a "*.kvi" one a legacy plug-in (served by the
-// legacy host; without its client it is logged and skipped); a library that does not load is reported once and
+// 32-bit host, which cannot load a 64-bit library: reported); a library that does not load is reported once and
 // the rest still load.
 TEST_F(InputServiceTest, PluginFolderRegistersNativeLibrariesAndReportsBrokenOnes) {
   kvtest::LogCapture log;
@@ -238,10 +238,10 @@ TEST_F(InputServiceTest, PluginFolderRegistersNativeLibrariesAndReportsBrokenOne
   ASSERT_EQ(names.size(), 4u);
   EXPECT_EQ(names[3], L"Test Input Plugin");
   EXPECT_EQ(service->getPluginList()[3]->priority, 3);
-  ASSERT_EQ(shownErrors().size(), 1u);
+  ASSERT_EQ(shownErrors().size(), 2u);
   EXPECT_EQ(shownErrors()[0].find(L"failed to register input plugin. [Plugin::ExternalInputPlugin]"), 0u);
-  EXPECT_TRUE(log.contains("WARN", "Plugin::InputService::InputService",
-                           "legacy input plugin host not available. [legacy.kvi]"));
+  EXPECT_EQ(shownErrors()[1].find(L"failed to register input plugin. [Plugin::InputPipe32]"), 0u);
+  EXPECT_NE(shownErrors()[1].find(L"load plugin failed."), std::wstring::npos);
   EXPECT_TRUE(service->servesExtension(InputService::kVideo, L"kvt"));
 }
 

@@ -241,7 +241,12 @@ FileDialog::Result FileDialog::run(const Options& options, std::wstring& path, W
 }
 
 void FileDialog::selectFile(const std::wstring& path) {
-  if (data_->dialog) data_->dialog->selectFile(toQString(path));
+  if (!data_->dialog) return;
+  // A shown dialog whose name field has the focus keeps the name in it; choosing a file replaces that name.
+  QWidget* focused = data_->dialog->focusWidget();
+  if (focused) focused->clearFocus();
+  data_->dialog->selectFile(toQString(path));
+  if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 
 std::wstring FileDialog::directory() const {

@@ -83,16 +83,13 @@ TEST_F(OutputPipe32Host, TwoCopiesHaveTwoHostsAndAnExportWritesTheRender) {
     EXPECT_EQ(plugin->fileFilter, std::wstring(L"Legacy test output (*.kvtout)\0*.kvtout\0\0", 40));
   }
 
-  // The setting dialog runs in a's host only; the editor waits for it with its loop running.
-  plugins[0]->showSetting();
-  EXPECT_EQ(kvtest::readFile(pluginFile("a.kvo.config")).rfind("owner=", 0), 0u);
-  EXPECT_FALSE(std::filesystem::exists(pluginFile("b.kvo.config")));
-
   makeScene(3);
   const std::string path = dataFolder() + "/render.kvtout";
   bool hadRow = false;
   Platform::DialogInput::whenFileDialogShown([&](Platform::FileDialog& dialog) {
     hadRow = dialog.row() != nullptr;  // flags 7: the save dialog has the plug-in's row
+    // The row's "Setting" runs the dialog in a's host only; the editor waits for it with its loop running.
+    Platform::DialogInput::clickRowButton(dialog);
     dialog.selectFile(System::utf8ToWide(path));
     dialog.accept();
   });
@@ -100,6 +97,8 @@ TEST_F(OutputPipe32Host, TwoCopiesHaveTwoHostsAndAnExportWritesTheRender) {
   ASSERT_TRUE(waitFor([this] { return !output().isRunning(); }, 60000));
   ASSERT_EQ(output().lastOutcome(), Outcome::Completed);
   EXPECT_TRUE(hadRow);
+  EXPECT_EQ(kvtest::readFile(pluginFile("a.kvo.config")).rfind("owner=", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(pluginFile("b.kvo.config")));
 
   const std::string written = kvtest::readFile(path);
   std::istringstream in(written);

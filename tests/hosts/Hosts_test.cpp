@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 
 #include "hosts/LegacyHost.h"
 #include "support/TestEnv.h"
@@ -67,6 +68,8 @@ struct HostKind {
   const char* otherPlugin;  // the other host's plug-in: a library without this host's table function
   const char* place;        // the command loop's name
 };
+
+void PrintTo(const HostKind& kind, std::ostream* out) { *out << kind.program; }
 
 class HostTest : public ::testing::TestWithParam<HostKind> {
  protected:

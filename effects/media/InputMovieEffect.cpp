@@ -190,15 +190,19 @@ double InputMovieEffect::applyLoop(double t, const Range& range) const {
   return t;
 }
 
-double InputMovieEffect::getVideoTime(const Render::RenderContext& context) const {
+double InputMovieEffect::getLoopedTime(const Render::RenderContext& context, const Range& range) const {
   double t;
   if (!positionIsTimed()) {
     t = static_cast<float>(positionItem->getValue(context));
   } else {
     t = getSourceTimeAtFrame(*context.scene, context.objectFrames, context.frame + context.frameExtension);
   }
+  return applyLoop(t, range);
+}
+
+double InputMovieEffect::getVideoTime(const Render::RenderContext& context) const {
   const Range r = getPlayRange();
-  t = applyLoop(t, r);
+  const double t = getLoopedTime(context, r);
   // While a scene change freezes the frame before it, the source plays on past its range to its end.
   const double upper = context.frameExtension > 0 && positionIsTimed() ? length : r.second;
   if (t > upper) return upper;
@@ -207,14 +211,8 @@ double InputMovieEffect::getVideoTime(const Render::RenderContext& context) cons
 }
 
 double InputMovieEffect::getAudioTime(const Render::RenderContext& context) const {
-  double t;
-  if (!positionIsTimed()) {
-    t = static_cast<float>(positionItem->getValue(context));
-  } else {
-    t = getSourceTimeAtFrame(*context.scene, context.objectFrames, context.frame + context.frameExtension);
-  }
   const Range r = getPlayRange();
-  t = applyLoop(t, r);
+  const double t = getLoopedTime(context, r);
   if (t < r.first || t >= r.second) return length + 1.0;
   return t;
 }
@@ -339,13 +337,13 @@ bool InputMovieEffect::fitObjectLength(const EffectEvent& event, bool force) {
   Edit::Object& object = *event.object;
   if (!force && frames >= static_cast<int64_t>(object.end) - object.start + 1) return false;
   if (event.code != EffectEvent::kFileGiven) {
+    std::shared_ptr<Edit::Object> shared = findShared(scene, &object);
     if (event.code != EffectEvent::kStartDragged && event.code != EffectEvent::kEndDragged) {
-      std::shared_ptr<Edit::Object> shared = findShared(scene, &object);
       Undo::UndoService* undo = System::Service<Undo::UndoService>::get();
       if (shared && undo) undo->pushObjectUndoUpdate(shared);
     }
     event.section->relayout = true;
-    if (std::shared_ptr<Edit::Object> shared = findShared(scene, &object)) event.section->setObject(shared);
+    if (shared) event.section->setObject(shared);
     event.section->notifyObject = true;
     event.section->refreshSetting = true;
     event.section->refreshColor = true;
@@ -454,6 +452,13 @@ bool InputMovieEffect::dispatchItemEvent(const EffectEvent& event) {
       return onFileChanged(event);
     case EffectEvent::kFileGiven:
       return event.data != nullptr && setFile(event, *static_cast<const std::wstring*>(event.data));
+    default:
+      return dispatchEditEvent(event);
+  }
+}
+
+bool InputMovieEffect::dispatchEditEvent(const EffectEvent& event) {
+  switch (event.code) {
     case EffectEvent::kSplit:
     case EffectEvent::kStartDragged:
     case EffectEvent::kEndDragged:

@@ -75,6 +75,8 @@ class InputMovieEffect {
   bool showInfo();
   // The event table shared by the movie, sound and waveform sources.
   bool dispatchItemEvent(const EffectEvent& event);
+  // Its part for every time-based source, the scene too: split, trim and the information action.
+  bool dispatchEditEvent(const EffectEvent& event);
 
   // The source's path in the caches: the file's path, or the scene's "*<id>".
   std::wstring sourcePath() const;
@@ -99,6 +101,8 @@ class InputMovieEffect {
   bool positionIsTimed() const;
   bool speedIsFixed() const;
   bool looping() const;
+  // The source moment of the context's frame (from the timing or from the position's value), looped in the range.
+  double getLoopedTime(const Render::RenderContext& context, const Range& range) const;
 
  private:
   mutable std::mutex infoMutex_;

@@ -59,25 +59,15 @@ std::wstring SceneLoad::getDisplayName() {
 bool SceneLoad::hasAudio(int32_t index) { return index == 0; }
 
 bool SceneLoad::itemEvent(const EffectEvent& event) {
-  switch (event.code) {
-    case EffectEvent::kItemEdited:
-      if (event.data == &speed) return fitObjectLengthToSpeed(event);
-      if (event.data == &scene) {
-        infoLoaded = false;
-        if (!loadMediaInfo()) return false;  // the object keeps its length
-        fitObjectLength(event, true);
-        return true;
-      }
-      return false;
-    case EffectEvent::kSplit:
-    case EffectEvent::kStartDragged:
-    case EffectEvent::kEndDragged:
-      return keepSourceOnEdit(event);
-    case EffectEvent::kControlAction:
-      return showInfo();
-    default:
-      return false;
+  if (event.code != EffectEvent::kItemEdited) return dispatchEditEvent(event);
+  if (event.data == &speed) return fitObjectLengthToSpeed(event);
+  if (event.data == &scene) {
+    infoLoaded = false;
+    if (!loadMediaInfo()) return false;  // the object keeps its length
+    fitObjectLength(event, true);
+    return true;
   }
+  return false;
 }
 
 }  // namespace Effect

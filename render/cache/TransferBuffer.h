@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <type_traits>
 
 #include "media/audio/RawAudioBlockBuffer.h"
 #include "media/audio/RawAudioBuffer.h"
@@ -41,28 +42,18 @@ inline std::atomic<RawAudioTransferBuffer*> rawAudioBufferPointer{nullptr};
 
 // The published buffer, or a process-wide buffer of the same kind while no cache service runs (tools and tests
 // that open files without one): readers always have a buffer, and one buffer per kind serialises them all.
-inline BitmapTransferBuffer& inputBitmapBuffer() {
-  static BitmapTransferBuffer fallback;
-  BitmapTransferBuffer* published = inputBitmapBufferPointer.load();
+// Each pointer has its own fallback.
+template <auto& pointer>
+auto& publishedOrFallback() {
+  using Buffer = std::remove_pointer_t<decltype(pointer.load())>;
+  static Buffer fallback;
+  Buffer* published = pointer.load();
   return published ? *published : fallback;
 }
 
-inline RawAudioBlockTransferBuffer& inputRawAudioBuffer() {
-  static RawAudioBlockTransferBuffer fallback;
-  RawAudioBlockTransferBuffer* published = inputRawAudioBufferPointer.load();
-  return published ? *published : fallback;
-}
-
-inline BitmapTransferBuffer& bitmapBuffer() {
-  static BitmapTransferBuffer fallback;
-  BitmapTransferBuffer* published = bitmapBufferPointer.load();
-  return published ? *published : fallback;
-}
-
-inline RawAudioTransferBuffer& rawAudioBuffer() {
-  static RawAudioTransferBuffer fallback;
-  RawAudioTransferBuffer* published = rawAudioBufferPointer.load();
-  return published ? *published : fallback;
-}
+inline BitmapTransferBuffer& inputBitmapBuffer() { return publishedOrFallback<inputBitmapBufferPointer>(); }
+inline RawAudioBlockTransferBuffer& inputRawAudioBuffer() { return publishedOrFallback<inputRawAudioBufferPointer>(); }
+inline BitmapTransferBuffer& bitmapBuffer() { return publishedOrFallback<bitmapBufferPointer>(); }
+inline RawAudioTransferBuffer& rawAudioBuffer() { return publishedOrFallback<rawAudioBufferPointer>(); }
 
 }  // namespace Cache

@@ -198,19 +198,24 @@ void AviFileInput::FileParse::open(const std::wstring& path) {
   if (outside != 0) System::Log::warn(kParsePlace, "chunks out of file: %d", static_cast<int>(outside));
 }
 
+bool AviFileInput::FileParse::findStreamFormat(const Range& strl, Range& strf, const char* place) {
+  Range formatList = strl;
+  if (!findChunk(fourCC('s', 't', 'r', 'f'), formatList, strf)) return false;
+  if (strf.size >= kMaxFormatSize) {
+    System::Log::info(place, "invalid stream format size.");
+    return false;
+  }
+  return true;
+}
+
 void AviFileInput::FileParse::getVideoStreamHeader(Range& s, uint32_t prefix) {
   Range header = s;
   Range strh;
   findChunk(fourCC('s', 't', 'r', 'h'), header, strh);
   StreamHeader sh;
   read(strh.start, &sh, sizeof(sh));
-  Range formatList = s;
   Range strf;
-  if (!findChunk(fourCC('s', 't', 'r', 'f'), formatList, strf)) return;
-  if (strf.size >= kMaxFormatSize) {
-    System::Log::info("Plugin::AviFileInput::FileParse::getVideoStreamHeader", "invalid stream format size.");
-    return;
-  }
+  if (!findStreamFormat(s, strf, "Plugin::AviFileInput::FileParse::getVideoStreamHeader")) return;
   if (strf.size < sizeof(Media::BitmapInfoHeader)) return;
   System::DataBuffer& format = input.videoDecompressor.sourceFormat;
   format.allocMemory(static_cast<uint32_t>(strf.size));
@@ -234,13 +239,8 @@ void AviFileInput::FileParse::getAudioStreamHeader(Range& s, uint32_t prefix) {
   findChunk(fourCC('s', 't', 'r', 'h'), header, strh);
   StreamHeader sh;
   read(strh.start, &sh, sizeof(sh));
-  Range formatList = s;
   Range strf;
-  if (!findChunk(fourCC('s', 't', 'r', 'f'), formatList, strf)) return;
-  if (strf.size >= kMaxFormatSize) {
-    System::Log::info("Plugin::AviFileInput::FileParse::getAudioStreamHeader", "invalid stream format size.");
-    return;
-  }
+  if (!findStreamFormat(s, strf, "Plugin::AviFileInput::FileParse::getAudioStreamHeader")) return;
   if (strf.size < 16) return;
   System::DataBuffer& format = input.audioDecompressor.sourceFormat;
   // The stored record may stop before its size field: the rest reads as zero.

@@ -73,6 +73,8 @@ class AviFileInput : public InputFile {
 
    private:
     void read(uint64_t position, void* data, size_t size);
+    // The stream list's format chunk; false (a size too large is logged at place) when it cannot be used.
+    bool findStreamFormat(const Range& strl, Range& strf, const char* place);
     void finishAudioCount(uint64_t total);
   };
 

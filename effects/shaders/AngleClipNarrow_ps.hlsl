@@ -1,20 +1,3 @@
-// A fan of less than 180 degrees is removed: the removed part is convex (both edge distances positive).
-#include "ClipCommon.hlsli"
-
-cbuffer constant0 : register(b0) {
-  float2 offset;
-  float2 directionS;
-  float2 directionE;
-  float2 directionL;
-  float range;
-  float limit;
-};
-
-float4 main(float4 position : SV_Position) : SV_Target {
-  float2 q = position.xy + offset;
-  float s = dot(q, directionS);
-  float e = dot(q, directionE);
-  float l = dot(q, directionL);
-  float a = 1.0 - smoothStep01((range - max(s, e)) / (2.0 * range)) * smoothStep01((limit - l) / limit);
-  return float4(0, 0, 0, a);
-}
+// A fan of less than 180 degrees is removed: see AngleClip.hlsli.
+#define WIDE 0
+#include "AngleClip.hlsli"

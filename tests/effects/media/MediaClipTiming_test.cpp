@@ -5,6 +5,7 @@
 #include "effect/EffectService.h"
 #include "effects/media/MediaTimelineSupport.h"
 #include "effects/media/MovieLoad.h"
+#include "effects/media/SceneLoad.h"
 #include "render/RenderContext.h"
 
 namespace {
@@ -167,6 +168,31 @@ TEST_F(MediaClipTiming, SplitsAndEdgeDragsKeepTheShownSource) {
   EXPECT_NEAR(f.position.valueAt(0), 0.667, 1e-9);
   EXPECT_EQ(fast->start, 210);
   EXPECT_EQ(fast->end, 244);  // 35 frames still fit the 2.33 s left at 2x
+}
+
+// A scene object: choosing the scene fits the object to that scene's length, a file handed to it changes
+// nothing, and a split keeps the shown moment as for files.
+TEST_F(MediaClipTiming, SceneObjectsFitToTheSceneAndKeepTheShownMomentOnSplits) {
+  std::shared_ptr<Edit::Scene> inner = edit->project.getScene(1);
+  inner->videoRate = 30;
+  inner->videoScale = 1;
+  place(*inner, MovieLoad::kName, 0, 0, 59);
+  ASSERT_GT(inner->length, 10);
+  auto object = place(*scene, Effect::SceneLoad::kName, 0, 0, 10);
+  Effect::SceneLoad& shown = source<Effect::SceneLoad>(object);
+  shown.scene.value = 1;
+  EXPECT_TRUE(send(object, EffectEvent::kItemEdited, &shown.scene));
+  EXPECT_EQ(object->end - object->start + 1, inner->length);
+  const int32_t end = object->end;
+  EXPECT_FALSE(send(object, EffectEvent::kFileGiven, &path));
+  EXPECT_EQ(object->end, end);
+
+  Edit::Object before(0, end, 0);
+  auto right = place(*scene, Effect::SceneLoad::kName, 1, 15, end);
+  Effect::SceneLoad& half = source<Effect::SceneLoad>(right);
+  half.scene.value = 1;
+  ASSERT_TRUE(send(right, EffectEvent::kSplit, &before));
+  EXPECT_NEAR(half.position.valueAt(0), 0.5, 1e-9);
 }
 
 }  // namespace

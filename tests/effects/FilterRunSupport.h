@@ -32,12 +32,6 @@ class FilterRunTest : public ObjectRenderTest {
     ObjectRenderTest::TearDown();
   }
 
-  template <class T>
-  std::shared_ptr<T> make(const wchar_t* name) {
-    auto effect = std::dynamic_pointer_cast<T>(registry->createEffect(name));
-    EXPECT_TRUE(effect) << "not registered";
-    return effect;
-  }
   // A fresh context of the carrier object at a frame; it stays available as `context` for inspection.
   Render::VideoRenderContext& contextAt(int32_t frameNumber) {
     context = std::make_unique<Render::VideoRenderContext>(contextOf(carrier, *frame, frameNumber));

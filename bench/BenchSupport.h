@@ -33,9 +33,11 @@ inline void useDataFolder(const char* name) {
 }
 
 // Settings, GPU and shared drawing resources, the effect registry, the edit service and the render service,
-// started in the program's order and released in the reverse one.
+// started in the program's order and released in the reverse one. They need no display: Qt runs offscreen unless
+// the caller chose a platform.
 struct RenderServices {
   RenderServices() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     System::Service<Setting::SettingService>::acquire();
     direct3D = &System::Service<Media::Direct3DService>::acquire();
     System::Service<Resource::ResourceService>::acquire();

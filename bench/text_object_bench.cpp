@@ -64,7 +64,6 @@ void print(const char* name, const Cost& cost) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   bench::useDataFolder("korvane2-text-bench");
   Effect::EffectCatalogue::install();
 

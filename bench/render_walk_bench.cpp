@@ -7,29 +7,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <future>
-#include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
-#include "edit/EditService.h"
+#include "bench/BenchSupport.h"
 #include "edit/Object.h"
-#include "edit/Scene.h"
-#include "effect/EffectService.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/output/BasicOutput.h"
-#include "media/gpu/ImageBuffer.h"
-#include "media/gpu/RenderBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
-#include "media/resource/ResourceService.h"
-#include "platform/gpu/Context.h"
-#include "render/RenderService.h"
 #include "render/VideoRenderContext.h"
-#include "system/FileName.h"
-#include "system/Service.h"
-#include "system/SettingService.h"
 
 namespace {
 
@@ -59,37 +44,6 @@ void registerEffects(Effect::EffectService& registry) {
   registry.registerEffect<CachedImageSource>();
 }
 
-struct Services {
-  Services() {
-    System::Service<Setting::SettingService>::acquire();
-    System::Service<Media::Direct3DService>::acquire();
-    System::Service<Resource::ResourceService>::acquire();
-    System::Service<Effect::EffectService>::acquire();
-    edit = &System::Service<Edit::EditService>::acquire();
-    render = &System::Service<Render::RenderService>::acquire();
-  }
-  ~Services() {
-    render->stop();
-    System::Service<Render::RenderService>::release();
-    System::Service<Edit::EditService>::release();
-    System::Service<Effect::EffectService>::release();
-    System::Service<Resource::ResourceService>::release();
-    System::Service<Media::Direct3DService>::release();
-    System::Service<Setting::SettingService>::release();
-  }
-  Edit::EditService* edit;
-  Render::RenderService* render;
-};
-
-// The process's CPU time (every thread, the driver's included) in milliseconds: on a shared machine it says more
-// about the work a frame takes than the wall time does.
-double cpuMilliseconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
-
 struct Cost {
   double wall;  // ms per frame
   double cpu;   // CPU ms per frame
@@ -97,22 +51,13 @@ struct Cost {
 
 // Renders frames one after another (each read back before the next is asked for).
 Cost measure(Render::RenderVideoWorker& worker, int frames) {
-  auto renderOne = [&](int32_t frame) {
-    std::promise<void> done;
-    worker.requestRenderingFrame(Render::RenderTaskType::OneOff, frame,
-                                 [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-                                   std::shared_ptr<Media::ImageBuffer> image = buffer.readImageBuffer();
-                                   if (!image || image->width != kWidth) std::abort();
-                                   done.set_value();
-                                 });
-    done.get_future().wait();
-  };
+  auto renderOne = [&](int32_t frame) { bench::renderFrame(worker, frame, kWidth); };
   for (int i = 0; i < 3; ++i) renderOne(i);  // pipelines, pools and caches warm
   const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = cpuMilliseconds();
+  const double cpuStart = bench::cpuMilliseconds();
   for (int i = 0; i < frames; ++i) renderOne(i % 100);
   const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  return {wall / frames, (cpuMilliseconds() - cpuStart) / frames};
+  return {wall / frames, (bench::cpuMilliseconds() - cpuStart) / frames};
 }
 
 }  // namespace
@@ -123,14 +68,11 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) counts.push_back(std::max(0, std::atoi(argv[i])));
   if (counts.empty()) counts = {1, 8, 32};
 
-  // A data folder of its own, so the benchmark neither reads nor writes the user's settings.
-  const std::filesystem::path data = std::filesystem::temp_directory_path() / "korvane2-render-bench";
-  std::filesystem::create_directories(data);
-  setenv("KORVANE2_APPDATA", data.c_str(), 1);
+  bench::useDataFolder("korvane2-render-bench");
   Effect::EffectService::setCatalogue({&registerEffects, {}, {}});
 
-  Services services;
-  Edit::Scene& scene = *services.edit->currentScene;
+  bench::RenderServices services;
+  Edit::Scene& scene = services.scene();
   scene.videoWidth = kWidth;
   scene.videoHeight = kHeight;
   Render::RenderVideoWorker& worker = services.render->videoWorker;

@@ -6,29 +6,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <future>
-#include <string>
 
-#include <sys/resource.h>
-
-#include "edit/EditService.h"
+#include "bench/BenchSupport.h"
 #include "edit/Object.h"
-#include "edit/Scene.h"
-#include "effect/EffectService.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/camera/CameraControl.h"
 #include "effects/camera/CameraLight.h"
 #include "effects/output/BasicOutput.h"
 #include "effects/output/ParticleOutput.h"
-#include "media/gpu/ImageBuffer.h"
-#include "media/gpu/RenderBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
-#include "media/resource/ResourceService.h"
-#include "render/RenderService.h"
 #include "render/VideoRenderContext.h"
-#include "system/Service.h"
-#include "system/SettingService.h"
 
 namespace {
 
@@ -59,67 +46,28 @@ void registerEffects(Effect::EffectService& registry) {
   Effect::EffectCatalogue::registerLastEffects(registry);
 }
 
-struct Services {
-  Services() {
-    System::Service<Setting::SettingService>::acquire();
-    System::Service<Media::Direct3DService>::acquire();
-    System::Service<Resource::ResourceService>::acquire();
-    System::Service<Effect::EffectService>::acquire();
-    edit = &System::Service<Edit::EditService>::acquire();
-    render = &System::Service<Render::RenderService>::acquire();
-  }
-  ~Services() {
-    render->stop();
-    System::Service<Render::RenderService>::release();
-    System::Service<Edit::EditService>::release();
-    System::Service<Effect::EffectService>::release();
-    System::Service<Resource::ResourceService>::release();
-    System::Service<Media::Direct3DService>::release();
-    System::Service<Setting::SettingService>::release();
-  }
-  Edit::EditService* edit;
-  Render::RenderService* render;
-};
-
-double cpuMilliseconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
-
 // Renders frames one after another at one frame number, each read back before the next is asked for.
 void measure(const char* what, Render::RenderVideoWorker& worker, int32_t frame, int frames) {
-  auto renderOne = [&] {
-    std::promise<void> done;
-    worker.requestRenderingFrame(Render::RenderTaskType::OneOff, frame,
-                                 [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-                                   std::shared_ptr<Media::ImageBuffer> image = buffer.readImageBuffer();
-                                   if (!image || image->width != kWidth) std::abort();
-                                   done.set_value();
-                                 });
-    done.get_future().wait();
-  };
+  auto renderOne = [&] { bench::renderFrame(worker, frame, kWidth); };
   for (int i = 0; i < 2; ++i) renderOne();  // pipelines, pools and caches warm
   const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = cpuMilliseconds();
+  const double cpuStart = bench::cpuMilliseconds();
   for (int i = 0; i < frames; ++i) renderOne();
   const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   const double ms = wall / frames;
-  std::printf("%-44s %10.2f %8.2f %12.2f\n", what, ms, 1000.0 / ms, (cpuMilliseconds() - cpuStart) / frames);
+  const double cpu = (bench::cpuMilliseconds() - cpuStart) / frames;
+  std::printf("%-44s %10.2f %8.2f %12.2f\n", what, ms, 1000.0 / ms, cpu);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-  const std::filesystem::path data = std::filesystem::temp_directory_path() / "korvane2-scene3d-bench";
-  std::filesystem::create_directories(data);
-  setenv("KORVANE2_APPDATA", data.c_str(), 1);
+  bench::useDataFolder("korvane2-scene3d-bench");
   Effect::EffectService::setCatalogue({&registerEffects, {}, {}});
 
-  Services services;
-  Edit::Scene& scene = *services.edit->currentScene;
+  bench::RenderServices services;
+  Edit::Scene& scene = services.scene();
   scene.videoWidth = kWidth;
   scene.videoHeight = kHeight;
   Render::RenderVideoWorker& worker = services.render->videoWorker;

@@ -8,66 +8,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <future>
 #include <memory>
 
-#include <sys/resource.h>
-
-#include "edit/EditService.h"
+#include "bench/BenchSupport.h"
 #include "edit/Object.h"
-#include "edit/Scene.h"
-#include "effect/EffectService.h"
 #include "effect/MovementDefine.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/output/BasicOutput.h"
 #include "effects/text/TextInput.h"
-#include "media/gpu/Direct3DService.h"
-#include "media/gpu/ImageBuffer.h"
-#include "media/gpu/RenderBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
-#include "media/resource/ResourceService.h"
 #include "platform/gpu/Context.h"
-#include "render/RenderService.h"
 #include "render/VideoRenderContext.h"
-#include "system/Service.h"
-#include "system/SettingService.h"
 
 namespace {
 
 constexpr uint32_t kWidth = 1920;
 constexpr uint32_t kHeight = 1080;
-
-struct Services {
-  Services() {
-    System::Service<Setting::SettingService>::acquire();
-    direct3D = &System::Service<Media::Direct3DService>::acquire();
-    System::Service<Resource::ResourceService>::acquire();
-    registry = &System::Service<Effect::EffectService>::acquire();
-    edit = &System::Service<Edit::EditService>::acquire();
-    render = &System::Service<Render::RenderService>::acquire();
-  }
-  ~Services() {
-    render->stop();
-    System::Service<Render::RenderService>::release();
-    System::Service<Edit::EditService>::release();
-    System::Service<Effect::EffectService>::release();
-    System::Service<Resource::ResourceService>::release();
-    System::Service<Media::Direct3DService>::release();
-    System::Service<Setting::SettingService>::release();
-  }
-  Media::Direct3DService* direct3D;
-  Effect::EffectService* registry;
-  Edit::EditService* edit;
-  Render::RenderService* render;
-};
-
-double cpuMilliseconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 struct Cost {
   double wall;  // ms per frame
@@ -78,26 +34,17 @@ template <class F>
 Cost timeFrames(int frames, F frame) {
   for (int i = 0; i < 3; ++i) frame(i);  // warm
   const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = cpuMilliseconds();
+  const double cpuStart = bench::cpuMilliseconds();
   for (int i = 0; i < frames; ++i) frame(3 + i);
   const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  return {wall / frames, (cpuMilliseconds() - cpuStart) / frames};
+  return {wall / frames, (bench::cpuMilliseconds() - cpuStart) / frames};
 }
 
 Cost walk(Render::RenderVideoWorker& worker, int frames) {
-  return timeFrames(frames, [&](int32_t frame) {
-    std::promise<void> done;
-    worker.requestRenderingFrame(Render::RenderTaskType::OneOff, frame,
-                                 [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-                                   std::shared_ptr<Media::ImageBuffer> image = buffer.readImageBuffer();
-                                   if (!image || image->width != kWidth) std::abort();
-                                   done.set_value();
-                                 });
-    done.get_future().wait();
-  });
+  return timeFrames(frames, [&](int32_t frame) { bench::renderFrame(worker, frame, kWidth); });
 }
 
-Cost source(Services& services, const std::shared_ptr<Edit::Object>& object, int frames) {
+Cost source(bench::RenderServices& services, const std::shared_ptr<Edit::Object>& object, int frames) {
   return timeFrames(frames, [&](int32_t frame) {
     Render::VideoRenderContext context;
     context.setSceneFrame(services.edit->currentScene, frame);
@@ -117,14 +64,11 @@ void print(const char* name, const Cost& cost) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const std::filesystem::path data = std::filesystem::temp_directory_path() / "korvane2-text-bench";
-  std::filesystem::create_directories(data);
-  setenv("KORVANE2_APPDATA", data.c_str(), 1);
+  bench::useDataFolder("korvane2-text-bench");
   Effect::EffectCatalogue::install();
 
-  Services services;
-  Edit::Scene& scene = *services.edit->currentScene;
+  bench::RenderServices services;
+  Edit::Scene& scene = services.scene();
   scene.videoWidth = kWidth;
   scene.videoHeight = kHeight;
   Render::RenderVideoWorker& worker = services.render->videoWorker;

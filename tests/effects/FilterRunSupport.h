@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -12,6 +13,12 @@
 #include "render/ResourceCache.h"
 
 namespace kvtest {
+
+// The smooth step of t clamped to 0..1: the alpha across a soft edge.
+inline float smooth(float t) {
+  const float u = std::clamp(t, 0.0f, 1.0f);
+  return u * u * (3 - 2 * u);
+}
 
 // Runs single filters of the built-in catalogue on small images, as the effect of an object from frame 0 to 30
 // in the 64 x 36 scene at 30 frames per second, drawing into a 64 x 36 frame.
@@ -32,12 +39,6 @@ class FilterRunTest : public ObjectRenderTest {
     ObjectRenderTest::TearDown();
   }
 
-  template <class T>
-  std::shared_ptr<T> make(const wchar_t* name) {
-    auto effect = std::dynamic_pointer_cast<T>(registry->createEffect(name));
-    EXPECT_TRUE(effect) << "not registered";
-    return effect;
-  }
   // A fresh context of the carrier object at a frame; it stays available as `context` for inspection.
   Render::VideoRenderContext& contextAt(int32_t frameNumber) {
     context = std::make_unique<Render::VideoRenderContext>(contextOf(carrier, *frame, frameNumber));

@@ -103,12 +103,6 @@ class FilterTest : public ObjectRenderTest {
     ObjectRenderTest::TearDown();
   }
 
-  template <class T>
-  std::shared_ptr<T> make(const wchar_t* name) {
-    auto effect = std::dynamic_pointer_cast<T>(registry->createEffect(name));
-    EXPECT_TRUE(effect) << "not registered";
-    return effect;
-  }
   Holder filter(Effect::EffectBase& effect, Holder image) {
     Render::VideoRenderContext context = contextOf(subject, *frame);
     return filter(effect, std::move(image), context);

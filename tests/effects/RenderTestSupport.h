@@ -84,6 +84,13 @@ class ObjectRenderTest : public MediaGpuTest {
     return dynamic_cast<T&>(*o->effects.at(index));
   }
   static TestImageSource& source(const std::shared_ptr<Edit::Object>& o) { return effect<TestImageSource>(o, 0); }
+  // A registered effect class's new instance as T.
+  template <class T>
+  std::shared_ptr<T> make(const wchar_t* name) {
+    auto effect = std::dynamic_pointer_cast<T>(registry->createEffect(name));
+    EXPECT_TRUE(effect) << "not registered";
+    return effect;
+  }
 
   // A context of the object at a frame drawing into the render buffer.
   Render::VideoRenderContext contextOf(const std::shared_ptr<Edit::Object>& o, Media::RenderBuffer& frame,

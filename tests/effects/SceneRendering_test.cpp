@@ -1,25 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
+#include <cmath>
 #include <string>
 
-#include "edit/EditService.h"
 #include "effects/RenderTestSupport.h"
-#include "render/RenderService.h"
+#include "effects/SourceObjectTest.h"
 #include "support/TestEnv.h"
-#include "system/File.h"
 #include "system/Text.h"
 
 namespace {
 
 using kvtest::Rgba;
 
-// The program's services in their order, with the built-in catalogue and the test picture source.
-class SceneRendering : public ::testing::Test {
+// The source-object fixture's services and scene, with the test picture source in the catalogue.
+class SceneRendering : public kvtest::SourceObjectTest {
  protected:
   SceneRendering() {
-    System::File::removeFile(System::FileName::getExpandedPath(L"%AppData%/korvane2.ini"));
     Effect::EffectService::setCatalogue({[](Effect::EffectService& registry) {
                                            Effect::EffectCatalogue::registerFirstEffects(registry);
                                            registry.registerEffect<kvtest::TestImageSource>();
@@ -27,48 +23,6 @@ class SceneRendering : public ::testing::Test {
                                          {},
                                          &Effect::EffectCatalogue::registerLastEffects});
   }
-  void SetUp() override {
-    System::Service<Setting::SettingService>::acquire();
-    direct3D = &System::Service<Media::Direct3DService>::acquire();
-    System::Service<Resource::ResourceService>::acquire();
-    System::Service<Effect::EffectService>::acquire();
-    edit = &System::Service<Edit::EditService>::acquire();
-    render = &System::Service<Render::RenderService>::acquire();
-  }
-  void TearDown() override {
-    render->stop();
-    System::Service<Render::RenderService>::release();
-    System::Service<Edit::EditService>::release();
-    System::Service<Effect::EffectService>::release();
-    direct3D->context->finish();
-    EXPECT_EQ(direct3D->device->validationMessageCount(), 0);
-    for (const auto& r : log.records()) {
-      if (r.place == "Gpu::Validation") ADD_FAILURE() << r.text;
-    }
-    System::Service<Resource::ResourceService>::release();
-    System::Service<Media::Direct3DService>::release();
-    System::Service<Setting::SettingService>::release();
-  }
-
-  // A frame of the current scene through the walk, read back.
-  kvtest::Pixels renderFrame(int32_t frame) {
-    std::promise<std::shared_ptr<Media::ImageBuffer>> done;
-    render->videoWorker.requestRenderingFrame(Render::RenderTaskType::OneOff, frame,
-                                              [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-                                                done.set_value(buffer.readImageBuffer());
-                                              });
-    auto result = done.get_future();
-    if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-      ADD_FAILURE() << "no frame";
-      std::abort();
-    }
-    return kvtest::Pixels(*result.get());
-  }
-
-  kvtest::LogCapture log;
-  Media::Direct3DService* direct3D = nullptr;
-  Edit::EditService* edit = nullptr;
-  Render::RenderService* render = nullptr;
 };
 
 void expectNear(const Rgba& actual, const Rgba& expected) {

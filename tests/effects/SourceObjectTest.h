@@ -25,6 +25,7 @@
 #include "platform/gpu/Device.h"
 #include "render/AudioRenderContext.h"
 #include "render/RenderService.h"
+#include "render/RenderTestSupport.h"
 #include "render/VideoRenderContext.h"
 #include "support/LogCapture.h"
 #include "system/File.h"
@@ -107,11 +108,7 @@ class SourceObjectTest : public ::testing::Test {
     System::Service<Render::RenderService>::release();
     System::Service<Edit::EditService>::release();
     System::Service<Effect::EffectService>::release();
-    direct3D->context->finish();
-    EXPECT_EQ(direct3D->device->validationMessageCount(), 0);
-    for (const auto& r : log.records()) {
-      if (r.place == "Gpu::Validation") ADD_FAILURE() << r.text;
-    }
+    kvtest::render::expectNoValidationMessages(*direct3D, log);
     System::Service<Resource::ResourceService>::release();
     System::Service<Media::Direct3DService>::release();
     System::Service<Setting::SettingService>::release();
@@ -131,19 +128,7 @@ class SourceObjectTest : public ::testing::Test {
   }
 
   // A frame of the current scene through the walk, read back.
-  Pixels renderFrame(int32_t frame) {
-    std::promise<std::shared_ptr<Media::ImageBuffer>> done;
-    render->videoWorker.requestRenderingFrame(Render::RenderTaskType::OneOff, frame,
-                                              [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-                                                done.set_value(buffer.readImageBuffer());
-                                              });
-    auto result = done.get_future();
-    if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-      ADD_FAILURE() << "no frame";
-      std::abort();
-    }
-    return Pixels(*result.get());
-  }
+  Pixels renderFrame(int32_t frame) { return kvtest::render::renderFrame(render->videoWorker, frame); }
 
   // The context in which the walk would run the object's source at a frame (no frame buffer).
   Render::VideoRenderContext contextOf(const std::shared_ptr<Edit::Object>& object, int32_t frame) {

@@ -381,6 +381,31 @@ inline void registerTestEffects(Effect::EffectService& registry) {
   registry.registerEffect<AudioGroupControl>();
 }
 
+// A frame of the current scene through the walk thread, read back (format 10). A frame that does not come within a
+// minute fails the test and ends the program, since the walk would keep every later test waiting.
+inline kvtest::Pixels renderFrame(Render::RenderVideoWorker& video, int32_t frame,
+                                  Render::RenderTaskType type = Render::RenderTaskType::OneOff) {
+  std::promise<std::shared_ptr<Media::ImageBuffer>> done;
+  video.requestRenderingFrame(type, frame, [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+    done.set_value(buffer.readImageBuffer());
+  });
+  auto result = done.get_future();
+  if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "no frame";
+    std::abort();
+  }
+  return kvtest::Pixels(*result.get());
+}
+
+// Waits for the GPU's work, then fails the test on any message of the validation layer, counted or logged.
+inline void expectNoValidationMessages(Media::Direct3DService& direct3D, const kvtest::LogCapture& log) {
+  direct3D.context->finish();
+  EXPECT_EQ(direct3D.device->validationMessageCount(), 0);
+  for (const auto& r : log.records()) {
+    if (r.place == "Gpu::Validation") ADD_FAILURE() << r.text;
+  }
+}
+
 // The services a frame request needs, in the program's order: settings, GPU and shared drawing resources, the
 // effect registry (with the catalogue given), the edit service, the render service.
 class RenderFixture : public ::testing::Test {
@@ -407,11 +432,7 @@ class RenderFixture : public ::testing::Test {
     System::Service<Render::RenderService>::release();
     System::Service<Edit::EditService>::release();
     System::Service<Effect::EffectService>::release();
-    direct3D_->context->finish();
-    EXPECT_EQ(direct3D_->device->validationMessageCount(), 0);
-    for (const auto& r : log.records()) {
-      if (r.place == "Gpu::Validation") ADD_FAILURE() << r.text;
-    }
+    expectNoValidationMessages(*direct3D_, log);
     System::Service<Resource::ResourceService>::release();
     System::Service<Media::Direct3DService>::release();
     System::Service<Setting::SettingService>::release();
@@ -440,18 +461,9 @@ class RenderFixture : public ::testing::Test {
     return dynamic_cast<Effect&>(*object->addEffect(name, nullptr));
   }
 
-  // Renders a frame through the walk thread and reads it back (format 10).
+  // Renders a frame through the walk thread and reads it back.
   kvtest::Pixels render(int32_t frame, Render::RenderTaskType type = Render::RenderTaskType::OneOff) {
-    std::promise<std::shared_ptr<Media::ImageBuffer>> done;
-    video().requestRenderingFrame(type, frame, [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-      done.set_value(buffer.readImageBuffer());
-    });
-    auto result = done.get_future();
-    if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-      ADD_FAILURE() << "no frame";
-      std::abort();
-    }
-    return kvtest::Pixels(*result.get());
+    return renderFrame(video(), frame, type);
   }
   // The frame's samples through the audio walk thread.
   std::shared_ptr<Media::AudioBuffer> renderAudio(int32_t frame) {

@@ -21,10 +21,7 @@ using Holder = Effect::EffectBase::ImageHolder;
 
 constexpr float kTolerance = 2e-3f;
 
-float smooth(float t) {
-  const float u = std::clamp(t, 0.0f, 1.0f);
-  return u * u * (3 - 2 * u);
-}
+using kvtest::smooth;
 float radians(float degrees) { return degrees * 0.017453292f; }
 
 // A pattern whose pixels all differ, premultiplied, so that a crop shows which pixels it kept.

@@ -16,10 +16,7 @@ using Holder = Effect::EffectBase::ImageHolder;
 
 constexpr float kTolerance = 2e-3f;
 
-float smooth(float t) {
-  const float u = std::clamp(t, 0.0f, 1.0f);
-  return u * u * (3 - 2 * u);
-}
+using kvtest::smooth;
 Rgba over(const Rgba& top, const Rgba& bottom) {
   Rgba r;
   for (int k = 0; k < 4; ++k) r[k] = top[k] + bottom[k] * (1 - top[3]);

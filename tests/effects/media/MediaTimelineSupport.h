@@ -24,6 +24,7 @@
 #include "platform/gpu/Device.h"
 #include "plugin/input/InputService.h"
 #include "render/RenderService.h"
+#include "render/RenderTestSupport.h"
 #include "render/cache/CacheService.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
@@ -91,14 +92,7 @@ class MediaTimelineTest : public ::testing::Test {
   }
 
   // A frame of the current scene through the walk, read back.
-  Pixels renderFrame(int32_t frame) {
-    std::promise<std::shared_ptr<Media::ImageBuffer>> done;
-    render->videoWorker.requestRenderingFrame(Render::RenderTaskType::OneOff, frame,
-                                              [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-                                                done.set_value(buffer.readImageBuffer());
-                                              });
-    return Pixels(*wait(done.get_future()));
-  }
+  Pixels renderFrame(int32_t frame) { return kvtest::render::renderFrame(render->videoWorker, frame); }
   // The samples of a frame of the current scene (left, right).
   std::vector<std::vector<float>> renderAudio(int32_t frame) {
     std::promise<std::vector<std::vector<float>>> done;

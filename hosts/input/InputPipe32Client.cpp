@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "plugin/Pipe32Command.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Text.h"
@@ -58,13 +59,13 @@ void InputPipe32Client::processPipe() {
   for (;;) {
     uint32_t code = pipe_.readInt();
     switch (code) {
-      case kQuit: return;
-      case kLoadPlugin: plugin_.loadPlugin(pipe_); break;
-      case kShowConfig: showConfig(); break;
-      case kOpenFile: openFile(); break;
-      case kCloseFile: closeFile(); break;
-      case kReadVideo: readVideo(); break;
-      case kReadAudio: readAudio(); break;
+      case Pipe32::kQuit: return;
+      case Pipe32::kLoadPlugin: plugin_.loadPlugin(pipe_); break;
+      case Pipe32::kShowConfig: showConfig(); break;
+      case Pipe32::kOpenFile: openFile(); break;
+      case Pipe32::kCloseFile: closeFile(); break;
+      case Pipe32::kReadVideo: readVideo(); break;
+      case Pipe32::kReadAudio: readAudio(); break;
       default:
         throw System::Exception::fromMessage("Plugin::InputPipe32Client::processPipe", "invalid pipe command.",
                                              std::to_string(code).c_str());

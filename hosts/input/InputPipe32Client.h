@@ -22,16 +22,6 @@ struct PluginTableTraits<INPUT_PLUGIN_TABLE> {
 //   0 quit, 1 load, 2 configuration, 10 open, 11 close, 12 read a frame, 13 read samples.
 class InputPipe32Client {
  public:
-  enum Command : uint32_t {
-    kQuit = 0,
-    kLoadPlugin = 1,
-    kShowConfig = 2,
-    kOpenFile = 10,
-    kCloseFile = 11,
-    kReadVideo = 12,
-    kReadAudio = 13,
-  };
-
   // The DXGI codes of the accepted decoded-frame formats.
   enum FormatCode : uint32_t {
     kFormatNone = 0,

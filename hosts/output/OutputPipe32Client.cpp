@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "plugin/Pipe32Command.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Text.h"
@@ -66,12 +67,12 @@ void OutputPipe32Client::processPipe() {
   for (;;) {
     uint32_t code = pipe_.readInt();
     switch (code) {
-      case kQuit: return;
-      case kLoadPlugin: plugin_.loadPlugin(pipe_); break;
-      case kShowConfig: showConfig(); break;
-      case kIgnored3:
-      case kIgnored4: break;
-      case kOutputFile: outputFile(); break;
+      case Pipe32::kQuit: return;
+      case Pipe32::kLoadPlugin: plugin_.loadPlugin(pipe_); break;
+      case Pipe32::kShowConfig: showConfig(); break;
+      case Pipe32::kIgnored3:
+      case Pipe32::kIgnored4: break;
+      case Pipe32::kOutputFile: outputFile(); break;
       default:
         throw System::Exception::fromMessage("Plugin::OutputPipe32Client::processPipe", "invalid pipe command.",
                                              std::to_string(code).c_str());
@@ -137,14 +138,14 @@ void OutputPipe32Client::outputFile() {
       System::Log::error("Exception", "%s", e.what());
     }
   }
-  pipe_.writeInt(kEnd);
+  pipe_.writeInt(Pipe32::kEnd);
   pipe_.writeInt(static_cast<uint32_t>(result));
   // A callback's pipe or allocation failure leaves the exchange in an unknown state: the host ends.
   if (error) std::rethrow_exception(error);
 }
 
 void* OutputPipe32Client::requestVideo(int frame, uint32_t code) {
-  pipe_.writeInt(kGetVideo);
+  pipe_.writeInt(Pipe32::kGetVideo);
   pipe_.writeInt(static_cast<uint32_t>(frame));
   pipe_.writeInt(code);
   uint32_t size = pipe_.readInt();
@@ -161,7 +162,7 @@ void* OutputPipe32Client::requestVideo(int frame, uint32_t code) {
 }
 
 void* OutputPipe32Client::requestAudio(int start, int length, int* read) {
-  pipe_.writeInt(kGetAudio);
+  pipe_.writeInt(Pipe32::kGetAudio);
   pipe_.writeInt(static_cast<uint32_t>(start));
   pipe_.writeInt(static_cast<uint32_t>(length));
   uint32_t samples = pipe_.readInt();
@@ -179,7 +180,7 @@ int OutputPipe32Client::askAbort() {
   uint32_t step = tickStep();
   if (step == abortStep_) return 0;
   abortStep_ = step;
-  pipe_.writeInt(kIsAbort);
+  pipe_.writeInt(Pipe32::kIsAbort);
   return static_cast<int>(pipe_.readInt());
 }
 
@@ -187,7 +188,7 @@ void OutputPipe32Client::reportProgress(int now, int total) {
   uint32_t step = tickStep();
   if (step == progressStep_) return;
   progressStep_ = step;
-  pipe_.writeInt(kShowProgress);
+  pipe_.writeInt(Pipe32::kProgress);
   pipe_.writeInt(static_cast<uint32_t>(now));
   pipe_.writeInt(static_cast<uint32_t>(total));
 }

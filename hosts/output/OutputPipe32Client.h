@@ -24,22 +24,6 @@ struct PluginTableTraits<OUTPUT_PLUGIN_TABLE> {
 // the requests 21 to 24 to the editor and wait for its answers; the export ends with 20 and the result.
 class OutputPipe32Client {
  public:
-  enum Command : uint32_t {
-    kQuit = 0,
-    kLoadPlugin = 1,
-    kShowConfig = 2,
-    kIgnored3 = 3,
-    kIgnored4 = 4,
-    kOutputFile = 10,
-  };
-  enum Request : uint32_t {
-    kEnd = 20,
-    kGetVideo = 21,
-    kGetAudio = 22,
-    kIsAbort = 23,
-    kShowProgress = 24,
-  };
-
   OutputPipe32Client(int readHandle, int writeHandle);
   // The teardown: the buffer is freed, the plug-in ended and unloaded, then the write and the read pipe closed.
   ~OutputPipe32Client();

@@ -7,6 +7,7 @@
 #include "media/audio/RawAudioBlockBuffer.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
+#include "plugin/Pipe32Command.h"
 #include "render/cache/TransferBuffer.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
@@ -53,7 +54,7 @@ InputPipe32::~InputPipe32() {
     std::lock_guard<std::mutex> lock(process.clientMutex);
     if (process.isAlive()) {
       try {
-        process.writeInt(InputPipe32Process::kQuit);
+        process.writeInt(Pipe32::kQuit);
       } catch (const std::exception&) {
         // The host is ended below either way.
       }

@@ -1,7 +1,5 @@
 #include "hosts/output/OutputPipe32Client.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <ctime>
 #include <string>
@@ -44,15 +42,9 @@ uint32_t PluginTableTraits<OUTPUT_PLUGIN_TABLE>::flagWord(const OUTPUT_PLUGIN_TA
   return table.func_config ? 7 : 3;
 }
 
-OutputPipe32Client::OutputPipe32Client(int readHandle, int writeHandle) : pipe_(readHandle, writeHandle) {}
-
-OutputPipe32Client::~OutputPipe32Client() {
-  buffer_.release();
-  plugin_.freePlugin();
-  if (pipe_.writeHandle >= 0) close(pipe_.writeHandle);
-  if (pipe_.readHandle >= 0) close(pipe_.readHandle);
-  pipe_.writeHandle = pipe_.readHandle = -1;
-}
+OutputPipe32Client::OutputPipe32Client(int readHandle, int writeHandle)
+    : HostClient(readHandle, writeHandle, "Plugin::OutputPipe32Client::processPipe",
+                 "Plugin::OutputPipe32Client::showConfig", "Plugin::OutputPipe32Client::resizeBuffer") {}
 
 uint32_t OutputPipe32Client::formatCodeOf(uint32_t fourCC) {
   switch (fourCC) {
@@ -64,23 +56,15 @@ uint32_t OutputPipe32Client::formatCodeOf(uint32_t fourCC) {
 }
 
 void OutputPipe32Client::processPipe() {
-  for (;;) {
-    uint32_t code = pipe_.readInt();
+  serveCommands([this](uint32_t code) {
     switch (code) {
-      case Pipe32::kQuit: return;
-      case Pipe32::kLoadPlugin: plugin_.loadPlugin(pipe_); break;
-      case Pipe32::kShowConfig: showConfig(); break;
       case Pipe32::kIgnored3:
-      case Pipe32::kIgnored4: break;
-      case Pipe32::kOutputFile: outputFile(); break;
-      default:
-        throw System::Exception::fromMessage("Plugin::OutputPipe32Client::processPipe", "invalid pipe command.",
-                                             std::to_string(code).c_str());
+      case Pipe32::kIgnored4: return true;
+      case Pipe32::kOutputFile: outputFile(); return true;
+      default: return false;
     }
-  }
+  });
 }
-
-void OutputPipe32Client::showConfig() { plugin_.showConfig(pipe_, "Plugin::OutputPipe32Client::showConfig"); }
 
 void OutputPipe32Client::outputFile() {
   std::u16string path16;

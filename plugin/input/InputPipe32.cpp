@@ -7,7 +7,6 @@
 #include "media/audio/RawAudioBlockBuffer.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
-#include "plugin/Pipe32Command.h"
 #include "render/cache/TransferBuffer.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
@@ -51,10 +50,10 @@ InputPipe32::InputPipe32(const std::wstring& fileName) : fileName(System::FileNa
 
 InputPipe32::~InputPipe32() {
   {
-    std::lock_guard<std::mutex> lock(process.clientMutex);
+    InputPipe32Process::ControlSection section(process);
     if (process.isAlive()) {
       try {
-        process.writeInt(Pipe32::kQuit);
+        section.quit();
       } catch (const std::exception&) {
         // The host is ended below either way.
       }

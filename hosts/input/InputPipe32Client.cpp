@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "plugin/Pipe32Command.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Text.h"

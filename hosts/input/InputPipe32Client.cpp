@@ -1,10 +1,9 @@
 #include "hosts/input/InputPipe32Client.h"
 
-#include <unistd.h>
-
 #include <exception>
 #include <string>
 
+#include "plugin/Pipe32Command.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Text.h"
@@ -32,15 +31,9 @@ uint32_t PluginTableTraits<INPUT_PLUGIN_TABLE>::flagWord(const INPUT_PLUGIN_TABL
   return flags;
 }
 
-InputPipe32Client::InputPipe32Client(int readHandle, int writeHandle) : pipe_(readHandle, writeHandle) {}
-
-InputPipe32Client::~InputPipe32Client() {
-  buffer_.release();
-  plugin_.freePlugin();
-  if (pipe_.writeHandle >= 0) close(pipe_.writeHandle);
-  if (pipe_.readHandle >= 0) close(pipe_.readHandle);
-  pipe_.writeHandle = pipe_.readHandle = -1;
-}
+InputPipe32Client::InputPipe32Client(int readHandle, int writeHandle)
+    : HostClient(readHandle, writeHandle, "Plugin::InputPipe32Client::processPipe",
+                 "Plugin::InputPipe32Client::showConfig", "Plugin::InputPipe32Client::resizeBuffer") {}
 
 uint32_t InputPipe32Client::formatCode(const LEGACY_BITMAPINFOHEADER& header) {
   switch (header.biCompression) {
@@ -55,24 +48,16 @@ uint32_t InputPipe32Client::formatCode(const LEGACY_BITMAPINFOHEADER& header) {
 }
 
 void InputPipe32Client::processPipe() {
-  for (;;) {
-    uint32_t code = pipe_.readInt();
+  serveCommands([this](uint32_t code) {
     switch (code) {
-      case kQuit: return;
-      case kLoadPlugin: plugin_.loadPlugin(pipe_); break;
-      case kShowConfig: showConfig(); break;
-      case kOpenFile: openFile(); break;
-      case kCloseFile: closeFile(); break;
-      case kReadVideo: readVideo(); break;
-      case kReadAudio: readAudio(); break;
-      default:
-        throw System::Exception::fromMessage("Plugin::InputPipe32Client::processPipe", "invalid pipe command.",
-                                             std::to_string(code).c_str());
+      case Pipe32::kOpenFile: openFile(); return true;
+      case Pipe32::kCloseFile: closeFile(); return true;
+      case Pipe32::kReadVideo: readVideo(); return true;
+      case Pipe32::kReadAudio: readAudio(); return true;
+      default: return false;
     }
-  }
+  });
 }
-
-void InputPipe32Client::showConfig() { plugin_.showConfig(pipe_, "Plugin::InputPipe32Client::showConfig"); }
 
 void InputPipe32Client::openFile() {
   std::u16string path16;

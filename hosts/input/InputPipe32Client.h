@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "hosts/common/HostBuffer.h"
+#include "hosts/common/HostClient.h"
 #include "hosts/common/PluginModule.h"
 #include "hosts/input/InputPluginTable32.h"
 #include "system/Pipe.h"
@@ -20,18 +20,8 @@ struct PluginTableTraits<INPUT_PLUGIN_TABLE> {
 
 // The input host's side of the pipe: one legacy input plug-in serving the editor's commands.
 //   0 quit, 1 load, 2 configuration, 10 open, 11 close, 12 read a frame, 13 read samples.
-class InputPipe32Client {
+class InputPipe32Client : public HostClient<INPUT_PLUGIN_TABLE> {
  public:
-  enum Command : uint32_t {
-    kQuit = 0,
-    kLoadPlugin = 1,
-    kShowConfig = 2,
-    kOpenFile = 10,
-    kCloseFile = 11,
-    kReadVideo = 12,
-    kReadAudio = 13,
-  };
-
   // The DXGI codes of the accepted decoded-frame formats.
   enum FormatCode : uint32_t {
     kFormatNone = 0,
@@ -41,12 +31,8 @@ class InputPipe32Client {
     kFormatYc48 = 13,
   };
 
+  // The teardown is the shared one; files the editor left open are not closed.
   InputPipe32Client(int readHandle, int writeHandle);
-  // The teardown: the buffer is freed, the plug-in ended and unloaded, then the write and the read pipe closed.
-  // Files the editor left open are not closed.
-  ~InputPipe32Client();
-  InputPipe32Client(const InputPipe32Client&) = delete;
-  InputPipe32Client& operator=(const InputPipe32Client&) = delete;
 
   // Serves commands until command 0; an unknown code throws "invalid pipe command." with the code as note.
   void processPipe();
@@ -55,17 +41,12 @@ class InputPipe32Client {
   static uint32_t formatCode(const LEGACY_BITMAPINFOHEADER& header);
 
  private:
-  void showConfig();
   void openFile();
   void closeFile();
   void readVideo();
   void readAudio();
   // Closes a handle the editor will never learn (an open that failed after func_open); errors are logged.
   void closeUnreported(void* handle);
-
-  System::Pipe pipe_;
-  PluginModule<INPUT_PLUGIN_TABLE> plugin_;
-  HostBuffer buffer_{"Plugin::InputPipe32Client::resizeBuffer"};
 };
 
 }  // namespace Plugin

@@ -1,11 +1,10 @@
 #include "hosts/output/OutputPipe32Client.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <ctime>
 #include <string>
 
+#include "plugin/Pipe32Command.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Text.h"
@@ -43,15 +42,9 @@ uint32_t PluginTableTraits<OUTPUT_PLUGIN_TABLE>::flagWord(const OUTPUT_PLUGIN_TA
   return table.func_config ? 7 : 3;
 }
 
-OutputPipe32Client::OutputPipe32Client(int readHandle, int writeHandle) : pipe_(readHandle, writeHandle) {}
-
-OutputPipe32Client::~OutputPipe32Client() {
-  buffer_.release();
-  plugin_.freePlugin();
-  if (pipe_.writeHandle >= 0) close(pipe_.writeHandle);
-  if (pipe_.readHandle >= 0) close(pipe_.readHandle);
-  pipe_.writeHandle = pipe_.readHandle = -1;
-}
+OutputPipe32Client::OutputPipe32Client(int readHandle, int writeHandle)
+    : HostClient(readHandle, writeHandle, "Plugin::OutputPipe32Client::processPipe",
+                 "Plugin::OutputPipe32Client::showConfig", "Plugin::OutputPipe32Client::resizeBuffer") {}
 
 uint32_t OutputPipe32Client::formatCodeOf(uint32_t fourCC) {
   switch (fourCC) {
@@ -63,23 +56,15 @@ uint32_t OutputPipe32Client::formatCodeOf(uint32_t fourCC) {
 }
 
 void OutputPipe32Client::processPipe() {
-  for (;;) {
-    uint32_t code = pipe_.readInt();
+  serveCommands([this](uint32_t code) {
     switch (code) {
-      case kQuit: return;
-      case kLoadPlugin: plugin_.loadPlugin(pipe_); break;
-      case kShowConfig: showConfig(); break;
-      case kIgnored3:
-      case kIgnored4: break;
-      case kOutputFile: outputFile(); break;
-      default:
-        throw System::Exception::fromMessage("Plugin::OutputPipe32Client::processPipe", "invalid pipe command.",
-                                             std::to_string(code).c_str());
+      case Pipe32::kIgnored3:
+      case Pipe32::kIgnored4: return true;
+      case Pipe32::kOutputFile: outputFile(); return true;
+      default: return false;
     }
-  }
+  });
 }
-
-void OutputPipe32Client::showConfig() { plugin_.showConfig(pipe_, "Plugin::OutputPipe32Client::showConfig"); }
 
 void OutputPipe32Client::outputFile() {
   std::u16string path16;
@@ -137,14 +122,14 @@ void OutputPipe32Client::outputFile() {
       System::Log::error("Exception", "%s", e.what());
     }
   }
-  pipe_.writeInt(kEnd);
+  pipe_.writeInt(Pipe32::kEnd);
   pipe_.writeInt(static_cast<uint32_t>(result));
   // A callback's pipe or allocation failure leaves the exchange in an unknown state: the host ends.
   if (error) std::rethrow_exception(error);
 }
 
 void* OutputPipe32Client::requestVideo(int frame, uint32_t code) {
-  pipe_.writeInt(kGetVideo);
+  pipe_.writeInt(Pipe32::kGetVideo);
   pipe_.writeInt(static_cast<uint32_t>(frame));
   pipe_.writeInt(code);
   uint32_t size = pipe_.readInt();
@@ -161,7 +146,7 @@ void* OutputPipe32Client::requestVideo(int frame, uint32_t code) {
 }
 
 void* OutputPipe32Client::requestAudio(int start, int length, int* read) {
-  pipe_.writeInt(kGetAudio);
+  pipe_.writeInt(Pipe32::kGetAudio);
   pipe_.writeInt(static_cast<uint32_t>(start));
   pipe_.writeInt(static_cast<uint32_t>(length));
   uint32_t samples = pipe_.readInt();
@@ -179,7 +164,7 @@ int OutputPipe32Client::askAbort() {
   uint32_t step = tickStep();
   if (step == abortStep_) return 0;
   abortStep_ = step;
-  pipe_.writeInt(kIsAbort);
+  pipe_.writeInt(Pipe32::kIsAbort);
   return static_cast<int>(pipe_.readInt());
 }
 
@@ -187,7 +172,7 @@ void OutputPipe32Client::reportProgress(int now, int total) {
   uint32_t step = tickStep();
   if (step == progressStep_) return;
   progressStep_ = step;
-  pipe_.writeInt(kShowProgress);
+  pipe_.writeInt(Pipe32::kProgress);
   pipe_.writeInt(static_cast<uint32_t>(now));
   pipe_.writeInt(static_cast<uint32_t>(total));
 }

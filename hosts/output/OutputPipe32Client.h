@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "hosts/common/HostBuffer.h"
+#include "hosts/common/HostClient.h"
 #include "hosts/common/PluginModule.h"
 #include "hosts/output/OutputPluginTable32.h"
 #include "system/Pipe.h"
@@ -22,29 +22,9 @@ struct PluginTableTraits<OUTPUT_PLUGIN_TABLE> {
 // The output host's side of the pipe: one legacy output plug-in serving the editor's commands
 // (0 quit, 1 load, 2 configuration, 3 and 4 ignored, 10 export). During an export the plug-in's callbacks send
 // the requests 21 to 24 to the editor and wait for its answers; the export ends with 20 and the result.
-class OutputPipe32Client {
+class OutputPipe32Client : public HostClient<OUTPUT_PLUGIN_TABLE> {
  public:
-  enum Command : uint32_t {
-    kQuit = 0,
-    kLoadPlugin = 1,
-    kShowConfig = 2,
-    kIgnored3 = 3,
-    kIgnored4 = 4,
-    kOutputFile = 10,
-  };
-  enum Request : uint32_t {
-    kEnd = 20,
-    kGetVideo = 21,
-    kGetAudio = 22,
-    kIsAbort = 23,
-    kShowProgress = 24,
-  };
-
   OutputPipe32Client(int readHandle, int writeHandle);
-  // The teardown: the buffer is freed, the plug-in ended and unloaded, then the write and the read pipe closed.
-  ~OutputPipe32Client();
-  OutputPipe32Client(const OutputPipe32Client&) = delete;
-  OutputPipe32Client& operator=(const OutputPipe32Client&) = delete;
 
   void processPipe();
 
@@ -53,7 +33,6 @@ class OutputPipe32Client {
   static uint32_t formatCodeOf(uint32_t fourCC);
 
  private:
-  void showConfig();
   void outputFile();
 
   // The callbacks of OUTPUT_INFO reach the client through the one process-wide pointer, set only while
@@ -75,9 +54,6 @@ class OutputPipe32Client {
   int32_t frameHeight_ = 0;
   uint32_t abortStep_ = 0;     // the 1024-ms step of the last abort question
   uint32_t progressStep_ = 0;  // the 1024-ms step of the last progress report
-  System::Pipe pipe_;
-  PluginModule<OUTPUT_PLUGIN_TABLE> plugin_;
-  HostBuffer buffer_{"Plugin::OutputPipe32Client::resizeBuffer"};
   // The first error of a callback during an export (a pipe or allocation failure). Once set, the callbacks
   // fail at once; after func_output it ends the host, the pipe's state being unknown.
   std::exception_ptr callbackError_;

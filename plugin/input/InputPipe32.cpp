@@ -50,10 +50,10 @@ InputPipe32::InputPipe32(const std::wstring& fileName) : fileName(System::FileNa
 
 InputPipe32::~InputPipe32() {
   {
-    std::lock_guard<std::mutex> lock(process.clientMutex);
+    InputPipe32Process::ControlSection section(process);
     if (process.isAlive()) {
       try {
-        process.writeInt(InputPipe32Process::kQuit);
+        section.quit();
       } catch (const std::exception&) {
         // The host is ended below either way.
       }

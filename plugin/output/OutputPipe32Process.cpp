@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "media/gpu/ImageBuffer.h"
-#include "plugin/input/InputPipe32Process.h"
+#include "plugin/Pipe32Command.h"
+#include "plugin/Pipe32Host.h"
 #include "plugin/output/ExternalOutputFile.h"
 #include "plugin/output/OutputPipe32File.h"
 #include "plugin/output/OutputPlugin.h"
@@ -26,26 +27,26 @@ OutputPipe32Process::ControlSection::ControlSection(OutputPipe32Process& process
 void OutputPipe32Process::ControlSection::loadPlugin(OutputPlugin& plugin, const std::wstring& fileName) {
   constexpr const char* kPlace = "Plugin::OutputPipe32Process::ControlSection::loadPlugin";
   try {
-    InputPipe32Process::startHost(process_, L"%AppInstall%/pipe32kvo");
-    const std::u16string name = InputPipe32Process::pathText(fileName, kPlace);
-    process_.writeInt(kLoadPlugin);
+    Pipe32Host::start(process_, L"%AppInstall%/pipe32kvo");
+    const std::u16string name = Pipe32Host::pathText(fileName, kPlace);
+    process_.writeInt(Pipe32::kLoadPlugin);
     process_.writeString(name);
     uint32_t flags = 0;
-    InputPipe32Process::readPluginDescription(process_, flags, plugin.name, plugin.fileFilter, plugin.information);
+    Pipe32Host::readPluginDescription(process_, flags, plugin.name, plugin.fileFilter, plugin.information);
     plugin.capabilityFlags = static_cast<int32_t>(flags);
   } catch (const std::exception&) {
-    InputPipe32Process::abandon(process_);
+    Pipe32Host::abandon(process_);
     throw System::Exception::fromFormat(kPlace, "load plugin failed.", L"%s", fileName.c_str());
   }
 }
 
-void OutputPipe32Process::ControlSection::quit() { process_.writeInt(kQuit); }
+void OutputPipe32Process::ControlSection::quit() { process_.writeInt(Pipe32::kQuit); }
 
 void OutputPipe32Process::ControlSection::showConfig(uint32_t ownerWindow, uintptr_t waitWindow) {
   try {
-    InputPipe32Process::exchangeSettingDialog(process_, ownerWindow, waitWindow);
+    Pipe32Host::exchangeSettingDialog(process_, ownerWindow, waitWindow);
   } catch (...) {
-    InputPipe32Process::abandon(process_);
+    Pipe32Host::abandon(process_);
     throw;
   }
 }
@@ -53,7 +54,7 @@ void OutputPipe32Process::ControlSection::showConfig(uint32_t ownerWindow, uintp
 bool OutputPipe32Process::ControlSection::processOutputFile(OutputPipe32File& file) {
   std::u16string path;
   try {
-    path = InputPipe32Process::pathText(file.path, kOutputPlace);
+    path = Pipe32Host::pathText(file.path, kOutputPlace);
   } catch (const std::exception&) {
     // Refused before anything was sent: the host stays in step.
     System::Log::error("Exception", "output file failed.");
@@ -61,7 +62,7 @@ bool OutputPipe32Process::ControlSection::processOutputFile(OutputPipe32File& fi
   }
   try {
     const int32_t frames = file.lastFrame + 1;
-    process_.writeInt(kOutputFile);
+    process_.writeInt(Pipe32::kOutputFile);
     process_.writeString(path);
     process_.writeInt(static_cast<uint32_t>(file.width));
     process_.writeInt(static_cast<uint32_t>(file.height));
@@ -74,18 +75,18 @@ bool OutputPipe32Process::ControlSection::processOutputFile(OutputPipe32File& fi
     for (;;) {
       const uint32_t request = process_.readInt();
       switch (request) {
-        case kEnd:
+        case Pipe32::kEnd:
           return process_.readInt() != 0;
-        case kGetVideo:
+        case Pipe32::kGetVideo:
           getVideo(file);
           break;
-        case kGetAudio:
+        case Pipe32::kGetAudio:
           getAudio(file);
           break;
-        case kIsAbort:
+        case Pipe32::kIsAbort:
           process_.writeInt(file.abort ? 1 : 0);
           break;
-        case kProgress: {
+        case Pipe32::kProgress: {
           const uint32_t done = process_.readInt();
           const uint32_t total = process_.readInt();
           file.progress.done = done;
@@ -97,7 +98,7 @@ bool OutputPipe32Process::ControlSection::processOutputFile(OutputPipe32File& fi
       }
     }
   } catch (const std::exception&) {
-    InputPipe32Process::abandon(process_);
+    Pipe32Host::abandon(process_);
     System::Log::error("Exception", "output file failed.");
     return false;
   }

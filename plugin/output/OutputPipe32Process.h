@@ -17,11 +17,6 @@ class OutputPipe32File;
 // user-interface thread and an export on "OutputFileWorker" never interleave on one host.
 class OutputPipe32Process : public System::PipeProcess {
  public:
-  // Commands to the host.
-  enum Command : uint32_t { kQuit = 0, kLoadPlugin = 1, kShowConfig = 2, kOutputFile = 10 };
-  // Requests from the host while an export runs.
-  enum Request : uint32_t { kEnd = 20, kGetVideo = 21, kGetAudio = 22, kIsAbort = 23, kProgress = 24 };
-
   class ControlSection {
    public:
     explicit ControlSection(OutputPipe32Process& process);

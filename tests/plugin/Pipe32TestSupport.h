@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "plugin/input/InputPipe32Process.h"
+#include "plugin/Pipe32Host.h"
 #include "support/TestEnv.h"
 #include "system/FileName.h"
 #include "system/Text.h"
@@ -20,10 +20,10 @@ namespace kvtest::pipe32 {
 class Hosts {
  public:
   Hosts() {
-    Plugin::InputPipe32Process::setHostStarter(
+    Plugin::Pipe32Host::setStarter(
         [this](System::PipeProcess& process, const std::wstring& program) { start(process, program); });
   }
-  ~Hosts() { Plugin::InputPipe32Process::setHostStarter(nullptr); }
+  ~Hosts() { Plugin::Pipe32Host::setStarter(nullptr); }
   Hosts(const Hosts&) = delete;
   Hosts& operator=(const Hosts&) = delete;
 

@@ -12,7 +12,6 @@
 // open and close; ".config" gets "owner=<value>" from func_config (which then sleeps 300 ms, or crashes when
 // ".crashconfig" exists); ".exit" is written by func_exit. A copy whose file name contains "noconfig" has no
 // func_config; one whose name contains "notable" returns no table.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <string>
 
 #include "hosts/input/InputPluginTable32.h"
+#include "tests/programs/ProgramSupport.h"
 
 namespace {
 
@@ -43,23 +43,9 @@ struct File {
 
 int openHandles = 0;
 
-void crashHere() {
-  volatile int* nowhere = nullptr;
-  *nowhere = 1;
-}
+std::string libraryPath() { return libraryPath("kv_test_legacy.kvi"); }
 
-std::string libraryPath() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&crashHere), &info) || !info.dli_fname) return "kv_test_legacy.kvi";
-  return info.dli_fname;
-}
-
-void writeMarker(const char* suffix, const std::string& text) {
-  if (FILE* file = std::fopen((libraryPath() + suffix).c_str(), "w")) {
-    std::fputs(text.c_str(), file);
-    std::fclose(file);
-  }
-}
+void writeMarker(const char* suffix, const std::string& text) { writeMarker(libraryPath(), suffix, text); }
 
 void countHandles(int change) {
   openHandles += change;
@@ -72,17 +58,8 @@ int KV_LEGACY_CALL exitPlugin() {
 }
 
 void* KV_LEGACY_CALL openFile(const char* path) {
-  FILE* file = std::fopen(path, "r");
-  if (!file) return nullptr;
   auto* f = new File;
-  char line[256];
-  while (std::fgets(line, sizeof(line), file)) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    size_t eq = text.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = text.substr(0, eq);
-    std::string value = text.substr(eq + 1);
+  const bool read = readSettings(path, [f](const std::string& key, const std::string& value) {
     int number = std::atoi(value.c_str());
     if (key == "video") f->video = value;
     if (key == "width") f->width = number;
@@ -96,8 +73,11 @@ void* KV_LEGACY_CALL openFile(const char* path) {
     if (key == "samples") f->samples = number;
     if (key == "crash") f->crash = value;
     if (key == "fail") f->fail = value;
+  });
+  if (!read) {
+    delete f;
+    return nullptr;
   }
-  std::fclose(file);
   if (f->crash == "open") crashHere();
   if (f->fail == "open") {
     delete f;

@@ -13,7 +13,6 @@
 // func_init writes the marker "<library path>.init" (or crashes when "<library path>.crashinit" exists); func_config writes "<library path>.config" holding
 // "owner=<value>" and sleeps 300 ms. A copy whose file name contains "noconfig" has no func_config;
 // one whose name contains "notable" returns no table.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,26 +20,13 @@
 #include <string>
 
 #include "hosts/output/OutputPluginTable32.h"
+#include "tests/programs/ProgramSupport.h"
 
 namespace {
 
-void crashHere() {
-  volatile int* nowhere = nullptr;
-  *nowhere = 1;
-}
+std::string libraryPath() { return libraryPath("kv_test_legacy.kvo"); }
 
-std::string libraryPath() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&crashHere), &info) || !info.dli_fname) return "kv_test_legacy.kvo";
-  return info.dli_fname;
-}
-
-void writeMarker(const char* suffix, const std::string& text) {
-  if (FILE* file = std::fopen((libraryPath() + suffix).c_str(), "w")) {
-    std::fputs(text.c_str(), file);
-    std::fclose(file);
-  }
-}
+void writeMarker(const char* suffix, const std::string& text) { writeMarker(libraryPath(), suffix, text); }
 
 int KV_LEGACY_CALL initPlugin() {
   if (access((libraryPath() + ".crashinit").c_str(), F_OK) == 0) crashHere();

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "system/ProcessMutex.h"
+#include "tests/programs/ProgramSupport.h"
 
 namespace {
 
@@ -85,23 +86,6 @@ uint32_t readInt() {
 }
 
 void writeInt(uint32_t value) { writeAll(&value, sizeof(value)); }
-
-std::string utf16ToUtf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 // ASCII texts of the scripts, with "\0" for a NUL.
 std::u16string scriptText(const std::string& text) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "plugin/input/InputPluginTable.h"
+#include "tests/programs/ProgramSupport.h"
 
 namespace {
 
@@ -33,41 +34,9 @@ struct Handle {
   Media::WaveFormatEx format{};
 };
 
-void crashHere() {
-  volatile int* nowhere = nullptr;
-  *nowhere = 1;
-}
-
-std::string narrow(const char16_t* text) {
-  std::string out;
-  for (; *text != 0; ++text) {
-    char16_t c = *text;
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
 void* open(const char16_t* path) {
-  FILE* file = std::fopen(narrow(path).c_str(), "r");
-  if (file == nullptr) return nullptr;
   auto* h = new Handle;
-  char line[256];
-  while (std::fgets(line, sizeof(line), file)) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = text.substr(0, eq);
-    const std::string value = text.substr(eq + 1);
+  const bool read = readSettings(utf16ToUtf8(path).c_str(), [h](const std::string& key, const std::string& value) {
     const int number = std::atoi(value.c_str());
     if (key == "video") h->video = value;
     if (key == "width") h->width = number;
@@ -82,8 +51,11 @@ void* open(const char16_t* path) {
     if (key == "crash") h->crash = value;
     if (key == "fail") h->fail = value;
     if (key == "crashfrom") h->crashFrom = number;
+  });
+  if (!read) {
+    delete h;
+    return nullptr;
   }
-  std::fclose(file);
   if (h->crash == "open") crashHere();
   Media::BitmapInfoHeader& b = h->header;
   b.biSize = 40;

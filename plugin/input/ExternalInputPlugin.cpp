@@ -205,12 +205,7 @@ std::shared_ptr<Media::AudioBlockBuffer> ExternalInputPlugin::ExternalInputFile:
   Cache::RawAudioBlockTransferBuffer& buffer = Cache::inputRawAudioBuffer();
   std::lock_guard<std::mutex> bufferLock(buffer.mutex);
   Media::RawAudioBlockBuffer& raw = buffer.raw;
-  raw.format = formatTag;
-  raw.samples = samplesPerSecond;
-  raw.bits = bitsPerSample;
-  raw.channels = channels;
-  raw.data.allocMemory(static_cast<uint32_t>(channels * (bitsPerSample / 8) * samplesPerSecond));
-  raw.clear();
+  prepareAudioSecond(raw);
   // The table counts samples in an int: seconds beyond it are silence.
   const int64_t start = static_cast<int64_t>(block) * samplesPerSecond;
   if (block >= 0 && start <= std::numeric_limits<int32_t>::max()) {

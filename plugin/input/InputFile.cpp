@@ -18,6 +18,17 @@ std::shared_ptr<Media::AudioBlockBuffer> InputFile::readAudio(int32_t block) {
   throw System::Exception::fromMessage("Plugin::InputFile::readAudio", "not implement.");
 }
 
+uint32_t InputFile::prepareAudioSecond(Media::RawAudioBlockBuffer& raw) const {
+  raw.format = formatTag;
+  raw.samples = samplesPerSecond;
+  raw.bits = bitsPerSample;
+  raw.channels = channels;
+  const uint32_t size = static_cast<uint32_t>(channels * (bitsPerSample / 8) * samplesPerSecond);
+  raw.data.allocMemory(size);
+  raw.clear();
+  return size;
+}
+
 std::shared_ptr<Media::AudioBlockBuffer> InputFile::makeAudioBlock(const Media::RawAudioBlockBuffer& raw) {
   if (raw.format != Media::kWaveFormatPcm || raw.bits != 16 || raw.channels != 1)
     return Media::AudioBlockBuffer::create(raw);

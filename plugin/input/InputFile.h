@@ -33,6 +33,8 @@ class InputFile {
   // The planar block of a second that a reader delivered interleaved. 16-bit mono, which the planar
   // conversion does not take, is widened to float first.
   static std::shared_ptr<Media::AudioBlockBuffer> makeAudioBlock(const Media::RawAudioBlockBuffer& raw);
+  // Sets the raw buffer to one silent second in the file's sound format; returns its size in bytes.
+  uint32_t prepareAudioSecond(Media::RawAudioBlockBuffer& raw) const;
 
   std::shared_ptr<InputPlugin> plugin;  // set by the input service's open
   uint32_t flags = 0;

@@ -130,13 +130,7 @@ std::shared_ptr<Media::AudioBlockBuffer> InputPipe32::InputPipe32File::readAudio
     Cache::RawAudioBlockTransferBuffer& buffer = Cache::inputRawAudioBuffer();
     std::lock_guard<std::mutex> bufferLock(buffer.mutex);
     Media::RawAudioBlockBuffer& raw = buffer.raw;
-    raw.format = formatTag;
-    raw.samples = samplesPerSecond;
-    raw.bits = bitsPerSample;
-    raw.channels = channels;
-    const uint32_t size = static_cast<uint32_t>(channels * (bitsPerSample / 8) * samplesPerSecond);
-    raw.data.allocMemory(size);
-    raw.clear();
+    const uint32_t size = prepareAudioSecond(raw);
     // The host counts samples in 32 bits: seconds before the start or beyond that are silence.
     const int64_t start = static_cast<int64_t>(block) * samplesPerSecond;
     if (block >= 0 && start <= std::numeric_limits<int32_t>::max())

@@ -63,12 +63,12 @@ void notify(const std::string& event) {
   if (observer()) observer()(event);
 }
 
-// One service or window of the start-up order.
-struct Stage {
-  const char* name;
-  std::function<void()> acquire;
-  std::function<void()> release;
-};
+using Stage = Application::Stage;
+
+std::vector<Stage>& componentStages() {
+  static std::vector<Stage> value;
+  return value;
+}
 
 template <class T>
 Stage service(const char* name) {
@@ -151,12 +151,10 @@ Stage playerService() {
           }};
 }
 
-// The order in which the program builds what exists of it; released in exactly the reverse order. The services
-// that are still to come (output and script services, component windows, menus) take their places here as they
-// arrive: output and script services between the input service and the caches; the component windows and the
-// menu bar last.
+// The order in which the program builds itself; released in exactly the reverse order. The component windows
+// and the menu bar come last, from the stages the entry hands over.
 std::vector<Stage> startUpOrder() {
-  return {
+  std::vector<Stage> order = {
       service<Setting::SettingService>("Setting::SettingService"),
       service<System::Log::Logger>("System::Log::Logger"),
       service<Translate::TranslateService>("Translate::TranslateService"),
@@ -179,6 +177,8 @@ std::vector<Stage> startUpOrder() {
       service<Render::RenderService>("Render::RenderService"),
       playerService(),
   };
+  order.insert(order.end(), componentStages().begin(), componentStages().end());
+  return order;
 }
 
 // What happens right after a stage was acquired.
@@ -225,6 +225,8 @@ void showException(const std::exception_ptr& exception) {
 }  // namespace
 
 void Application::setObserver(Observer value) { observer() = std::move(value); }
+
+void Application::setComponentStages(std::vector<Stage> stages) { componentStages() = std::move(stages); }
 
 void Application::setApplicationExceptionHandler(std::function<void(const std::exception&)> handler) {
   applicationExceptionHandler() = std::move(handler);

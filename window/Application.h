@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Window {
 
@@ -20,6 +21,16 @@ class Application {
   // edit service) for an exception that escaped the message loop; empty restores it. Shutdown then runs as after
   // a normal end of the loop.
   static void setApplicationExceptionHandler(std::function<void(const std::exception&)> handler);
+
+  // One service or window of the start-up order: made by acquire, given up by release.
+  struct Stage {
+    std::string name;
+    std::function<void()> acquire;
+    std::function<void()> release;
+  };
+  // The component windows and the menu bar, which live in the libraries above this one: made last, in the
+  // given order, after every service, and released first.
+  static void setComponentStages(std::vector<Stage> stages);
 
   // Runs start-up, the loop and shutdown. Returns 0 after a normal run; 1 when start-up failed (everything
   // acquired so far released in reverse order, the exception shown), when an exception ended the loop, or

@@ -1,3 +1,4 @@
+#include "component/ComponentStages.h"
 #include "effect/script/ScriptLoader.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/media/InputMovieEffect.h"
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   Effect::InputMovieEffect::toolTipHook() = [](const std::wstring& text) {
     Window::ToolTips::showAtCursor(text.c_str());
   };
+  Window::Application::setComponentStages(Component::componentStages());
   return Window::Application::run(argc, argv);
 }

@@ -1,0 +1,21 @@
+#include "component/ComponentStages.h"
+
+#include "system/Service.h"
+
+namespace Component {
+namespace {
+
+template <class T>
+Window::Application::Stage window(const char* name) {
+  return {name, [] { System::Service<T>::acquire(); }, [] { System::Service<T>::release(); }};
+}
+
+}  // namespace
+
+std::vector<Window::Application::Stage> componentStages() {
+  std::vector<Window::Application::Stage> stages;
+  // Each window joins here, in the order the editor builds them.
+  return stages;
+}
+
+}  // namespace Component

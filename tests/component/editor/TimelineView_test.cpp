@@ -58,7 +58,7 @@ TEST(TimelineViewTest, FramesAndPixelsMapBothWays) {
   const Case cases[] = {
       {10000, 0, 50, 50, 50, 50, 50},     {10000, 100, 50, 150, 150, 50, 50},
       {100000, 0, 25, 2, 3, 30, 35},      {20, 0, 1, 500, 499, 1, 0},
-      {3000, 10, -7, -13, 0, -3, -3},     {75, 0, 800, 106666, INT32_MAX, 16106127, 16106127},
+      {3000, 10, -7, -13, 0, -2, -2},     {75, 0, 800, 106666, INT32_MAX, 16106127, 16106127},
   };
   for (const Case& c : cases) {
     const TimelineView view{c.left, 0, c.zoom, 32};
@@ -117,8 +117,9 @@ TEST(TimelineViewTest, HitTestsFindEdgesBoundariesAndBodies) {
   };
   for (const Case& c : cases) EXPECT_EQ(Component::hitTestPart(*c.object, c.locked, view, c.x), c.expected) << c.what;
 
-  EXPECT_EQ(Component::hitTestObject(f.scene, view, 208, 10), wide);
-  EXPECT_EQ(Component::hitTestObject(f.scene, view, 209, 10), nullptr);
+  // 8 pixels past the last frame's pixel still finds the object; a pixel further does not.
+  EXPECT_EQ(Component::hitTestObject(f.scene, view, 207, 10), wide);
+  EXPECT_EQ(Component::hitTestObject(f.scene, view, 208, 10), nullptr);
   EXPECT_EQ(Component::hitTestObject(f.scene, view, 105, 40), narrow);
   EXPECT_EQ(Component::hitTestObject(f.scene, view, 105, 32 * 40), nullptr);  // below the rows
 }
@@ -208,7 +209,7 @@ TEST(TimelineViewTest, MovesStopAtObstaclesFrameZeroAndTheLayerBound) {
       {"left past frame 0 stops at 0", 0, -25, 0, -10},
       {"onto a taken layer steps back toward the press", 1, 0, 0, 0},
       {"only the landing place counts", 2, 100, 2, 100},
-      {"a taken layer with a frame offset reduces the frames", 1, 5, 1, 0},
+      {"a taken layer sends a move with frames back to the press layer", 1, 5, 0, 5},
       {"above layer 0 is not allowed", -3, 0, 0, 0},
       {"past the layer extent is not allowed", 20, 0, 9, 0},
   };

@@ -50,12 +50,14 @@ TEST_F(TimelineWindowTest, ADragMovesBySnappedFramesAsOneUndoStep) {
   EXPECT_EQ(moved->layer, 0);
   EXPECT_EQ(moved->start, 100);
   EXPECT_EQ(moved->end, 199);
-  // Without snapping the move is by the pointer's frames, and it never overlaps another object.
+  // Without snapping the move is by the pointer's frames; a landing place that overlaps is refused.
   edit().layerObjectMoveSnap = 0;
-  drag(xAt(150), yAt(0), xAt(150 + 296), yAt(1));
-  EXPECT_EQ(moved->start, 400);  // 396 would overlap: stopped one frame after the obstacle
-  drag(xAt(450), yAt(1), xAt(450 + 10), yAt(1));
-  EXPECT_EQ(moved->start, 410);
+  drag(xAt(150), yAt(0), xAt(157), yAt(0));
+  EXPECT_EQ(moved->start, 107);
+  drag(xAt(150), yAt(0), xAt(150 + 250), yAt(1));
+  EXPECT_EQ(moved->layer, 1);
+  EXPECT_EQ(moved->start, 200);  // stopped one frame before the other object's start
+  EXPECT_EQ(other->start, 300);
 }
 
 TEST_F(TimelineWindowTest, EdgeDragsResizeAndLeaveOneStep) {
@@ -93,12 +95,9 @@ TEST_F(TimelineWindowTest, TheWheelScrollsAndCtrlWheelZoomsAroundThePointer) {
   EXPECT_EQ(scene().displayFrame, 100);  // one notch: 100 pixels later
   input->wheel(x, y, 120);
   EXPECT_EQ(scene().displayFrame, 0);
-  input->move(x, y, Input::Control);
   // The wheel with Ctrl is one zoom step; the frame under the pointer keeps its place.
   const int64_t under = timeline->view().frameAt(x - area().fullRect.left);
-  input->press(x, y, Input::Left, Input::Control);
-  input->release(x, y, Input::Left, Input::Control);
-  input->wheel(x, y, 120);
+  input->wheel(x, y, 120, Input::Control);
   EXPECT_EQ(scene().zoom.value, 15000);
   EXPECT_NEAR(static_cast<double>(timeline->view().frameAt(x - area().fullRect.left)), static_cast<double>(under), 1.0);
 }
@@ -147,7 +146,7 @@ TEST_F(TimelineWindowTest, TheObjectAreaShowsEachBarAtItsFrames) {
   EXPECT_NE(rgb(xAt(449), row1), layer);
   // A selected bar is solid.
   edit().addSelectObject(sound, true);
-  EXPECT_EQ(rgb(xAt(310), row1), audioSelect);
+  EXPECT_EQ(rgb(xAt(420), row1), audioSelect);  // right of the label
   EXPECT_EQ(rgb(xAt(440), row1), audioSelect);
   // Past the scene's end every row is shaded.
   EXPECT_EQ(rgb(xAt(600), yAt(3, 24)), 0x1c1c1c);

@@ -41,6 +41,15 @@ std::function<void(Args...)> guarded(const std::shared_ptr<Owner*>& alive, void 
 
 }  // namespace
 
+std::optional<Window::Rect> rowClip(const Window::WindowControl& control, int top, int height) {
+  const Window::Rect& v = control.visibleRect;
+  const int left = std::max(v.left, control.fullRect.left);
+  const int right = std::min(v.left + v.width, control.fullRect.left + control.fullRect.width);
+  const int upper = std::max(v.top, top), lower = std::min(v.top + v.height, top + height);
+  if (left >= right || upper >= lower || !control.visible) return std::nullopt;
+  return Window::Rect{left, upper, right - left, lower - upper};
+}
+
 EditComponent::SceneButtonControl::SceneButtonControl(Window::WindowControl& parent, EditComponent& owner)
     : TextButtonControl(parent, 0, 2, -3, -4, 2), owner(owner) {
   contextMenuEnabled = true;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "component/editor/TimelineView.h"
 #include "edit/EditService.h"
@@ -26,6 +27,9 @@ namespace Component {
 
 class EditLayerHeaderControl;
 class EditLayerObjectControl;
+
+// The part of a control's row (top and height in client pixels) that it shows; none when nothing of it shows.
+std::optional<Window::Rect> rowClip(const Window::WindowControl& control, int top, int height);
 
 // The timeline window ("レイヤー編集"): the scene button, the time ruler, the layer header, the object area, the
 // zoom gauge and the two scroll bars, over the view that the current scene keeps (top layer, left frame, zoom,

@@ -136,11 +136,10 @@ void EditLayerHeaderControl::drawLayerHeader(int32_t layer) {
   const int32_t top = owner.scene().displayLayer;
   if (layer < 0 || layer >= top + owner.visibleLayerCount || !visible) return;
   const int cellTop = fullRect.top + (layer - top) * layerHeight;
-  const int upper = std::max(visibleRect.top, cellTop);
-  const int lower = std::min(visibleRect.top + visibleRect.height, cellTop + layerHeight);
-  const int left = visibleRect.left, right = visibleRect.left + visibleRect.width;
-  if (left >= right || upper >= lower) return;
-  Media::RenderTarget::DrawScope scope(*this, left, upper, right, lower, true);
+  const std::optional<Window::Rect> clip = rowClip(*this, cellTop, layerHeight);
+  if (!clip) return;
+  Media::RenderTarget::DrawScope scope(*this, clip->left, clip->top, clip->left + clip->width, clip->top + clip->height,
+                                       true);
   origin = {fullRect.left, cellTop};
   const Edit::Layer& settings = *owner.scene().getSceneLayer(layer).layer;
   const int w = fullRect.width, lh = layerHeight;
@@ -168,23 +167,17 @@ void EditLayerHeaderControl::changeLayers(bool relayout, const std::function<voi
   change(section);
 }
 
-void EditLayerHeaderControl::toggleLayerLock(int32_t layer) {
-  if (!Edit::LayerObjectManager::isValidLayer(layer)) return;
-  changeLayers(false, [&](Edit::UpdateSection& section) {
-    section.scene->extendLayer(layer);
-    const std::shared_ptr<Edit::Layer>& settings = section.scene->getSceneLayer(layer).layer;
-    undoService().pushLayerUndoUpdate(settings);
-    settings->lock = settings->lock ? 0 : 1;
-  });
-}
+void EditLayerHeaderControl::toggleLayerLock(int32_t layer) { toggleLayerFlag(layer, &Edit::Layer::lock); }
 
-void EditLayerHeaderControl::toggleLayerHide(int32_t layer) {
+void EditLayerHeaderControl::toggleLayerHide(int32_t layer) { toggleLayerFlag(layer, &Edit::Layer::hide); }
+
+void EditLayerHeaderControl::toggleLayerFlag(int32_t layer, uint8_t Edit::Layer::*flag) {
   if (!Edit::LayerObjectManager::isValidLayer(layer)) return;
   changeLayers(false, [&](Edit::UpdateSection& section) {
     section.scene->extendLayer(layer);
     const std::shared_ptr<Edit::Layer>& settings = section.scene->getSceneLayer(layer).layer;
     undoService().pushLayerUndoUpdate(settings);
-    settings->hide = settings->hide ? 0 : 1;
+    (*settings).*flag = (*settings).*flag ? 0 : 1;
   });
 }
 

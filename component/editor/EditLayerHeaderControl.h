@@ -9,6 +9,10 @@
 #include "system/EventService.h"
 #include "window/WindowControlRenderTarget.h"
 
+namespace Edit {
+class Layer;
+}
+
 namespace Component {
 
 class EditComponent;
@@ -58,6 +62,7 @@ class EditLayerHeaderControl : public Window::WindowControlRenderTarget,
 
  private:
   void setHovered(int32_t layer);
+  void toggleLayerFlag(int32_t layer, uint8_t Edit::Layer::*flag);
   // Runs a change of layers in one update section that records one undo step and tells the windows.
   void changeLayers(bool relayout, const std::function<void(Edit::UpdateSection& section)>& change);
 };

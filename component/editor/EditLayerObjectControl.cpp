@@ -402,6 +402,15 @@ bool EditLayerObjectControl::moveSelection(int32_t& dl, int64_t& df) {
   return true;
 }
 
+void EditLayerObjectControl::changeFrames(Edit::Object& object, const std::function<void()>& change) {
+  Edit::UpdateSection section = editService().beginUpdateSection();
+  section.relayout = true;
+  section.resetSettingSection = true;
+  section.refreshTime = true;
+  change();
+  owner.scene().markRow(object.layer, true, false, object.controlObject != 0);
+}
+
 void EditLayerObjectControl::dragLeftEdge(int64_t& d) {
   Edit::Object* object = singleSelected();
   if (!object) {
@@ -411,16 +420,11 @@ void EditLayerObjectControl::dragLeftEdge(int64_t& d) {
   Edit::Scene& scene = owner.scene();
   d = limitLeftEdge(scene, *object, d);
   if (d != 0) {
-    {
-      Edit::UpdateSection section = editService().beginUpdateSection();
-      section.relayout = true;
-      section.resetSettingSection = true;
-      section.refreshTime = true;
+    changeFrames(*object, [&] {
       object->start = static_cast<int32_t>(object->start + d);
       // The boundaries keep their frames.
       for (int32_t& offset : object->sectionOffsets) offset = static_cast<int32_t>(offset - d);
-      scene.markRow(object->layer, true, false, object->controlObject != 0);
-    }
+    });
     owner.refreshEdit(scene.selection.hasControlObject ? -1 : object->layer);
   }
   showTimeLabel(0);
@@ -436,14 +440,7 @@ void EditLayerObjectControl::dragRightEdge(int64_t& d) {
   d = limitRightEdge(scene, *object, d);
   if (d != 0) {
     const int32_t oldLength = scene.length;
-    {
-      Edit::UpdateSection section = editService().beginUpdateSection();
-      section.relayout = true;
-      section.resetSettingSection = true;
-      section.refreshTime = true;
-      object->end = static_cast<int32_t>(object->end + d);
-      scene.markRow(object->layer, true, false, object->controlObject != 0);
-    }
+    changeFrames(*object, [&] { object->end = static_cast<int32_t>(object->end + d); });
     owner.refreshEdit(scene.length != oldLength || scene.selection.hasControlObject ? -1 : object->layer);
   }
   showTimeLabel(0);
@@ -546,13 +543,11 @@ void EditLayerObjectControl::drawLayerRow(int32_t layer) {
   const int32_t top = owner.scene().displayLayer;
   if (layer < 0 || layer >= top + owner.visibleLayerCount || !visible) return;
   const int rowTop = fullRect.top + (layer - top) * layerHeight;
-  const int left = std::max(visibleRect.left, fullRect.left);
-  const int right = std::min(visibleRect.left + visibleRect.width, fullRect.left + fullRect.width);
-  const int upper = std::max(visibleRect.top, rowTop);
-  const int lower = std::min(visibleRect.top + visibleRect.height, rowTop + layerHeight);
-  if (left >= right || upper >= lower) return;
+  const std::optional<Window::Rect> clip = rowClip(*this, rowTop, layerHeight);
+  if (!clip) return;
   {
-    Media::RenderTarget::DrawScope scope(*this, left, upper, right, lower, true);
+    Media::RenderTarget::DrawScope scope(*this, clip->left, clip->top, clip->left + clip->width,
+                                         clip->top + clip->height, true);
     origin = {fullRect.left, rowTop};
     paintRow(layer, fullRect.width);
   }

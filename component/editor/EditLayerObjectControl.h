@@ -121,6 +121,8 @@ class EditLayerObjectControl : public Window::WindowControlRenderTarget,
   bool isEditDrag() const { return dragType >= DragType::Move && dragType <= DragType::Boundary; }
   // The only selected object of an edge or boundary drag, or null.
   Edit::Object* singleSelected() const;
+  // Changes an object's frames in one update section that lays its row out again.
+  void changeFrames(Edit::Object& object, const std::function<void()>& change);
   // Repaints one row (hover and focus changes).
   void repaintRow(int32_t layer);
   // Follows a focus change of the scene.

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
-#include <thread>
+
+// Before the edit test support, whose kvtest::Control template would hide the Control namespace here.
+#include "window/control/ControlTest.h"
 
 #include "component/editor/EditComponent.h"
 #include "component/editor/EditLayerHeaderControl.h"
@@ -13,19 +14,14 @@
 #include "edit/EditHooks.h"
 #include "edit/EditTestSupport.h"
 #include "window/EditHookBinding.h"
-#include "window/WindowTest.h"
 
 namespace kvtest {
 
 // The main window with the edit model (stand-in effects) and the timeline window filling the layout.
-class TimelineFixture : public WindowFixture {
+class TimelineFixture : public ControlFixture {
  protected:
   void SetUp() override {
-    WindowFixture::SetUp();
-    for (int i = 0; i < 200 && !windows().window()->isActive(); ++i) {
-      Platform::WindowInput::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ControlFixture::SetUp();
     catalogue_.emplace();
     registry_.emplace();
     edit_.emplace();
@@ -44,13 +40,13 @@ class TimelineFixture : public WindowFixture {
     edit_.reset();
     registry_.reset();
     catalogue_.reset();
-    WindowFixture::TearDown();
+    ControlFixture::TearDown();
   }
 
   Edit::EditService& edit() { return edit_->get(); }
   Edit::Scene& scene() { return *edit().currentScene; }
   Undo::UndoService& undo() { return edit().getUndoService(); }
-  Component::EditLayerObjectControl& area() { return *timeline->objectArea; }
+  Component::EditLayerObjectControl& objects() { return *timeline->objectArea; }
 
   // An object with the named first effect, as one undo step; the windows are told.
   std::shared_ptr<Edit::Object> add(const wchar_t* effect, int32_t layer, int32_t start, int32_t end) {
@@ -79,7 +75,7 @@ class TimelineFixture : public WindowFixture {
     for (int i = 1; i <= steps; ++i) input->move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, modifiers);
     input->release(x1, y1, Platform::WindowInput::Left, modifiers);
   }
-  static uint32_t rgb(int x, int y) { return windows().target->pixel(x, y) & 0xFFFFFF; }
+  static uint32_t rgb(int x, int y) { return pixel(x, y) & 0xFFFFFF; }
 
   Component::EditComponent* timeline = nullptr;
 

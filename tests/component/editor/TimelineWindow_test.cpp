@@ -96,10 +96,10 @@ TEST_F(TimelineWindowTest, TheWheelScrollsAndCtrlWheelZoomsAroundThePointer) {
   input->wheel(x, y, 120);
   EXPECT_EQ(scene().displayFrame, 0);
   // The wheel with Ctrl is one zoom step; the frame under the pointer keeps its place.
-  const int64_t under = timeline->view().frameAt(x - area().fullRect.left);
+  const int64_t under = timeline->view().frameAt(x - objects().fullRect.left);
   input->wheel(x, y, 120, Input::Control);
   EXPECT_EQ(scene().zoom.value, 15000);
-  EXPECT_NEAR(static_cast<double>(timeline->view().frameAt(x - area().fullRect.left)), static_cast<double>(under), 1.0);
+  EXPECT_NEAR(static_cast<double>(timeline->view().frameAt(x - objects().fullRect.left)), static_cast<double>(under), 1.0);
 }
 
 TEST_F(TimelineWindowTest, TheHeaderHidesLocksAndMovesLayersAsUndoSteps) {
@@ -115,6 +115,14 @@ TEST_F(TimelineWindowTest, TheHeaderHidesLocksAndMovesLayersAsUndoSteps) {
   input->move(hx, yAt(1));
   input->click(hx, yAt(1), Input::Right);
   EXPECT_EQ(scene().getSceneLayer(1).layer->lock, 1);
+  // The locked layer's cell shows the padlock at its right end.
+  input->move(objects().fullRect.left + 300, yAt(5));
+  const int lh = timeline->layerHeight, w = header.fullRect.width;
+  int iconPixels = 0;
+  for (int x = w - lh / 2; x < w - 1; ++x) {
+    for (int y = lh / 4 + 1; y < lh * 3 / 4; ++y) iconPixels += rgb(header.fullRect.left + x, yAt(1, y)) != 0x2e2e2e;
+  }
+  EXPECT_GT(iconPixels, 20);
   const int32_t steps = undo().history->getStepCount();
   // A drag three rows down moves the layer with its object: one step, undone as one.
   drag(hx, yAt(0), hx, yAt(3));

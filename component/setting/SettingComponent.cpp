@@ -146,8 +146,9 @@ void SettingComponent::layoutEffectSettings() {
         control->specX = 0;
         control->specY = h;
         control->specW = 0;
-        // A hidden control is placed but takes no room.
-        if (control->visible) h += control->specH;
+        // A control that ends before the row's right edge shares its row with the next one; a hidden control is
+        // placed but takes no room.
+        if (control->visible && control->spanEnd >= 1.0f) h += control->specH;
       }
     }
     block->specX = 0;

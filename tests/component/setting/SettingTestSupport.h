@@ -24,6 +24,8 @@
 #include "effect/EffectItemLayerRange.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
+#include "effect/MovementBase.h"
+#include "effect/MovementDefine.h"
 #include "effects/output/VideoOutput.h"
 #include "system/Service.h"
 #include "window/WindowTest.h"
@@ -36,12 +38,18 @@ namespace names {
 inline constexpr wchar_t kPicture[] = L"テスト画像";
 inline constexpr wchar_t kShift[] = L"テストずらし";
 inline constexpr wchar_t kTone[] = L"テスト色調";
-inline constexpr wchar_t kRange[] = L"テスト範囲";
+inline constexpr wchar_t kRange[] = L"グループ制御";  // a range control by name
 }  // namespace names
 
 class Picture : public Effect::EffectBase {
  public:
-  Picture() : EffectBase(names::kPicture, kSource, kVideo, kVideo, nullptr) { hiddenCheck.hasControl = false; }
+  // X and Y move linearly: they keep one value per point of the object.
+  Picture() : EffectBase(names::kPicture, kSource, kVideo, kVideo, nullptr) {
+    hiddenCheck.hasControl = false;
+    const Effect::MovementBase* linear = Effect::EffectService::instance()->findMovement(L"直線移動").movement.get();
+    x.setMovement(linear);
+    y.setMovement(linear);
+  }
   std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<Picture>(); }
   bool itemEvent(const Effect::EffectEvent& event) override {
     ++itemEvents;
@@ -141,7 +149,8 @@ class SettingFixture : public WindowFixture {
     edit().clearSelectObject(false);
     for (const auto& object : objects) edit().addSelectObject(object, false);
   }
-  static int32_t undoSteps() { return scene().undoHistory.getStepCount(); }
+  // The steps that undo can take back (a new step drops the undone ones).
+  static int32_t undoSteps() { return scene().undoHistory.getStepCount() - scene().undoHistory.undoneCount; }
 
   // The control of an item in the shown blocks, as its class.
   template <class Control>

@@ -42,6 +42,10 @@ void SettingHeader::updateGauge() {
   DrawScope scope(*this, fullRect.left, fullRect.top, fullRect.left + fullRect.width, fullRect.top + fullRect.height,
                   true);
   gauge->setObject(window.target);
+  // The cursor may have moved while another object was shown: the gauge's time and the add-point entry read it.
+  if (const std::shared_ptr<Edit::Scene>& scene = window.editService().getCurrentScene()) {
+    gauge->cursorFrame = scene->cursorFrame;
+  }
   gauge->procPaint();
   const bool enabled = window.target != nullptr;
   if (addFilterButton->enabled != enabled) {

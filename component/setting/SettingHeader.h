@@ -24,8 +24,8 @@ class SettingHeader : public Window::WindowControlRenderTarget {
   SettingHeader(Window::ControlArea& area, SettingComponent& window, int32_t width, int32_t height);
   ~SettingHeader() override;
 
-  // The gauge takes the window's target (held, as the window holds it) and repaints; the add-filter button is
-  // enabled exactly while there is a target.
+  // The gauge takes the window's target (held, as the window holds it) and the cursor frame, and repaints; the
+  // add-filter button is enabled exactly while there is a target.
   void updateGauge();
 
   void procWheel(int x, int y, int delta) override;

@@ -557,6 +557,19 @@ void setFlagSection(UpdateSection& section, const std::shared_ptr<Object>& objec
 
 }  // namespace
 
+void EditCommand::removeEffect(const std::shared_ptr<Object>& object, const EffectPtr& effectSlot) {
+  const EffectPtr effect = effectSlot;
+  System::Log::info("Edit::EditCommand::removeEffect", L"remove effect [%s] layer=%d frame=%d", effect->name,
+                    object->layer, object->start);
+  UpdateSection section = service().beginUpdateSection();
+  setChainFlags(section, object);
+  undo().beginRecord(section);
+  undo().pushObjectUndoEffect(object);
+  const uint8_t control = object->controlObject;
+  object->deleteEffect(effect.get());
+  markControlChange(section, *object, control);
+}
+
 void EditCommand::setEnableEffect(const std::shared_ptr<Object>& object, const EffectPtr& effectSlot, bool enable) {
   const EffectPtr effect = effectSlot;
   System::Log::info("Edit::EditCommand::setEnableEffect", L"set enable effect [%s] layer=%d frame=%d enable=%d",

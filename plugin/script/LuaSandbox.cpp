@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "plugin/script/LuaChargedCalls.h"
 #include "plugin/script/LuaInstance.h"
 #include "plugin/script/LuaStringFunctions.h"
 #include "plugin/script/ScriptApi.h"
@@ -197,6 +198,7 @@ void LuaSandbox::install(const Platform::LuaApi& api, Platform::LuaState* state)
   api.pushCClosure(state, &ScriptApi::function<&LuaSandbox::newproxy>, 0);
   api.setField(state, LuaLibrary::kGlobalsIndex, "newproxy");
   LuaStringFunctions::install(api, state);
+  LuaChargedCalls::install(api, state);
 
   if (api.loadBuffer(state, kEnvironmentSource, std::strlen(kEnvironmentSource), "=sandbox") != LuaLibrary::kOk) {
     api.raiseError(state);

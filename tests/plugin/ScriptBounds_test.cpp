@@ -17,7 +17,7 @@ struct Outcome {
 
 class ScriptBounds : public ScriptFixture {
  protected:
-  ScriptBounds() { Plugin::LuaInstance::setRunLimits(int64_t{20} << 20, 64 * 1024); }
+  ScriptBounds() { Plugin::LuaInstance::setRunLimits(int64_t{4} << 20, 64 * 1024); }
 
   static Outcome execute(Effect::ScriptEffect& effect, Render::VideoRenderContext& context, const std::string& code) {
     Outcome outcome;
@@ -90,6 +90,8 @@ TEST_F(ScriptBounds, HostileScriptsEndWithAScriptError) {
       {"DeepPattern", "string.find(string.rep('a', 1e6), string.rep('a?', 1e6))", "pattern too complex"},
       {"BigRep", "local s = string.rep('x', 2^31)", "not enough memory"},
       {"Copies", "local s = string.rep('x', 2^24)\nwhile true do local t = s .. 'y' end", "memory"},
+      {"Insert", "local t = {} for i = 1, 2^18 do t[i] = i end\nwhile true do table.insert(t, 1, 0) end", limit},
+      {"Sort", "local t = {} for i = 1, 2^18 do t[i] = i end\nwhile true do table.sort(t) end", limit},
       {"CaughtCopies", "local s = string.rep('x', 2^24)\nwhile true do pcall(string.rep, s, 2) end", limit},
   };
   std::vector<std::pair<std::string, std::string>> sections;
@@ -184,9 +186,11 @@ TEST_F(ScriptBounds, ProjectCodeKeepsTheOrdinaryLibraries) {
       "for line in io.lines('" + words + "') do t[#t+1] = line end\n"
       "t[#t+1] = type(obj.getvalue) .. RGB(0, 0, 2) .. type(getfenv(0).mes)\n"
       "t[#t+1] = collectgarbage('count') > 0 and 'count' or ''\n"
+      "local s = {3, 1, 2} table.sort(s) table.insert(s, 1, 0) table.insert(s, 4) table.remove(s, 2) table.remove(s)\n"
+      "t[#t+1] = table.concat(s) .. collectgarbage()\n"
       "mes(table.concat(t, '|'))\n";
   EXPECT_EQ(runProjectCode(code).text,
-            "007ABC2|21,2false|11|own env own env|co|number1970number|#first|#first|second|function2function|count");
+            "007ABC2|21,2false|11|own env own env|co|number1970number|#first|#first|second|function2function|count|0230");
   // An expression item finds modules beside its script, loaded as code from a project.
   auto expression = objectWith(L"Expression");
   scriptOf(expression).findVariable("@local v")->to<Effect::EffectItemString>().text =

@@ -85,8 +85,9 @@ Platform::LuaState* LuaBase::createLuaState() {
   }
   if (d >= kMaxDepth) throw System::Exception::fromMessage(kPlace, "lua recursive call limit exceeded.");
   loadModule(moduleFileName);
-  // The program's allocator bounds a state's memory; a LuaJIT built for the 2 GB address range refuses any
-  // allocator but its own (and keeps itself in that range), so the count hook's check is its bound.
+  // The program's allocator bounds a state's memory and counts what a run is given; a LuaJIT built for the 2 GB
+  // address range refuses any allocator but its own (and keeps itself in that range): the count hook's check is
+  // then its only memory bound, and the bytes it gives go uncounted.
   auto account = std::make_unique<MemoryAccount>();
   Platform::LuaState* state = api().newStateWithAllocator(&LuaBase::allocate, account.get());
   if (state == nullptr) state = api().newState();

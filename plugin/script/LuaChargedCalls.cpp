@@ -79,8 +79,12 @@ int LuaChargedCalls::call(LuaInstance& instance, Platform::LuaState* state) {
   }
   if (cost > static_cast<double>(instance.remainingWork())) instance.stopRun(state);
   instance.chargeWork(state, static_cast<int64_t>(cost));
-  // The library's function with the same arguments, its results passed on.
-  api.pushValue(state, LuaLibrary::upvalueIndex(1));
+  return forward(api, state, LuaLibrary::upvalueIndex(1));
+}
+
+int LuaChargedCalls::forward(const Platform::LuaApi& api, Platform::LuaState* state, int function) {
+  const int arguments = api.getTop(state);
+  api.pushValue(state, function);
   for (int i = 1; i <= arguments; ++i) api.pushValue(state, i);
   api.call(state, arguments, LuaLibrary::kMultipleResults);
   return api.getTop(state) - arguments;

@@ -17,6 +17,8 @@ class LuaChargedCalls {
 
   // The wrapper: upvalue 1 the library's function, upvalue 2 what its calls cost (a Cost).
   static int call(LuaInstance& instance, Platform::LuaState* state);
+  // Calls the function at an index (an upvalue) with the running call's arguments and passes its results on.
+  static int forward(const Platform::LuaApi& api, Platform::LuaState* state, int function);
 
  private:
   enum Cost : int { kInsert, kRemove, kSort, kConcat, kCollect };

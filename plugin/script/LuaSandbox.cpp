@@ -191,6 +191,16 @@ void LuaSandbox::install(const Platform::LuaApi& api, Platform::LuaState* state)
     api.call(state, 0, 0);
     api.pushCClosure(state, &ScriptApi::function<&LuaSandbox::jitOn>, 0);
     api.setField(state, -2, "on");
+    // Event and profiler callbacks run with the hook off.
+    api.pushCClosure(state, &ScriptApi::function<&LuaSandbox::jitCallback>, 0);
+    api.setField(state, -2, "attach");
+    api.getField(state, LuaLibrary::kGlobalsIndex, "require");
+    api.pushString(state, "jit.profile");
+    if (api.pcall(state, 1, 1, 0) == LuaLibrary::kOk && api.type(state, -1) == LuaLibrary::kTypeTable) {
+      api.pushCClosure(state, &ScriptApi::function<&LuaSandbox::jitCallback>, 0);
+      api.setField(state, -2, "start");
+    }
+    api.setTop(state, -2);
   }
   api.setTop(state, -2);
   setFunction(api, state, "os", "exit", &ScriptApi::function<&LuaSandbox::exit>);
@@ -253,6 +263,10 @@ int LuaSandbox::sethook(LuaInstance&, Platform::LuaState*) {
 
 int LuaSandbox::jitOn(LuaInstance&, Platform::LuaState*) {
   throw LuaError("jit.on is not available: scripts run interpreted so that every run stays bounded");
+}
+
+int LuaSandbox::jitCallback(LuaInstance&, Platform::LuaState*) {
+  throw LuaError("jit.attach and jit.profile.start are not available: their callbacks would run unbounded");
 }
 
 int LuaSandbox::newproxy(LuaInstance& instance, Platform::LuaState* state) {

@@ -10,8 +10,8 @@ class LuaInstance;
 
 // What scripts may reach in a Lua state.
 //
-// Every script: the run's bound stays (debug.sethook and jit.on raise a script error, and every run turns the
-// JIT off again), the program stays (os.exit raises a script error), and no finaliser runs unbounded (the
+// Every script: the run's bound stays (debug.sethook, jit.on, jit.attach and jit.profile.start raise a script
+// error, and every run turns the JIT off again), the program stays (os.exit raises a script error), and no finaliser runs unbounded (the
 // collector runs finalisers with the hook off, so newproxy makes no userdata with a metatable).
 //
 // Code that comes inside a project file (a text object's tags, the script control's text, expression and table
@@ -38,6 +38,7 @@ class LuaSandbox {
   static int exit(LuaInstance& instance, Platform::LuaState* state);
   static int sethook(LuaInstance& instance, Platform::LuaState* state);
   static int jitOn(LuaInstance& instance, Platform::LuaState* state);
+  static int jitCallback(LuaInstance& instance, Platform::LuaState* state);
   static int newproxy(LuaInstance& instance, Platform::LuaState* state);
 };
 

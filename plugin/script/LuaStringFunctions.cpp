@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "plugin/script/LuaChargedCalls.h"
 #include "plugin/script/LuaInstance.h"
 #include "plugin/script/LuaPattern.h"
 #include "plugin/script/ScriptApi.h"
@@ -315,7 +316,8 @@ void LuaStringFunctions::install(const Platform::LuaApi& api, LuaState* state) {
     api.setField(state, -2, entry->name);
   }
   api.pushBoolean(state, separated ? 1 : 0);
-  api.pushCClosure(state, &ScriptApi::function<&LuaStringFunctions::rep>, 1);
+  api.getField(state, -2, "rep");
+  api.pushCClosure(state, &ScriptApi::function<&LuaStringFunctions::rep>, 2);
   api.setField(state, -2, "rep");
   api.setTop(state, -2);
 }
@@ -324,12 +326,12 @@ int LuaStringFunctions::rep(LuaInstance& instance, LuaState* state) {
   const Platform::LuaApi& api = instance.api();
   size_t length = 0;
   size_t separatorLength = 0;
-  const char* s = ScriptApi::checkString(instance, state, 1, &length, "rep");
+  ScriptApi::checkString(instance, state, 1, &length, "rep");
   const LuaInteger count = ScriptApi::checkInteger(instance, state, 2, "rep");
   // The separator of the newer form; a library without it ignores the argument.
   const bool separated = api.toBoolean(state, LuaLibrary::upvalueIndex(1)) != 0 &&
                          api.type(state, 3) != LuaLibrary::kTypeNone && api.type(state, 3) != LuaLibrary::kTypeNil;
-  const char* separator = separated ? ScriptApi::checkString(instance, state, 3, &separatorLength, "rep") : "";
+  if (separated) ScriptApi::checkString(instance, state, 3, &separatorLength, "rep");
   if (count <= 0) {
     api.pushLString(state, "", 0);
     return 1;
@@ -339,24 +341,13 @@ int LuaStringFunctions::rep(LuaInstance& instance, LuaState* state) {
                         static_cast<double>(separatorLength) * static_cast<double>(count - 1);
   const double memory = static_cast<double>(std::max<int64_t>(LuaInstance::memoryLimit(), 0)) * 1024.0;
   if (wanted > memory) throw LuaError("not enough memory");
-  const auto total = static_cast<size_t>(wanted);
-  instance.chargeWork(state, static_cast<int64_t>(total / LuaInstance::kBytesPerInstruction));
-  if (total == 0) {
+  if (wanted == 0.0) {
+    // Lua 5.1 would loop through the count to add nothing.
     api.pushLString(state, "", 0);
     return 1;
   }
-  auto* block = static_cast<char*>(api.newUserdata(state, total));
-  char* at = block;
-  for (LuaInteger i = 0; i < count; ++i) {
-    if (i > 0 && separatorLength > 0) {
-      std::memcpy(at, separator, separatorLength);
-      at += separatorLength;
-    }
-    std::memcpy(at, s, length);
-    at += length;
-  }
-  api.pushLString(state, block, total);
-  return 1;
+  instance.chargeWork(state, static_cast<int64_t>(wanted / LuaInstance::kBytesPerInstruction));
+  return LuaChargedCalls::forward(api, state, LuaLibrary::upvalueIndex(2));
 }
 
 }  // namespace Plugin

@@ -9,7 +9,8 @@ class LuaInstance;
 // string.find, match, gmatch, gsub and rep as the libraries give them, with their work charged to the run's
 // bound: matching counts its steps (a backtracking pattern ends with the run's limit error instead of freezing
 // the thread), plain searches and copies count their bytes, and a repetition bigger than the memory bound fails
-// before anything is allocated. They replace the libraries' own functions in every state.
+// before anything is allocated (the library's own then makes it). They replace the libraries' functions in every
+// state.
 class LuaStringFunctions {
  public:
   // Puts them into the state's string table in place of the library's own.

@@ -71,11 +71,18 @@ TEST_F(ScriptBounds, HostileScriptsEndWithAScriptError) {
     const char* name;
     const char* code;
     const char* report;  // in the installed script's error
+    bool jitOnly = false;  // Lua 5.1 has no jit table: its run ends at the bound instead
   } cases[] = {
       {"Unhook", "debug.sethook()\nwhile true do end", "debug.sethook"},
       {"Rehook", "debug.sethook(function() end, '', 1e9)\nwhile true do end", "debug.sethook"},
       {"CaughtUnhook", "pcall(debug.sethook)\nwhile true do end", limit},
-      {"Jit", "if jit then jit.on() end\nwhile true do end", "jit.on"},
+      {"Jit", "if jit then jit.on() end\nwhile true do end", "jit.on", true},
+      {"Attach", "if jit then jit.attach(function() while true do end end, 'bc') end\nloadstring('x = 1')\nwhile true do end",
+       "jit.attach", true},
+      {"Profile",
+       "local ok, p = pcall(require, 'jit.profile')\nif ok then p.start('i1', function() while true do end end) end\n"
+       "while true do end",
+       "jit.profile.start", true},
       {"CaughtJit", "pcall(jit and jit.on or error)\nlocal n = 0 while true do n = n + 1 end", limit},
       {"Exit", "os.exit(3)", "os.exit"},
       {"Finaliser",
@@ -103,9 +110,7 @@ TEST_F(ScriptBounds, HostileScriptsEndWithAScriptError) {
       const std::string name = c.name + suffix + "@Hostile";
       const Outcome outcome = runInstalled(name);
       EXPECT_TRUE(outcome.failed) << name;
-      // Lua 5.1 has no jit table: its run ends at the bound instead.
-      const bool noJit = suffix == "Lua" && std::string(c.name) == "Jit";
-      EXPECT_NE(outcome.text.find(noJit ? limit : c.report), std::string::npos) << name << ": " << outcome.text;
+      EXPECT_NE(outcome.text.find(c.jitOnly && suffix == "Lua" ? limit : c.report), std::string::npos) << name << ": " << outcome.text;
       EXPECT_TRUE(reported(name, "")) << name;
     }
     const Outcome project = runProjectCode(c.code);

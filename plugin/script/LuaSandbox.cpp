@@ -1,5 +1,6 @@
 #include "plugin/script/LuaSandbox.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "plugin/script/LuaChargedCalls.h"
@@ -16,6 +17,7 @@ using Platform::LuaLibrary;
 // own functions are closures over the real ones; project code has no debug.getupvalue to reach them, and its
 // getfenv gives back no environment but its own and those it set itself.
 constexpr const char* kEnvironmentSource = R"lua(
+local readable = ...
 local G = _G
 local type, pairs, ipairs, error, tostring, select = type, pairs, ipairs, error, tostring, select
 local getfenv, setfenv, loadstring, setmetatable = getfenv, setfenv, loadstring, setmetatable
@@ -41,7 +43,7 @@ local function text(chunk, name)
   return f, message
 end
 local function readFile(name)
-  local file, message = open(name, "rb")
+  local file, message = open(readable(name), "rb")
   if not file then return nil, message end
   local content = file:read("*a")
   file:close()
@@ -75,11 +77,11 @@ end
 env.io = {
   open = function(name, mode)
     if mode ~= nil and mode ~= "r" and mode ~= "rb" then error("io.open: files open for reading only here", 2) end
-    return open(name, mode)
+    return open(readable(name), mode)
   end,
   lines = function(name)
     if name == nil then error("io.lines: a file name is needed here", 2) end
-    return lines(name)
+    return lines(readable(name))
   end,
   close = io.close, type = io.type, write = io.write, stdout = io.stdout, stderr = io.stderr,
 }
@@ -213,7 +215,8 @@ void LuaSandbox::install(const Platform::LuaApi& api, Platform::LuaState* state)
   if (api.loadBuffer(state, kEnvironmentSource, std::strlen(kEnvironmentSource), "=sandbox") != LuaLibrary::kOk) {
     api.raiseError(state);
   }
-  api.call(state, 0, 1);
+  api.pushCClosure(state, &ScriptApi::function<&LuaSandbox::readable>, 0);
+  api.call(state, 1, 1);
   for (const Platform::LuaReg* entry = ScriptApi::globalFunctions(); entry->name != nullptr; ++entry) {
     api.getField(state, LuaLibrary::kGlobalsIndex, entry->name);
     api.setField(state, -2, entry->name);
@@ -251,6 +254,22 @@ void LuaSandbox::confine(const Platform::LuaApi& api, Platform::LuaState* state)
   api.getField(state, LuaLibrary::kRegistryIndex, kEnvironmentKey);
   if (api.type(state, -1) != LuaLibrary::kTypeTable) throw LuaError("the environment of project code is missing");
   api.setFenv(state, -2);
+}
+
+int LuaSandbox::readable(LuaInstance& instance, Platform::LuaState* state) {
+  const std::string name = ScriptApi::checkText(instance, state, 1, "open");
+  // Where the name really leads: a link to the process's memory is refused like the memory file itself.
+  char* resolved = realpath(name.c_str(), nullptr);
+  const std::string path = resolved != nullptr ? resolved : name;
+  std::free(resolved);
+  for (const char* tree : {"/proc", "/sys", "/dev"}) {
+    const size_t length = std::strlen(tree);
+    if (path.compare(0, length, tree) == 0 && (path.size() == length || path[length] == '/')) {
+      throw LuaError("the files of " + std::string(tree) + " (the processes' memory, devices) are not read here");
+    }
+  }
+  instance.api().pushValue(state, 1);
+  return 1;
 }
 
 int LuaSandbox::exit(LuaInstance&, Platform::LuaState*) {

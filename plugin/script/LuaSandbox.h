@@ -16,8 +16,8 @@ class LuaInstance;
 //
 // Code that comes inside a project file (a text object's tags, the script control's text, expression and table
 // items) is outside input: it runs in an environment of its own, kept in the registry, where nothing starts a
-// process, loads native code or bytecode, writes, removes or renames files, or reaches the state's real globals,
-// registry or library internals. Its libraries are copies (changing them leaves the installed scripts' alone);
+// process, loads native code or bytecode, writes, removes or renames files, reads the process and device trees
+// (/proc/self/mem is the program's memory), or reaches the state's real globals, registry or library internals. Its libraries are copies (changing them leaves the installed scripts' alone);
 // its globals stay from run to run as the installed scripts' do. Installed script files keep every library.
 class LuaSandbox {
  public:
@@ -40,6 +40,8 @@ class LuaSandbox {
   static int jitOn(LuaInstance& instance, Platform::LuaState* state);
   static int jitCallback(LuaInstance& instance, Platform::LuaState* state);
   static int newproxy(LuaInstance& instance, Platform::LuaState* state);
+  // Project code's file reads: the name as given, unless it leads into /proc, /sys or /dev.
+  static int readable(LuaInstance& instance, Platform::LuaState* state);
 };
 
 }  // namespace Plugin

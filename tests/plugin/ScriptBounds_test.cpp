@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "effect/EffectItemString.h"
 #include "effects/script/ScriptEdit.h"
 #include "platform/lua/LuaLibrary.h"
@@ -123,6 +125,11 @@ TEST_F(ScriptBounds, HostileScriptsEndWithAScriptError) {
 // installed scripts keep those libraries. An expression item of an installed script is project code too.
 TEST_F(ScriptBounds, ProjectCodeCannotStartProgramsOrLoadNativeCode) {
   const std::string marker = System::wideToUtf8(System::FileName::getExpandedPath(L"%Script%/marker"));
+  // A link into the process tree, which reads as the file it leads to.
+  const std::string link = System::wideToUtf8(System::FileName::getExpandedPath(L"%Script%/maps"));
+  System::File::createDirectory(System::FileName::getExpandedPath(L"%Script%"));
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink("/proc/self/maps", link);
   const struct {
     std::string code;
     bool installedWorks;
@@ -141,6 +148,9 @@ TEST_F(ScriptBounds, ProjectCodeCannotStartProgramsOrLoadNativeCode) {
       {"assert(debug.getregistry())", true},
       {"assert(io.open('" + marker + "', 'w')):close()", true},
       {"assert(os.remove('" + marker + "'))", false},
+      {"assert(io.open('/proc/self/mem'))", true},
+      {"assert(io.open('" + link + "'))", true},
+      {"for line in io.lines('/proc/self/maps') do end", true},
       {"collectgarbage('stop')", false},
       {"require('ffi')", false},
       {"assert(module)", true},

@@ -24,7 +24,7 @@ void LuaChargedCalls::install(const Platform::LuaApi& api, Platform::LuaState* s
     const char* name;
     Cost cost;
   } wrapped[] = {
-      {"table", "insert", kInsert}, {"table", "remove", kRemove},     {"table", "sort", kSort},
+      {"table", "insert", kInsert}, {"table", "remove", kRemove},          {"table", "sort", kSort},
       {"table", "concat", kConcat}, {nullptr, "collectgarbage", kCollect},
   };
   for (const auto& entry : wrapped) {
@@ -56,15 +56,9 @@ int LuaChargedCalls::call(LuaInstance& instance, Platform::LuaState* state) {
   double cost = 0.0;
   switch (static_cast<Cost>(api.toInteger(state, LuaLibrary::upvalueIndex(2)))) {
     // Appending and removing the last element move nothing; a position moves what follows it.
-    case kInsert:
-      cost = arguments >= 3 ? length : 0.0;
-      break;
-    case kRemove:
-      cost = arguments >= 2 ? length : 0.0;
-      break;
-    case kSort:
-      cost = length * std::log2(length + 1.0);
-      break;
+    case kInsert: cost = arguments >= 3 ? length : 0.0; break;
+    case kRemove: cost = arguments >= 2 ? length : 0.0; break;
+    case kSort: cost = length * std::log2(length + 1.0); break;
     case kConcat:
       cost = std::max(0.0, optionalNumber(api, state, 4, length) - optionalNumber(api, state, 3, 1.0) + 1.0);
       break;

@@ -71,8 +71,7 @@ const char* LuaPattern::classEnd(const char* p) const {
         if (*(p++) == kEscape && *p != '\0') ++p;
       } while (*p != ']');
       return p + 1;
-    default:
-      return p;
+    default: return p;
   }
 }
 
@@ -167,10 +166,8 @@ const char* LuaPattern::match(const char* s, const char* p) {
       case '(':
         if (*(p + 1) == ')') return startCapture(s, p + 2, kPosition);
         return startCapture(s, p + 1, kUnfinished);
-      case ')':
-        return endCapture(s, p + 1);
-      case '\0':
-        return s;
+      case ')': return endCapture(s, p + 1);
+      case '\0': return s;
       case '$':
         if (*(p + 1) == '\0') return s == end_ ? s : nullptr;
         break;
@@ -198,8 +195,7 @@ const char* LuaPattern::match(const char* s, const char* p) {
           continue;
         }
         break;
-      default:
-        break;
+      default: break;
     }
     // A single-character item, perhaps repeated.
     const char* ep = classEnd(p);
@@ -211,12 +207,9 @@ const char* LuaPattern::match(const char* s, const char* p) {
         }
         p = ep + 1;
         continue;
-      case '*':
-        return maxExpand(s, p, ep);
-      case '+':
-        return matched ? maxExpand(s + 1, p, ep) : nullptr;
-      case '-':
-        return minExpand(s, p, ep);
+      case '*': return maxExpand(s, p, ep);
+      case '+': return matched ? maxExpand(s + 1, p, ep) : nullptr;
+      case '-': return minExpand(s, p, ep);
       default:
         if (!matched) return nullptr;
         ++s;

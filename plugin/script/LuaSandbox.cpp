@@ -47,7 +47,7 @@ local function readFile(name)
   if not file then return nil, message end
   local content = file:read("*a")
   file:close()
-  -- A first line starting with "#" is skipped as loadfile skips it (kept as a comment, so lines keep their numbers).
+  -- A first line starting with "#" is skipped as loadfile skips it (kept as a comment: lines keep their numbers).
   if byte(content, 1) == 35 then content = "--" .. content end
   return content
 end

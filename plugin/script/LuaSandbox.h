@@ -11,14 +11,16 @@ class LuaInstance;
 // What scripts may reach in a Lua state.
 //
 // Every script: the run's bound stays (debug.sethook, jit.on, jit.attach and jit.profile.start raise a script
-// error, and every run turns the JIT off again), the program stays (os.exit raises a script error), and no finaliser runs unbounded (the
-// collector runs finalisers with the hook off, so newproxy makes no userdata with a metatable).
+// error, and every run turns the JIT off again), the program stays (os.exit raises a script error), and no
+// finaliser runs unbounded (the collector runs finalisers with the hook off, so newproxy makes no userdata with a
+// metatable).
 //
 // Code that comes inside a project file (a text object's tags, the script control's text, expression and table
 // items) is outside input: it runs in an environment of its own, kept in the registry, where nothing starts a
 // process, loads native code or bytecode, writes, removes or renames files, reads the process and device trees
-// (/proc/self/mem is the program's memory), or reaches the state's real globals, registry or library internals. Its libraries are copies (changing them leaves the installed scripts' alone);
-// its globals stay from run to run as the installed scripts' do. Installed script files keep every library.
+// (/proc/self/mem is the program's memory), or reaches the state's real globals, registry or library internals.
+// Its libraries are copies (changing them leaves the installed scripts' alone); its globals stay from run to run
+// as the installed scripts' do. Installed script files keep every library.
 class LuaSandbox {
  public:
   static constexpr const char* kEnvironmentKey = "korvane2.sandbox";

@@ -90,7 +90,8 @@ int findOrMatch(LuaInstance& instance, LuaState* state, bool find) {
   const size_t init = startOffset(optionalInteger(instance, state, 3, 1, name), length);
   if (find && (api.toBoolean(state, 4) != 0 || LuaPattern::isPlain(p))) {
     // A linear search, whatever the texts.
-    instance.chargeWork(state, static_cast<int64_t>((length - init + patternLength) / LuaInstance::kBytesPerInstruction));
+    instance.chargeWork(state,
+                        static_cast<int64_t>((length - init + patternLength) / LuaInstance::kBytesPerInstruction));
     const void* found = patternLength == 0 ? s + init : memmem(s + init, length - init, p, patternLength);
     if (found != nullptr) {
       const auto at = static_cast<const char*>(found) - s;
@@ -187,9 +188,7 @@ void appendValue(LuaInstance& instance, LuaState* state, LuaPattern& pattern, Ch
       pushCapture(instance, state, pattern, 0, s, e);
       api.getTable(state, 3);
       break;
-    default:
-      appendReplacement(instance, state, pattern, out, s, e);
-      return;
+    default: appendReplacement(instance, state, pattern, out, s, e); return;
   }
   if (api.toBoolean(state, -1) == 0) {
     api.setTop(state, -2);
@@ -220,7 +219,9 @@ const Platform::LuaReg* LuaStringFunctions::functions() {
 
 int LuaStringFunctions::find(LuaInstance& instance, LuaState* state) { return findOrMatch(instance, state, true); }
 
-int LuaStringFunctions::match(LuaInstance& instance, LuaState* state) { return findOrMatch(instance, state, false); }
+int LuaStringFunctions::match(LuaInstance& instance, LuaState* state) {
+  return findOrMatch(instance, state, false);
+}
 
 int LuaStringFunctions::gmatch(LuaInstance& instance, LuaState* state) {
   const Platform::LuaApi& api = instance.api();

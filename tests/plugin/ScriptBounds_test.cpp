@@ -21,7 +21,8 @@ class ScriptBounds : public ScriptFixture {
  protected:
   ScriptBounds() { Plugin::LuaInstance::setRunLimits(int64_t{4} << 20, 64 * 1024); }
 
-  static Outcome execute(Effect::ScriptEffect& effect, Render::VideoRenderContext& context, const std::string& code) {
+  static Outcome execute(Effect::ScriptEffect& effect, Render::VideoRenderContext& context,
+                         const std::string& code) {
     Outcome outcome;
     try {
       auto instance = effect.getResource()->plugin->createEffectInstance(effect, &context);
@@ -34,7 +35,8 @@ class ScriptBounds : public ScriptFixture {
     return outcome;
   }
   // Each section of a script file in both languages: "@Name" in luaJIT, "@NameLua" in Lua 5.1.
-  static void writeBothLanguages(const std::string& file, const std::vector<std::pair<std::string, std::string>>& sections) {
+  static void writeBothLanguages(const std::string& file,
+                                 const std::vector<std::pair<std::string, std::string>>& sections) {
     std::string text;
     for (const auto& [name, code] : sections) {
       text += "@" + name + "\n" + code + "\n";
@@ -72,30 +74,34 @@ TEST_F(ScriptBounds, HostileScriptsEndWithAScriptError) {
   const struct {
     const char* name;
     const char* code;
-    const char* report;  // in the installed script's error
+    const char* report;    // in the installed script's error
     bool jitOnly = false;  // Lua 5.1 has no jit table: its run ends at the bound instead
   } cases[] = {
       {"Unhook", "debug.sethook()\nwhile true do end", "debug.sethook"},
       {"Rehook", "debug.sethook(function() end, '', 1e9)\nwhile true do end", "debug.sethook"},
       {"CaughtUnhook", "pcall(debug.sethook)\nwhile true do end", limit},
       {"Jit", "if jit then jit.on() end\nwhile true do end", "jit.on", true},
-      {"Attach", "if jit then jit.attach(function() while true do end end, 'bc') end\nloadstring('x = 1')\nwhile true do end",
+      {"Attach",
+       "if jit then jit.attach(function() while true do end end, 'bc') end\nloadstring('x = 1')\nwhile true do "
+       "end",
        "jit.attach", true},
       {"Profile",
-       "local ok, p = pcall(require, 'jit.profile')\nif ok then p.start('i1', function() while true do end end) end\n"
+       "local ok, p = pcall(require, 'jit.profile')\nif ok then p.start('i1', function() while true do end end) "
+       "end\n"
        "while true do end",
        "jit.profile.start", true},
       {"CaughtJit", "pcall(jit and jit.on or error)\nlocal n = 0 while true do n = n + 1 end", limit},
       {"Exit", "os.exit(3)", "os.exit"},
       {"Finaliser",
-       "local p = newproxy(true)\ngetmetatable(p).__gc = function() while true do end end\np = nil\ncollectgarbage()",
+       "local p = newproxy(true)\ngetmetatable(p).__gc = function() while true do end end\np = "
+       "nil\ncollectgarbage()",
        "newproxy"},
       {"Find", "string.find(string.rep('a', 60), string.rep('a*', 60) .. 'b')", limit},
       {"Match", "local s = string.rep('a', 60) s:match(string.rep('a-', 60) .. '$b')", limit},
       {"Gmatch", "for w in string.gmatch(string.rep('a', 60), string.rep('a?', 60) .. 'b') do end", limit},
       {"Gsub", "string.gsub(string.rep('(a)', 30), string.rep('%(?a*%)?', 30) .. 'b', '')", limit},
-      {"CaughtFind",
-       "while true do pcall(string.find, string.rep('a', 60), string.rep('a*', 60) .. 'b') end", limit},
+      {"CaughtFind", "while true do pcall(string.find, string.rep('a', 60), string.rep('a*', 60) .. 'b') end",
+       limit},
       {"DeepPattern", "string.find(string.rep('a', 1e6), string.rep('a?', 1e6))", "pattern too complex"},
       {"BigRep", "local s = string.rep('x', 2^31)", "not enough memory"},
       {"Copies", "local s = string.rep('x', 2^24)\nwhile true do local t = s .. 'y' end", "memory"},
@@ -112,7 +118,8 @@ TEST_F(ScriptBounds, HostileScriptsEndWithAScriptError) {
       const std::string name = c.name + suffix + "@Hostile";
       const Outcome outcome = runInstalled(name);
       EXPECT_TRUE(outcome.failed) << name;
-      EXPECT_NE(outcome.text.find(c.jitOnly && suffix == "Lua" ? limit : c.report), std::string::npos) << name << ": " << outcome.text;
+      EXPECT_NE(outcome.text.find(c.jitOnly && suffix == "Lua" ? limit : c.report), std::string::npos)
+          << name << ": " << outcome.text;
       EXPECT_TRUE(reported(name, "")) << name;
     }
     const Outcome project = runProjectCode(c.code);
@@ -197,15 +204,21 @@ TEST_F(ScriptBounds, ProjectCodeKeepsTheOrdinaryLibraries) {
       "local f = function() return g end setfenv(f, {g = 'own env'}) t[#t+1] = f() .. ' ' .. getfenv(f).g\n"
       "t[#t+1] = coroutine.wrap(function() coroutine.yield('co') end)()\n"
       "t[#t+1] = type(os.time()) .. os.date('!%Y', 0) .. type(os.clock())\n"
-      "local file = io.open('" + words + "') t[#t+1] = file:read('*l') file:close()\n"
-      "for line in io.lines('" + words + "') do t[#t+1] = line end\n"
+      "local file = io.open('" +
+      words +
+      "') t[#t+1] = file:read('*l') file:close()\n"
+      "for line in io.lines('" +
+      words +
+      "') do t[#t+1] = line end\n"
       "t[#t+1] = type(obj.getvalue) .. RGB(0, 0, 2) .. type(getfenv(0).mes)\n"
       "t[#t+1] = collectgarbage('count') > 0 and 'count' or ''\n"
-      "local s = {3, 1, 2} table.sort(s) table.insert(s, 1, 0) table.insert(s, 4) table.remove(s, 2) table.remove(s)\n"
+      "local s = {3, 1, 2} table.sort(s) table.insert(s, 1, 0) table.insert(s, 4) table.remove(s, 2) "
+      "table.remove(s)\n"
       "t[#t+1] = table.concat(s) .. collectgarbage()\n"
       "mes(table.concat(t, '|'))\n";
   EXPECT_EQ(runProjectCode(code).text,
-            "007ABC2|21,2false|11|own env own env|co|number1970number|#first|#first|second|function2function|count|0230");
+            "007ABC2|21,2false|11|own env own "
+            "env|co|number1970number|#first|#first|second|function2function|count|0230");
   // An expression item finds modules beside its script, loaded as code from a project.
   auto expression = objectWith(L"Expression");
   scriptOf(expression).findVariable("@local v")->to<Effect::EffectItemString>().text =
@@ -217,28 +230,39 @@ TEST_F(ScriptBounds, ProjectCodeKeepsTheOrdinaryLibraries) {
 TEST_F(ScriptBounds, PatternFunctionsGiveTheLibrariesResults) {
   const std::string cases =
       "local cases = {\n"
-      " {'find', 'hello world', 'o w'}, {'find', 'hello', 'l+'}, {'find', 'hello', '(l)(l)'}, {'find', 'hello', '()ll()'},\n"
-      " {'find', 'abc', '', 10}, {'find', 'abc', 'b', -1}, {'find', 'abc', 'b', -10}, {'find', 'a.b', '.', 1, true},\n"
-      " {'find', 'a+b', '+', 1, true}, {'find', 'a\\0b', '\\0b', 1, true}, {'find', 'aXb', '%u'}, {'find', 'abc', '^b'},\n"
+      " {'find', 'hello world', 'o w'}, {'find', 'hello', 'l+'}, {'find', 'hello', '(l)(l)'}, {'find', 'hello', "
+      "'()ll()'},\n"
+      " {'find', 'abc', '', 10}, {'find', 'abc', 'b', -1}, {'find', 'abc', 'b', -10}, {'find', 'a.b', '.', 1, "
+      "true},\n"
+      " {'find', 'a+b', '+', 1, true}, {'find', 'a\\0b', '\\0b', 1, true}, {'find', 'aXb', '%u'}, {'find', 'abc', "
+      "'^b'},\n"
       " {'match', '  key = value ', '^%s*(%w+)%s*=%s*(%w+)'}, {'match', '[[x]]', '%[(%b[])%]'},\n"
-      " {'match', 'THE (quick) fox', '%f[%a]%a+', 5}, {'match', 'hello', '(h)(e)(l)(l)(o)'}, {'match', 'aaa', 'a-b'},\n"
+      " {'match', 'THE (quick) fox', '%f[%a]%a+', 5}, {'match', 'hello', '(h)(e)(l)(l)(o)'}, {'match', 'aaa', "
+      "'a-b'},\n"
       " {'match', 'aaab', 'a-b'}, {'match', 'x=1, y=2', '(%w+)=(%w+)', 5}, {'match', 'a\\0b', '%z'},\n"
-      " {'match', 'abc', '[%a-]+'}, {'match', 'a-c', '[a%-c]+'}, {'match', 'abc', '[^b]+'}, {'match', 'a]b', '[]]'},\n"
-      " {'match', 'HeLLo', '%U+'}, {'match', 'x123', '%d%d?%d?%d?'}, {'match', 'abab', '(ab)%1'}, {'match', 'ab', 'b$'},\n"
-      " {'match', 'a$b', 'a$b'}, {'match', 'f(a(b)c)', '%b()'}, {'match', 'x', '%f[%w]'}, {'match', 'end.', '%f[%z]'},\n"
+      " {'match', 'abc', '[%a-]+'}, {'match', 'a-c', '[a%-c]+'}, {'match', 'abc', '[^b]+'}, {'match', 'a]b', "
+      "'[]]'},\n"
+      " {'match', 'HeLLo', '%U+'}, {'match', 'x123', '%d%d?%d?%d?'}, {'match', 'abab', '(ab)%1'}, {'match', 'ab', "
+      "'b$'},\n"
+      " {'match', 'a$b', 'a$b'}, {'match', 'f(a(b)c)', '%b()'}, {'match', 'x', '%f[%w]'}, {'match', 'end.', "
+      "'%f[%z]'},\n"
       " {'match', 'a1 b2', '%w%d', -2}, {'find', '\\200\\255', '[\\128-\\255]+'}, {'match', 'a.b', '%.'},\n"
       " {'gsub', 'hello world', 'o', '0'}, {'gsub', 'hello', '', '-'}, {'gsub', 'abc', '%w', '%0%0'},\n"
       " {'gsub', 'abc', '(%w)', '%1 '}, {'gsub', 'hello world', '(%w+)', '<%1>', 1}, {'gsub', 'abc', 'b', '%%'},\n"
-      " {'gsub', 'abc', '()b', '%1'}, {'gsub', 'abc', '^a', 'x'}, {'gsub', 'abc', 'x*', '-'}, {'gsub', 'abc', 'b', 5},\n"
+      " {'gsub', 'abc', '()b', '%1'}, {'gsub', 'abc', '^a', 'x'}, {'gsub', 'abc', 'x*', '-'}, {'gsub', 'abc', "
+      "'b', 5},\n"
       " {'gsub', 'abc', '%w', {a = '1', b = false}}, {'gsub', 'abc', '%w', {a = 2}}, {'gsub', 'abc', 'b', '%x'},\n"
-      " {'gsub', 'a b', '%w', string.upper}, {'gsub', 'a b', '(%w)', function(c) if c == 'a' then return nil end return 7 end},\n"
+      " {'gsub', 'a b', '%w', string.upper}, {'gsub', 'a b', '(%w)', function(c) if c == 'a' then return nil end "
+      "return 7 end},\n"
       " {'gsub', 'abc', '%w', '', 0}, {'gsub', 'abc', '%w', '', -1}, {'gsub', 'abc', 'b', 'x%'},\n"
-      " {'gsub', 'abc', '%w', {a = true}}, {'gsub', 'abc', '%w', '%2'}, {'gsub', 'a', 'a', function() return {} end},\n"
+      " {'gsub', 'abc', '%w', {a = true}}, {'gsub', 'abc', '%w', '%2'}, {'gsub', 'a', 'a', function() return {} "
+      "end},\n"
       " {'find', 'a', '%'}, {'find', 'a', '[a'}, {'find', 'a', '(a'}, {'find', 'a', 'a)'}, {'find', 'a', '%1'},\n"
       " {'match', 'a', '%b'}, {'match', 'a', '%fa'}, {'find', 'a', '[%'}, {'match', 'a', '(()'},\n"
       " {'gmatch', 'one two  three', '%a+'}, {'gmatch', 'abc', ''}, {'gmatch', 'k=v, k2=v2', '(%w+)=(%w+)'},\n"
       " {'gmatch', 'a^a', '^a'}, {'gmatch', 'abc', '%a*'}, {'gmatch', 'abc', '()'},\n"
-      " {'rep', 'ab', 3}, {'rep', 'ab', 0}, {'rep', 'ab', -1}, {'rep', '', 5}, {'rep', 'x', 2.7}, {'rep', 'ab', 3, ','},\n"
+      " {'rep', 'ab', 3}, {'rep', 'ab', 0}, {'rep', 'ab', -1}, {'rep', '', 5}, {'rep', 'x', 2.7}, {'rep', 'ab', "
+      "3, ','},\n"
       "}\n"
       "local out = {}\n"
       "local function pack(...) return {n = select('#', ...), ...} end\n"

@@ -17,6 +17,7 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Service.h"
+#include "window/EditHookBinding.h"
 #include "window/WindowTest.h"
 
 namespace kvtest {
@@ -39,6 +40,8 @@ class ComponentFixture : public WindowFixture {
     System::Service<Effect::EffectService>::acquire();
     System::Service<Undo::UndoService>::acquire();
     System::Service<Edit::EditService>::acquire();
+    Window::installEditHooks();
+    setLayoutExtent(1000, 600);
   }
   void TearDown() override {
     System::Service<Edit::EditService>::release();

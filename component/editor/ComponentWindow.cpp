@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "window/WindowControl.h"
+#include "window/menu/BaseMenu.h"
 
 namespace Component {
 
@@ -19,5 +20,15 @@ void ComponentWindow::procPaint() {
 }
 
 void ComponentWindow::procMove() { controlArea.updateLayout(); }
+
+Edit::EditService::MenuInsert ComponentWindow::menuInserter(Window::BaseMenu& menu) {
+  return [&menu](const std::wstring& text, std::function<void()> command, bool enabled) {
+    if (text.empty()) {
+      menu.insertSeparator();
+      return;
+    }
+    menu.enableItem(menu.insertItem(text.c_str(), std::move(command)), enabled);
+  };
+}
 
 }  // namespace Component

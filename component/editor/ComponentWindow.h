@@ -2,8 +2,13 @@
 
 #include <string>
 
+#include "edit/EditService.h"
 #include "window/ControlArea.h"
 #include "window/WindowClientRenderTarget.h"
+
+namespace Window {
+class BaseMenu;
+}
 
 namespace Component {
 
@@ -15,6 +20,9 @@ class ComponentWindow : public Window::WindowClientRenderTarget {
 
   void procPaint() override;
   void procMove() override;
+
+  // Hands the items of the edit service's menu builders to a popup menu (an empty text is a separator).
+  static Edit::EditService::MenuInsert menuInserter(Window::BaseMenu& menu);
 
   Window::ControlArea controlArea;
 };

@@ -14,17 +14,6 @@ namespace {
 
 constexpr wchar_t kCaption[] = L"オブジェクトリスト";
 
-// A builder of the edit service hands its items to a popup menu.
-Edit::EditService::MenuInsert menuInserter(Window::BaseMenu& menu) {
-  return [&menu](const std::wstring& text, std::function<void()> command, bool enabled) {
-    if (text.empty()) {
-      menu.insertSeparator();
-      return;
-    }
-    menu.enableItem(menu.insertItem(text.c_str(), std::move(command)), enabled);
-  };
-}
-
 }  // namespace
 
 ObjectListComponent::ObjectListComponent()

@@ -27,6 +27,7 @@ class ExplorerBrowser::Impl {
     model = new QFileSystemModel(stack);
     model->setReadOnly(true);
     model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs);
+
     details = new QTreeView(stack);
     details->setRootIsDecorated(false);
     details->setItemsExpandable(false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,18 @@ TEST(ProgramWindowsTest, TheWindowsJoinTheStartUpInOrderAndLeaveInReverse) {
   std::vector<std::string> expected;
   for (const auto& stage : order) expected.push_back("acquire " + stage);
   for (auto it = order.rbegin(); it != order.rend(); ++it) expected.push_back("release " + *it);
-  EXPECT_EQ(events, expected);
-  EXPECT_EQ(captions, (std::vector<std::wstring>{L"シーンリスト", L"オブジェクトリスト", L"メディアエクスプローラー:1",
-                                                 L"ログ表示"}));
+  // The other windows' stages lie between ours.
+  std::vector<std::string> ours;
+  for (const std::string& event : events)
+    if (std::find(order.begin(), order.end(), event.substr(event.find(' ') + 1)) != order.end()) ours.push_back(event);
+  EXPECT_EQ(ours, expected);
+  std::vector<std::wstring> listed;
+  for (const std::wstring& caption : captions)
+    if (caption == L"シーンリスト" || caption == L"オブジェクトリスト" || caption.rfind(L"メディア", 0) == 0 ||
+        caption == L"ログ表示")
+      listed.push_back(caption);
+  EXPECT_EQ(listed, (std::vector<std::wstring>{L"シーンリスト", L"オブジェクトリスト", L"メディアエクスプローラー:1",
+                                                L"ログ表示"}));
   EXPECT_TRUE(logHidden);
   EXPECT_TRUE(prompt.shown.empty());
   EXPECT_NE(kvtest::readFile(kvtest::dataRoot() + "/explorer.ini").find("name=data"), std::string::npos);

@@ -9,10 +9,12 @@
 #include "component/editor/LogComponent.h"
 #include "component/editor/ObjectListComponent.h"
 #include "component/editor/SceneListComponent.h"
+#include "edit/EditHooks.h"
 #include "effects/EffectCatalogue.h"
 #include "platform/qt/QtApplication.h"
 #include "support/TestEnv.h"
 #include "system/MessageLoop.h"
+#include "system/SettingService.h"
 #include "window/Application.h"
 #include "window/FooterBar.h"
 #include "window/WindowService.h"
@@ -45,6 +47,10 @@ TEST(ProgramWindowsTest, TheWindowsJoinTheStartUpInOrderAndLeaveInReverse) {
   EXPECT_EQ(Window::Application::run(argc, argv), 0);
   Window::Application::setObserver({});
   Window::Application::setComponentStages({});
+  // The program's hooks into the edit model and the desktop's input metrics stay installed after it returns:
+  // later cases start without them.
+  Edit::EditHooks::get() = {};
+  Setting::SettingService::setMetricsProvider(nullptr);
 
   const std::vector<std::string> order = {"Component::StatusComponent", "Component::SceneListComponent",
                                           "Component::ObjectListComponent", "Component::ExplorerComponentList",

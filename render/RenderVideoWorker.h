@@ -76,6 +76,9 @@ class RenderVideoWorker : public RenderWorkerBase {
   // The same with a failure callback: a request that fails reaches it instead of the frame callback, and its
   // error is not shown in the exception box (it is still logged).
   void requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback, FailureCallback failure);
+  // Withdraws the queued previews and stops a running preview walk at its next object (an edit that makes the
+  // frame stale need not wait for it to finish); returns the new preview number.
+  uint32_t withdrawPreviews();
   // Nested walk of a scene's frame on the calling walk thread (inside its read section); the callback gets the
   // picture read back, on the object thread.
   void renderSceneImage(const std::shared_ptr<Edit::Scene>& scene, int32_t frame, ImageCallback callback);

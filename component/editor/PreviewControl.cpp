@@ -154,19 +154,23 @@ void PreviewControl::setBitmap(Media::FrameImage& frame) {
   const Media::ImageBuffer& image = frame.image();
   const int32_t width = static_cast<int32_t>(image.width), height = image.height;
   if (width <= 0 || height <= 0 || (image.format != kFormatRgba && image.format != kFormatBgra)) return;
-  const size_t pixels = size_t(width) * size_t(height);
-  if (converted_.size() != pixels) converted_.assign(pixels, 0);
+  // The bitmap of the last frame is refilled while the size stays: a frame's road makes no allocation.
+  if (!bitmap || bitmap->width() != width || bitmap->height() != height) {
+    std::shared_ptr<Platform::DrawBitmap> made;
+    if (Platform::DrawBitmap::create(width, height, &made) < 0) return;
+    bitmap = std::move(made);
+  }
+  uint8_t* out = bitmap->pixels();
+  const size_t pitch = static_cast<size_t>(bitmap->pitch());
   for (int32_t y = 0; y < height; ++y) {
-    uint32_t* out = converted_.data() + size_t(y) * size_t(width);
+    uint32_t* row = reinterpret_cast<uint32_t*>(out + size_t(y) * pitch);
     if (image.format == kFormatRgba) {
-      rgbaToOpaqueBgra(image.row(static_cast<uint32_t>(y)), out, static_cast<uint32_t>(width));
+      rgbaToOpaqueBgra(image.row(static_cast<uint32_t>(y)), row, static_cast<uint32_t>(width));
     } else {
-      bgraToOpaqueBgra(image.row(static_cast<uint32_t>(y)), out, static_cast<uint32_t>(width));
+      bgraToOpaqueBgra(image.row(static_cast<uint32_t>(y)), row, static_cast<uint32_t>(width));
     }
   }
-  std::shared_ptr<Platform::DrawBitmap> made;
-  if (Platform::DrawBitmap::createFromPixels(width, height, converted_.data(), width * 4, &made) < 0) return;
-  bitmap = std::move(made);
+  ++bitmapGeneration;
 }
 
 void PreviewControl::takeFrame(Media::FrameImage& frame, PendingAnchors& pending) {

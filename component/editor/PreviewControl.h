@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "component/editor/PreviewView.h"
 #include "effect/anchor/AnchorList.h"
@@ -69,6 +68,8 @@ class PreviewControl : public Window::WindowControlRenderTarget {
 
   int* zoom;
   std::shared_ptr<Platform::DrawBitmap> bitmap;
+  // Counts the pictures the bitmap has held.
+  uint64_t bitmapGeneration = 0;
   bool scrollShown = true;
   int scrollBarSize;
   Window::ControlArea children;
@@ -84,7 +85,6 @@ class PreviewControl : public Window::WindowControlRenderTarget {
   // Sets both bars' visible ranges to the pane's size, each centred at a ratio of its range.
   void fitBars(float ratioX, float ratioY);
   void lay(Window::WindowControl& control, int x, int y, int w, int h);
-  std::vector<uint32_t> converted_;
 };
 
 }  // namespace Component

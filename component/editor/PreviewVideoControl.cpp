@@ -1,6 +1,7 @@
 #include "component/editor/PreviewVideoControl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "component/editor/PreviewAnchorLayout.h"
 #include "component/editor/PreviewAnchorPainter.h"
@@ -278,6 +279,23 @@ void PreviewVideoControl::procMouseHover() {
   Window::ToolTips::showAtCursor(text.c_str());
 }
 
+void PreviewVideoControl::drawSmoothed(Platform::DrawBitmap& picture, const DisplayRect& rect) {
+  const int width = static_cast<int>(std::lround(rect.right - rect.left));
+  const int height = static_cast<int>(std::lround(rect.bottom - rect.top));
+  if (width <= 0 || height <= 0) return;
+  // Resampled once per picture and size, then copied pixel for pixel: a repaint (hover, selection) costs a copy.
+  if (!smoothed_ || smoothedGeneration_ != owner.bitmapGeneration || smoothed_->width() != width ||
+      smoothed_->height() != height) {
+    if (picture.createScaled(width, height, &smoothed_) < 0) smoothed_.reset();
+    smoothedGeneration_ = owner.bitmapGeneration;
+  }
+  if (!smoothed_) return;
+  const float left = std::round(rect.left) + static_cast<float>(origin.x);
+  const float top = std::round(rect.top) + static_cast<float>(origin.y);
+  target->drawBitmap(*smoothed_, {left, top, left + static_cast<float>(width), top + static_cast<float>(height)}, 1.0f,
+                     Platform::InterpolationMode::NearestNeighbor);
+}
+
 void PreviewVideoControl::procPaint() {
   if (!visible) return;
   // Before the paint's own level: the rectangle decides whether the bars show, which may resize this pane.
@@ -288,10 +306,13 @@ void PreviewVideoControl::procPaint() {
   Platform::DrawBitmap* picture = owner.bitmap.get();
   if (!picture || picture->width() <= 0 || picture->height() <= 0) return;
   const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
-  // Reduced pictures are smoothed; enlarged ones keep their pixels sharp.
-  const auto mode = PreviewView::shownZoom(*owner.zoom) < 100 ? Platform::InterpolationMode::Linear
-                                                              : Platform::InterpolationMode::NearestNeighbor;
-  target->drawBitmap(*picture, {ox + rect.left, oy + rect.top, ox + rect.right, oy + rect.bottom}, 1.0f, mode);
+  if (PreviewView::shownZoom(*owner.zoom) < 100) {
+    drawSmoothed(*picture, rect);
+  } else {
+    // Enlarged pictures keep their pixels sharp.
+    target->drawBitmap(*picture, {ox + rect.left, oy + rect.top, ox + rect.right, oy + rect.bottom}, 1.0f,
+                       Platform::InterpolationMode::NearestNeighbor);
+  }
   if (!(rect == displayRect)) {
     displayRect = rect;
     updateAnchorLayout();

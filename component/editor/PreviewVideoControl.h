@@ -14,6 +14,10 @@
 #include "system/EventService.h"
 #include "window/WindowControlRenderTarget.h"
 
+namespace Platform {
+class DrawBitmap;
+}  // namespace Platform
+
 namespace Component {
 
 class PreviewControl;
@@ -83,12 +87,17 @@ class PreviewVideoControl : public Anchor::AnchorControl,
   // The empty-click rule of a press's end, then the hover at the pointer brought up to date.
   void finishPress();
   bool focusOnPress(bool doubleClick) const;
+  // A reduced (or fitted) picture, smoothed, at whole pixels.
+  void drawSmoothed(Platform::DrawBitmap& picture, const DisplayRect& rect);
 
   // The arrow keys' offset during a drag, added to the pointer's.
   int32_t keyX_ = 0;
   int32_t keyY_ = 0;
   // The effects whose values the drag's step records.
   std::vector<std::shared_ptr<Effect::EffectBase>> recorded_;
+  // The smoothed picture and the bitmap generation it was made from.
+  std::shared_ptr<Platform::DrawBitmap> smoothed_;
+  uint64_t smoothedGeneration_ = 0;
 };
 
 }  // namespace Component

@@ -310,17 +310,17 @@ TEST_F(PreviewWindow, DroppedFilesGoBelowTheOccupiedLayersAndBadOnesAreRefused) 
 TEST_F(PreviewWindow, AHiddenOrTinyPreviewTakesNoHarm) {
   square(0, 0, 0, 255, 0, 0);
   showFrame(0);
-  const std::shared_ptr<Platform::DrawBitmap> shown = preview->preview->bitmap;
+  const uint64_t shown = preview->preview->bitmapGeneration;
   preview->setVisible(false);
   windows().relayout();
   showFrame(3);
-  EXPECT_EQ(preview->preview->bitmap, shown);  // nothing asked, nothing taken
+  EXPECT_EQ(preview->preview->bitmapGeneration, shown);  // nothing asked, nothing taken
   preview->setVisible(true);
   preview->right = 0.001f;
   preview->bottom = 0.001f;
   windows().relayout();
   showFrame(4);
-  EXPECT_NE(preview->preview->bitmap, shown);
+  EXPECT_NE(preview->preview->bitmapGeneration, shown);
   for (const int zoom : {0, 100, 4000}) preview->setDisplayZoom(zoom);
   EXPECT_TRUE(prompt.shown.empty());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "effect/MovementBase.h"
 #include "effect/MovementDefine.h"
 #include "effects/output/VideoOutput.h"
+#include "render/VideoRenderContext.h"
 #include "system/Service.h"
 #include "window/WindowTest.h"
 
@@ -55,6 +57,12 @@ class Picture : public Effect::EffectBase {
     ++itemEvents;
     return false;
   }
+  // A rendered frame draws nothing; it keeps the X it was rendered with.
+  ImageHolder& inputVideo(ImageHolder& result, Render::VideoRenderContext& context) override {
+    renderedX = x.getValue(context);
+    return result;
+  }
+  static inline std::atomic<double> renderedX{0.0};
 
   Effect::EffectItemNumber x{items, L"X", 0, -1000, 1000, 0.1};
   Effect::EffectItemNumber y{items, L"Y", 0, -1000, 1000, 1};

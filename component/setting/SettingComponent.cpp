@@ -82,6 +82,11 @@ SettingComponent::~SettingComponent() {
 
 int32_t SettingComponent::rowPitch() { return Window::StyleMetrics::settingItemRowHeight; }
 
+Media::RenderTarget::DrawScope SettingComponent::windowDrawScope() {
+  return DrawScope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
+                   pixelRect.top + pixelRect.height, true);
+}
+
 // Target and section state ------------------------------------------------------------------------------------
 
 bool SettingComponent::setTargetObject(const std::shared_ptr<Edit::Object>& object) {
@@ -205,8 +210,7 @@ void SettingComponent::procMouseDrag(int, int dy) {
 void SettingComponent::onFocusChanged(const std::shared_ptr<Edit::Object>& object) {
   if (!setTargetObject(object)) return;
   procMove();
-  DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                  pixelRect.top + pixelRect.height, true);
+  DrawScope scope = windowDrawScope();
   header->updateGauge();
   procPaint();
 }
@@ -225,8 +229,7 @@ void SettingComponent::onObjectChanged(const std::shared_ptr<Edit::Object>& obje
     layoutEffectSettings();
     procMove();
   }
-  DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                  pixelRect.top + pixelRect.height, true);
+  DrawScope scope = windowDrawScope();
   if (sectionCount == 0) {
     updateSectionState(frame);
     refreshItemSection();
@@ -237,8 +240,7 @@ void SettingComponent::onObjectChanged(const std::shared_ptr<Edit::Object>& obje
 
 void SettingComponent::onFrameChanged(int32_t frame) {
   if (!target) return;
-  DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                  pixelRect.top + pixelRect.height, true);
+  DrawScope scope = windowDrawScope();
   updateSectionState(frame);
   refreshItemSection();
   header->gauge->cursorFrame = frame;
@@ -253,8 +255,7 @@ void SettingComponent::onSceneChanged(int32_t) {
 }
 
 void SettingComponent::refreshItemSection() {
-  DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                  pixelRect.top + pixelRect.height, true);
+  DrawScope scope = windowDrawScope();
   for (const auto& block : blocks) {
     for (const auto& control : block->itemControls) control->changePoint();
   }
@@ -264,8 +265,7 @@ void SettingComponent::refresh(int32_t frame) {
   if (!target) return;
   const int32_t previous = nearestPoint;
   {
-    DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                    pixelRect.top + pixelRect.height, true);
+    DrawScope scope = windowDrawScope();
     updateSectionState(frame);
     refreshItemSection();
     const std::shared_ptr<Edit::Scene>& scene = editService().getCurrentScene();
@@ -290,8 +290,7 @@ void SettingComponent::refreshFromSection(const Edit::UpdateSection& section) {
 
 void SettingComponent::procPaint() {
   if (isHidden()) return;
-  DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                  pixelRect.top + pixelRect.height, true);
+  DrawScope scope = windowDrawScope();
   const int32_t emptyTop = headerHeight + totalHeight - blockArea->scrollY;
   const int32_t right = pixelRect.width - Window::StyleMetrics::scrollBarSize;
   if (emptyTop < pixelRect.height && right > 0) {

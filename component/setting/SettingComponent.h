@@ -114,6 +114,8 @@ class SettingComponent : public Edit::EditInstance,
  private:
   // The row pitch R of the scroll step and margin.
   static int32_t rowPitch();
+  // One draw level over the whole window, so that a group of repaints reaches the screen at once.
+  DrawScope windowDrawScope();
   // A changed option: rebuild and repaint.
   void applyOption();
   // Deletes the blocks; the undo of a reorder drag of a deleted block is committed first.

@@ -15,6 +15,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
+#include "effects/anchor/AnchorEffectBase.h"
 #include "window/StyleBrushSet.h"
 #include "window/StyleMetrics.h"
 #include "window/WindowMouseService.h"
@@ -71,10 +72,22 @@ SettingComponent::SettingComponent()
     if (const auto self = alive.lock()) (*self)->refreshFromSection(section);
   };
   EffectItemControlTable::install();
+
+  // The anchors of the shown object mark the point this window edits, and a point picked in the preview is shown
+  // here (the frame stays where it is).
+  Effect::AnchorEffectBase::Hooks& anchors = Effect::AnchorEffectBase::hooks();
+  anchors.settingPoint = [this](const Edit::Object& object) {
+    return publishedTarget_.load() == &object ? publishedPoint_.load() : -1;
+  };
+  anchors.showSettingFrame = [alive](const std::shared_ptr<Edit::Object>& object, int32_t frame) {
+    if (const auto self = alive.lock(); self && (*self)->target == object) (*self)->refresh(frame);
+  };
 }
 
 SettingComponent::~SettingComponent() {
   alive_.reset();
+  Effect::AnchorEffectBase::hooks().settingPoint = nullptr;
+  Effect::AnchorEffectBase::hooks().showSettingFrame = nullptr;
   EffectItemControlTable::uninstall();
   Edit::EditHooks::get().refreshSettingWindows = previousRefresh_;
   clearBlocks();
@@ -92,6 +105,7 @@ Media::RenderTarget::DrawScope SettingComponent::windowDrawScope() {
 bool SettingComponent::setTargetObject(const std::shared_ptr<Edit::Object>& object) {
   if (object == target) return false;
   target.reset();
+  publishShownPoint();
   totalHeight = 0;
   clearBlocks();
   setScrollPosition(0);
@@ -111,6 +125,12 @@ void SettingComponent::updateSectionState(int32_t frame) {
   sectionCount = state.sectionCount;
   shownPoint = state.shownPoint;
   nearestPoint = state.nearestPoint;
+  publishShownPoint();
+}
+
+void SettingComponent::publishShownPoint() {
+  publishedPoint_ = shownPoint;
+  publishedTarget_ = target.get();
 }
 
 // Blocks --------------------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,9 +119,14 @@ class SettingComponent : public Edit::EditInstance,
   DrawScope windowDrawScope();
   // A changed option: rebuild and repaint.
   void applyOption();
+  // Publishes the target and its shown point for the render threads (the anchors of the shown object).
+  void publishShownPoint();
   // Deletes the blocks; the undo of a reorder drag of a deleted block is committed first.
   void clearBlocks();
   std::function<void(Edit::UpdateSection&)> previousRefresh_;
+  // Read by the render threads, which compare the object by identity only.
+  std::atomic<const Edit::Object*> publishedTarget_{nullptr};
+  std::atomic<int32_t> publishedPoint_{0};
   std::shared_ptr<SettingComponent*> alive_;
 };
 

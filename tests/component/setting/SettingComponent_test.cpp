@@ -10,6 +10,7 @@
 #include "component/setting/SettingHeaderGaugeControl.h"
 #include "component/setting/item/EffectItemNumberControl.h"
 #include "edit/EditCommand.h"
+#include "effects/anchor/AnchorEffectBase.h"
 #include "window/StyleMetrics.h"
 #include "component/setting/item/EffectItemControlTable.h"
 #include "component/setting/item/EffectItemPlaceholderControl.h"
@@ -161,11 +162,17 @@ TEST_F(SettingComponentTest, RefreshingAtAFrameShowsItsPointAndAnnouncesANewNear
   edit().setFocusObject(object);
   std::vector<int> sections;
   edit().getEventService().settingSectionListeners.push_back([&](int point) { sections.push_back(point); });
-  window().refresh(60);
+  // A point picked in the preview is shown through the anchors' hook; other objects' points are not.
+  const auto& anchors = Effect::AnchorEffectBase::hooks();
+  anchors.showSettingFrame(object, 60);
+  anchors.showSettingFrame(add(kPicture, 1, 0, 99), 99);
   window().refresh(62);
   window().refresh(90);
   EXPECT_EQ(sections, (std::vector<int>{1, 2}));
   EXPECT_EQ(window().shownPoint, 1);  // both ends of the second section are shown
   EXPECT_EQ(scene().cursorFrame, 10);  // the cursor does not move
   EXPECT_EQ(window().header->gauge->cursorFrame, 10);
+  // The anchors of the shown object mark the point the window edits.
+  EXPECT_EQ(anchors.settingPoint(*object), 1);
+  EXPECT_EQ(anchors.settingPoint(*scene().getSceneLayer(1).objects.front()), -1);
 }

@@ -10,6 +10,7 @@
 #include "component/setting/item/EffectItemNumberControl.h"
 #include "effect/EffectDefine.h"
 #include "system/File.h"
+#include "system/FileName.h"
 #include "system/Text.h"
 
 namespace {
@@ -186,4 +187,13 @@ TEST_F(EffectSettingTest, HeaderButtonsFollowTheEffect) {
   undo().undo();
   EXPECT_FALSE(object->effects[2]->disable);
   EXPECT_TRUE(block(1).header->enableCheck->checked);
+}
+
+TEST_F(EffectSettingTest, AFileDroppedOnABlockWhoseFileItemHasNoControlYetIsRefused) {
+  showFiltered();
+  const std::wstring path = System::FileName::getExpandedPath(L"%AppData%/dropped.png");
+  System::File::replaceContents(path, "x", 1);
+  const auto [x, y] = centre(block(0));
+  EXPECT_FALSE(input->dragFiles({path}, x, y));
+  EXPECT_FALSE(input->dropFiles({path}, x, y));
 }

@@ -52,7 +52,7 @@ TEST_F(SettingComponentTest, FocusingAnObjectBuildsOneBlockPerEffectWithOneContr
   // control is not built yet say so.
   const std::vector<std::string> expected = {
       "テスト画像 [標準描画]: X Y Z 中心X 中心Y 中心Z X軸回転 Y軸回転 Z軸回転 拡大率 縦横比 透明度 "
-      "合成モード(placeholder) X Y 反転 左 右 押す 回数 色(placeholder)",
+      "合成モード(placeholder) X Y 反転 左 右 押す 回数 色(placeholder) ファイル(placeholder)",
       "テストずらし: 強さ 有効",
       "テスト色調: 強さ 有効",
   };

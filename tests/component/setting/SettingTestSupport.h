@@ -63,6 +63,7 @@ class Picture : public Effect::EffectBase {
     return result;
   }
   static inline std::atomic<double> renderedX{0.0};
+  bool isSupportedFile(Effect::EffectItem& item, const std::wstring& path) override { return &item == &file; }
 
   Effect::EffectItemNumber x{items, L"X", 0, -1000, 1000, 0.1};
   Effect::EffectItemNumber y{items, L"Y", 0, -1000, 1000, 1};
@@ -74,6 +75,7 @@ class Picture : public Effect::EffectBase {
   Effect::EffectItemInteger hidden{items, L"内部", 0, Effect::EffectItem::kHiddenInteger};
   Effect::EffectItemCheck hiddenCheck{items, L"隠し"};
   Effect::EffectItemColor color{items, L"色"};
+  Effect::EffectItemFile file{items, L"ファイル", L"*.*\0*.*\0\0"};
   int presses = 0;
   int itemEvents = 0;
 };

@@ -765,6 +765,11 @@ void EditCommand::setLayerRangeToSelection() {
   }
 }
 
+void EditCommand::setTempoGrid(int& shown) {
+  shown = shown ? 0 : 1;
+  System::Log::info("Edit::EditCommand::setTempoGrid", "set tempo grid enable=%d", shown);
+}
+
 void EditCommand::setCameraGrid(bool enable) {
   setViewSetting("Edit::EditCommand::setCameraGrid", "CameraGrid", "set camera grid enable=%d", enable);
 }

@@ -86,6 +86,8 @@ class EditCommand {
                                   const std::vector<double>& parameters);
   static void inputMovementSettings(const std::shared_ptr<Object>& object, Effect::EffectItemNumber& item);
   static void setLayerRangeToSelection();
+  // Toggles the timeline's tempo grid setting (the window's own value, held by it) and logs the new state.
+  static void setTempoGrid(int& shown);
   static void setCameraGrid(bool enable);
   static void setCameraFreeView(bool enable);
   static void setVisibleClippingObjectView(bool enable);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "component/setting/EffectSettingHeader.h"
+#include "component/editor/menu/ListPopupMenu.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/item/EffectItemBaseControl.h"
 #include "component/setting/item/EffectItemPlaceholderControl.h"
@@ -125,8 +126,21 @@ void EffectSetting::showMenu() {
   const bool firstBlock = window.indexOf(this) == 0;
   const std::shared_ptr<EffectBase> own = effect;
   const std::shared_ptr<EffectBase> output = outputEffect;
+  const EffectBase& first = *target->effects.front();
+  {
+    // The filters and effect aliases that suit the object, inserted after this block's effect.
+    Window::BaseMenu add(menu, L"フィルタ効果を追加");
+    Menu::insertEffectMenu(add, target, Menu::kFilterSelector, first.type, own);
+  }
   menu.enableItem(menu.insertItem(L"フィルタ効果を削除", [target, own] { Edit::EditCommand::removeEffect(target, own); }),
                   !firstBlock);
+  if (outputEffect) {
+    menu.insertSeparator();
+    Window::BaseMenu input(menu, L"オブジェクトの入力切替");
+    Menu::insertEffectMenu(input, target, EffectBase::kSource, first.media, nullptr);
+    Window::BaseMenu outputs(menu, L"オブジェクトの出力切替");
+    Menu::insertEffectMenu(outputs, target, EffectBase::kOutput, first.media, nullptr);
+  }
   menu.insertSeparator();
   menu.insertItem(L"設定を初期化", [this] { setDefaultSetting(); });
   {
@@ -152,8 +166,13 @@ void EffectSetting::showMenu() {
 }
 
 void EffectSetting::showSwitchMenu() {
-  if (!window.target) return;
-  Window::ToolTips::showAtCursor(L"switching effects: not available yet");
+  const std::shared_ptr<Edit::Object> target = window.target;
+  if (!target) return;
+  Window::PopupMenu menu;
+  if (isFilter(*effect)) Menu::insertFilterEffectMenu(menu, target, effect);
+  else if (outputEffect) Menu::insertInputEffectMenu(menu, target, effect);
+  else Menu::insertControlEffectMenu(menu, target, effect);
+  menu.show();
 }
 
 void EffectSetting::setDefaultSetting() {

@@ -56,11 +56,15 @@ EffectSetting::EffectSetting(Window::ControlArea& area, SettingComponent& window
 }
 
 EffectSetting::~EffectSetting() {
-  // A block that goes while it is dragged leaves no open undo step and no highlight behind.
-  try {
-    endPress();
-  } catch (const std::exception& e) {
-    System::Log::error("Component::EffectSetting::~EffectSetting", "%s", e.what());
+  // A block that goes while it is dragged leaves no open undo step and no highlight behind; it announces and
+  // paints nothing, as the window that deletes it is changing.
+  if (highlightedEffect == effect.get()) highlightedEffect = nullptr;
+  if (undoStarted) {
+    try {
+      undoService().commit();
+    } catch (const std::exception& e) {
+      System::Log::error("Component::EffectSetting::~EffectSetting", "%s", e.what());
+    }
   }
   itemControls.clear();
 }

@@ -136,8 +136,10 @@ void SettingComponent::publishShownPoint() {
 // Blocks --------------------------------------------------------------------------------------------------------
 
 void SettingComponent::clearBlocks() {
-  // The blocks go last to first, so that a block's controls never outlive the blocks laid out before them.
-  while (!blocks.empty()) blocks.pop_back();
+  // Taken out of the list first: whatever a block's going sets off finds the window already without blocks.
+  std::vector<std::unique_ptr<EffectSetting>> doomed;
+  doomed.swap(blocks);
+  doomed.clear();
 }
 
 int32_t SettingComponent::indexOf(const EffectSetting* block) const {

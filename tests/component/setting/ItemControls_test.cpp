@@ -327,3 +327,23 @@ TEST_F(ItemControlsTest, TheLabelIconOpensTheTimeControlOrTheMovementsSetting) {
   clickAt(*labelOf());
   EXPECT_EQ(asked, 2);
 }
+
+TEST_F(ItemControlsTest, ADragWhoseControlGoesMidwayStillClosesItsStep) {
+  const auto object = showPicture(10);
+  Picture& effect = picture(object);
+  auto* x = control<Component::EffectItemNumberControl>(effect.x);
+  const int32_t steps = undoSteps();
+  const auto [cx, cy] = centre(*x->firstSlider->valueButton);
+  input->move(cx, cy);
+  input->press(cx, cy);
+  for (int d = 10; d <= 40; d += 10) input->move(cx + d, cy);
+  ASSERT_TRUE(undo().recording);
+  edit().setFocusObject(nullptr);  // the blocks go while the slider is held
+  EXPECT_FALSE(undo().recording);
+  EXPECT_EQ(undoSteps(), steps + 1);
+  input->move(cx + 60, cy);
+  input->release(cx + 60, cy);
+  EXPECT_EQ(undoSteps(), steps + 1);
+  undo().undo();
+  EXPECT_EQ(effect.x.values[0], 0);
+}

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "component/setting/EffectSetting.h"
@@ -30,7 +28,7 @@
 #include "effects/output/VideoOutput.h"
 #include "render/VideoRenderContext.h"
 #include "system/Service.h"
-#include "window/WindowTest.h"
+#include "window/control/ControlTest.h"
 
 namespace kvtest {
 
@@ -107,17 +105,12 @@ inline void registerSettingEffects(Effect::EffectService& registry) {
   registry.registerEffect<RangeControl>();
 }
 
-// The window services, the registry of the test effects, the edit service and the object setting window laid
-// over the whole layout extent.
-class SettingFixture : public WindowFixture {
+// The window services (active, control timers driven by hand), the registry of the test effects, the edit
+// service and the object setting window laid over the whole layout extent.
+class SettingFixture : public ControlFixture {
  protected:
   void SetUp() override {
-    WindowFixture::SetUp();
-    // A press reaches the controls only while the window is the active one.
-    for (int i = 0; i < 200 && !windows().window()->isActive(); ++i) {
-      Platform::WindowInput::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ControlFixture::SetUp();
     Edit::EditHooks::get() = {};
     Effect::EffectService::setCatalogue({&registerSettingEffects, {}, {}});
     System::Service<Effect::EffectService>::acquire();
@@ -136,7 +129,7 @@ class SettingFixture : public WindowFixture {
     System::Service<Edit::EditService>::release();
     System::Service<Effect::EffectService>::release();
     Edit::EditHooks::get() = {};
-    WindowFixture::TearDown();
+    ControlFixture::TearDown();
   }
 
   static Component::SettingComponent& window() { return *Component::SettingComponent::instance(); }

@@ -1,5 +1,7 @@
 #include "component/ComponentStages.h"
 
+#include "component/editor/EditComponent.h"
+#include "component/setting/SettingComponent.h"
 #include "system/Service.h"
 
 namespace Component {
@@ -15,6 +17,8 @@ Window::Application::Stage window(const char* name) {
 std::vector<Window::Application::Stage> componentStages() {
   std::vector<Window::Application::Stage> stages;
   // Each window joins here, in the order the editor builds them.
+  stages.push_back(window<EditComponent>("Component::EditComponent"));
+  stages.push_back(window<SettingComponent>("Component::SettingComponent"));
   return stages;
 }
 

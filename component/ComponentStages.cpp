@@ -2,6 +2,7 @@
 
 #include "component/editor/EditComponent.h"
 #include "component/setting/SettingComponent.h"
+#include "component/setting/time/EffectTimeSettingComponent.h"
 #include "system/Service.h"
 
 namespace Component {
@@ -19,6 +20,7 @@ std::vector<Window::Application::Stage> componentStages() {
   // Each window joins here, in the order the editor builds them.
   stages.push_back(window<EditComponent>("Component::EditComponent"));
   stages.push_back(window<SettingComponent>("Component::SettingComponent"));
+  stages.push_back(window<EffectTimeSettingComponent>("Component::EffectTimeSettingComponent"));
   return stages;
 }
 

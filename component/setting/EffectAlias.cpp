@@ -38,19 +38,11 @@ bool createAlias(const std::wstring& subject, const wchar_t* kind, uint8_t code,
   std::wstring name;
   std::wstring label;
   std::wstring path;
-  for (;;) {
-    Dialog::AliasDialog dialog(title.c_str(), registry ? registry->getEffectLabelList() : std::vector<std::wstring>{});
-    if (!dialog.show(name, label)) return false;
-    // The dialog's own rule already refused these; a name becomes a file name, so it is checked here too.
-    if (name.empty() || !Dialog::DialogItem::isNameText(name) || !Dialog::DialogItem::isNameText(label)) {
-      Dialog::showErrorText(L"使用できない文字が含まれています");
-      continue;
-    }
-    path = System::FileName::getExpandedPath(L"%Alias%/" + name + L"." + kind);
-    if (System::File::exists(path) && !Dialog::showConfirm(L"同名のエイリアスが存在しています\n上書きしますか？"))
-      continue;
-    break;
-  }
+  Dialog::AliasDialog dialog(title.c_str(), registry ? registry->getEffectLabelList() : std::vector<std::wstring>{});
+  const auto pathOf = [kind](const std::wstring& entered) {
+    return System::FileName::getExpandedPath(L"%Alias%/" + entered + L"." + kind);
+  };
+  if (!dialog.askFile(name, label, pathOf, L"同名のエイリアスが存在しています\n上書きしますか？", path)) return false;
   try {
     System::File::createDirectory(System::FileName::getExpandedPath(L"%Alias%"));
     save(path);

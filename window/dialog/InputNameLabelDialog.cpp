@@ -1,5 +1,7 @@
 #include "window/dialog/InputNameLabelDialog.h"
 
+#include "system/File.h"
+#include "window/MessageBoxes.h"
 #include "window/dialog/DialogItemNameComboBox.h"
 #include "window/dialog/DialogItemNameText.h"
 
@@ -18,6 +20,21 @@ bool InputNameLabelDialog::show(std::wstring& name, std::wstring& label) {
   name = nameItem->text;
   label = labelItem->text;
   return true;
+}
+
+bool InputNameLabelDialog::askFile(std::wstring& name, std::wstring& label,
+                                   const std::function<std::wstring(const std::wstring&)>& pathOf,
+                                   const wchar_t* overwriteQuestion, std::wstring& path) {
+  for (;;) {
+    if (!show(name, label)) return false;
+    // The items refused these already; the name becomes a file name, so it is checked here too.
+    if (name.empty() || !DialogItem::isNameText(name) || !DialogItem::isNameText(label)) {
+      showErrorText(L"使用できない文字が含まれています");
+      continue;
+    }
+    path = pathOf(name);
+    if (!System::File::exists(path) || showConfirm(overwriteQuestion)) return true;
+  }
 }
 
 }  // namespace Dialog

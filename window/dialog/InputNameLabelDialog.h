@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ class InputNameLabelDialog : public DialogTemplate {
   // Shows the dialog with the texts; on OK both take the entered texts and the answer is true. Cancelled: false,
   // the texts as they were.
   bool show(std::wstring& name, std::wstring& label);
+  // Asks for the name of a file to write: shows the dialog until it is cancelled (false) or confirmed with a
+  // name whose file, at pathOf(name), does not exist or may be replaced. For an existing file the question is
+  // asked, and a "no" shows the dialog again with the texts entered. True with name, label and path set.
+  bool askFile(std::wstring& name, std::wstring& label, const std::function<std::wstring(const std::wstring&)>& pathOf,
+               const wchar_t* overwriteQuestion, std::wstring& path);
 
  private:
   const wchar_t* nameCaption_;

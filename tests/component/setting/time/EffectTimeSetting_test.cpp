@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "component/setting/SettingWindowHooks.h"
@@ -39,10 +37,7 @@ class TimeSettingTest : public kvtest::WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
-    for (int i = 0; i < 200 && !windows().window()->isActive(); ++i) {
-      Platform::WindowInput::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    waitUntilActive();
     Edit::EditHooks::get() = {};
     Effect::EffectService::setCatalogue({&kvtest::registerSettingEffects, {}, {}});
     System::Service<Effect::EffectService>::acquire();

@@ -87,7 +87,11 @@ class EffectAliasTest : private Widgets, public kvtest::CommandTest {
   EffectAliasTest() {
     for (const auto& file : System::FileName::findFiles(L"%Alias%/*.*")) System::File::removeFile(file.path);
   }
-  ~EffectAliasTest() override { kvtest::Fragile::failing = false; }
+  ~EffectAliasTest() override {
+    kvtest::Fragile::failing = false;
+    // Without a main window nothing else takes the refusals' tooltip down before the toolkit goes.
+    Window::ToolTips::destroy();
+  }
 
   static std::string aliasFile(const std::string& name) {
     return kvtest::readFile(System::wideToUtf8(System::FileName::getExpandedPath(L"%Alias%/")) + name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "component/setting/EffectAlias.h"
 #include "component/setting/EffectSettingHeader.h"
 #include "component/editor/menu/ListPopupMenu.h"
 #include "component/setting/SettingComponent.h"
@@ -160,6 +161,12 @@ void EffectSetting::showMenu() {
       }
     });
   }
+  menu.insertSeparator();
+  // The first block saves the whole object (without its frames), the others their own effect.
+  menu.insertItem(L"エイリアスを作成", [target, own, firstBlock] {
+    if (firstBlock) EffectAlias::createObjectAlias(*target, false);
+    else EffectAlias::createEffectAlias(*own);
+  });
   menu.insertSeparator();
   menu.insertItem(L"全ての項目を折りたたみ/展開", [this] { toggleFoldAll(); });
   menu.insertSeparator();

@@ -10,9 +10,12 @@
 #include "component/setting/SettingHeader.h"
 #include "component/setting/item/EffectItemNumberControl.h"
 #include "effect/EffectDefine.h"
+#include "platform/qt/DialogInput.h"
+#include "platform/qt/DialogWindow.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Text.h"
+#include "window/dialog/DialogTemplate.h"
 
 namespace {
 
@@ -141,7 +144,8 @@ TEST_F(EffectSettingTest, TheBlockMenuResetsRemovesAndKeepsDefaults) {
   }
   EXPECT_EQ(top, (std::vector<std::string>{"フィルタ効果を追加 >", "フィルタ効果を削除 [grey]", "-",
                                            "オブジェクトの入力切替 >", "オブジェクトの出力切替 >", "-", "設定を初期化",
-                                           "設定を保存 >", "-", "全ての項目を折りたたみ/展開", "-", "オプション >",
+                                           "設定を保存 >", "-", "エイリアスを作成", "-", "全ての項目を折りたたみ/展開", "-",
+                                           "オプション >",
                                            "ウィンドウ配置 >"}));
   EXPECT_EQ(Component::EffectSetting::highlightedEffect, nullptr);  // the highlight went with the menu
 
@@ -223,4 +227,30 @@ TEST_F(EffectSettingTest, FiltersAreAddedAndSwitchedFromTheMenus) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "オブジェクトの出力切替 >"), lines.end());
   lines = chooseInMenu(block(1), L"");
   EXPECT_EQ(std::find(lines.begin(), lines.end(), "オブジェクトの入力切替 >"), lines.end());
+}
+
+TEST_F(EffectSettingTest, TheAliasEntrySavesTheObjectInTheFirstBlockAndTheEffectElsewhere) {
+  showFiltered();
+  const auto saveAs = [&](Component::EffectSetting& target, const std::wstring& name) {
+    Platform::DialogInput::whenShown([name](Platform::DialogWindow& dialog) {
+      for (const auto& control : dialog.controls()) {
+        if (control->kind() == Platform::DialogControl::Kind::Edit) control->setText(name);
+      }
+      for (const auto& control : dialog.controls()) {
+        if (control->kind() == Platform::DialogControl::Kind::Button &&
+            control->id() == Dialog::DialogTemplate::kOkId) {
+          Platform::DialogInput::click(*control);
+        }
+      }
+    });
+    chooseInMenu(target, L"エイリアスを作成");
+    // The dialog took the activation; presses reach the window again once it has it back.
+    windows().window()->activate();
+    waitUntilActive();
+  };
+  saveAs(block(0), L"whole");
+  saveAs(block(2), L"tone");
+  EXPECT_TRUE(System::File::exists(System::FileName::getExpandedPath(L"%Alias%/whole.object")));
+  EXPECT_TRUE(System::File::exists(System::FileName::getExpandedPath(L"%Alias%/tone.effect")));
+  EXPECT_FALSE(System::File::exists(System::FileName::getExpandedPath(L"%Alias%/tone.object")));
 }

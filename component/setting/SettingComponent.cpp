@@ -169,13 +169,17 @@ void SettingComponent::layoutEffectSettings() {
   for (const auto& block : blocks) {
     int32_t h = block->headerRowHeight();
     if (!block->effect->hide) {
-      for (const auto& control : block->itemControls) {
-        control->specX = 0;
-        control->specY = h;
-        control->specW = 0;
-        // A control that ends before the row's right edge shares its row with the next one; a hidden control is
-        // placed but takes no room.
-        if (control->visible && control->spanEnd >= 1.0f) h += control->specH;
+      const auto& controls = block->itemControls;
+      for (size_t i = 0; i < controls.size(); ++i) {
+        EffectItemBaseControl& control = *controls[i];
+        control.specX = 0;
+        control.specY = h;
+        control.specW = 0;
+        // A control that ends where the next one begins shares its row with it; a hidden control is placed but
+        // takes no room.
+        const bool sharesRow = i + 1 < controls.size() && control.spanEnd < 1.0f &&
+                               controls[i + 1]->spanStart >= control.spanEnd;
+        if (control.visible && !sharesRow) h += control.specH;
       }
     }
     block->specX = 0;

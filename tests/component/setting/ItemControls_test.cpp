@@ -222,11 +222,13 @@ TEST_F(ItemControlsTest, ACheckSetsTheSameStateOnEverySelectedObjectInOneStep) {
   ASSERT_NE(right, nullptr);
   EXPECT_EQ(left->fullRect.top, right->fullRect.top);
   EXPECT_EQ(right->fullRect.left, left->fullRect.left + left->fullRect.width);  // two halves of one row
+  auto* push = control<Component::EffectItemButtonControl>(picture(target).button);
+  EXPECT_EQ(push->fullRect.top, right->fullRect.top + right->fullRect.height);  // a whole row of its own
   clickAt(*right->button);
   EXPECT_TRUE(picture(target).right.value);
   EXPECT_FALSE(picture(other).right.value);
   const int32_t afterCheck = undoSteps();
-  clickAt(*control<Component::EffectItemButtonControl>(picture(target).button)->button);
+  clickAt(*push->button);
   EXPECT_EQ(picture(target).presses, 1);
   EXPECT_EQ(undoSteps(), afterCheck);
 }

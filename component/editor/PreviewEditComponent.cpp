@@ -343,24 +343,9 @@ bool PreviewEditComponent::dropFiles(const std::vector<std::wstring>& files) {
   }
   if (extension == L"kvp2") return editService().loadProject(files.front(), true, true);
   const Edit::Scene& scene = *editService().getCurrentScene();
-  const int32_t frame = scene.cursorFrame;
-  int32_t layer = findDropLayer(scene, frame);
-  const Effect::EffectService* effects = Effect::EffectService::instance();
-  for (const std::wstring& file : files) {
-    if (!Edit::LayerObjectManager::isValidLayer(layer)) return false;
-    if (System::FileName::getExtension(file) == L"object") {
-      Edit::EditCommand::loadObject(file, layer, frame);
-    } else {
-      const wchar_t* source = effects ? effects->getInputEffectName(file) : nullptr;
-      if (!source) {
-        Dialog::postError(L"このファイルには対応していません");
-        return false;
-      }
-      Edit::EditCommand::createObject(source, layer, frame, Edit::EditCommand::fileInitializer(file));
-    }
-    ++layer;
-  }
-  return true;
+  const int32_t made =
+      Edit::EditCommand::createObjectsFromFiles(files, findDropLayer(scene, scene.cursorFrame), scene.cursorFrame);
+  return made == static_cast<int32_t>(files.size());
 }
 
 }  // namespace Component

@@ -150,7 +150,7 @@ void PlayerNavigateControl::updatePosition() {
     bar.setRange(bar.rangeStart, bar.rangeEnd);
     bar.setRange(rangeStart, rangeEnd);
   }
-  {
+  if (visibleRect.width > 0 && visibleRect.height > 0) {
     DrawScope scope(*this, fullRect.left, fullRect.top, fullRect.left + fullRect.width, fullRect.top + fullRect.height,
                     true);
     bar.procPaint();

@@ -99,20 +99,22 @@ PreviewEditComponent::~PreviewEditComponent() {
 }
 
 void PreviewEditComponent::installAnchorHooks() {
-  Window::IconBitmapSet& icons = windowService.icons;
-  const auto icon = [&icons](Window::IconBitmapSet::Index index) {
+  // Made here, on this thread: the hooks are called while frames render, and only hand the pictures out.
+  using Icons = Window::IconBitmapSet;
+  Icons& icons = windowService.icons;
+  const auto icon = [&icons](Icons::Index index) {
     icons.get(index);
     return icons[index].resource;
   };
-  Effect::AnchorEffectBase::hooks().clippingIcon = [icon](bool visible) {
-    return icon(visible ? Window::IconBitmapSet::ScissorsFramed : Window::IconBitmapSet::ScissorsGrey);
+  Effect::AnchorEffectBase::hooks().clippingIcon = [shown = icon(Icons::ScissorsFramed),
+                                                    hidden = icon(Icons::ScissorsGrey)](bool visible) {
+    return visible ? shown : hidden;
   };
   Effect::CameraControl::Hooks& camera = Effect::CameraControl::hooks();
   // 0: the free view is on (grey), 1: the camera's values cannot be edited here (white), 2: the camera's view.
-  camera.buttonIcon = [icon](int which) {
-    return icon(which == 0   ? Window::IconBitmapSet::CameraGrey
-                : which == 1 ? Window::IconBitmapSet::CameraWhite
-                             : Window::IconBitmapSet::CameraGreen);
+  camera.buttonIcon = [grey = icon(Icons::CameraGrey), white = icon(Icons::CameraWhite),
+                       green = icon(Icons::CameraGreen)](int which) {
+    return which == 0 ? grey : which == 1 ? white : green;
   };
   camera.showNoEditCursor = [&mouse = mouseService] {
     mouse.setCursor(Window::WindowMouseService::Cursor::No);

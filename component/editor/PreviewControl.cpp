@@ -194,10 +194,18 @@ void PreviewControl::showPresentedFrame(Media::FrameImage& frame) {
   pane->procPaint();
 }
 
-void PreviewControl::insertZoomMenu(Window::BaseMenu& menu) {
+int32_t PreviewControl::shownPercent() const {
+  if (!PreviewView::isFit(*zoom)) return PreviewView::shownZoom(*zoom);
+  return PreviewView::fitPercent(layout->fullRect.width, layout->fullRect.height, pictureWidth(), pictureHeight());
+}
+
+std::vector<int32_t> PreviewControl::zoomList() {
   const Setting::SettingService* settings = System::Service<Setting::SettingService>::get();
-  if (!settings) return;
-  for (const int32_t value : PreviewView::zoomList(settings->config().getValue("PreviewZoom"))) {
+  return settings ? PreviewView::zoomList(settings->config().getValue("PreviewZoom")) : std::vector<int32_t>{};
+}
+
+void PreviewControl::insertZoomMenu(Window::BaseMenu& menu) {
+  for (const int32_t value : zoomList()) {
     const std::wstring text = value == 0 ? std::wstring(L"WindowSize") : System::format(L"%d%%", value);
     const Window::MenuItem item = menu.insertItem(text.c_str(), [this, value] { setZoom(value); });
     menu.setRadioItem(item);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "component/editor/PreviewView.h"
 #include "effect/anchor/AnchorList.h"
@@ -57,8 +58,12 @@ class PreviewControl : public Window::WindowControlRenderTarget {
   void showPresentedFrame(Media::FrameImage& frame);
   // Appends the "PreviewZoom" list as radio items, the current zoom checked.
   void insertZoomMenu(Window::BaseMenu& menu);
+  // The usable "PreviewZoom" entries, in list order; empty without the settings service.
+  static std::vector<int32_t> zoomList();
   // Stores a zoom and repaints; nothing is rendered again.
   void setZoom(int32_t value);
+  // The zoom shown in percent: the stored one, or for fit the zoom that fits the picture into the area.
+  int32_t shownPercent() const;
   // The picture's size in pixels; 0 x 0 before the first frame.
   uint32_t pictureWidth() const;
   uint32_t pictureHeight() const;

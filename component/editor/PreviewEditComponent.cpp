@@ -1,6 +1,7 @@
 #include "component/editor/PreviewEditComponent.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,15 @@ void PreviewEditComponent::clearFrameError() {
 }
 
 void PreviewEditComponent::setDisplayZoom(int32_t zoom) { preview->setZoom(zoom); }
+
+void PreviewEditComponent::stepDisplayZoom(int direction) {
+  const int32_t shown = preview->shownPercent();
+  if (const std::optional<int32_t> next = PreviewView::stepZoom(PreviewControl::zoomList(), shown, direction)) {
+    setDisplayZoom(*next);
+  }
+}
+
+void PreviewEditComponent::insertZoomMenu(Window::BaseMenu& menu) { preview->insertZoomMenu(menu); }
 
 void PreviewEditComponent::copyImageToClipboard(uint32_t format) {
   Render::RenderService* render = Render::RenderService::instance();

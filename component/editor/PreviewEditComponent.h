@@ -61,8 +61,13 @@ class PreviewEditComponent : public ComponentWindow, public Event::EventInstance
   void showFrame(Render::RenderTaskType type, int32_t frame);
   // A frame that could not be rendered: the error in the footer; the last good picture stays.
   void showFrameError(int32_t frame, const std::wstring& reason);
-  // Stores the zoom ("DisplayZoom") and repaints.
+  // Stores the zoom ("DisplayZoom") and repaints; nothing renders. 0 fits the picture to the area.
   void setDisplayZoom(int32_t zoom);
+  // Zoom in (direction > 0) or out (< 0) to the next "PreviewZoom" entry from the zoom shown (fit counts as its
+  // fitted zoom); nothing happens past the list's ends.
+  void stepDisplayZoom(int direction);
+  // Appends the "PreviewZoom" list as radio items that set the zoom, the current one checked.
+  void insertZoomMenu(Window::BaseMenu& menu);
   // Copies the current scene's frame at the cursor to the clipboard through a one-off render: format 88 opaque,
   // 87 with its transparency.
   static void copyImageToClipboard(uint32_t format);

@@ -88,6 +88,17 @@ std::vector<int32_t> PreviewView::zoomList(const System::IniFile::VALUE& value) 
   return zooms;
 }
 
+std::optional<int32_t> PreviewView::stepZoom(const std::vector<int32_t>& zooms, int32_t shown, int direction) {
+  std::optional<int32_t> next;
+  for (const int32_t zoom : zooms) {
+    const int32_t value = std::min(zoom, kMaxZoom);
+    if (value < 1 || direction == 0) continue;
+    if (direction > 0 && value > shown && (!next || value < *next)) next = value;
+    if (direction < 0 && value < shown && (!next || value > *next)) next = value;
+  }
+  return next;
+}
+
 int32_t PreviewView::wheelFrame(int32_t cursor, int delta, int32_t lastFrame) {
   const int64_t next = int64_t(cursor) + (delta > 0 ? -1 : 1);
   return static_cast<int32_t>(std::clamp<int64_t>(next, 0, std::max(lastFrame, 0)));

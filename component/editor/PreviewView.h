@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "system/IniFile.h"
@@ -61,6 +62,10 @@ class PreviewView {
   // The "PreviewZoom" entries that are menu items, in order: empty and negative entries are left out, and so is
   // an entry that is no number (logged by the reader).
   static std::vector<int32_t> zoomList(const System::IniFile::VALUE& value);
+  // One step along the zoom list from the zoom shown (in percent, fit counted as its fitted zoom): the nearest
+  // larger entry for a positive direction, the nearest smaller for a negative one, the fit entry left out. Null where the list
+  // has nothing further that way.
+  static std::optional<int32_t> stepZoom(const std::vector<int32_t>& zooms, int32_t shown, int direction);
 
   // The cursor after a wheel notch: back one frame for a positive delta, else forward, within 0..lastFrame.
   static int32_t wheelFrame(int32_t cursor, int delta, int32_t lastFrame);

@@ -53,10 +53,7 @@ void ZoomButtonControl::procMouseDrag(int dx, int dy) {
     preview.setScrollPosition(startX - dx, startY - dy);
     return;
   }
-  if (PreviewView::isFit(startZoom)) {
-    startZoom = PreviewView::fitPercent(preview.layout->fullRect.width, preview.layout->fullRect.height,
-                                        preview.pictureWidth(), preview.pictureHeight());
-  }
+  if (PreviewView::isFit(startZoom)) startZoom = preview.shownPercent();  // still fit until the first step
   preview.setZoom(PreviewView::dragZoom(startZoom, dy));
   updateLabel();
 }

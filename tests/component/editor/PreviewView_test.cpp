@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,23 @@ TEST(PreviewViewTest, TheZoomListKeepsTheUsableEntriesInOrder) {
     value.text = c.text;
     EXPECT_EQ(PreviewView::zoomList(value), c.expected) << c.text;
   }
+}
+
+TEST(PreviewViewTest, AZoomStepGoesToTheNextListEntryFromTheZoomShown) {
+  const std::vector<int32_t> zooms = {0, 25, 50, 100, 200, 9000};
+  struct Case {
+    int32_t shown;
+    int direction;
+    std::optional<int32_t> expected;
+  } cases[] = {
+      {100, 1, 200},        {100, -1, 50},         {37, 1, 50},   {37, -1, 25},  // between entries
+      {25, -1, std::nullopt}, {4000, 1, std::nullopt},                           // at the ends (9000 shows at 4000)
+      {200, 1, 4000},       {10, 1, 25},           {100, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PreviewView::stepZoom(zooms, c.shown, c.direction), c.expected) << c.shown << " " << c.direction;
+  }
+  EXPECT_EQ(PreviewView::stepZoom({0}, 50, 1), std::nullopt);  // the fit entry is no step
 }
 
 TEST(PreviewViewTest, TheWheelStepsOneFrameWithinTheScene) {

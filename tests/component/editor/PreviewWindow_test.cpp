@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -72,6 +73,22 @@ TEST_F(PreviewWindow, AZoomLargerThanTheAreaScrollsAroundTheSamePoint) {
   preview->setDisplayZoom(0);
   EXPECT_FALSE(area.scrollShown);
   EXPECT_FALSE(across.visible);
+
+  // Zoom in and out through the "PreviewZoom" list, from the fitted zoom when the picture fits.
+  const int32_t fitted = area.shownPercent();
+  const std::vector<int32_t> list = Component::PreviewControl::zoomList();
+  ASSERT_FALSE(list.empty());
+  preview->stepDisplayZoom(1);
+  EXPECT_GT(preview->displayZoom, fitted);
+  EXPECT_NE(std::find(list.begin(), list.end(), preview->displayZoom), list.end());
+  const int32_t larger = preview->displayZoom;
+  preview->stepDisplayZoom(-1);
+  EXPECT_LT(preview->displayZoom, larger);
+  EXPECT_GE(preview->displayZoom, 1);
+  preview->setDisplayZoom(list.back());
+  preview->stepDisplayZoom(1);  // past the end: stays
+  EXPECT_EQ(preview->displayZoom, list.back());
+  EXPECT_EQ(rgb(paneCentreX(), paneCentreY()), 0x00FF00u);
   EXPECT_TRUE(prompt.shown.empty());
 }
 

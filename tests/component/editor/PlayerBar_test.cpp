@@ -125,6 +125,41 @@ TEST_F(PlayerBar, PlayFollowsThePresentedFramesAndStopReturnsTheCursor) {
   EXPECT_TRUE(prompt.shown.empty());
 }
 
+TEST_F(PlayerBar, TheBarsMenuPlaysOnlyWhenStoppedAndTogglesTheReturnToTheCursor) {
+  object->end = 3000;  // long enough to be still playing when the menu stops it
+  scene().relayout();
+  showFrame(3);
+  Component::PlayerNavigateControl& b = bar();
+  Render::PlayerService& service = player();
+  const int returning = service.returnCursorPosition;
+  prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, L"停止時にカーソル位置へ戻る"); };
+  input->click(centreX(*b.counter), centreY(*b.counter), Platform::WindowInput::Right);
+  settle();
+  ASSERT_EQ(prompt.menus.size(), 1u);
+  const std::vector<std::string>& stopped = prompt.menus[0];
+  ASSERT_EQ(stopped.size(), 5u);
+  EXPECT_EQ(stopped[0], "再生");
+  EXPECT_EQ(stopped[1], "停止 [grey]");
+  EXPECT_EQ(stopped[2], "指定時間に移動");
+  EXPECT_EQ(stopped[4], returning ? "停止時にカーソル位置へ戻る [checked]" : "停止時にカーソル位置へ戻る");
+  EXPECT_EQ(service.returnCursorPosition, returning ? 0 : 1);
+  service.returnCursorPosition = returning;
+
+  // "再生" starts the player; while it plays only "停止" is offered, and it stops it.
+  prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, L"再生"); };
+  input->click(centreX(*b.counter), centreY(*b.counter), Platform::WindowInput::Right);
+  settle();
+  ASSERT_TRUE(service.isPlaying());
+  prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, L"停止"); };
+  input->click(centreX(*b.counter), centreY(*b.counter), Platform::WindowInput::Right);
+  settle();
+  ASSERT_EQ(prompt.menus.size(), 3u);
+  EXPECT_EQ(prompt.menus[2][0], "再生 [grey]");
+  EXPECT_EQ(prompt.menus[2][1], "停止");
+  EXPECT_FALSE(service.isPlaying());
+  EXPECT_TRUE(prompt.shown.empty());
+}
+
 TEST_F(PlayerBar, TheZoomAndVolumeButtonsDragWithinTheirLimits) {
   showFrame(0);
   Component::ZoomButtonControl& zoom = *bar().zoomButton;

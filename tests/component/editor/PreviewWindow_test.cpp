@@ -8,6 +8,9 @@
 
 #include "component/editor/PreviewTest.h"
 #include "effect/EffectService.h"
+#include "platform/qt/DialogInput.h"
+#include "platform/qt/DialogWindow.h"
+#include "render/RenderService.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
 #include "system/Clipboard.h"
@@ -15,6 +18,7 @@
 #include "system/Text.h"
 #include "window/FooterBar.h"
 #include "window/control/ScrollBarControl.h"
+#include "window/dialog/DialogTemplate.h"
 
 namespace {
 
@@ -262,6 +266,32 @@ TEST_F(PreviewWindow, TheContextMenuFollowsTheSelectionAndSetsTheZoom) {
   EXPECT_EQ(prompt.menus[1][0], "切り取り");
   EXPECT_EQ(selectedDuringMenu, (std::vector<std::shared_ptr<Edit::Object>>{object}));
   EXPECT_TRUE(scene().selection.empty());  // a click's selection lasts for the gesture
+}
+
+TEST_F(PreviewWindow, TheCameraGridDialogStoresBothValuesInTheVideoSettings) {
+  showFrame(0);
+  Render::RenderVideoWorker& video = Render::RenderService::instance()->videoWorker;
+  std::vector<std::wstring> shown;
+  Platform::DialogInput::whenShown([&](Platform::DialogWindow& window) {
+    std::vector<Platform::DialogControl*> edits;
+    for (const auto& control : window.controls())
+      if (control->kind() == Platform::DialogControl::Kind::Edit && control->id() != 0) edits.push_back(control.get());
+    ASSERT_EQ(edits.size(), 2u);
+    for (Platform::DialogControl* edit : edits) shown.push_back(edit->text());
+    edits[0]->setText(L"50");
+    edits[1]->setText(L"2500");
+    for (const auto& control : window.controls())
+      if (control->id() == Dialog::DialogTemplate::kOkId) Platform::DialogInput::click(*control);
+  });
+  prompt.chooseMenuItem = [](Platform::NativeMenu& menu) {
+    return kvtest::menuItemId(menu, L"オプション/グリッド(カメラ制御)の設定");
+  };
+  input->click(paneCentreX(), paneCentreY(), Platform::WindowInput::Right);
+  settle();
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"200", L"10000"}));
+  EXPECT_FLOAT_EQ(video.cameraGridStep, 50.0f);
+  EXPECT_FLOAT_EQ(video.cameraGridRange, 2500.0f);
+  EXPECT_TRUE(prompt.shown.empty());
 }
 
 TEST_F(PreviewWindow, TheWheelStepsTheCursorWithinTheScene) {

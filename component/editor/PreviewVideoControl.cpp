@@ -283,6 +283,15 @@ void PreviewVideoControl::drawSmoothed(Platform::DrawBitmap& picture, const Disp
   const int width = static_cast<int>(std::lround(rect.right - rect.left));
   const int height = static_cast<int>(std::lround(rect.bottom - rect.top));
   if (width <= 0 || height <= 0) return;
+  const float left = std::round(rect.left) + static_cast<float>(origin.x);
+  const float top = std::round(rect.top) + static_cast<float>(origin.y);
+  const Platform::DrawRect to{left, top, left + static_cast<float>(width), top + static_cast<float>(height)};
+  if (width >= picture.width() && height >= picture.height()) {
+    // A fitted picture enlarged into a large area: nothing to average, and no enlarged copy made per frame.
+    smoothed_.reset();
+    target->drawBitmap(picture, to, 1.0f, Platform::InterpolationMode::Linear);
+    return;
+  }
   // Resampled once per picture and size, then copied pixel for pixel: a repaint (hover, selection) costs a copy.
   if (!smoothed_ || smoothedGeneration_ != owner.bitmapGeneration || smoothed_->width() != width ||
       smoothed_->height() != height) {
@@ -290,10 +299,7 @@ void PreviewVideoControl::drawSmoothed(Platform::DrawBitmap& picture, const Disp
     smoothedGeneration_ = owner.bitmapGeneration;
   }
   if (!smoothed_) return;
-  const float left = std::round(rect.left) + static_cast<float>(origin.x);
-  const float top = std::round(rect.top) + static_cast<float>(origin.y);
-  target->drawBitmap(*smoothed_, {left, top, left + static_cast<float>(width), top + static_cast<float>(height)}, 1.0f,
-                     Platform::InterpolationMode::NearestNeighbor);
+  target->drawBitmap(*smoothed_, to, 1.0f, Platform::InterpolationMode::NearestNeighbor);
 }
 
 void PreviewVideoControl::procPaint() {

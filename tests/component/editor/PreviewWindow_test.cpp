@@ -354,7 +354,7 @@ TEST_F(PreviewWindow, DroppedFilesGoBelowTheOccupiedLayersAndBadOnesAreRefused) 
   EXPECT_EQ(prompt.shown.size(), 2u);
 }
 
-TEST_F(PreviewWindow, AHiddenOrTinyPreviewTakesNoHarm) {
+TEST_F(PreviewWindow, AHiddenTinyOrHugePreviewTakesNoHarm) {
   square(0, 0, 0, 255, 0, 0);
   showFrame(0);
   const uint64_t shown = preview->preview->bitmapGeneration;
@@ -369,6 +369,16 @@ TEST_F(PreviewWindow, AHiddenOrTinyPreviewTakesNoHarm) {
   showFrame(4);
   EXPECT_NE(preview->preview->bitmapGeneration, shown);
   for (const int zoom : {0, 100, 4000}) preview->setDisplayZoom(zoom);
+
+  // A huge window: the fitted picture is enlarged as it is drawn, the object in its place.
+  preview->right = preview->bottom = 1.0f;
+  setLayoutExtent(10000, 10000);
+  windows().relayout();
+  preview->setDisplayZoom(0);
+  showFrame(5);
+  EXPECT_GT(pane().displayRect.right - pane().displayRect.left, 640.0f);
+  EXPECT_EQ(rgb(xOf(30), yOf(-30)), 0xFF0000u);
+  EXPECT_EQ(rgb(xOf(-200), yOf(100)), 0x000000u);
   EXPECT_TRUE(prompt.shown.empty());
 }
 

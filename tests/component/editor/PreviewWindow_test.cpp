@@ -319,7 +319,8 @@ TEST_F(PreviewWindow, DroppedFilesGoBelowTheOccupiedLayersAndBadOnesAreRefused) 
     return System::utf8ToWide(dir.file(name));
   };
   const std::wstring media = sound("a.wav"), media2 = sound("b.wav"), media3 = sound("c.wav");
-  const std::wstring unknown = file("a.xyz"), damaged = file("broken.kvp2", "\x01\x02 not a project");
+  const std::wstring unknown = file("a.xyz");
+  const std::wstring damaged = file("broken.kvp2", "[project]\r\nfile=x\r\n[scene.0]\r\nvideo.width=oops\r\n");
   const std::wstring language = file("LANG.KVL2", "[Message]\n");
   struct Case {
     std::wstring path;
@@ -348,10 +349,11 @@ TEST_F(PreviewWindow, DroppedFilesGoBelowTheOccupiedLayersAndBadOnesAreRefused) 
   ASSERT_EQ(prompt.shown.size(), 1u);
   EXPECT_EQ(prompt.shown[0].text, L"このファイルには対応していません");
 
-  // A damaged project: the load says so, nothing breaks.
-  input->dropFiles({damaged}, paneCentreX(), paneCentreY());
+  // A damaged project: the load says so and the drop is refused (what becomes of the open project is the load's).
+  EXPECT_FALSE(input->dropFiles({damaged}, paneCentreX(), paneCentreY()));
   settle();
-  EXPECT_EQ(prompt.shown.size(), 2u);
+  ASSERT_EQ(prompt.shown.size(), 3u);  // the discard question, then the load's error
+  EXPECT_EQ(prompt.shown[2].text, L"プロジェクトの読み込みに失敗しました");
 }
 
 TEST_F(PreviewWindow, AHiddenTinyOrHugePreviewTakesNoHarm) {

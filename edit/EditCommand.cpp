@@ -85,6 +85,25 @@ void setViewSetting(const char* place, const char* key, const char* logText, boo
   if (hooks.setRenderViewSetting) hooks.setRenderViewSetting(key, enable ? 1 : 0);
 }
 
+// A new object of the named effect at layer and frame, moved past occupied frames, with the default length; the
+// initializer runs inside the section. When the initializer fails, the object is taken out again.
+std::shared_ptr<Object> placeObject(UpdateSection& section, const std::wstring& effectName, int32_t layer,
+                                    int32_t frame, const EditCommand::Initializer& initializer) {
+  Scene& scene = *section.scene;
+  int32_t start = frame;
+  int32_t end = defaultEnd(scene, frame);
+  scene.fitSpan(layer, start, end);
+  std::shared_ptr<Object> object = scene.createObjectByName(effectName, layer, start, end);
+  if (!initializer) return object;
+  try {
+    initializer(object, section);
+  } catch (...) {
+    scene.removeObject(object);
+    throw;
+  }
+  return object;
+}
+
 }  // namespace
 
 // ---- objects
@@ -98,15 +117,84 @@ std::shared_ptr<Object> EditCommand::createObject(const std::wstring& effectName
   section.relayout = true;
   section.notifyObject = true;
   undo().beginRecord(section);
-  Scene& scene = *section.scene;
-  int32_t start = frame;
-  int32_t end = defaultEnd(scene, frame);
-  scene.fitSpan(layer, start, end);
-  std::shared_ptr<Object> object = scene.createObjectByName(effectName, layer, start, end);
-  if (initializer) initializer(object, section);
+  std::shared_ptr<Object> object = placeObject(section, effectName, layer, frame, initializer);
   undo().pushObjectUndoCreate(object);
   edit.setFocusObject(object);
   return object;
+}
+
+bool EditCommand::createObjectsFromFiles(const std::vector<std::wstring>& paths, int32_t layer, int32_t frame) {
+  static const char kPlace[] = "Edit::EditCommand::createObjectsFromFiles";
+  static const wchar_t kAliasFailed[] = L"エイリアスの読み込みに失敗しました";
+  static const wchar_t kUnsupported[] = L"このファイルには対応していません";
+  EditService& edit = service();
+  // Alias files are read and media readers found before the edit lock is taken: a drop of many files does not
+  // hold the renders up while the files are opened.
+  struct Dropped {
+    const std::wstring* path;
+    std::unique_ptr<System::IniFile> alias;
+    const wchar_t* effectName = nullptr;
+  };
+  std::vector<Dropped> dropped;
+  bool complete = true;
+  const size_t room = LayerObjectManager::isValidLayer(layer)
+                          ? static_cast<size_t>(LayerObjectManager::kMaxLayerCount - layer)
+                          : 0;
+  for (const std::wstring& path : paths) {
+    if (dropped.size() == room) {
+      System::Log::error(kPlace, "dropped files past the last layer are left out. num=%d",
+                         static_cast<int>(paths.size() - room));
+      break;
+    }
+    Dropped file{&path};
+    if (System::FileName::getExtension(path) == L"object") {
+      try {
+        file.alias = std::make_unique<System::IniFile>();
+        file.alias->loadFile(path);
+      } catch (const std::exception&) {
+        postMessage(kAliasFailed);
+        complete = false;
+        break;
+      }
+    } else {
+      const Effect::EffectService* registry = Effect::EffectService::instance();
+      file.effectName = registry != nullptr ? registry->getInputEffectName(path) : nullptr;
+      if (file.effectName == nullptr) {
+        System::Log::error(kPlace, L"no reader for the dropped file. %s", path.c_str());
+        postMessage(kUnsupported);
+        complete = false;
+        break;
+      }
+    }
+    dropped.push_back(std::move(file));
+  }
+  if (dropped.empty()) return complete;
+  System::Log::info(kPlace, "create objects from files num=%d layer=%d frame=%d", static_cast<int>(dropped.size()),
+                    layer, frame);
+  UpdateSection section = edit.beginUpdateSection();
+  section.relayout = true;
+  section.notifyObject = true;
+  undo().beginRecord(section);
+  Scene& scene = *section.scene;
+  std::shared_ptr<Object> last;
+  int32_t target = layer;
+  for (const Dropped& file : dropped) {
+    std::shared_ptr<Object> object;
+    // A file that fails here leaves no object of its own behind; those made before it stay.
+    try {
+      object = file.alias ? scene.loadObjectAliasFile(scene, *file.alias, target, frame, defaultEnd(scene, frame))
+                          : placeObject(section, file.effectName, target, frame, fileInitializer(*file.path));
+    } catch (const std::exception&) {
+      postMessage(file.alias ? kAliasFailed : kUnsupported);
+      complete = false;
+      break;
+    }
+    undo().pushObjectUndoCreate(object);
+    last = object;
+    ++target;
+  }
+  if (last) edit.setFocusObject(last);
+  return complete;
 }
 
 std::shared_ptr<Object> EditCommand::loadObject(const std::wstring& path, int32_t layer, int32_t frame) {

@@ -35,6 +35,12 @@ class EditCommand {
                                               const Initializer& initializer = {});
   // A new object from an object or effect alias file; a failure posts "エイリアスの読み込みに失敗しました".
   static std::shared_ptr<Object> loadObject(const std::wstring& path, int32_t layer, int32_t frame);
+  // Objects for files dropped on the timeline, one per file in order, on successive layers from `layer`, all at
+  // `frame`, made in one update section as one undo step: ".object" files are object aliases, other files
+  // become objects of the source effect that reads them. The first file that cannot become an object ends the
+  // drop with its message posted; the objects made before it stay. Files that would go past the last layer are
+  // left out (logged). False when a file ended the drop.
+  static bool createObjectsFromFiles(const std::vector<std::wstring>& paths, int32_t layer, int32_t frame);
   // A new scene shaped after a media file, holding one object that shows it.
   static bool createSceneFromFile(const std::wstring& path);
   // The initializer that hands a media file to a new object's source effect.

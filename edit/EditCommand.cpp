@@ -20,6 +20,7 @@
 #include "effect/MovementDefine.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
@@ -123,80 +124,6 @@ std::shared_ptr<Object> EditCommand::createObject(const std::wstring& effectName
   return object;
 }
 
-bool EditCommand::createObjectsFromFiles(const std::vector<std::wstring>& paths, int32_t layer, int32_t frame) {
-  static const char kPlace[] = "Edit::EditCommand::createObjectsFromFiles";
-  static const wchar_t kAliasFailed[] = L"エイリアスの読み込みに失敗しました";
-  static const wchar_t kUnsupported[] = L"このファイルには対応していません";
-  EditService& edit = service();
-  // Alias files are read and media readers found before the edit lock is taken: a drop of many files does not
-  // hold the renders up while the files are opened.
-  struct Dropped {
-    const std::wstring* path;
-    std::unique_ptr<System::IniFile> alias;
-    const wchar_t* effectName = nullptr;
-  };
-  std::vector<Dropped> dropped;
-  bool complete = true;
-  const size_t room = LayerObjectManager::isValidLayer(layer)
-                          ? static_cast<size_t>(LayerObjectManager::kMaxLayerCount - layer)
-                          : 0;
-  for (const std::wstring& path : paths) {
-    if (dropped.size() == room) {
-      System::Log::error(kPlace, "dropped files past the last layer are left out. num=%d",
-                         static_cast<int>(paths.size() - room));
-      break;
-    }
-    Dropped file{&path};
-    if (System::FileName::getExtension(path) == L"object") {
-      try {
-        file.alias = std::make_unique<System::IniFile>();
-        file.alias->loadFile(path);
-      } catch (const std::exception&) {
-        postMessage(kAliasFailed);
-        complete = false;
-        break;
-      }
-    } else {
-      const Effect::EffectService* registry = Effect::EffectService::instance();
-      file.effectName = registry != nullptr ? registry->getInputEffectName(path) : nullptr;
-      if (file.effectName == nullptr) {
-        System::Log::error(kPlace, L"no reader for the dropped file. %s", path.c_str());
-        postMessage(kUnsupported);
-        complete = false;
-        break;
-      }
-    }
-    dropped.push_back(std::move(file));
-  }
-  if (dropped.empty()) return complete;
-  System::Log::info(kPlace, "create objects from files num=%d layer=%d frame=%d", static_cast<int>(dropped.size()),
-                    layer, frame);
-  UpdateSection section = edit.beginUpdateSection();
-  section.relayout = true;
-  section.notifyObject = true;
-  undo().beginRecord(section);
-  Scene& scene = *section.scene;
-  std::shared_ptr<Object> last;
-  int32_t target = layer;
-  for (const Dropped& file : dropped) {
-    std::shared_ptr<Object> object;
-    // A file that fails here leaves no object of its own behind; those made before it stay.
-    try {
-      object = file.alias ? scene.loadObjectAliasFile(scene, *file.alias, target, frame, defaultEnd(scene, frame))
-                          : placeObject(section, file.effectName, target, frame, fileInitializer(*file.path));
-    } catch (const std::exception&) {
-      postMessage(file.alias ? kAliasFailed : kUnsupported);
-      complete = false;
-      break;
-    }
-    undo().pushObjectUndoCreate(object);
-    last = object;
-    ++target;
-  }
-  if (last) edit.setFocusObject(last);
-  return complete;
-}
-
 std::shared_ptr<Object> EditCommand::loadObject(const std::wstring& path, int32_t layer, int32_t frame) {
   System::Log::info("Edit::EditCommand::loadObject", L"load object [%s] layer=%d frame=%d", path.c_str(), layer,
                     frame);
@@ -236,6 +163,87 @@ EditCommand::Initializer EditCommand::fileInitializer(const std::wstring& path) 
     event.data = &path;
     object->effects.front()->itemEvent(event);
   };
+}
+
+int32_t EditCommand::createObjectsFromFiles(const std::vector<std::wstring>& paths, int32_t layer, int32_t frame) {
+  static const char kPlace[] = "Edit::EditCommand::createObjectsFromFiles";
+  System::Log::info(kPlace, "drop files num=%d layer=%d frame=%d", static_cast<int>(paths.size()), layer, frame);
+  EditService& edit = service();
+  const Effect::EffectService* registry = Effect::EffectService::instance();
+  const wchar_t* failure = nullptr;
+  bool aliasFailed = false;
+  // The files are opened and their sources found before the edit lock is taken, so a drop of many files does
+  // not hold the render passes up while it reads them.
+  struct Dropped {
+    int32_t layer;
+    const std::wstring* path;
+    std::unique_ptr<System::IniFile> alias;  // an object alias, read
+    const wchar_t* source = nullptr;         // else the source effect of a media file
+  };
+  std::vector<Dropped> dropped;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::wstring& path = paths[i];
+    const int64_t row = static_cast<int64_t>(layer) + static_cast<int64_t>(i);
+    if (row < 0 || row >= LayerObjectManager::kMaxLayerCount) {
+      System::Log::warn(kPlace, "no layer left for %d dropped files", static_cast<int>(paths.size() - i));
+      break;
+    }
+    // A folder, a device or a file deleted since the drag is no file that a reader serves.
+    System::File probe;
+    const bool alias = System::FileName::getExtension(path) == L"object";
+    const bool readable = probe.tryOpen(path, System::File::kRead);
+    probe.close();
+    Dropped file{static_cast<int32_t>(row), &path, nullptr,
+                 alias || !readable || registry == nullptr ? nullptr : registry->getInputEffectName(path)};
+    if (!readable || (!alias && file.source == nullptr)) {
+      System::Log::error(kPlace, L"unsupported file : %s", path.c_str());
+      failure = L"このファイルには対応していません";
+      break;
+    }
+    if (alias) {
+      try {
+        file.alias = std::make_unique<System::IniFile>();
+        file.alias->loadFile(path);
+      } catch (const std::exception& e) {
+        System::Log::error(kPlace, "%s", e.what());
+        aliasFailed = true;
+        continue;
+      }
+    }
+    dropped.push_back(std::move(file));
+  }
+  int32_t made = 0;
+  if (!dropped.empty()) {
+    UpdateSection section = edit.beginUpdateSection();
+    section.relayout = true;
+    section.notifyObject = true;
+    undo().beginRecord(section);
+    Scene& scene = *section.scene;
+    std::shared_ptr<Object> last;
+    for (const Dropped& file : dropped) {
+      std::shared_ptr<Object> object;
+      // A file that fails here leaves no object of its own behind.
+      try {
+        object = file.alias ? scene.loadObjectAliasFile(scene, *file.alias, file.layer, frame, defaultEnd(scene, frame))
+                            : placeObject(section, file.source, file.layer, frame, fileInitializer(*file.path));
+      } catch (const std::exception& e) {
+        System::Log::error(kPlace, "%s", e.what());
+        if (file.alias) {
+          aliasFailed = true;
+          continue;
+        }
+        failure = L"このファイルには対応していません";
+        break;
+      }
+      undo().pushObjectUndoCreate(object);
+      last = object;
+      ++made;
+    }
+    if (last) edit.setFocusObject(last);
+  }
+  if (aliasFailed) postMessage(L"エイリアスの読み込みに失敗しました");
+  if (failure) postMessage(failure);
+  return made;
 }
 
 bool EditCommand::createSceneFromFile(const std::wstring& path) {

@@ -35,12 +35,14 @@ class EditCommand {
                                               const Initializer& initializer = {});
   // A new object from an object or effect alias file; a failure posts "エイリアスの読み込みに失敗しました".
   static std::shared_ptr<Object> loadObject(const std::wstring& path, int32_t layer, int32_t frame);
-  // Objects for files dropped on the timeline, one per file in order, on successive layers from `layer`, all at
-  // `frame`, made in one update section as one undo step: ".object" files are object aliases, other files
-  // become objects of the source effect that reads them. The first file that cannot become an object ends the
-  // drop with its message posted; the objects made before it stay. Files that would go past the last layer are
-  // left out (logged). False when a file ended the drop.
-  static bool createObjectsFromFiles(const std::vector<std::wstring>& paths, int32_t layer, int32_t frame);
+  // Objects from dropped files, all at one frame on successive layers from `layer`, as one undo step: an
+  // ".object" file through the alias loader, a media file as an object of its source effect that is handed the
+  // file. A file that is no readable regular file or that no source serves ends the drop with "このファイルには
+  // 対応していません" (the objects before it stay); an alias that fails to load is left out with "エイリアスの読み
+  // 込みに失敗しました"; files past the last layer are left out and logged. No object is left half made. The last
+  // one made is focused. What each file becomes is found out before the edit lock is taken. Answers how many were
+  // made.
+  static int32_t createObjectsFromFiles(const std::vector<std::wstring>& paths, int32_t layer, int32_t frame);
   // A new scene shaped after a media file, holding one object that shows it.
   static bool createSceneFromFile(const std::wstring& path);
   // The initializer that hands a media file to a new object's source effect.

@@ -3,21 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "component/editor/ComponentWindow.h"
 #include "component/editor/EditComponent.h"
 #include "component/editor/EditLayerHeaderControl.h"
-#include "component/editor/menu/ListPopupMenu.h"
-#include "edit/EditCommand.h"
+#include "component/editor/EditLayerObjectMenu.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectEvent.h"
-#include "effect/EffectService.h"
 #include "media/resource/ResourceService.h"
-#include "platform/qt/NativeWindow.h"
 #include "platform/qt/VirtualKey.h"
 #include "render/RenderService.h"
-#include "system/FileName.h"
 #include "window/StyleBrushSet.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
@@ -265,92 +260,17 @@ void EditLayerObjectControl::procWheel(int x, int, int delta) {
   owner.setView(scene.displayLayer, left, scene.cursorFrame);
 }
 
-int32_t EditLayerObjectControl::targetFrame(int x) const {
-  const Edit::Scene& scene = owner.scene();
-  const TimelineView v = view();
-  int64_t frame = v.frameAt(x);
-  const int64_t radius = snapRadius(v.zoom);
-  int64_t d = radius;
-  if (findSnapTarget(scene, frame, d, owner.tempoGrid(), scene.cursorFrame) && std::llabs(d) < radius) frame += d;
-  return static_cast<int32_t>(std::clamp<int64_t>(frame, 0, INT32_MAX));
-}
+void EditLayerObjectControl::procContextMenu(int x, int y) { EditLayerObjectMenu::showContextMenu(*this, x, y); }
 
-void EditLayerObjectControl::procContextMenu(int x, int y) {
-  using Edit::EditCommand;
-  Edit::EditService& edit = editService();
-  Edit::Scene& scene = owner.scene();
-  const TimelineView v = view();
-  const int32_t layer = v.layerAt(y);
-  // The object under the pointer and its boundary there, captured now: the section and alias items act on them.
-  std::shared_ptr<Edit::Object> object;
-  int32_t boundary = -1;
-  if (!ctrlDown()) {
-    object = hitTestObject(scene, v, x, y);
-    if (object) {
-      edit.clickSelectObject(this, object, edit.clickLayerObjectSelectGroup != 0);
-      boundary = findSectionBoundary(*object, v, x);
-    }
-  }
-  const int32_t frame = targetFrame(x);
-  drawFrameMarker(frame);
-  const int32_t at = edit.addSectionSplitByCursorFrame ? scene.cursorFrame : frame;
-  const bool pasteable = !edit.clipboard.objects.empty();
-
-  Window::PopupMenu menu;
-  const auto paste = [&] {
-    menu.enableItem(menu.insertItem(L"貼り付け", [layer, frame] { EditCommand::pasteObject(layer, frame); }), pasteable);
-  };
-  if (scene.selection.empty()) {
-    Window::BaseMenu objects(menu, L"オブジェクトを追加");
-    Menu::insertObjectMenu(objects, layer, frame, Menu::kObjectSelector);
-    Window::BaseMenu filters(menu, L"フィルタ効果を追加");
-    Menu::insertObjectMenu(filters, layer, frame, Menu::kFilterSelector);
-    menu.insertSeparator();
-    paste();
-    menu.insertItem(L"空のフレームを挿入", [frame] { EditCommand::insertNullFrame(frame); });
-  } else {
-    const Edit::SceneSelection& selection = scene.selection;
-    menu.insertItem(L"切り取り", [] {
-      EditCommand::copyObject();
-      EditCommand::deleteObject();
-    });
-    menu.insertItem(L"コピー", [] { EditCommand::copyObject(); });
-    paste();
-    menu.insertItem(L"削除", [] { EditCommand::deleteObject(); });
-    menu.insertSeparator();
-    menu.enableItem(menu.insertItem(L"分割", [at] { EditCommand::splitObject(at); }),
-                    scene.anyOfSelectObject([at](const Edit::Object& o) { return o.canSplit(at); }));
-    menu.insertItem(L"長さを変更", [] { EditCommand::changeObjectLength(); });
-    menu.enableItem(menu.insertItem(L"対象レイヤー範囲を調整", [] { EditCommand::setLayerRangeToSelection(); }),
-                    selection.hasControlObject && selection.objects.size() >= 2);
-    menu.insertSeparator();
-    menu.enableItem(menu.insertItem(L"中間点を追加", [object, at] { EditCommand::createSection(object, at); }),
-                    object && object->hasLongSection(at));
-    menu.enableItem(menu.insertItem(L"中間点を削除", [object, boundary] { EditCommand::deleteSection(object, boundary); }),
-                    object && boundary > 0 && boundary <= object->getOffsetCount());
-    menu.insertSeparator();
-    edit.addGroupMenuItem(ComponentWindow::menuInserter(menu));
-  }
-  menu.insertSeparator();
-  owner.appendWindowMenu(menu);
-  menu.show([this] { restoreSavedImage(); });
-}
-
-bool EditLayerObjectControl::procDragOver(int x, int, Window::DropData& drop) {
-  if (drop.files.empty()) return false;
-  const std::wstring& file = drop.files.front();
-  const Effect::EffectService* registry = Effect::EffectService::instance();
-  if (System::FileName::getExtension(file) != L"object" && !(registry && registry->isDroppableFile(file))) return false;
-  drawFrameMarker(targetFrame(x));
-  Window::ToolTips::show(drop.x, drop.y + Platform::NativeWindow::cursorHeight(), L"レイヤーに追加", 0);
-  return true;
+bool EditLayerObjectControl::procDragOver(int x, int y, Window::DropData& drop) {
+  return EditLayerObjectMenu::dragOver(*this, x, y, drop);
 }
 
 bool EditLayerObjectControl::procDrop(int x, int y, Window::DropData& drop) {
-  return Edit::EditCommand::createObjectsFromFiles(drop.files, view().layerAt(y), targetFrame(x));
+  return EditLayerObjectMenu::drop(*this, x, y, drop);
 }
 
-void EditLayerObjectControl::procDragLeave() { restoreSavedImage(); }
+void EditLayerObjectControl::procDragLeave() { EditLayerObjectMenu::dragLeave(*this); }
 
 // ---- drags
 

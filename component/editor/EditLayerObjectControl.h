@@ -68,19 +68,12 @@ class EditLayerObjectControl : public Window::WindowControlRenderTarget,
   void procCaptureRelease() override;
   void procWheel(int x, int y, int delta) override;
   void procMouseHover() override;
-  // The object menu at the pointer: the edit commands aimed at the layer and the snapped frame there, then the
-  // window menu.
+  // The object menu and the file drops (EditLayerObjectMenu).
   void procContextMenu(int x, int y) override;
-  // Files from the shell: alias files and media files become objects on successive layers from the one under
-  // the pointer, at the snapped frame, as one undo step.
   bool procDragOver(int x, int y, Window::DropData& drop) override;
   bool procDrop(int x, int y, Window::DropData& drop) override;
   void procDragLeave() override;
   void procPaint() override;
-
-  // The frame that the menu and the drop aim at under x: snapped to object boundaries, the tempo grid and the
-  // cursor, whatever the move-snap setting says.
-  int32_t targetFrame(int x) const;
 
   // Drags.
   void beginDrag(DragType type, int x, int y);

@@ -66,75 +66,30 @@ TEST_F(CommandTest, ObjectsLoadFromAliasFiles) {
                                                      L"エイリアスの読み込みに失敗しました"}));
 }
 
-// Dropped files become objects on successive layers at one frame, as one step; the first file that cannot
-// become an object ends the drop with its message, and no object of it remains.
-TEST_F(CommandTest, DroppedFilesBecomeObjectsOnSuccessiveLayersAsOneStep) {
+// The drop's own rules (successive layers, one step, what ends it) are the timeline's tests; here: the media is
+// opened before the edit section, each source is handed its file, and an object whose source fails is taken out.
+TEST_F(CommandTest, DroppedMediaIsOpenedOutsideTheEditAndAFailedSourceLeavesNoObject) {
   kvtest::TempDir dir;
-  kvtest::writeFile(dir.file("clip.object"), "[Object]\r\nframe=0,30\r\n[Object.0]\r\neffect.name=" +
-                                                 System::wideToUtf8(names::kBlur) + "\r\n");
-  kvtest::writeFile(dir.file("broken.object"), "[Object]\r\nframe=0,30\r\n");
-  const std::wstring alias = System::utf8ToWide(dir.file("clip.object"));
-  const std::wstring broken = System::utf8ToWide(dir.file("broken.object"));
-  Effect::EffectHooks::get().openMedia = [](const std::wstring& path) -> std::optional<Effect::EffectHooks::MediaInfo> {
-    const std::wstring extension = System::FileName::getExtension(path);
-    if (extension == L"mp4") return Effect::EffectHooks::MediaInfo{true, true, 100};
-    if (extension == L"wav") return Effect::EffectHooks::MediaInfo{false, true, 0};
-    return std::nullopt;
+  for (const char* name : {"a.mp4", "b.wav"}) kvtest::writeFile(dir.file(name), "media");
+  const std::vector<std::wstring> files = {System::utf8ToWide(dir.file("a.mp4")), System::utf8ToWide(dir.file("b.wav"))};
+  std::vector<bool> openedInSection;
+  Effect::EffectHooks::get().openMedia = [&](const std::wstring& path) -> std::optional<Effect::EffectHooks::MediaInfo> {
+    openedInSection.push_back(undo().recording);
+    if (System::FileName::getExtension(path) == L"mp4") return Effect::EffectHooks::MediaInfo{true, true, 100};
+    return Effect::EffectHooks::MediaInfo{false, true, 0};
   };
-  const int32_t last = Edit::LayerObjectManager::kMaxLayerCount - 1;
-  struct Case {
-    std::vector<std::wstring> files;
-    int32_t layer;
-    bool complete;
-    std::vector<std::wstring> made;  // first effects, layer after layer from the drop's layer
-    std::vector<std::wstring> posted;
-  } cases[] = {
-      {{L"/m/a.mp4", L"/m/b.wav", alias}, 2, true, {names::kMovie, names::kSound, names::kBlur}, {}},
-      {{L"/m/a.mp4", L"/m/notes.txt", L"/m/b.wav"}, 0, false, {names::kMovie}, {L"このファイルには対応していません"}},
-      {{L"/m/a.mp4", broken, L"/m/b.wav"}, 0, false, {names::kMovie}, {L"エイリアスの読み込みに失敗しました"}},
-      {{L"/m/a.mp4", System::utf8ToWide(dir.file("missing.object"))}, 0, false, {names::kMovie},
-       {L"エイリアスの読み込みに失敗しました"}},
-      // Past the last layer nothing goes; what fits is made.
-      {{L"/m/a.mp4", L"/m/b.wav", L"/m/c.wav"}, last - 1, true, {names::kMovie, names::kSound}, {}},
-  };
-  for (const Case& c : cases) {
-    const std::string label = System::wideToUtf8(c.files[1]);
-    bool complete = !c.complete;
-    std::shared_ptr<Edit::Object> focused;
-    expectOneStep(
-        [&] {
-          complete = EditCommand::createObjectsFromFiles(c.files, c.layer, 40);
-          focused = scene().focusObject;
-        },
-        label);
-    EXPECT_EQ(complete, c.complete) << label;
-    EXPECT_EQ(loop.drain(), c.posted) << label;
-    std::vector<std::wstring> made;
-    for (int32_t layer = c.layer; layer < scene().getLayerCount(); ++layer) {
-      for (const auto& object : scene().getSceneLayer(layer).objects) {
-        EXPECT_EQ(object->layer, c.layer + static_cast<int32_t>(made.size())) << label;
-        EXPECT_EQ(object->start, 40) << label;
-        made.push_back(object->effects.front()->name);
-      }
-    }
-    EXPECT_EQ(made, c.made) << label;
-    EXPECT_EQ(focused, scene().getSceneLayer(c.layer + static_cast<int32_t>(made.size()) - 1).objects.front()) << label;
-    // The media source was handed its file.
-    auto& source = dynamic_cast<kvtest::EventRecorder&>(*scene().getSceneLayer(c.layer).objects.front()->effects[0]);
-    EXPECT_EQ(source.events, std::vector<int32_t>{Effect::EffectEvent::kFileGiven}) << label;
-    undo().undo();
-  }
-  EXPECT_TRUE(log.contains("ERROR", "Edit::EditCommand::createObjectsFromFiles",
-                           "dropped files past the last layer are left out. num=1"));
-  // A first file that cannot be an object makes nothing; so does a drop below the last layer.
-  expectNoChange([&] { EXPECT_FALSE(EditCommand::createObjectsFromFiles({L"/m/notes.txt", L"/m/a.mp4"}, 0, 0)); });
-  expectNoChange([&] { EXPECT_TRUE(EditCommand::createObjectsFromFiles({L"/m/a.mp4"}, last + 1, 0)); });
-  loop.drain();
-  // A thousand files fill a thousand layers in one step.
-  const std::vector<std::wstring> many(1000, L"/m/b.wav");
-  expectOneStep([&] { EXPECT_TRUE(EditCommand::createObjectsFromFiles(many, 5, 0)); });
-  EXPECT_EQ(scene().getSceneLayer(1004).objects.size(), 1u);
+  expectOneStep([&] { EXPECT_EQ(EditCommand::createObjectsFromFiles(files, 2, 40), 2); });
   Effect::EffectHooks::get().openMedia = {};
+  EXPECT_EQ(openedInSection, (std::vector<bool>{false, false}));
+  const std::vector<std::wstring> made = {names::kMovie, names::kSound};
+  for (int32_t i = 0; i < 2; ++i) {
+    const auto& object = scene().getSceneLayer(2 + i).objects.at(0);
+    EXPECT_EQ(object->effects.front()->name, made[i]);
+    auto& source = dynamic_cast<kvtest::EventRecorder&>(*object->effects.front());
+    EXPECT_EQ(source.events, std::vector<int32_t>{Effect::EffectEvent::kFileGiven});
+  }
+  EXPECT_EQ(dynamic_cast<kvtest::Movie&>(*scene().getSceneLayer(2).objects[0]->effects[0]).file.path, files[0]);
+  EXPECT_EQ(dynamic_cast<kvtest::Sound&>(*scene().getSceneLayer(3).objects[0]->effects[0]).file.path, files[1]);
   // An initializer that fails leaves no object of its own behind.
   expectNoChange([&] {
     EXPECT_THROW(EditCommand::createObject(names::kImage, 0, 0,

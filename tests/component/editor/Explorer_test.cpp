@@ -62,11 +62,11 @@ class ExplorerTest : public kvtest::ComponentFixture {
   std::wstring path(const std::string& name) { return root + L"/" + System::utf8ToWide(name); }
   // Runs the loop until the browser lists the names (its model reads folders on a thread of its own).
   static bool waitForListing(Platform::ExplorerBrowser& browser, size_t count) {
-    for (int i = 0; i < 1000 && browser.listedNames().size() < count; ++i) {
+    for (int i = 0; i < 1000 && browser.listedCount() < count; ++i) {
       Platform::WindowInput::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return browser.listedNames().size() >= count;
+    return browser.listedCount() >= count;
   }
 
   kvtest::TempDir dir;

@@ -189,6 +189,15 @@ TEST_F(ObjectAreaMenuTest, DragsAreOfferedByTheirFirstFileAndDropsAddOneStep) {
   undo().undo();
   EXPECT_EQ(scene().lastLayer, 0);
 
+  // A file deleted since the drag began is left out (logged); the others take successive layers.
+  const int32_t undone = steps();
+  input->dropFiles({figure, System::utf8ToWide(dir.file("gone.mp4")), figure}, xAt(40), yAt(6));
+  EXPECT_EQ(steps(), undone + 1);
+  EXPECT_EQ(scene().getSceneLayer(6).objects.size(), 1u);
+  EXPECT_EQ(scene().getSceneLayer(7).objects.size(), 1u);
+  EXPECT_TRUE(shownTexts().empty());
+  undo().undo();
+
   // A file no source serves, or a folder, ends the drop there: what came before it stays, as one step.
   const std::string folder = dir.file("folder.object");
   System::File::createDirectory(System::utf8ToWide(folder));

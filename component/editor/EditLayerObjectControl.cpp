@@ -6,6 +6,7 @@
 #include "component/editor/EditComponent.h"
 #include "component/editor/EditLayerHeaderControl.h"
 #include "component/editor/EditLayerObjectMenu.h"
+#include "edit/EditLockProbe.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
@@ -24,6 +25,8 @@ namespace {
 
 using Cursor = Window::WindowMouseService::Cursor;
 
+// How often a drag step that waits for a render pass tries the edit lock again.
+constexpr int kDeferredStepRetryMs = 4;
 constexpr int kVirtualKeyLeft = 0x25;
 constexpr int kVirtualKeyRight = 0x27;
 // Pixel positions far outside any window stay far outside after the conversion to int.
@@ -61,7 +64,12 @@ EditLayerObjectControl::EditLayerObjectControl(Window::WindowControl& parent, Ed
     if (auto self = weak.lock()) (*self)->mirrorFocus(focused);
   });
   events.currentSceneListeners.push_back([weak](int) {
-    if (auto self = weak.lock()) (*self)->focusMirror = (*self)->owner.scene().focusObject;
+    if (auto self = weak.lock()) {
+      // The hovered object belongs to the scene that was left: a press before the next pointer move must not
+      // pick it up (it would select and move an object of another scene).
+      (*self)->hover = {};
+      (*self)->focusMirror = (*self)->owner.scene().focusObject;
+    }
   });
   events.selectObjectListeners.push_back([weak] {
     if (auto self = weak.lock()) (*self)->owner.inDrawLevel([&] { (*self)->procPaint(); });
@@ -177,7 +185,36 @@ void EditLayerObjectControl::procRightDown(int x, int y) {
   beginDrag(DragType::Pan, x, y);
 }
 
+bool EditLayerObjectControl::editLockFree() {
+  if (Render::RenderService* render = Render::RenderService::instance()) render->videoWorker.withdrawPreviews();
+  Edit::EditLock& lock = editService().editLock;
+  if (!Edit::tryLockExclusive(lock)) return false;
+  lock.unlockExclusive();
+  return true;
+}
+
+void EditLayerObjectControl::runDeferredStep() {
+  if (!deferredStep_) return;
+  const auto [x, y] = *deferredStep_;
+  deferredStep_.reset();
+  retryTimer_.clear();
+  dragStep(x, y);
+}
+
 void EditLayerObjectControl::procMouseDrag(int x, int y) {
+  if (isEditDrag() && !selection().empty() && !editLockFree()) {
+    deferredStep_ = {x, y};
+    retryTimer_.set(kDeferredStepRetryMs, [this] {
+      if (editLockFree()) runDeferredStep();
+    });
+    return;
+  }
+  deferredStep_.reset();
+  retryTimer_.clear();
+  dragStep(x, y);
+}
+
+void EditLayerObjectControl::dragStep(int x, int y) {
   switch (dragType) {
     case DragType::Move:
       if (selection().empty()) {
@@ -220,6 +257,7 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
 
 bool EditLayerObjectControl::procCaptureKey(int key) {
   if (!isEditDrag() || (key != kVirtualKeyLeft && key != kVirtualKeyRight)) return false;
+  runDeferredStep();
   int64_t d = key == kVirtualKeyLeft ? -1 : 1;
   switch (dragType) {
     case DragType::Move: {
@@ -299,6 +337,8 @@ void EditLayerObjectControl::beginEditDrag(DragType type, int x, int y) {
 }
 
 void EditLayerObjectControl::endDrag(bool release) {
+  // The drag ends where the pointer last was, even when that step still waits for a render pass.
+  runDeferredStep();
   Edit::Scene& scene = owner.scene();
   bool repaint = false;
   if (rectangle.shown()) {
@@ -367,6 +407,7 @@ void EditLayerObjectControl::dragMove(int x, int y) {
       dl = pressLayer - appliedLayer;
     }
   }
+  const int32_t oldLeft = scene.displayFrame;
   int64_t top = scene.displayLayer, left = scene.displayFrame;
   const int height = fullRect.height, width = fullRect.width;
   if (y < 0) top = std::max<int64_t>(0, top + y / layerHeight);
@@ -388,6 +429,11 @@ void EditLayerObjectControl::dragMove(int x, int y) {
   }
   appliedLayer += dl;
   appliedFrame += df;
+  // The scroll went straight into the scene, past the check by which the view operations publish a new range.
+  if (scene.displayFrame != oldLeft) {
+    Event::EventService::fire(eventService().timelineRangeListeners, static_cast<int>(scene.displayFrame),
+                              static_cast<int>(owner.visibleFrameCount));
+  }
 }
 
 bool EditLayerObjectControl::moveSelection(int32_t& dl, int64_t& df) {

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "component/editor/TimelineTest.h"
+#include "edit/EditCommand.h"
+#include "edit/Layer.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "platform/qt/VirtualKey.h"
@@ -163,6 +165,47 @@ TEST_F(TimelineFollowTest, ContextMenusCarryTheWindowOptionsWithTheirChecks) {
   EXPECT_EQ(prompt.menus[1].size(), 2u);
   EXPECT_NE(scene().id, second);
   EXPECT_EQ(timeline->sceneButton->caption, scene().name);
+}
+
+TEST_F(TimelineFollowTest, ABoundaryDragStaysBetweenItsNeighbours) {
+  auto image = add(kImage, 0, 100, 299);
+  Edit::EditCommand::createSection(image, 150);
+  Edit::EditCommand::createSection(image, 200);
+  ASSERT_EQ(image->getOffsetCount(), 2);
+  edit().layerObjectMoveSnap = 0;
+  const auto boundary = [&](int i) { return image->start + image->sectionOffsets[static_cast<size_t>(i)]; };
+  const int32_t steps = undo().history->getStepCount();
+  // Left past the boundary before it: it stops one frame after it; the object keeps its frames.
+  drag(xAt(200), yAt(0), xAt(120), yAt(0));
+  EXPECT_EQ(boundary(1), 151);
+  EXPECT_EQ(boundary(0), 150);
+  EXPECT_EQ(image->start, 100);
+  EXPECT_EQ(image->end, 299);
+  EXPECT_EQ(undo().history->getStepCount(), steps + 1);
+  undo().undo();
+  EXPECT_EQ(boundary(1), 200);
+  // The last boundary stops one frame before the end: the last section keeps two frames.
+  drag(xAt(200), yAt(0), xAt(400), yAt(0));
+  EXPECT_EQ(boundary(1), 298);
+}
+
+TEST_F(TimelineFollowTest, ACtrlClickOnALayerCellSelectsItsObjectsWhileCtrlIsHeld) {
+  auto a = add(kImage, 0, 0, 99);
+  auto b = add(kImage, 0, 200, 299);
+  auto locked = add(kImage, 1, 0, 99);
+  scene().getSceneLayer(1).layer->lock = 1;
+  const int hx = timeline->layerHeader->fullRect.left + 20;
+  for (int32_t layer : {0, 1}) {
+    input->move(hx, yAt(layer), Input::Control);
+    input->press(hx, yAt(layer), Input::Left, Input::Control);
+    input->release(hx, yAt(layer), Input::Left, Input::Control);
+  }
+  EXPECT_TRUE(a->selected);
+  EXPECT_TRUE(b->selected);
+  EXPECT_FALSE(locked->selected);
+  EXPECT_EQ(scene().getSceneLayer(0).layer->hide, 0);  // not the plain click's visibility toggle
+  input->keyUp(Platform::VirtualKey::Control);
+  EXPECT_TRUE(scene().selection.empty());
 }
 
 // A render pass (the shared edit lock) held on another thread until done is set, or 2 s at most, so that a step

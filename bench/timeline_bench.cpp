@@ -13,7 +13,6 @@
 #include "bench/BenchSupport.h"
 #include "component/editor/EditComponent.h"
 #include "component/editor/EditLayerObjectControl.h"
-#include "edit/EditLockProbe.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effects/EffectCatalogue.h"
@@ -161,40 +160,35 @@ int main() {
   bench::renderFrame(worker, 45, kWidth);  // pipelines warm
   editor.input->move(x0, y);
   editor.input->press(x0, y);
-  std::vector<double> stalls;
-  int busySteps = 0;
+  std::vector<double> stalls, lockWaits;
   const double cpuStart = bench::cpuMilliseconds();
   const auto dragStart = Clock::now();
   auto lastRequest = dragStart - std::chrono::seconds(1);
   for (int i = 1; msSince(dragStart) < 5000.0; ++i) {
     const auto start = Clock::now();
-    // Whether a render pass held the edit lock when the step came (the step then leaves its change to a timer).
-    if (Edit::tryLockExclusive(services.edit->editLock)) {
-      services.edit->editLock.unlockExclusive();
-    } else {
-      ++busySteps;
-    }
+    // What the step waits for the edit lock, taken apart from the rest of the step (the step does the same).
+    worker.withdrawPreviews();
+    services.edit->editLock.lockExclusive();
+    services.edit->editLock.unlockExclusive();
+    lockWaits.push_back(msSince(start));
     editor.input->move(x0 + (i % 20 < 10 ? i % 10 : 10 - i % 10) * 3, y);
     stalls.push_back(msSince(start));
     if (msSince(lastRequest) >= 100.0) {
       request();
       lastRequest = Clock::now();
     }
-    // The rest of the 16 ms goes to the message loop, where a waiting step's timer runs.
-    while (msSince(start) < 16.0) {
-      Platform::WindowInput::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const double spent = msSince(start);
+    if (spent < 16.0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int>((16.0 - spent) * 1000)));
   }
   editor.input->release(x0, y);
   const auto flushStart = Clock::now();
   worker.flush();
   const double catchUp = msSince(flushStart);
   std::printf("5 s drag with the 1080p preview following: %zu steps, %d frames rendered, step median %.2f ms, "
-              "95th %.2f ms, worst stall %.2f ms (%d steps came while a render pass held the edit lock), "
+              "95th %.2f ms, worst stall %.2f ms (of it waiting for the edit lock: 95th %.2f ms, worst %.2f ms), "
               "CPU %.0f ms, the renderer caught up %.0f ms after the drag\n",
               stalls.size(), rendered.load(), percentile(stalls, 0.5), percentile(stalls, 0.95),
-              percentile(stalls, 1.0), busySteps,
+              percentile(stalls, 1.0), percentile(lockWaits, 0.95), percentile(lockWaits, 1.0),
               bench::cpuMilliseconds() - cpuStart, catchUp);
 
   // 100000 objects on one layer: the repaint stays linear in what is visible (bars under one pixel collapse).

@@ -1,8 +1,6 @@
 #include "edit/EditLock.h"
-#include "edit/EditLockProbe.h"
 
 #include <cerrno>
-#include <type_traits>
 
 #include "system/Exception.h"
 
@@ -40,14 +38,5 @@ void EditLock::lockShared() {
 }
 
 void EditLock::unlockShared() { pthread_rwlock_unlock(&lock_); }
-
-bool tryLockExclusive(EditLock& lock) {
-  // The edit lock is its read-write lock and nothing else, so the object's address is the lock's.
-  static_assert(std::is_standard_layout_v<EditLock> && sizeof(EditLock) == sizeof(pthread_rwlock_t));
-  const int result = pthread_rwlock_trywrlock(reinterpret_cast<pthread_rwlock_t*>(&lock));
-  if (result == EBUSY) return false;
-  check(result, "pthread_rwlock_trywrlock", "Edit::tryLockExclusive");
-  return true;
-}
 
 }  // namespace Edit

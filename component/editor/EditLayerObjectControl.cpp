@@ -6,7 +6,6 @@
 #include "component/editor/EditComponent.h"
 #include "component/editor/EditLayerHeaderControl.h"
 #include "component/editor/EditLayerObjectMenu.h"
-#include "edit/EditLockProbe.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
@@ -25,8 +24,6 @@ namespace {
 
 using Cursor = Window::WindowMouseService::Cursor;
 
-// How often a drag step that waits for a render pass tries the edit lock again.
-constexpr int kDeferredStepRetryMs = 4;
 constexpr int kVirtualKeyLeft = 0x25;
 constexpr int kVirtualKeyRight = 0x27;
 // Pixel positions far outside any window stay far outside after the conversion to int.
@@ -185,36 +182,7 @@ void EditLayerObjectControl::procRightDown(int x, int y) {
   beginDrag(DragType::Pan, x, y);
 }
 
-bool EditLayerObjectControl::editLockFree() {
-  if (Render::RenderService* render = Render::RenderService::instance()) render->videoWorker.withdrawPreviews();
-  Edit::EditLock& lock = editService().editLock;
-  if (!Edit::tryLockExclusive(lock)) return false;
-  lock.unlockExclusive();
-  return true;
-}
-
-void EditLayerObjectControl::runDeferredStep() {
-  if (!deferredStep_) return;
-  const auto [x, y] = *deferredStep_;
-  deferredStep_.reset();
-  retryTimer_.clear();
-  dragStep(x, y);
-}
-
 void EditLayerObjectControl::procMouseDrag(int x, int y) {
-  if (isEditDrag() && !selection().empty() && !editLockFree()) {
-    deferredStep_ = {x, y};
-    retryTimer_.set(kDeferredStepRetryMs, [this] {
-      if (editLockFree()) runDeferredStep();
-    });
-    return;
-  }
-  deferredStep_.reset();
-  retryTimer_.clear();
-  dragStep(x, y);
-}
-
-void EditLayerObjectControl::dragStep(int x, int y) {
   switch (dragType) {
     case DragType::Move:
       if (selection().empty()) {
@@ -257,7 +225,6 @@ void EditLayerObjectControl::dragStep(int x, int y) {
 
 bool EditLayerObjectControl::procCaptureKey(int key) {
   if (!isEditDrag() || (key != kVirtualKeyLeft && key != kVirtualKeyRight)) return false;
-  runDeferredStep();
   int64_t d = key == kVirtualKeyLeft ? -1 : 1;
   switch (dragType) {
     case DragType::Move: {
@@ -337,8 +304,6 @@ void EditLayerObjectControl::beginEditDrag(DragType type, int x, int y) {
 }
 
 void EditLayerObjectControl::endDrag(bool release) {
-  // The drag ends where the pointer last was, even when that step still waits for a render pass.
-  runDeferredStep();
   Edit::Scene& scene = owner.scene();
   bool repaint = false;
   if (rectangle.shown()) {

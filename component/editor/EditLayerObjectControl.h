@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <utility>
 
 #include "component/editor/TimelineView.h"
 #include "edit/EditService.h"
@@ -13,7 +11,6 @@
 #include "media/resource/FontResource.h"
 #include "media/resource/StrokeStyleResource.h"
 #include "system/EventService.h"
-#include "system/Timer.h"
 #include "window/WindowControlRenderTarget.h"
 
 namespace Edit {
@@ -127,13 +124,6 @@ class EditLayerObjectControl : public Window::WindowControlRenderTarget,
   bool isEditDrag() const { return dragType >= DragType::Move && dragType <= DragType::Boundary; }
   // The only selected object of an edge or boundary drag, or null.
   Edit::Object* singleSelected() const;
-  // One pointer step of the current drag.
-  void dragStep(int x, int y);
-  // Whether an edit could take the edit lock now; the preview being rendered is withdrawn first, so that its
-  // walk stops at its next object.
-  bool editLockFree();
-  // Runs the step that waited for a render pass, if any.
-  void runDeferredStep();
   // Changes an object's frames in one update section that lays its row out again.
   void changeFrames(Edit::Object& object, const std::function<void()>& change);
   // Repaints one row (hover and focus changes).
@@ -148,11 +138,6 @@ class EditLayerObjectControl : public Window::WindowControlRenderTarget,
   Media::WindowTemporaryImage savedImage_;
   Media::RenderTarget::Point savedOrigin_;
   bool savedImageHeld_ = false;
-  // The newest pointer step of an edit drag that found a render pass holding the edit lock: the user-interface
-  // thread does not wait for the object being drawn; the timer runs the step once the lock is free. Steps carry
-  // the pointer's position, so skipped ones lose nothing.
-  std::optional<std::pair<int, int>> deferredStep_;
-  System::Timer retryTimer_;
   std::shared_ptr<EditLayerObjectControl*> alive_;
 };
 

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "edit/EditLock.h"
-#include "edit/EditLockProbe.h"
 
 namespace {
 
@@ -35,26 +34,6 @@ TEST(EditLockTest, AWaitingEditGoesBeforeRenderPassesThatStartLater) {
   laterPass.join();
   EXPECT_EQ(editAt, 1);
   EXPECT_EQ(laterPassAt, 2);
-}
-
-// The probe takes the lock only when nobody holds it, and never waits.
-TEST(EditLockTest, TheProbeTakesAFreeLockOnly) {
-  Edit::EditLock lock;
-  std::atomic<bool> held{false}, done{false};
-  std::thread pass([&] {
-    lock.lockShared();
-    held = true;
-    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    lock.unlockShared();
-  });
-  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_FALSE(Edit::tryLockExclusive(lock));
-  done = true;
-  pass.join();
-  ASSERT_TRUE(Edit::tryLockExclusive(lock));
-  lock.unlockExclusive();
-  lock.lockShared();
-  lock.unlockShared();
 }
 
 }  // namespace

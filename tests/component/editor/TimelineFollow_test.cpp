@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <future>
-#include <thread>
-
 #include "component/editor/TimelineTest.h"
 #include "edit/EditCommand.h"
 #include "edit/Layer.h"
@@ -206,70 +201,6 @@ TEST_F(TimelineFollowTest, ACtrlClickOnALayerCellSelectsItsObjectsWhileCtrlIsHel
   EXPECT_EQ(scene().getSceneLayer(0).layer->hide, 0);  // not the plain click's visibility toggle
   input->keyUp(Platform::VirtualKey::Control);
   EXPECT_TRUE(scene().selection.empty());
-}
-
-// A render pass (the shared edit lock) held on another thread until done is set, or 2 s at most, so that a step
-// that wrongly waits for it makes the test fail rather than hang.
-class HeldRenderPass {
- public:
-  explicit HeldRenderPass(Edit::EditLock& lock) {
-    std::promise<void> held;
-    thread_ = std::thread([this, &lock, &held] {
-      lock.lockShared();
-      held.set_value();
-      for (int i = 0; i < 400 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      lock.unlockShared();
-    });
-    held.get_future().wait();
-  }
-  ~HeldRenderPass() { end(); }
-  void end() {
-    done = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  std::atomic<bool> done{false};
-
- private:
-  std::thread thread_;
-};
-
-TEST_F(TimelineFollowTest, ADragStepDoesNotWaitForARenderPassAndCatchesUpAfterIt) {
-  auto image = add(kImage, 0, 100, 199);
-  edit().layerObjectMoveSnap = 0;
-  const int y = yAt(0);
-  input->move(xAt(150), y);
-  input->press(xAt(150), y);
-  input->move(xAt(160), y);
-  ASSERT_EQ(image->start, 110);
-  {
-    HeldRenderPass pass(edit().editLock);
-    input->move(xAt(170), y);
-    input->move(xAt(180), y);
-    // Both steps came back while the pass still held the lock (a step that waited would have run by now).
-    EXPECT_EQ(image->start, 110);
-  }
-  // Once the pass is over the newest step runs by itself.
-  for (int i = 0; i < 200 && image->start != 130; ++i) {
-    Input::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(image->start, 130);
-  // A release while a step still waits ends the drag where the pointer was, as one undo step.
-  {
-    HeldRenderPass pass(edit().editLock);
-    input->move(xAt(190), y);
-    EXPECT_EQ(image->start, 130);
-    std::thread ender([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      pass.done = true;
-    });
-    input->release(xAt(190), y);
-    ender.join();
-  }
-  EXPECT_EQ(image->start, 140);
-  EXPECT_EQ(image->end, 239);
-  undo().undo();
-  EXPECT_EQ(image->start, 100);
 }
 
 }  // namespace

@@ -61,7 +61,12 @@ EditLayerObjectControl::EditLayerObjectControl(Window::WindowControl& parent, Ed
     if (auto self = weak.lock()) (*self)->mirrorFocus(focused);
   });
   events.currentSceneListeners.push_back([weak](int) {
-    if (auto self = weak.lock()) (*self)->focusMirror = (*self)->owner.scene().focusObject;
+    if (auto self = weak.lock()) {
+      // The hovered object belongs to the scene that was left: a press before the next pointer move must not
+      // pick it up (it would select and move an object of another scene).
+      (*self)->hover = {};
+      (*self)->focusMirror = (*self)->owner.scene().focusObject;
+    }
   });
   events.selectObjectListeners.push_back([weak] {
     if (auto self = weak.lock()) (*self)->owner.inDrawLevel([&] { (*self)->procPaint(); });
@@ -367,6 +372,7 @@ void EditLayerObjectControl::dragMove(int x, int y) {
       dl = pressLayer - appliedLayer;
     }
   }
+  const int32_t oldLeft = scene.displayFrame;
   int64_t top = scene.displayLayer, left = scene.displayFrame;
   const int height = fullRect.height, width = fullRect.width;
   if (y < 0) top = std::max<int64_t>(0, top + y / layerHeight);
@@ -388,6 +394,11 @@ void EditLayerObjectControl::dragMove(int x, int y) {
   }
   appliedLayer += dl;
   appliedFrame += df;
+  // The scroll went straight into the scene, past the check by which the view operations publish a new range.
+  if (scene.displayFrame != oldLeft) {
+    Event::EventService::fire(eventService().timelineRangeListeners, static_cast<int>(scene.displayFrame),
+                              static_cast<int>(owner.visibleFrameCount));
+  }
 }
 
 bool EditLayerObjectControl::moveSelection(int32_t& dl, int64_t& df) {

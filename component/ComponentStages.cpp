@@ -1,5 +1,6 @@
 #include "component/ComponentStages.h"
 
+#include "component/setting/color/EffectColorSettingComponent.h"
 #include "system/Service.h"
 
 namespace Component {
@@ -15,6 +16,7 @@ Window::Application::Stage window(const char* name) {
 std::vector<Window::Application::Stage> componentStages() {
   std::vector<Window::Application::Stage> stages;
   // Each window joins here, in the order the editor builds them.
+  stages.push_back(window<EffectColorSettingComponent>("colour setting window"));
   return stages;
 }
 

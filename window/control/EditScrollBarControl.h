@@ -14,8 +14,9 @@ class EditScrollBarControl : public ScrollBarControl {
   EditScrollBarControl(EditControl& edit, int x, int width);
   ~EditScrollBarControl() override;
 
-  // Range and view from the box's text height and scroll offset; repaints the bar.
-  void synchronize();
+  // Range and view from the box's text height and scroll offset; repaints the bar. The range is the text height
+  // and one line (or a quarter of the box, when less); 0..0 for a box of 8 pixels or less.
+  void sync();
 
   EditControl& edit;
 };

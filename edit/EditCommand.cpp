@@ -557,6 +557,19 @@ void setFlagSection(UpdateSection& section, const std::shared_ptr<Object>& objec
 
 }  // namespace
 
+void EditCommand::removeEffect(const std::shared_ptr<Object>& object, const EffectPtr& effectSlot) {
+  const EffectPtr effect = effectSlot;
+  System::Log::info("Edit::EditCommand::removeEffect", L"remove effect [%s] layer=%d frame=%d", effect->name,
+                    object->layer, object->start);
+  UpdateSection section = service().beginUpdateSection();
+  setChainFlags(section, object);
+  undo().beginRecord(section);
+  undo().pushObjectUndoEffect(object);
+  const uint8_t control = object->controlObject;
+  object->deleteEffect(effect.get());
+  markControlChange(section, *object, control);
+}
+
 void EditCommand::setEnableEffect(const std::shared_ptr<Object>& object, const EffectPtr& effectSlot, bool enable) {
   const EffectPtr effect = effectSlot;
   System::Log::info("Edit::EditCommand::setEnableEffect", L"set enable effect [%s] layer=%d frame=%d enable=%d",
@@ -750,6 +763,11 @@ void EditCommand::setLayerRangeToSelection() {
     object->effects.front()->getLayerRange().value = lowest - object->layer;
     section.scene->markRow(object->layer, false, false, true);
   }
+}
+
+void EditCommand::setTempoGrid(int& shown) {
+  shown = shown ? 0 : 1;
+  System::Log::info("Edit::EditCommand::setTempoGrid", "set tempo grid enable=%d", shown);
 }
 
 void EditCommand::setCameraGrid(bool enable) {

@@ -66,6 +66,8 @@ class EditCommand {
                         const std::shared_ptr<Effect::EffectBase>& anchor, bool replace);
   static void loadEffect(const std::shared_ptr<Object>& object, const std::wstring& path,
                          const std::shared_ptr<Effect::EffectBase>& anchor, bool replace);
+  // Takes an effect out of the object's chain (the block menu's "remove filter").
+  static void removeEffect(const std::shared_ptr<Object>& object, const std::shared_ptr<Effect::EffectBase>& effect);
   static void setEnableEffect(const std::shared_ptr<Object>& object, const std::shared_ptr<Effect::EffectBase>& effect,
                               bool enable);
   static void setEnableObject(const ObjectList& objects, bool enable);
@@ -84,6 +86,8 @@ class EditCommand {
                                   const std::vector<double>& parameters);
   static void inputMovementSettings(const std::shared_ptr<Object>& object, Effect::EffectItemNumber& item);
   static void setLayerRangeToSelection();
+  // Toggles the timeline's tempo grid setting (the window's own value, held by it) and logs the new state.
+  static void setTempoGrid(int& shown);
   static void setCameraGrid(bool enable);
   static void setCameraFreeView(bool enable);
   static void setVisibleClippingObjectView(bool enable);

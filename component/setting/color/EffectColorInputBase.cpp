@@ -1,5 +1,6 @@
 #include "component/setting/color/EffectColorInputBase.h"
 
+#include "component/setting/SettingComponent.h"
 #include "component/setting/color/EffectColorSettingComponent.h"
 #include "window/StyleBrushSet.h"
 #include "window/WindowMouseService.h"
@@ -39,10 +40,11 @@ EffectColorInputBase::EffectColorInputBase(Window::ControlArea& area, EffectColo
 EffectColorInputBase::~EffectColorInputBase() = default;
 
 void EffectColorInputBase::show(const std::array<double, 3>& values) {
+  const SettingComponent* options = SettingComponent::instance();
   for (int i = 0; i < 3; ++i) {
     sliders[i]->setValue(values[i]);
-    sliders[i]->hideMouseWhileDragging = window.sliderOptions.slideMouseHidden;
-    sliders[i]->showMarker = !window.sliderOptions.sliderCursorHidden;
+    sliders[i]->hideMouseWhileDragging = options && options->slideMouseHidden != 0;
+    sliders[i]->showMarker = !options || options->sliderCursorHidden == 0;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "component/setting/SettingStyle.h"
 #include "component/setting/SettingToolTip.h"
 #include "component/setting/color/EffectColorCircleControl.h"
 #include "component/setting/color/EffectColorInputHSVControl.h"
@@ -14,7 +15,6 @@
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemColor.h"
-#include "system/SettingService.h"
 #include "system/TranslateService.h"
 #include "window/StyleBrushSet.h"
 #include "window/WindowService.h"
@@ -43,10 +43,6 @@ System::ColorRGBA bytesColor(const Effect::EffectItemColor& item) {
 
 bool sameBytes(const System::ColorRGBA& a, const System::ColorRGBA& b) {
   return System::toRGB24(a.r, a.g, a.b) == System::toRGB24(b.r, b.g, b.b);
-}
-
-int layoutValue(const char* key) {
-  return System::Service<Setting::SettingService>::get()->layout().getValue(key).toInt();
 }
 
 // What the undo records of the window's colours point at: the window while it exists.
@@ -80,8 +76,8 @@ class ColorSettingHandle final : public ColorSetting {
 
 EffectColorSettingComponent::EffectColorSettingComponent()
     : WindowClientRenderTarget(L"色設定", "Window.setting.color", kLayout),
-      itemHeight(layoutValue("SettingItemHeight")),
-      marginWidth(layoutValue("SettingItemMarginWidth")),
+      itemHeight(settingStyleValue("SettingItemHeight")),
+      marginWidth(settingStyleValue("SettingItemMarginWidth")),
       controlArea(depth, &pixelRect, &pixelRect),
       alive_(std::make_shared<EffectColorSettingComponent*>(this)),
       refresh_([this](Edit::UpdateSection& section) {
@@ -124,7 +120,7 @@ void EffectColorSettingComponent::setTargetObject(const std::shared_ptr<Edit::Ob
     }
   }
   if (!target) return;
-  target.clear();
+  target.reset();
   updateTitle();
 }
 

@@ -87,13 +87,6 @@ class EffectColorSettingComponent : public Window::WindowClientRenderTarget,
   int circleAngle = 60;
   std::wstring selectedPalette;
 
-  // The object setting window's slider options, which the inputs' sliders follow.
-  struct SliderOptions {
-    bool slideMouseHidden = false;
-    bool sliderCursorHidden = false;
-  };
-  SliderOptions sliderOptions;
-
   int itemHeight;   // "SettingItemHeight"
   int marginWidth;  // "SettingItemMarginWidth"
 

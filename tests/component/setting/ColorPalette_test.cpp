@@ -23,7 +23,7 @@
 using Component::EffectColorSettingComponent;
 using Kind = Platform::DialogControl::Kind;
 using Key = Platform::VirtualKey;
-namespace setting = kvtest::setting;
+
 
 namespace {
 
@@ -128,10 +128,10 @@ TEST_F(ColorPaletteTest, CellsMapToTheGridWithTheFarEdgesInTheLastRowAndColumn) 
 }
 
 TEST_F(ColorPaletteTest, AClickTakesTheCellsColourAsOneStepAndTheHoverTellsAboutTheCell) {
-  auto figure = add(setting::kFigure, 0);
+  auto figure = add(kvtest::names::kFigure, 0);
   edit().setFocusObject(figure);
   ASSERT_TRUE(window->target);
-  const size_t before = undoSteps();
+  const int32_t before = undoSteps();
   hoverCell(8);  // the default palette's red row starts with the preset "red"
   palette().procMouseHover();
   EXPECT_EQ(Window::ToolTips::text(), L"プリセット名 : red\nパレット : default\nR : 255\nG : 0\nB : 0");
@@ -140,7 +140,7 @@ TEST_F(ColorPaletteTest, AClickTakesTheCellsColourAsOneStepAndTheHoverTellsAbout
   input->press(x, y);
   input->release(x, y);
   EXPECT_EQ(bytes(window->color), (System::ColorRGB24{255, 0, 0}));
-  const auto& item = first<setting::Figure>(figure).color;
+  const auto& item = first<kvtest::FigureObject>(figure).color;
   EXPECT_EQ(item.red, 255);
   EXPECT_EQ(undoSteps(), before + 1);
   hoverCell(9);

@@ -21,7 +21,7 @@
 
 using Component::EffectColorSettingComponent;
 using Key = Platform::VirtualKey;
-namespace setting = kvtest::setting;
+
 
 namespace {
 
@@ -39,7 +39,7 @@ class ColorSettingWindowTest : public kvtest::SettingWindowFixture {
   // A shown window aimed at a new text object's first colour item.
   std::shared_ptr<Edit::Object> aimAtText() {
     show(*window);
-    auto object = add(setting::kText, 0);
+    auto object = add(kvtest::names::kText, 0);
     edit().setFocusObject(object);
     return object;
   }
@@ -66,12 +66,12 @@ class ColorSettingWindowTest : public kvtest::SettingWindowFixture {
 TEST_F(ColorSettingWindowTest, TheFocusAimsTheShownWindowAtTheFirstEffectsFirstColourItem) {
   auto text = aimAtText();
   ASSERT_TRUE(window->target);
-  EXPECT_EQ(window->target.item, &first<setting::Text>(text).color);
+  EXPECT_EQ(window->target.item, &first<kvtest::TextObject>(text).color);
   EXPECT_EQ(window->target.effect, text->effects.front());
   EXPECT_EQ(title(), L"テキスト [文字色]");
 
   // An object whose first effect has no colour item drops the target; the title goes grey.
-  auto sound = add(setting::kSound, 1);
+  auto sound = add(kvtest::names::kSound, 1);
   edit().setFocusObject(sound);
   EXPECT_FALSE(window->target);
   EXPECT_EQ(title(), L"色設定");
@@ -90,9 +90,9 @@ TEST_F(ColorSettingWindowTest, TheFocusAimsTheShownWindowAtTheFirstEffectsFirstC
 }
 
 TEST_F(ColorSettingWindowTest, SettingATargetItemTakesItsColourAsOldAndShowsTheWindow) {
-  auto figure = add(setting::kFigure, 0);
-  first<setting::Figure>(figure).color.setColor(255, 128, 0);
-  auto& item = first<setting::Figure>(figure).color;
+  auto figure = add(kvtest::names::kFigure, 0);
+  first<kvtest::FigureObject>(figure).color.setColor(255, 128, 0);
+  auto& item = first<kvtest::FigureObject>(figure).color;
   ASSERT_TRUE(window->isHidden());
   window->setTargetItem({figure, nullptr, &item});  // the effect is found in the chain
   EXPECT_FALSE(window->isHidden());
@@ -104,15 +104,15 @@ TEST_F(ColorSettingWindowTest, SettingATargetItemTakesItsColourAsOldAndShowsTheW
   EXPECT_EQ(title(), L"図形 [色]");
 
   // An item that lies in no effect of the object changes nothing.
-  auto text = add(setting::kText, 1);
-  window->setTargetItem({text, nullptr, &first<setting::Figure>(figure).color});
+  auto text = add(kvtest::names::kText, 1);
+  window->setTargetItem({text, nullptr, &first<kvtest::FigureObject>(figure).color});
   EXPECT_EQ(window->target.object, figure);
 }
 
 TEST_F(ColorSettingWindowTest, ASliderDragWritesTheItemManyTimesAsOneUndoStep) {
   auto text = aimAtText();
-  auto& item = first<setting::Text>(text).color;
-  const size_t before = undoSteps();
+  auto& item = first<kvtest::TextObject>(text).color;
+  const int32_t before = undoSteps();
   dragSlider(*window->inputRGB->sliders[1], 200);
   EXPECT_GT(item.green, 0);
   EXPECT_EQ(item.green, slider(*window->inputRGB, 1));
@@ -151,9 +151,9 @@ TEST_F(ColorSettingWindowTest, GreyKeepsTheHueAndBlackKeepsHueAndSaturation) {
 
 TEST_F(ColorSettingWindowTest, AColourEqualInEightBitsChangesNothingAndLeavesNoStep) {
   auto text = aimAtText();
-  auto& item = first<setting::Text>(text).color;
+  auto& item = first<kvtest::TextObject>(text).color;
   window->setHSV({0.6f, 0.5f, 0.5f});
-  const size_t steps = undoSteps();
+  const int32_t steps = undoSteps();
   const System::ColorHSV kept = window->hsv;
   window->setColor({window->color.r + 0.001f, window->color.g, window->color.b, 1.0f});
   EXPECT_FLOAT_EQ(window->hsv.h, kept.h);
@@ -164,7 +164,7 @@ TEST_F(ColorSettingWindowTest, AColourEqualInEightBitsChangesNothingAndLeavesNoS
 
 TEST_F(ColorSettingWindowTest, AColourThatMayBeNoneBecomesRealAtTheFirstWrite) {
   auto text = aimAtText();
-  auto& edge = first<setting::Text>(text).edge;
+  auto& edge = first<kvtest::TextObject>(text).edge;
   edge.noColor = true;
   window->setTargetItem({text, nullptr, &edge});
   EXPECT_EQ(title(), L"テキスト [影・縁色]");
@@ -177,9 +177,9 @@ TEST_F(ColorSettingWindowTest, AColourThatMayBeNoneBecomesRealAtTheFirstWrite) {
 
 TEST_F(ColorSettingWindowTest, ACircleDragKeepsItsZoneAndIsOneStep) {
   auto text = aimAtText();
-  auto& item = first<setting::Text>(text).color;
+  auto& item = first<kvtest::TextObject>(text).color;
   window->setHSV({0.0f, 1.0f, 1.0f});
-  const size_t before = undoSteps();
+  const int32_t before = undoSteps();
   Component::EffectColorCircleControl& circle = *window->circle;
   const Component::ColorCircle& g = circle.geometry;
   ASSERT_GT(g.diameter, 0);
@@ -214,7 +214,7 @@ TEST_F(ColorSettingWindowTest, ACircleDragKeepsItsZoneAndIsOneStep) {
 
 TEST_F(ColorSettingWindowTest, WithoutATargetTheWindowIsAChooserThatWritesNothing) {
   show(*window);
-  const size_t before = undoSteps();
+  const int32_t before = undoSteps();
   dragSlider(*window->inputRGB->sliders[0], 150);
   EXPECT_GT(bytes()[0], 0);
   clickAt(window->palette->fullRect, 2, 2);  // the first cell
@@ -227,9 +227,9 @@ TEST_F(ColorSettingWindowTest, WithoutATargetTheWindowIsAChooserThatWritesNothin
 
 TEST_F(ColorSettingWindowTest, SwappingOldAndNewIsOneStepThatUndoRestoresInItemAndWindow) {
   auto text = aimAtText();
-  auto& item = first<setting::Text>(text).color;
+  auto& item = first<kvtest::TextObject>(text).color;
   window->inputRGB->changed(2, 255.0);  // new blue, old black
-  const size_t before = undoSteps();
+  const int32_t before = undoSteps();
   Component::EffectColorPreviewControl& preview = *window->preview;
   const Window::Rect& r = preview.fullRect;
   input->move(r.left + r.width - 2, r.top + r.height - 2);
@@ -255,8 +255,8 @@ TEST_F(ColorSettingWindowTest, TheTargetMenuListsEveryColourItemOfTheFocusedObje
   clickAt(window->header->titleText->fullRect);
   EXPECT_EQ(Window::ToolTips::text(), L"設定対象のオブジェクトをフォーカスすると表示されます");
 
-  auto text = add(setting::kText, 0);
-  text->effects.push_back(registry().createEffect(setting::kBorder));
+  auto text = add(kvtest::names::kText, 0);
+  text->effects.push_back(registry().createEffect(kvtest::names::kBorder));
   edit().setFocusObject(text);
   prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, L"縁取り [縁色]"); };
   clickAt(window->header->titleText->fullRect);
@@ -266,7 +266,7 @@ TEST_F(ColorSettingWindowTest, TheTargetMenuListsEveryColourItemOfTheFocusedObje
   EXPECT_EQ(window->target.effect, text->effects[2]);
   EXPECT_EQ(title(), L"縁取り [縁色]");
 
-  auto sound = add(setting::kSound, 1);
+  auto sound = add(kvtest::names::kSound, 1);
   edit().setFocusObject(sound);
   clickAt(window->header->titleText->fullRect);
   EXPECT_EQ(Window::ToolTips::text(), L"色の設定対象項目がありません");

@@ -12,7 +12,7 @@
 
 using Component::EffectColorSettingComponent;
 using Key = Platform::VirtualKey;
-namespace setting = kvtest::setting;
+
 
 namespace {
 
@@ -24,14 +24,14 @@ class ScreenPickTest : public kvtest::SettingWindowFixture {
     show(*window);
     windows().paint();
     Platform::WindowInput::processEvents();
-    figure = add(setting::kFigure, 0);
+    figure = add(kvtest::names::kFigure, 0);
     edit().setFocusObject(figure);
   }
   void TearDown() override {
     window.reset();
     SettingWindowFixture::TearDown();
   }
-  Effect::EffectItemColor& item() { return first<setting::Figure>(figure).color; }
+  Effect::EffectItemColor& item() { return first<kvtest::FigureObject>(figure).color; }
   // Presses the header's pick button.
   void startPick() { clickAt(window->header->buttons[1]->fullRect); }
   // Puts the pointer on a client point, on the screen too.
@@ -51,7 +51,7 @@ class ScreenPickTest : public kvtest::SettingWindowFixture {
 // Reads the screen where the platform lets programs do so (X11 under Xvfb; the offscreen platform composes the
 // program's own windows): a click on a known pixel of the window takes its colour as one step.
 TEST_F(ScreenPickTest, APickOfAKnownPixelSetsThatColour) {
-  const size_t before = undoSteps();
+  const int32_t before = undoSteps();
   startPick();
   EXPECT_EQ(window->header->title(), L"マウスクリックで色を取得");
   // The footer strip's background: a known colour away from the colour window.
@@ -71,7 +71,7 @@ TEST_F(ScreenPickTest, APickOfAKnownPixelSetsThatColour) {
 
 TEST_F(ScreenPickTest, AKeyOrAClickOnTheHeaderEndsThePickWithoutAColour) {
   item().setColor(1, 2, 3);
-  const size_t before = undoSteps();
+  const int32_t before = undoSteps();
   startPick();
   input->keyDown(Key::Escape);
   EXPECT_EQ(window->header->title(), L"図形 [色]");

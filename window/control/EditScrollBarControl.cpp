@@ -14,12 +14,21 @@ int lineHeight(EditControl& edit) { return static_cast<int>(std::ceil(edit.textF
 
 EditScrollBarControl::EditScrollBarControl(EditControl& edit, int x, int width)
     : ScrollBarControl(*edit.area, x, 0, width), edit(edit) {
+  bind();
+}
+
+EditScrollBarControl::EditScrollBarControl(EditControl& edit, Window::WindowControl& parent, int x, int width)
+    : ScrollBarControl(parent, x, 0, width, 0), edit(edit) {
+  bind();
+}
+
+void EditScrollBarControl::bind() {
   edit.scrollBar = this;
   wheelStep = 2 * lineHeight(edit);
   edit.onScroll = [this](EditControl&) { sync(); };
   onScroll = [this](ScrollBarControl&, int start) {
-    this->edit.scrollY = start;
-    this->edit.procPaint();
+    edit.scrollY = start;
+    edit.procPaint();
     sync();
   };
   sync();

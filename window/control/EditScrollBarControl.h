@@ -12,6 +12,8 @@ class EditScrollBarControl : public ScrollBarControl {
  public:
   // A vertical bar in the edit box's area, layout x, 0, width, 0.
   EditScrollBarControl(EditControl& edit, int x, int width);
+  // A vertical bar in a parent control, layout x, 0, width, 0 of it.
+  EditScrollBarControl(EditControl& edit, Window::WindowControl& parent, int x, int width);
   ~EditScrollBarControl() override;
 
   // Range and view from the box's text height and scroll offset; repaints the bar. The range is the text height
@@ -19,6 +21,9 @@ class EditScrollBarControl : public ScrollBarControl {
   void sync();
 
   EditControl& edit;
+
+ private:
+  void bind();
 };
 
 }  // namespace Control

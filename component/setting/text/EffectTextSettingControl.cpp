@@ -4,6 +4,7 @@
 
 #include "component/editor/menu/ListPopupMenu.h"
 #include "component/setting/text/TextTag.h"
+#include "component/setting/text/TextUndoKey.h"
 #include "edit/Object.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemText.h"
@@ -15,7 +16,6 @@
 #include "window/WindowMouseService.h"
 #include "window/menu/BaseMenu.h"
 #include "window/menu/PopupMenu.h"
-#include "window/menu/Shortcut.h"
 
 namespace Component {
 namespace {
@@ -139,17 +139,7 @@ bool EffectTextSettingControl::handleKey(int key) {
     showMenu();
     return true;
   }
-  Window::Shortcut* shortcuts = System::Service<Window::Shortcut>::get();
-  const int code = shortcuts ? shortcuts->getDefaultCode(key) : 0;
-  if (code == kUndoCode) {
-    editService().getUndoService().undoText(*target.item);
-    return true;
-  }
-  if (code == kRedoCode) {
-    editService().getUndoService().redoText(*target.item);
-    return true;
-  }
-  return false;
+  return handleTextUndoKey(editService().getUndoService(), *target.item, key);
 }
 
 bool EffectTextSettingControl::procChar(char32_t character) {

@@ -26,9 +26,6 @@ class EffectTextSettingControl : public Control::EditControl, public Edit::EditI
     const wchar_t* closing;
   };
   static const std::array<Tag, 7> kTags;
-  // Default key codes of the undo and redo commands: the keys follow the user's binding of those commands.
-  static constexpr int kUndoCode = 0x405A;
-  static constexpr int kRedoCode = 0x605A;
 
   // Layout x, 0, width, 0.
   EffectTextSettingControl(Window::ControlArea& area, int x, int width);

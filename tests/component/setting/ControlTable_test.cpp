@@ -72,10 +72,10 @@ TEST_F(ControlTableTest, EachItemClassFindsItsControl) {
   // "-" for an item without a control; "*" marks a control not built here yet (the row says so in the window).
   const std::vector<std::string> expected = {
       "EffectItemButtonControl", "EffectItemCheckButtonControl", "EffectItemCheckControl", "-",
-      "EffectItemComboFileControl*", "EffectItemMaskSelectControl*", "EffectItemSceneControl*",
-      "EffectItemSelectButtonControl*", "EffectItemSelectControl*", "EffectItemNumberControl", "-",
-      "EffectItemColorControl*", "EffectItemColorControl*", "EffectItemTextControl*", "EffectItemStringControl*",
-      "EffectItemFileControl*", "EffectItemLayerRangeControl", "-", "EffectItemIntegerControl",
+      "EffectItemComboFileControl", "EffectItemMaskSelectControl", "EffectItemSceneControl",
+      "EffectItemSelectButtonControl", "EffectItemSelectControl", "EffectItemNumberControl", "-",
+      "EffectItemColorControl", "EffectItemColorControl", "EffectItemTextControl", "EffectItemStringControl",
+      "EffectItemFileControl", "EffectItemLayerRangeControl", "-", "EffectItemIntegerControl",
       "EffectItemIntegerControl"};
   std::vector<std::string> got;
   for (EffectItem* item : {static_cast<EffectItem*>(&button), static_cast<EffectItem*>(&checkButton),

@@ -47,11 +47,10 @@ TEST_F(SettingComponentTest, FocusingAnObjectBuildsOneBlockPerEffectWithOneContr
   edit().setFocusObject(object);
 
   ASSERT_EQ(window().target, object);
-  // The input shares its block with its output, whose items come first; hidden items have no row; items whose
-  // control is not built yet say so.
+  // The input shares its block with its output, whose items come first; hidden items have no row.
   const std::vector<std::string> expected = {
       "テスト画像 [標準描画]: X Y Z 中心X 中心Y 中心Z X軸回転 Y軸回転 Z軸回転 拡大率 縦横比 透明度 "
-      "合成モード(placeholder) X Y 反転 左 右 押す 回数 色(placeholder)",
+      "合成モード X Y 反転 左 右 押す 回数 色",
       "テストずらし: 強さ 有効",
       "テスト色調: 強さ 有効",
   };

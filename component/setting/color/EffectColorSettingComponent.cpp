@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "component/setting/FocusFollower.h"
 #include "component/setting/SettingStyle.h"
 #include "component/setting/SettingToolTip.h"
 #include "component/setting/color/EffectColorCircleControl.h"
@@ -91,17 +92,8 @@ EffectColorSettingComponent::EffectColorSettingComponent()
   inputHSV = std::make_unique<EffectColorInputHSVControl>(controlArea, *this);
   palette = std::make_unique<EffectColorPaletteControl>(controlArea, *this);
 
-  std::weak_ptr<EffectColorSettingComponent*> alive = alive_;
-  Event::EventService& events = eventService();
-  events.focusObjectListeners.push_back([alive](std::shared_ptr<Edit::Object>& object) {
-    if (auto self = alive.lock()) (*self)->setTargetObject(object);
-  });
-  events.currentSceneListeners.push_back([alive](int) {
-    auto self = alive.lock();
-    if (!self) return;
-    const std::shared_ptr<Edit::Scene>& scene = (*self)->editService().getCurrentScene();
-    (*self)->setTargetObject(scene ? scene->focusObject : nullptr);
-  });
+  followFocusedObject(eventService(), std::weak_ptr<EffectColorSettingComponent*>(alive_),
+                      &EffectColorSettingComponent::setTargetObject);
   palette->setPalette(selectedPalette);
   updateTitle();
   procMove();

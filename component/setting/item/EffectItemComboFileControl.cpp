@@ -11,13 +11,10 @@ EffectItemComboFileControl::EffectItemComboFileControl(Window::ControlArea& area
                                                        std::shared_ptr<Effect::EffectBase> effect,
                                                        Effect::EffectItem& item)
     : EffectItemSelectBase(area, std::move(effect), item) {
-  labelButton = std::make_unique<Control::TextButtonControl>(*layoutControl, 0, 0, headerWidth, 0, 0);
-  labelButton->caption = itemLabel(*this->item);
-  labelButton->onClick = [this](Control::ButtonControl&) {
+  addLabelButton([this] {
     std::wstring path = this->item->path;
     if (Dialog::showOpenFileDialog(path, this->item->fileFilter)) updateFile(path);
-  };
-  innerArea.updateLayout();
+  });
   updateValue();
 }
 

@@ -5,7 +5,6 @@
 
 #include "component/setting/item/EffectItemSelectBase.h"
 #include "effect/EffectItemComboFile.h"
-#include "window/control/TextButtonControl.h"
 
 namespace Component {
 
@@ -22,8 +21,6 @@ class EffectItemComboFileControl : public EffectItemSelectBase<Effect::EffectIte
   std::wstring valueText() const override;
   const SharedList* optionList() const override { return item->options; }
   int32_t currentValue() const override { return item->index; }
-
-  std::unique_ptr<Control::TextButtonControl> labelButton;
 };
 
 }  // namespace Component

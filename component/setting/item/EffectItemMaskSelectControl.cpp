@@ -1,6 +1,7 @@
 #include "component/setting/item/EffectItemMaskSelectControl.h"
 
 #include "component/setting/item/FileNamePart.h"
+#include "component/setting/item/SceneMenu.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
@@ -15,11 +16,8 @@ EffectItemMaskSelectControl::EffectItemMaskSelectControl(Window::ControlArea& ar
                                                          std::shared_ptr<Effect::EffectBase> effect,
                                                          Effect::EffectItem& item)
     : EffectItemSelectBase(area, std::move(effect), item) {
-  labelButton = std::make_unique<Control::TextButtonControl>(*layoutControl, 0, 0, headerWidth, 0, 0);
-  labelButton->caption = itemLabel(*this->item);
-  labelButton->onClick = [this](Control::ButtonControl&) { showMenu(); };
+  addLabelButton([this] { showMenu(); });
   updateLinkedItem();
-  innerArea.updateLayout();
   updateValue();
 }
 
@@ -62,11 +60,7 @@ void EffectItemMaskSelectControl::showMenu() {
   });
   const std::vector<std::shared_ptr<Edit::Scene>> scenes = editService().project.getSceneItemList();
   if (!scenes.empty()) menu.insertSeparator();
-  for (const std::shared_ptr<Edit::Scene>& scene : scenes) {
-    const int32_t id = scene->id;
-    const Window::MenuItem entry = menu.insertItem(scene->name.c_str(), [this, id] { setScene(id); });
-    if (id == item->sceneId) menu.checkItem(entry, true);
-  }
+  insertSceneItems(menu, scenes, item->sceneId, [this](int32_t id) { setScene(id); });
   menu.show();
 }
 

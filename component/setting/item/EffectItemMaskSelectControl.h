@@ -6,7 +6,6 @@
 
 #include "component/setting/item/EffectItemSelectBase.h"
 #include "effect/EffectItemMaskSelect.h"
-#include "window/control/TextButtonControl.h"
 
 namespace Component {
 
@@ -26,8 +25,6 @@ class EffectItemMaskSelectControl : public EffectItemSelectBase<Effect::EffectIt
   std::wstring valueText() const override;
   const SharedList* optionList() const override { return item->figures; }
   int32_t currentValue() const override { return item->figureIndex; }
-
-  std::unique_ptr<Control::TextButtonControl> labelButton;
 
  private:
   // Brings the linked check's row in line with the choice; true when it changed.

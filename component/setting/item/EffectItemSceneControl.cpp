@@ -1,6 +1,7 @@
 #include "component/setting/item/EffectItemSceneControl.h"
 
 #include "component/setting/SettingToolTip.h"
+#include "component/setting/item/SceneMenu.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "system/TranslateService.h"
@@ -30,11 +31,7 @@ void EffectItemSceneControl::choose() {
     return;
   }
   Window::PopupMenu menu;
-  for (const std::shared_ptr<Edit::Scene>& scene : scenes) {
-    const int32_t id = scene->id;
-    const Window::MenuItem entry = menu.insertItem(scene->name.c_str(), [this, id] { setValue(id); });
-    if (id == item->value) menu.checkItem(entry, true);
-  }
+  insertSceneItems(menu, scenes, item->value, [this](int32_t id) { setValue(id); });
   menu.show();
 }
 

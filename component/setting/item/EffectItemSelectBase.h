@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "effect/EffectTranslate.h"
 #include "window/ListBox.h"
 #include "window/StyleMetrics.h"
+#include "window/control/TextButtonControl.h"
 #include "window/control/TextButtonWheelControl.h"
 
 namespace Component {
@@ -64,6 +66,17 @@ class EffectItemSelectBase : public EffectItemControl<Item> {
   }
 
   std::unique_ptr<Control::TextButtonWheelControl> valueButton;
+  // The label as a button, for the controls that offer a second way to choose (null otherwise).
+  std::unique_ptr<Control::TextButtonControl> labelButton;
+
+ protected:
+  // Makes the label a button, header-wide at the left, whose click runs choose.
+  void addLabelButton(std::function<void()> choose) {
+    labelButton = std::make_unique<Control::TextButtonControl>(*this->layoutControl, 0, 0, this->headerWidth, 0, 0);
+    labelButton->caption = this->itemLabel(*this->item);
+    labelButton->onClick = [choose = std::move(choose)](Control::ButtonControl&) { choose(); };
+    this->innerArea.updateLayout();
+  }
 };
 
 }  // namespace Component

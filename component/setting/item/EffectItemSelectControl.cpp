@@ -16,14 +16,11 @@ EffectItemSelectControl::EffectItemSelectControl(Window::ControlArea& area, std:
 EffectItemSelectControl::EffectItemSelectControl(Window::ControlArea& area, std::shared_ptr<Effect::EffectBase> effect,
                                                  Effect::EffectItem& item, bool buttonLabel)
     : EffectItemSelectBase(area, std::move(effect), item) {
-  if (buttonLabel) {
-    labelButton = std::make_unique<Control::TextButtonControl>(*layoutControl, 0, 0, headerWidth, 0, 0);
-    labelButton->caption = itemLabel(*this->item);
-  } else {
+  if (!buttonLabel) {
     label = std::make_unique<Control::TextControl>(*layoutControl, 0, 0, headerWidth, 0, itemLabel(*this->item), 1);
     label->backgroundBrush = brushes.buttonBody.get();
+    innerArea.updateLayout();
   }
-  innerArea.updateLayout();
   updateValue();
 }
 
@@ -42,7 +39,7 @@ EffectItemFontSelectControl::EffectItemFontSelectControl(Window::ControlArea& ar
                                                          std::shared_ptr<Effect::EffectBase> effect,
                                                          Effect::EffectItem& item)
     : EffectItemSelectControl(area, std::move(effect), item, true) {
-  labelButton->onClick = [this](Control::ButtonControl&) { showMenu(); };
+  addLabelButton([this] { showMenu(); });
 }
 
 void EffectItemFontSelectControl::showMenu() {

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "component/setting/item/EffectItemSelectBase.h"
-#include "window/control/TextButtonControl.h"
 #include "window/control/TextControl.h"
 
 namespace Component {
@@ -21,9 +20,8 @@ class EffectItemSelectControl : public EffectItemSelectBase<Effect::EffectItemSe
   const SharedList* optionList() const override { return item->options; }
   int32_t currentValue() const override { return item->value; }
 
-  // The label: plain text, or (for the controls that offer a second way to choose) a button.
+  // The plain label (the font control's is a button instead).
   std::unique_ptr<Control::TextControl> label;
-  std::unique_ptr<Control::TextButtonControl> labelButton;
 
  protected:
   EffectItemSelectControl(Window::ControlArea& area, std::shared_ptr<Effect::EffectBase> effect,

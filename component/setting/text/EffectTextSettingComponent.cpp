@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "component/setting/FocusFollower.h"
 #include "component/setting/SettingStyle.h"
 #include "component/setting/SettingWindowHeader.h"
 #include "component/setting/text/EffectTextSettingControl.h"
@@ -46,17 +47,8 @@ EffectTextSettingComponent::EffectTextSettingComponent()
   edit = std::make_unique<EffectTextSettingControl>(editArea, 0, -bar);
   scrollBar = std::make_unique<Control::EditScrollBarControl>(*edit, -bar, bar);
 
-  std::weak_ptr<EffectTextSettingComponent*> alive = alive_;
-  Event::EventService& events = eventService();
-  events.focusObjectListeners.push_back([alive](std::shared_ptr<Edit::Object>& object) {
-    if (auto self = alive.lock()) (*self)->focusChanged(object);
-  });
-  events.currentSceneListeners.push_back([alive](int) {
-    auto self = alive.lock();
-    if (!self) return;
-    const std::shared_ptr<Edit::Scene>& scene = (*self)->editService().getCurrentScene();
-    (*self)->focusChanged(scene ? scene->focusObject : nullptr);
-  });
+  followFocusedObject(eventService(), std::weak_ptr<EffectTextSettingComponent*>(alive_),
+                      &EffectTextSettingComponent::focusChanged);
   procMove();
 }
 

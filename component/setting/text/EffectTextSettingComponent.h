@@ -52,6 +52,8 @@ class EffectTextSettingComponent : public Window::WindowClientRenderTarget,
   std::unique_ptr<Control::EditScrollBarControl> scrollBar;
 
  private:
+  // The focus or the scene changed: a shown window follows; a hidden one shows itself for a text object when the
+  // option asks for it.
   void focusChanged(const std::shared_ptr<Edit::Object>& object);
 
   System::Config config_{"Window.setting.text"};

@@ -48,14 +48,7 @@ EffectTextSettingControl::EffectTextSettingControl(Window::ControlArea& area, in
 bool EffectTextSettingControl::setTarget(const Target& next) {
   if (next.object == target.object && next.effect == target.effect && next.item == target.item) return false;
   target = next;
-  text = target.item->text;
-  caret = anchor = 0;
-  selectionStart = selectionEnd = 0;
-  scrollX = scrollY = 0;
-  updateTextLayout();
-  updateScroll();
-  enabled = true;
-  procPaint();
+  showText(target.item->text);
   return true;
 }
 
@@ -64,14 +57,19 @@ bool EffectTextSettingControl::clearTarget() {
   target.reset();
   // Typing into a box without a target would show text that is stored nowhere.
   if (focused) mouseService.changeFocus(nullptr);
-  text.clear();
+  showText(L"");
+  return true;
+}
+
+void EffectTextSettingControl::showText(const std::wstring& shown) {
+  text = shown;
   caret = anchor = 0;
   selectionStart = selectionEnd = 0;
+  scrollX = scrollY = 0;
   updateTextLayout();
   updateScroll();
-  enabled = false;
+  enabled = static_cast<bool>(target);
   procPaint();
-  return true;
 }
 
 void EffectTextSettingControl::refreshTarget() {

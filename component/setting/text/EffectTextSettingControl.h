@@ -56,6 +56,8 @@ class EffectTextSettingControl : public Control::EditControl, public Edit::EditI
 
  private:
   bool handleKey(int key);
+  // A new text from its start, taking mouse input while there is a target.
+  void showText(const std::wstring& shown);
   // Selects [from, to) with the caret at from, then shows it: view, input method, repaint, pointer hidden.
   void select(int from, int to);
 };

@@ -5,12 +5,14 @@
 
 #include "component/editor/EditComponent.h"
 #include "component/editor/EditLayerHeaderControl.h"
+#include "component/editor/EditLayerObjectMenu.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectEvent.h"
 #include "media/resource/ResourceService.h"
 #include "platform/qt/VirtualKey.h"
+#include "render/RenderService.h"
 #include "window/StyleBrushSet.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
@@ -32,6 +34,13 @@ int px(int64_t x) { return static_cast<int>(std::clamp<int64_t>(x, -kFarPixel, k
 bool keyDown(int key) { return Platform::VirtualKey::isDown(key); }
 bool ctrlDown() { return keyDown(Platform::VirtualKey::Control); }
 
+// A drag step makes the preview frame being rendered stale: the walk stops at its next object, so the step's
+// edit waits for one object at most rather than for a whole frame.
+Edit::UpdateSection beginDragSection(Edit::EditService& edit) {
+  if (Render::RenderService* render = Render::RenderService::instance()) render->videoWorker.withdrawPreviews();
+  return edit.beginUpdateSection();
+}
+
 }  // namespace
 
 EditLayerObjectControl::EditLayerObjectControl(Window::WindowControl& parent, EditComponent& owner)
@@ -41,6 +50,7 @@ EditLayerObjectControl::EditLayerObjectControl(Window::WindowControl& parent, Ed
   rightButtonEnabled = true;
   wheelEnabled = true;
   contextMenuEnabled = true;
+  dropEnabled = true;
   layerHeight = owner.layerHeight;
   const int lineHeight = static_cast<int>(textFormats[Resource::ResourceService::kLayerObject]->getHeight());
   labelOffset = 6 + static_cast<int>((layerHeight - 6 - lineHeight) * 0.5);
@@ -250,11 +260,17 @@ void EditLayerObjectControl::procWheel(int x, int, int delta) {
   owner.setView(scene.displayLayer, left, scene.cursorFrame);
 }
 
-void EditLayerObjectControl::procContextMenu(int, int) {
-  Window::PopupMenu popup;
-  owner.appendWindowMenu(popup);
-  popup.show();
+void EditLayerObjectControl::procContextMenu(int x, int y) { EditLayerObjectMenu::showContextMenu(*this, x, y); }
+
+bool EditLayerObjectControl::procDragOver(int x, int y, Window::DropData& drop) {
+  return EditLayerObjectMenu::dragOver(*this, x, y, drop);
 }
+
+bool EditLayerObjectControl::procDrop(int x, int y, Window::DropData& drop) {
+  return EditLayerObjectMenu::drop(*this, x, y, drop);
+}
+
+void EditLayerObjectControl::procDragLeave() { EditLayerObjectMenu::dragLeave(*this); }
 
 // ---- drags
 
@@ -385,7 +401,7 @@ bool EditLayerObjectControl::moveSelection(int32_t& dl, int64_t& df) {
   if (dl == 0 && df == 0) return false;
   const int32_t oldLength = scene.length;
   {
-    Edit::UpdateSection section = editService().beginUpdateSection();
+    Edit::UpdateSection section = beginDragSection(editService());
     section.relayout = true;
     section.resetSettingSection = true;
     section.refreshTime = true;
@@ -403,7 +419,7 @@ bool EditLayerObjectControl::moveSelection(int32_t& dl, int64_t& df) {
 }
 
 void EditLayerObjectControl::changeFrames(Edit::Object& object, const std::function<void()>& change) {
-  Edit::UpdateSection section = editService().beginUpdateSection();
+  Edit::UpdateSection section = beginDragSection(editService());
   section.relayout = true;
   section.resetSettingSection = true;
   section.refreshTime = true;
@@ -456,7 +472,7 @@ void EditLayerObjectControl::dragSectionBoundary(int64_t& d) {
   d = limitBoundary(*object, i, d);
   if (d != 0) {
     {
-      Edit::UpdateSection section = editService().beginUpdateSection();
+      Edit::UpdateSection section = beginDragSection(editService());
       section.resetSettingSection = true;
       section.refreshTime = true;
       object->sectionOffsets[static_cast<size_t>(i - 1)] =

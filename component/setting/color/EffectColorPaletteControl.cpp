@@ -20,7 +20,6 @@
 #include "window/control/ControlResource.h"
 #include "window/control/ControlText.h"
 #include "window/control/PaintScope.h"
-#include "window/dialog/DialogItemNameComboBox.h"
 #include "window/dialog/DialogItemNameText.h"
 #include "window/dialog/InputNameDialog.h"
 #include "window/dialog/InputNameLabelDialog.h"
@@ -183,14 +182,10 @@ void EffectColorPaletteControl::editPresetName(int index) {
   std::wstring label;
   if (auto found = manager().presetColors.find(name); found != manager().presetColors.end())
     label = found->second->label;
+  Dialog::InputNameLabelDialog dialog(L"プリセット名を設定 - 色設定", L"プリセット名",
+                                     manager().getPresetColorLabelList());
   for (;;) {
-    Dialog::InputNameLabelDialog dialog(L"プリセット名を設定 - 色設定");
-    Dialog::DialogItemNameText* nameItem = dialog.addItemNameText(L"プリセット名", name);
-    auto* labelItem = dialog.addItem(std::make_unique<Dialog::DialogItemNameComboBox>(L"ラベル", label, false));
-    labelItem->choices = manager().getPresetColorLabelList();
-    if (!dialog.create(0)) return;
-    name = nameItem->text;
-    label = labelItem->text;
+    if (!dialog.show(name, label)) return;
     const bool taken = manager().presetColors.count(name) != 0;
     if (!taken || name == shown->colors[static_cast<size_t>(index)].name) break;
     if (Dialog::showConfirm(L"同名のプリセットが存在しています\n変更しますか？")) break;

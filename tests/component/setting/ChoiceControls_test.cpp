@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "component/setting/SettingTestSupport.h"
 #include "component/setting/color/EffectColorSettingComponent.h"
@@ -318,10 +316,7 @@ TEST_F(ChoiceControlsTest, AFileItemTakesWhatItIsGivenAndACancelClearsOnlyWhenAs
 
   // A press reaches the window only once it is the active window again after the dialog.
   windows().window()->activate();
-  for (int i = 0; i < 200 && !windows().window()->isActive(); ++i) {
-    Input::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  waitUntilActive();
   auto& optional = shown<Component::EffectItemFileControl>(effect.optional);
   EXPECT_EQ(optional.valueLabel->text, L"なし");
   optional.updateFile(L"/music/song.wav");

@@ -109,6 +109,26 @@ TEST_F(ColorSettingWindowTest, SettingATargetItemTakesItsColourAsOldAndShowsTheW
   EXPECT_EQ(window->target.object, figure);
 }
 
+TEST_F(ColorSettingWindowTest, AChangeElsewhereReachesTheWindowWhicheverSettingWindowClosedFirst) {
+  auto text = aimAtText();
+  auto& item = first<kvtest::TextObject>(text).color;
+  const auto change = [&](uint8_t red) {
+    Edit::UpdateSection section = edit().beginUpdateSection();
+    section.setRebuildFlags();
+    item.setColor(red, 20, 30);
+  };
+  change(10);
+  EXPECT_EQ(bytes(), (System::ColorRGB24{10, 20, 30}));
+  // The object setting window was made first and closes first: the colour window keeps its part of the
+  // section's end.
+  System::Service<Component::SettingComponent>::release();
+  change(40);
+  EXPECT_EQ(bytes(), (System::ColorRGB24{40, 20, 30}));
+  System::Service<Component::SettingComponent>::acquire();
+  change(50);
+  EXPECT_EQ(bytes(), (System::ColorRGB24{50, 20, 30}));
+}
+
 TEST_F(ColorSettingWindowTest, ASliderDragWritesTheItemManyTimesAsOneUndoStep) {
   auto text = aimAtText();
   auto& item = first<kvtest::TextObject>(text).color;

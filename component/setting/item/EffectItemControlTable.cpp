@@ -11,7 +11,6 @@
 #include "component/setting/item/EffectItemLayerRangeControl.h"
 #include "component/setting/item/EffectItemMaskSelectControl.h"
 #include "component/setting/item/EffectItemNumberControl.h"
-#include "component/setting/item/EffectItemPlaceholderControl.h"
 #include "component/setting/item/EffectItemSceneControl.h"
 #include "component/setting/item/EffectItemSelectButtonControl.h"
 #include "component/setting/item/EffectItemSelectControl.h"
@@ -64,7 +63,7 @@ bool isInteger(const EffectItem& item, uint8_t kind) {
   return isA<Effect::EffectItemInteger>(item) && item.kind == kind;
 }
 
-// Most derived classes first. A row whose maker is null shows the placeholder until its control is added here.
+// Most derived classes first.
 const EffectItemControlTable::Row kRows[] = {
     {"EffectItemButtonControl", &isA<Effect::EffectItemButton>, &make<EffectItemButtonControl>},
     {"EffectItemCheckButtonControl", &isA<Effect::EffectItemCheckButton>, &make<EffectItemCheckButtonControl>},
@@ -103,8 +102,7 @@ const EffectItemControlTable::Row* EffectItemControlTable::find(const EffectItem
 std::shared_ptr<EffectItemBaseControl> EffectItemControlTable::createControl(
     Window::ControlArea& area, const std::shared_ptr<Effect::EffectBase>& effect, EffectItem& item) {
   const Row* row = find(item);
-  if (row == nullptr || row->control == nullptr) return {};
-  if (row->make == nullptr) return std::make_shared<EffectItemPlaceholderControl>(area, effect, item);
+  if (row == nullptr || row->make == nullptr) return {};
   return row->make(area, effect, item);
 }
 

@@ -69,7 +69,7 @@ TEST_F(ControlTableTest, EachItemClassFindsItsControl) {
   Effect::EffectItemInteger integer{items, L"integer"};
   CountItem count{items, L"count"};
 
-  // "-" for an item without a control; "*" marks a control not built here yet (the row says so in the window).
+  // "-" for an item without a control; "*" would mark a named control without a maker (its items would vanish).
   const std::vector<std::string> expected = {
       "EffectItemButtonControl", "EffectItemCheckButtonControl", "EffectItemCheckControl", "-",
       "EffectItemComboFileControl", "EffectItemMaskSelectControl", "EffectItemSceneControl",

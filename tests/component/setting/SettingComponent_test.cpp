@@ -13,7 +13,6 @@
 #include "effects/anchor/AnchorEffectBase.h"
 #include "window/StyleMetrics.h"
 #include "component/setting/item/EffectItemControlTable.h"
-#include "component/setting/item/EffectItemPlaceholderControl.h"
 #include "system/Text.h"
 
 namespace {
@@ -24,14 +23,13 @@ using kvtest::names::kTone;
 
 class SettingComponentTest : public kvtest::SettingFixture {
  protected:
-  // Each block as its title and its controls' item labels, "(placeholder)" marking rows not editable yet.
+  // Each block as its title and its controls' item labels.
   static std::vector<std::string> blockLines() {
     std::vector<std::string> lines;
     for (const auto& block : window().blocks) {
       std::string line = System::wideToUtf8(block->header->title->text) + ":";
       for (const auto& control : block->itemControls) {
         line += " " + System::wideToUtf8(control->getItem()->label);
-        if (dynamic_cast<Component::EffectItemPlaceholderControl*>(control.get())) line += "(placeholder)";
       }
       lines.push_back(line);
     }

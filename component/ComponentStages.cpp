@@ -8,6 +8,8 @@
 #include "component/editor/SceneListComponent.h"
 #include "component/editor/StatusComponent.h"
 #include "component/setting/SettingComponent.h"
+#include "component/setting/color/EffectColorSettingComponent.h"
+#include "component/setting/text/EffectTextSettingComponent.h"
 #include "component/setting/time/EffectTimeSettingComponent.h"
 #include "system/Service.h"
 
@@ -31,7 +33,9 @@ std::vector<Window::Application::Stage> componentStages() {
 
   stages.push_back(window<SettingComponent>("Component::SettingComponent"));
   stages.push_back(window<PreviewEditComponent>("Component::PreviewEditComponent"));
+  stages.push_back(window<EffectColorSettingComponent>("Component::EffectColorSettingComponent"));
   stages.push_back(window<EffectTimeSettingComponent>("Component::EffectTimeSettingComponent"));
+  stages.push_back(window<EffectTextSettingComponent>("Component::EffectTextSettingComponent"));
 
   // The lists, the media explorers and the log, after the setting windows.
   stages.push_back(window<SceneListComponent>("Component::SceneListComponent"));

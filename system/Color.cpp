@@ -113,4 +113,42 @@ ColorRGBA toRGBA(const std::wstring& text) { return parseRGBA(text); }
 void toRGB(const std::string& text, ColorRGB24& out) { parseRGB(text, out); }
 void toRGB(const std::wstring& text, ColorRGB24& out) { parseRGB(text, out); }
 
+bool parseRGB24(const std::wstring& text, ColorRGB24& out) {
+  const size_t first = text.find_first_not_of(L' ');
+  if (first == std::wstring::npos) return false;
+  const size_t last = text.find_last_not_of(L' ');
+  if (last - first + 1 != 6) return false;
+  ColorRGB24 bytes;
+  for (size_t i = 0; i < 6; ++i) {
+    const wchar_t c = text[first + i];
+    int digit;
+    if (c >= L'0' && c <= L'9') {
+      digit = c - L'0';
+    } else if (c >= L'a' && c <= L'f') {
+      digit = c - L'a' + 10;
+    } else if (c >= L'A' && c <= L'F') {
+      digit = c - L'A' + 10;
+    } else {
+      return false;
+    }
+    bytes[i / 2] = static_cast<uint8_t>(i % 2 == 0 ? digit * 16 : bytes[i / 2] + digit);
+  }
+  out = bytes;
+  return true;
+}
+
+ColorHSV keepHSV(const ColorHSV& kept, float r, float g, float b) {
+  const ColorHSV fresh = RGBtoHSV(r, g, b);
+  ColorHSV result = kept;
+  result.v = fresh.v;
+  if (fresh.v > 0.0f) result.s = fresh.s;
+  if (fresh.v > 0.0f && fresh.s > 0.0f) result.h = fresh.h;
+  return result;
+}
+
+float contrastGrey(float r, float g, float b) {
+  const float luma = 0.299f * r + 0.587f * g + 0.114f * b;
+  return std::clamp(luma < 0.5f ? luma + 0.66f : luma - 0.66f, 0.2f, 0.8f);
+}
+
 }  // namespace System

@@ -40,5 +40,17 @@ ColorRGBA toRGBA(const std::wstring& text);
 // Writes the bytes only for a six-character span; any other non-blank length leaves out untouched.
 void toRGB(const std::string& text, ColorRGB24& out);
 void toRGB(const std::wstring& text, ColorRGB24& out);
+// Exactly six hexadecimal digits between optional spaces: true and the bytes; anything else (a letter past
+// "f" included, where toRGB would read the leading digits of a field) false, out untouched.
+bool parseRGB24(const std::wstring& text, ColorRGB24& out);
+
+// The hue, saturation and value of a colour that a colour chooser keeps beside it, so that a grey keeps its hue
+// and black keeps its saturation: the value is always the colour's, the saturation only when the value is above
+// 0, the hue only when value and saturation are both above 0; the rest stays as kept.
+ColorHSV keepHSV(const ColorHSV& kept, float r, float g, float b);
+
+// The grey that outlines a colour so that the outline shows on it: the luma 0.299 R + 0.587 G + 0.114 B moved
+// 0.66 towards the far side (up when below 0.5, else down), clamped to 0.2..0.8.
+float contrastGrey(float r, float g, float b);
 
 }  // namespace System

@@ -242,8 +242,14 @@ bool WindowMouseService::endColorPick() {
   uint32_t argb = 0;
   int x = 0, y = 0;
   Platform::NativeWindow::cursorPos(x, y);
-  if (inside || !Platform::NativeWindow::screenPixel(x, y, argb)) {
+  if (inside) {
     element->procPickColor(nullptr);
+  } else if (!Platform::NativeWindow::screenPixel(x, y, argb)) {
+    // Some window systems (Wayland) let no program read the screen: the user is told, and nothing changes.
+    System::Log::warn("Window::WindowMouseService::endColorPick", "screen pixel unreadable on %s.",
+                      Platform::NativeWindow::platformName().c_str());
+    element->procPickColor(nullptr);
+    ToolTips::show(x, y + Platform::NativeWindow::cursorHeight(), kScreenUnreadable, ToolTips::kWindowDelay);
   } else {
     const uint8_t rgb[3] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
                             static_cast<uint8_t>(argb)};

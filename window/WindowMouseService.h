@@ -39,6 +39,8 @@ class WindowMouseService {
 
   // Waits until the focus changes, not for a key.
   static constexpr int kAwaitFocusChange = 0x10000;
+  // Told below the pointer when a colour pick ends where the window system lets no program read the screen.
+  static constexpr const wchar_t* kScreenUnreadable = L"この環境では画面の色を取得できません";
 
   WindowMouseService();
   ~WindowMouseService();

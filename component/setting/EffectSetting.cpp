@@ -7,7 +7,6 @@
 #include "component/editor/menu/ListPopupMenu.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/item/EffectItemBaseControl.h"
-#include "component/setting/item/EffectItemPlaceholderControl.h"
 #include "edit/EditCommand.h"
 #include "edit/EffectManager.h"
 #include "edit/Object.h"
@@ -310,8 +309,7 @@ void EffectSetting::procCaptureCancel() { endPress(); }
 EffectItemBaseControl* EffectSetting::acceptingFileControl(const Window::DropData& drop) const {
   if (!window.target || drop.files.empty()) return nullptr;
   EffectItemBaseControl* control = findFileControl();
-  // A file item whose control is not built yet cannot take a file.
-  if (control == nullptr || dynamic_cast<EffectItemPlaceholderControl*>(control) != nullptr) return nullptr;
+  if (control == nullptr) return nullptr;
   // The file item belongs to one of the block's two effects.
   const std::shared_ptr<EffectBase>& owner =
       outputEffect && std::find(outputEffect->items.begin(), outputEffect->items.end(), control->getItem()) !=

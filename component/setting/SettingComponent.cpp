@@ -11,7 +11,6 @@
 #include "component/setting/SettingStyle.h"
 #include "component/setting/item/EffectItemBaseControl.h"
 #include "component/setting/item/EffectItemControlTable.h"
-#include "edit/EditHooks.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
@@ -43,7 +42,8 @@ SettingComponent::SettingComponent()
     : WindowClientRenderTarget(L"オブジェクト設定", "Window.setting", kDefaultLayout),
       headerHeight(settingStyleValue("SettingHeaderHeight")),
       controlArea(depth, &pixelRect, &pixelRect),
-      alive_(std::make_shared<SettingComponent*>(this)) {
+      alive_(std::make_shared<SettingComponent*>(this)),
+      refresh_(listener(alive_, &SettingComponent::refreshFromSection)) {
   config.load();
   const int32_t bar = Window::StyleMetrics::scrollBarSize;
   header = std::make_unique<SettingHeader>(controlArea, *this, -bar, headerHeight);
@@ -64,13 +64,6 @@ SettingComponent::SettingComponent()
   events.objectUpdateListeners.push_back(listener(alive, &SettingComponent::onObjectChanged));
   events.currentSceneListeners.push_back(listener(alive, &SettingComponent::onSceneChanged));
 
-  // Every setting window adds its part of the end of an update section after the parts installed before it.
-  Edit::EditHooks& hooks = Edit::EditHooks::get();
-  previousRefresh_ = hooks.refreshSettingWindows;
-  hooks.refreshSettingWindows = [alive, previous = previousRefresh_](Edit::UpdateSection& section) {
-    if (previous) previous(section);
-    if (const auto self = alive.lock()) (*self)->refreshFromSection(section);
-  };
   EffectItemControlTable::install();
 
   // The anchors of the shown object mark the point this window edits, and a point picked in the preview is shown
@@ -89,7 +82,6 @@ SettingComponent::~SettingComponent() {
   Effect::AnchorEffectBase::hooks().settingPoint = nullptr;
   Effect::AnchorEffectBase::hooks().showSettingFrame = nullptr;
   EffectItemControlTable::uninstall();
-  Edit::EditHooks::get().refreshSettingWindows = previousRefresh_;
   clearBlocks();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "component/setting/SectionRefresh.h"
 #include "edit/EditService.h"
 #include "system/Config.h"
 #include "system/EventService.h"
@@ -123,11 +124,12 @@ class SettingComponent : public Edit::EditInstance,
   void publishShownPoint();
   // Deletes the blocks; the undo of a reorder drag of a deleted block is committed first.
   void clearBlocks();
-  std::function<void(Edit::UpdateSection&)> previousRefresh_;
   // Read by the render threads, which compare the object by identity only.
   std::atomic<const Edit::Object*> publishedTarget_{nullptr};
   std::atomic<int32_t> publishedPoint_{0};
   std::shared_ptr<SettingComponent*> alive_;
+  // Every setting window adds its part of the end of an update section after the parts made before it.
+  SectionRefresh refresh_;
 };
 
 }  // namespace Component

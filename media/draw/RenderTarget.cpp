@@ -142,6 +142,12 @@ void RenderTarget::drawPath(const Platform::DrawPoint* points, int count, Platfo
   target->drawGeometry(*path, *brush, strokeWidth, style);
 }
 
+void RenderTarget::drawEllipse(float centreX, float centreY, float radiusX, float radiusY, Platform::DrawBrush* brush,
+                               float strokeWidth) {
+  target->drawEllipse({centreX + static_cast<float>(origin.x), centreY + static_cast<float>(origin.y)}, radiusX,
+                      radiusY, *brush, strokeWidth);
+}
+
 void RenderTarget::fillPath(const Platform::DrawPoint points[3], Platform::DrawBrush* brush) {
   std::shared_ptr<Platform::PathGeometry> path;
   makePath(points, 3, "Media::RenderTarget::fillPath", &path);

@@ -78,6 +78,9 @@ class RenderTarget : public Direct2DInstance {
   // A closed outline through the points.
   void drawPath(const Platform::DrawPoint* points, int count, Platform::DrawBrush* brush, float strokeWidth,
                 Platform::StrokeStyle* style);
+  // An ellipse outline around a centre relative to the origin.
+  void drawEllipse(float centreX, float centreY, float radiusX, float radiusY, Platform::DrawBrush* brush,
+                   float strokeWidth);
   // A filled triangle.
   void fillPath(const Platform::DrawPoint points[3], Platform::DrawBrush* brush);
 

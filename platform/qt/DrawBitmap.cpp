@@ -48,6 +48,16 @@ int32_t DrawBitmap::createFromPixels(int width, int height, const void* pixels, 
   return kDrawOk;
 }
 
+int32_t DrawBitmap::createFromRgbaPixels(int width, int height, const void* pixels, int pitch,
+                                         std::shared_ptr<DrawBitmap>* out) {
+  if (!pixels || pitch < width * 4) return kDrawInvalidArgument;
+  int32_t hr = create(width, height, out);
+  if (hr != kDrawOk) return hr;
+  const QImage source(static_cast<const uchar*>(pixels), width, height, pitch, QImage::Format_RGBA8888_Premultiplied);
+  (*out)->data_->image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return (*out)->data_->image.isNull() ? kDrawOutOfMemory : kDrawOk;
+}
+
 int DrawBitmap::width() const { return data_->image.width(); }
 int DrawBitmap::height() const { return data_->image.height(); }
 

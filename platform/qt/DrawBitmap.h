@@ -19,6 +19,10 @@ class DrawBitmap {
   // A copy of caller pixels in the bitmap's format, rows pitch bytes apart, top row first.
   static int32_t createFromPixels(int width, int height, const void* pixels, int pitch,
                                   std::shared_ptr<DrawBitmap>* out);
+  // A copy of caller pixels in byte order red, green, blue, alpha with premultiplied alpha (the CPU images'
+  // R8G8B8A8 layout), rows pitch bytes apart, top row first.
+  static int32_t createFromRgbaPixels(int width, int height, const void* pixels, int pitch,
+                                      std::shared_ptr<DrawBitmap>* out);
   ~DrawBitmap();
   DrawBitmap(const DrawBitmap&) = delete;
   DrawBitmap& operator=(const DrawBitmap&) = delete;

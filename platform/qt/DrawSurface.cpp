@@ -318,6 +318,17 @@ void DrawSurface::drawLine(DrawPoint from, DrawPoint to, const DrawBrush& brush,
   d.mark(strokePath(d.painter, path, pen));
 }
 
+void DrawSurface::drawEllipse(DrawPoint centre, float radiusX, float radiusY, const DrawBrush& brush,
+                              float strokeWidth) {
+  Data& d = *data_;
+  if (!d.drawing || !(strokeWidth > 0.0f)) return;
+  d.prepare();
+  QPainterPath path;
+  path.addEllipse(QPointF(centre.x, centre.y), radiusX, radiusY);
+  const QPen pen = penOf(brush, strokeWidth, nullptr);
+  d.mark(strokePath(d.painter, path, pen));
+}
+
 void DrawSurface::drawGeometry(const PathGeometry& geometry, const DrawBrush& brush, float strokeWidth,
                                const StrokeStyle* style) {
   Data& d = *data_;

@@ -77,6 +77,7 @@ class DrawSurface {
   void fillRectangle(const DrawRect& rect, const DrawBrush& brush);
   void drawRectangle(const DrawRect& rect, const DrawBrush& brush, float strokeWidth, const StrokeStyle* style);
   void drawLine(DrawPoint from, DrawPoint to, const DrawBrush& brush, float strokeWidth, const StrokeStyle* style);
+  void drawEllipse(DrawPoint centre, float radiusX, float radiusY, const DrawBrush& brush, float strokeWidth);
   void drawGeometry(const PathGeometry& geometry, const DrawBrush& brush, float strokeWidth,
                     const StrokeStyle* style);
   void fillGeometry(const PathGeometry& geometry, const DrawBrush& brush);

@@ -226,3 +226,31 @@ TEST(DrawSurface, GradientBitmapAndClearOnCallerPixels) {
   EXPECT_EQ(red(3, 7), red(31, 3));
   EXPECT_EQ(DrawBitmap::create(0, 4, &strip), kDrawInvalidArgument);
 }
+
+TEST(DrawSurface, EllipseOutlineRingsTheCentre) {
+  auto surface = makeSurface(30, 30);
+  SolidColorBrush brush(kRed);
+  surface->beginDraw();
+  surface->drawEllipse({15.0f, 15.0f}, 10.0f, 6.0f, brush, 2.0f);
+  EXPECT_EQ(surface->endDraw(), kDrawOk);
+  EXPECT_FALSE(covered(*surface, 15, 15));  // an outline, not a fill
+  EXPECT_TRUE(covered(*surface, 5, 15));    // the radii reach x 5 and 25, y 9 and 21
+  EXPECT_TRUE(covered(*surface, 24, 15));
+  EXPECT_TRUE(covered(*surface, 15, 9));
+  EXPECT_TRUE(covered(*surface, 15, 20));
+  EXPECT_FALSE(covered(*surface, 15, 6));
+  EXPECT_FALSE(covered(*surface, 2, 15));
+}
+
+TEST(DrawSurface, RgbaPixelsBecomeABitmapWithTheirChannelsInPlace) {
+  // Red opaque, green at half coverage (premultiplied), transparent; one row, pitch with padding.
+  const uint8_t rgba[16] = {255, 0, 0, 255, 0, 128, 0, 128, 0, 0, 0, 0, 9, 9, 9, 9};
+  std::shared_ptr<DrawBitmap> bitmap;
+  ASSERT_EQ(DrawBitmap::createFromRgbaPixels(3, 1, rgba, 16, &bitmap), kDrawOk);
+  uint32_t argb[3] = {};
+  bitmap->readPixels(argb, 12);
+  EXPECT_EQ(argb[0], 0xFFFF0000u);
+  EXPECT_EQ(argb[1], 0x80008000u);
+  EXPECT_EQ(argb[2], 0u);
+  EXPECT_EQ(DrawBitmap::createFromRgbaPixels(3, 1, rgba, 8, &bitmap), kDrawInvalidArgument);
+}

@@ -125,3 +125,56 @@ TEST(Color, ToRGBWritesOnlySixDigitTexts) {
   EXPECT_EQ(errorText([&] { System::toRGB(std::string("ffxx00"), out); }), "invalid stoi argument");
   EXPECT_EQ(out, (System::ColorRGB24{1, 2, 3}));
 }
+
+TEST(Color, ParseRGB24TakesSixHexadecimalDigitsOnly) {
+  struct Case {
+    const wchar_t* text;
+    bool parsed;
+    System::ColorRGB24 bytes;
+  } cases[] = {
+      {L"ff8000", true, {255, 128, 0}},   {L"  0A10fF ", true, {10, 16, 255}}, {L"1z2y3x", false, {1, 2, 3}},
+      {L"zz0000", false, {1, 2, 3}},      {L"ff800", false, {1, 2, 3}},        {L"ff8000ff", false, {1, 2, 3}},
+      {L"", false, {1, 2, 3}},            {L"   ", false, {1, 2, 3}},          {L"ff 800", false, {1, 2, 3}},
+      {L"\uff10\uff10\uff10\uff10\uff10\uff10", false, {1, 2, 3}},  // full-width digits are no digits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(std::wstring(c.text).size()));
+    System::ColorRGB24 out{1, 2, 3};
+    EXPECT_EQ(System::parseRGB24(c.text, out), c.parsed);
+    EXPECT_EQ(out, c.bytes);
+  }
+}
+
+TEST(Color, KeptHueAndSaturationSurviveGreyAndBlack) {
+  const System::ColorHSV kept{0.25f, 0.6f, 0.7f};
+  struct Case {
+    float r, g, b, h, s, v;
+  } cases[] = {
+      {1, 0, 0, 0, 1, 1},                   // a colour takes all three
+      {0.5f, 0.5f, 0.5f, 0.25f, 0, 0.5f},   // grey: the hue stays
+      {0, 0, 0, 0.25f, 0.6f, 0},            // black: hue and saturation stay
+      {1, 1, 1, 0.25f, 0, 1},               // white is a grey
+      {0, 0, 0.5f, 2.0f / 3, 1, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
+    const System::ColorHSV hsv = System::keepHSV(kept, c.r, c.g, c.b);
+    EXPECT_NEAR(hsv.h, c.h, kEps);
+    EXPECT_NEAR(hsv.s, c.s, kEps);
+    EXPECT_NEAR(hsv.v, c.v, kEps);
+  }
+}
+
+TEST(Color, ContrastGreyMovesAwayFromTheLumaAndIsClamped) {
+  struct Case {
+    float r, g, b, grey;
+  } cases[] = {
+      {0, 0, 0, 0.66f}, {1, 1, 1, 0.34f}, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 0.2f},  // 0.502 - 0.66
+      {0.1f, 0.1f, 0.1f, 0.76f}, {0.2f, 0.2f, 0.2f, 0.8f},  // 0.86 clamped
+      {0, 0, 1, 0.774f}, {0, 1, 0, 0.2f},  // blue is dark, green bright
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
+    EXPECT_NEAR(System::contrastGrey(c.r, c.g, c.b), c.grey, 1e-4f);
+  }
+}

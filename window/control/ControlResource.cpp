@@ -27,6 +27,7 @@ ControlResource::ControlResource()
         Platform::TextFormat& base = *control.get();
         *out = Resource::TextFormat::create(base.familyName(), base.fontSize() * 0.8f);
       }),
-      editControl([](std::shared_ptr<Platform::TextFormat>* out) { *out = loadFormat("EditControl"); }) {}
+      editControl([](std::shared_ptr<Platform::TextFormat>* out) { *out = loadFormat("EditControl"); }),
+      textEdit([](std::shared_ptr<Platform::TextFormat>* out) { *out = loadFormat("TextEdit"); }) {}
 
 }  // namespace Control

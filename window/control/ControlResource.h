@@ -7,8 +7,9 @@
 namespace Control {
 
 // The drawing resources the controls share: the style's "Control" text format, its smaller form (80 % of the
-// size, for title strips), the "EditControl" format of text inputs, and the stroke styles. Each is made on first
-// use from the style file's "Font" section ("size" or "size,family"; DefaultFamily serves a value without one).
+// size, for title strips), the "EditControl" format of text inputs, the text window's "TextEdit" format, and the
+// stroke styles. Each is made on first use from the style file's "Font" section ("size" or "size,family";
+// DefaultFamily serves a value without one).
 // One process-wide instance held by every control (ControlResource::Ref), so it lives while controls exist.
 class ControlResource {
  public:
@@ -21,6 +22,7 @@ class ControlResource {
   Resource::TextFormat control;
   Resource::TextFormat controlSmall;
   Resource::TextFormat editControl;
+  Resource::TextFormat textEdit;
   Resource::StrokeStyleList strokeStyles;
 
   // The round-capped stroke style (icon glyphs, check marks).

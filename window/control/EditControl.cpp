@@ -232,12 +232,12 @@ void EditControl::hidePointer() {
 
 void EditControl::finishEdit() {
   anchor = caret;
-  caretVisible = true;
   selectionStart = selectionEnd = 0;
-  if (focused) caretTimer.set(caretBlinkTime(), [this] {
-      caretVisible = !caretVisible;
-      drawCursor(caretVisible);
-    });
+  if (focused) {
+    restartCaret();
+  } else {
+    caretVisible = true;
+  }
   updateScroll();
   updateImePosition();
   procPaint();
@@ -245,12 +245,16 @@ void EditControl::finishEdit() {
   if (onChange) onChange(*this);
 }
 
-void EditControl::takeFocus() {
+void EditControl::restartCaret() {
   caretVisible = true;
   caretTimer.set(caretBlinkTime(), [this] {
     caretVisible = !caretVisible;
     drawCursor(caretVisible);
   });
+}
+
+void EditControl::takeFocus() {
+  restartCaret();
   if (scrollBar) wheelEnabled = true;
   if (rightClickMenu) rightButtonEnabled = true;
   if (!focused) mouseService.setFocus(this);
@@ -382,11 +386,7 @@ bool EditControl::procKeyDown(int key) {
     anchor = caret;
     selectionStart = selectionEnd = 0;
   }
-  caretVisible = true;
-  caretTimer.set(caretBlinkTime(), [this] {
-    caretVisible = !caretVisible;
-    drawCursor(caretVisible);
-  });
+  restartCaret();
   updateScroll();
   updateImePosition();
   procPaint();

@@ -117,6 +117,8 @@ class EditControl : public Window::WindowControlRenderTarget, public EditFocusGr
   void selectTo(int position);
   void deleteSelection();
   void hidePointer();
+  // Shows the caret and starts its blinking anew.
+  void restartCaret();
   void clampScroll(int mx, int my);
 
   std::unique_ptr<Platform::TextHitTest> hitTest_;

@@ -3,21 +3,35 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/qt/TextFormat.h"
 #include "window/control/EditControl.h"
 
 namespace Control {
+namespace {
+
+int lineHeight(EditControl& edit) { return static_cast<int>(std::ceil(edit.textFormat->getHeight())); }
+
+}  // namespace
 
 EditScrollBarControl::EditScrollBarControl(EditControl& edit, int x, int width)
     : ScrollBarControl(*edit.area, x, 0, width), edit(edit) {
+  bind();
+}
+
+EditScrollBarControl::EditScrollBarControl(EditControl& edit, Window::WindowControl& parent, int x, int width)
+    : ScrollBarControl(parent, x, 0, width, 0), edit(edit) {
+  bind();
+}
+
+void EditScrollBarControl::bind() {
   edit.scrollBar = this;
-  wheelStep = 2 * static_cast<int>(std::ceil(edit.textFormat->get()->fontSize()));
-  edit.onScroll = [this](EditControl&) { synchronize(); };
+  wheelStep = 2 * lineHeight(edit);
+  edit.onScroll = [this](EditControl&) { sync(); };
   onScroll = [this](ScrollBarControl&, int start) {
-    this->edit.scrollY = start;
-    this->edit.procPaint();
-    synchronize();
+    edit.scrollY = start;
+    edit.procPaint();
+    sync();
   };
+  sync();
 }
 
 EditScrollBarControl::~EditScrollBarControl() {
@@ -27,17 +41,16 @@ EditScrollBarControl::~EditScrollBarControl() {
   }
 }
 
-void EditScrollBarControl::synchronize() {
+void EditScrollBarControl::sync() {
   const int h = edit.visibleRect.height;
-  const int f = static_cast<int>(std::ceil(edit.textFormat->get()->fontSize()));
-  minimum = 0;
-  if (h < 9) {
-    maximum = 0;
-    setViewRange(0, 0);
-  } else {
-    maximum = std::min(h / 4, f) + edit.textHeight;
-    setViewRange(edit.scrollY, edit.scrollY + h - 8);
-  }
+  const int visibleHeight = std::max(h - 8, 0);
+  // The last line can be scrolled up by a line, or a quarter of the box when that is less.
+  const int extra = std::min(h / 4, lineHeight(edit));
+  const int total = visibleHeight != 0 ? extra + edit.textHeight : 0;
+  minimum = std::min(total, 0);
+  maximum = std::max(total, 0);
+  setViewRange(viewStart, viewEnd);
+  setViewRange(edit.scrollY, edit.scrollY + visibleHeight);
   procPaint();
 }
 

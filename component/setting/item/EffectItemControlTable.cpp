@@ -4,10 +4,18 @@
 #include "component/setting/item/EffectItemButtonControl.h"
 #include "component/setting/item/EffectItemCheckButtonControl.h"
 #include "component/setting/item/EffectItemCheckControl.h"
+#include "component/setting/item/EffectItemColorControl.h"
+#include "component/setting/item/EffectItemComboFileControl.h"
+#include "component/setting/item/EffectItemFileControl.h"
 #include "component/setting/item/EffectItemIntegerControl.h"
 #include "component/setting/item/EffectItemLayerRangeControl.h"
+#include "component/setting/item/EffectItemMaskSelectControl.h"
 #include "component/setting/item/EffectItemNumberControl.h"
-#include "component/setting/item/EffectItemPlaceholderControl.h"
+#include "component/setting/item/EffectItemSceneControl.h"
+#include "component/setting/item/EffectItemSelectButtonControl.h"
+#include "component/setting/item/EffectItemSelectControl.h"
+#include "component/setting/item/EffectItemStringControl.h"
+#include "component/setting/item/EffectItemTextControl.h"
 #include "effect/EffectHooks.h"
 #include "effect/EffectItemButton.h"
 #include "effect/EffectItemCheckButton.h"
@@ -55,24 +63,25 @@ bool isInteger(const EffectItem& item, uint8_t kind) {
   return isA<Effect::EffectItemInteger>(item) && item.kind == kind;
 }
 
-// Most derived classes first. A row whose maker is null shows the placeholder until its control is added here.
+// Most derived classes first.
 const EffectItemControlTable::Row kRows[] = {
     {"EffectItemButtonControl", &isA<Effect::EffectItemButton>, &make<EffectItemButtonControl>},
     {"EffectItemCheckButtonControl", &isA<Effect::EffectItemCheckButton>, &make<EffectItemCheckButtonControl>},
     {nullptr, &isHiddenCheck, nullptr},
     {"EffectItemCheckControl", &isA<Effect::EffectItemCheck>, &make<EffectItemCheckControl>},
-    {"EffectItemComboFileControl", &isA<Effect::EffectItemComboFile>, nullptr},  // figure choices too
-    {"EffectItemFontSelectControl", &isA<Effect::EffectItemFontSelect>, nullptr},
-    {"EffectItemMaskSelectControl", &isA<Effect::EffectItemMaskSelect>, nullptr},
-    {"EffectItemSceneControl", &isA<Effect::EffectItemScene>, nullptr},
-    {"EffectItemSelectButtonControl", &isA<Effect::EffectItemSelectButton>, nullptr},
-    {"EffectItemSelectControl", &isA<Effect::EffectItemSelect>, nullptr},
+    {"EffectItemComboFileControl", &isA<Effect::EffectItemComboFile>, &make<EffectItemComboFileControl>},  // figure choices too
+    {"EffectItemFontSelectControl", &isA<Effect::EffectItemFontSelect>, &make<EffectItemFontSelectControl>},
+    {"EffectItemMaskSelectControl", &isA<Effect::EffectItemMaskSelect>, &make<EffectItemMaskSelectControl>},
+    {"EffectItemSceneControl", &isA<Effect::EffectItemScene>, &make<EffectItemSceneControl>},
+    {"EffectItemSelectButtonControl", &isA<Effect::EffectItemSelectButton>,
+     &make<EffectItemSelectButtonControl>},
+    {"EffectItemSelectControl", &isA<Effect::EffectItemSelect>, &make<EffectItemSelectControl>},
     {nullptr, &isHiddenNumber, nullptr},
     {"EffectItemNumberControl", &isA<Effect::EffectItemNumber>, &make<EffectItemNumberControl>},  // layer objects too
-    {"EffectItemColorControl", &isA<Effect::EffectItemColor>, nullptr},
-    {"EffectItemTextControl", &isA<Effect::EffectItemText>, nullptr},
-    {"EffectItemStringControl", &isA<Effect::EffectItemString>, nullptr},
-    {"EffectItemFileControl", &isA<Effect::EffectItemFile>, nullptr},
+    {"EffectItemColorControl", &isA<Effect::EffectItemColor>, &make<EffectItemColorControl>},
+    {"EffectItemTextControl", &isA<Effect::EffectItemText>, &make<EffectItemTextControl>},
+    {"EffectItemStringControl", &isA<Effect::EffectItemString>, &make<EffectItemStringControl>},
+    {"EffectItemFileControl", &isA<Effect::EffectItemFile>, &make<EffectItemFileControl>},
     {"EffectItemLayerRangeControl", [](const EffectItem& item) { return isInteger(item, EffectItem::kLayerRange); },
      &make<EffectItemLayerRangeControl>},
     {nullptr, [](const EffectItem& item) { return isInteger(item, EffectItem::kHiddenInteger); }, nullptr},
@@ -93,8 +102,7 @@ const EffectItemControlTable::Row* EffectItemControlTable::find(const EffectItem
 std::shared_ptr<EffectItemBaseControl> EffectItemControlTable::createControl(
     Window::ControlArea& area, const std::shared_ptr<Effect::EffectBase>& effect, EffectItem& item) {
   const Row* row = find(item);
-  if (row == nullptr || row->control == nullptr) return {};
-  if (row->make == nullptr) return std::make_shared<EffectItemPlaceholderControl>(area, effect, item);
+  if (row == nullptr || row->make == nullptr) return {};
   return row->make(area, effect, item);
 }
 

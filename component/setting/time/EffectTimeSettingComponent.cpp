@@ -65,7 +65,8 @@ EffectTimeSettingComponent::EffectTimeSettingComponent()
     : WindowClientRenderTarget(L"時間制御編集", "Window.setting.time", kDefaultLayout),
       headerHeight(Window::StyleMetrics::settingItemHeight),
       controlArea(depth, &pixelRect, &pixelRect),
-      alive_(std::make_shared<EffectTimeSettingComponent*>(this)) {
+      alive_(std::make_shared<EffectTimeSettingComponent*>(this)),
+      refresh_(listener(alive_, &EffectTimeSettingComponent::refreshFromSection)) {
   config.load();
   header = std::make_unique<EffectTimeSettingHeader>(controlArea, *this, headerHeight);
   curveControl = std::make_unique<EffectTimeSettingControl>(controlArea, *this, 0, headerHeight, 0, 0);
@@ -76,13 +77,7 @@ EffectTimeSettingComponent::EffectTimeSettingComponent()
   events.currentFrameListeners.push_back(listener(alive, &EffectTimeSettingComponent::onFrameChanged));
   events.currentSceneListeners.push_back(listener(alive, &EffectTimeSettingComponent::onSceneChanged));
 
-  // Every setting window adds its part of the end of an update section after the parts installed before it.
   Edit::EditHooks& hooks = Edit::EditHooks::get();
-  previousRefresh_ = hooks.refreshSettingWindows;
-  hooks.refreshSettingWindows = [alive, previous = previousRefresh_](Edit::UpdateSection& section) {
-    if (previous) previous(section);
-    if (const auto self = alive.lock()) (*self)->refreshFromSection(section);
-  };
   hooks.showTimeControlTarget = [alive](const std::shared_ptr<Edit::Object>& object, EffectItemNumber& item) {
     const auto self = alive.lock();
     if (self && (*self)->showWindowTargetMovement != 0) (*self)->setTarget(object, &item);
@@ -96,7 +91,6 @@ EffectTimeSettingComponent::EffectTimeSettingComponent()
 EffectTimeSettingComponent::~EffectTimeSettingComponent() {
   alive_.reset();
   Edit::EditHooks& hooks = Edit::EditHooks::get();
-  hooks.refreshSettingWindows = previousRefresh_;
   hooks.showTimeControlTarget = nullptr;
   SettingWindowHooks::get().showTimeControl = nullptr;
   curveControl.reset();

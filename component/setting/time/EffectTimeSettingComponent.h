@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "component/setting/EffectItemTarget.h"
+#include "component/setting/SectionRefresh.h"
 #include "edit/EditService.h"
 #include "system/Config.h"
 #include "system/EventService.h"
@@ -95,8 +96,9 @@ class EffectTimeSettingComponent : public Edit::EditInstance,
   void takeTarget(const std::shared_ptr<Edit::Object>& object, const std::shared_ptr<Effect::EffectBase>& effect,
                   Effect::EffectItemNumber* item);
   void dropTarget();
-  std::function<void(Edit::UpdateSection&)> previousRefresh_;
   std::shared_ptr<EffectTimeSettingComponent*> alive_;
+  // Every setting window adds its part of the end of an update section after the parts made before it.
+  SectionRefresh refresh_;
 };
 
 }  // namespace Component

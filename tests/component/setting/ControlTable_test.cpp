@@ -69,13 +69,13 @@ TEST_F(ControlTableTest, EachItemClassFindsItsControl) {
   Effect::EffectItemInteger integer{items, L"integer"};
   CountItem count{items, L"count"};
 
-  // "-" for an item without a control; "*" marks a control not built here yet (the row says so in the window).
+  // "-" for an item without a control; "*" would mark a named control without a maker (its items would vanish).
   const std::vector<std::string> expected = {
       "EffectItemButtonControl", "EffectItemCheckButtonControl", "EffectItemCheckControl", "-",
-      "EffectItemComboFileControl*", "EffectItemMaskSelectControl*", "EffectItemSceneControl*",
-      "EffectItemSelectButtonControl*", "EffectItemSelectControl*", "EffectItemNumberControl", "-",
-      "EffectItemColorControl*", "EffectItemColorControl*", "EffectItemTextControl*", "EffectItemStringControl*",
-      "EffectItemFileControl*", "EffectItemLayerRangeControl", "-", "EffectItemIntegerControl",
+      "EffectItemComboFileControl", "EffectItemMaskSelectControl", "EffectItemSceneControl",
+      "EffectItemSelectButtonControl", "EffectItemSelectControl", "EffectItemNumberControl", "-",
+      "EffectItemColorControl", "EffectItemColorControl", "EffectItemTextControl", "EffectItemStringControl",
+      "EffectItemFileControl", "EffectItemLayerRangeControl", "-", "EffectItemIntegerControl",
       "EffectItemIntegerControl"};
   std::vector<std::string> got;
   for (EffectItem* item : {static_cast<EffectItem*>(&button), static_cast<EffectItem*>(&checkButton),

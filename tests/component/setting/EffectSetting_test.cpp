@@ -197,13 +197,21 @@ TEST_F(EffectSettingTest, HeaderButtonsFollowTheEffect) {
   EXPECT_TRUE(block(1).header->enableCheck->checked);
 }
 
-TEST_F(EffectSettingTest, AFileDroppedOnABlockWhoseFileItemHasNoControlYetIsRefused) {
-  showFiltered();
+TEST_F(EffectSettingTest, AFileDroppedOnABlockLandsInItsFileItemAsOneStepAndABlockWithoutOneRefusesIt) {
+  const auto object = showFiltered();
   const std::wstring path = System::FileName::getExpandedPath(L"%AppData%/dropped.png");
   System::File::replaceContents(path, "x", 1);
+  const int32_t steps = undoSteps();
   const auto [x, y] = centre(block(0));
-  EXPECT_FALSE(input->dragFiles({path}, x, y));
-  EXPECT_FALSE(input->dropFiles({path}, x, y));
+  EXPECT_TRUE(input->dragFiles({path}, x, y));
+  EXPECT_TRUE(input->dropFiles({path}, x, y));
+  EXPECT_EQ(static_cast<kvtest::Picture&>(*object->effects.front()).file.path, path);
+  EXPECT_EQ(undoSteps(), steps + 1);
+
+  const auto [fx, fy] = centre(block(1));
+  EXPECT_FALSE(input->dragFiles({path}, fx, fy));
+  EXPECT_FALSE(input->dropFiles({path}, fx, fy));
+  EXPECT_EQ(undoSteps(), steps + 1);
 }
 
 TEST_F(EffectSettingTest, FiltersAreAddedAndSwitchedFromTheMenus) {
@@ -218,7 +226,7 @@ TEST_F(EffectSettingTest, FiltersAreAddedAndSwitchedFromTheMenus) {
   // A filter's switch button offers the filters that can take its place, its own checked.
   prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, kTone); };
   clickAt(*block(1).header->switchButton);
-  EXPECT_EQ(prompt.menus.back(), (std::vector<std::string>{"テストずらし [checked] [radio]", "テスト色調 [radio]"}));
+  EXPECT_EQ(prompt.menus.back(), (std::vector<std::string>{"縁取り [radio]", "テストずらし [checked] [radio]", "テスト色調 [radio]"}));
   EXPECT_EQ(chain(object), (std::vector<std::wstring>{kPicture, L"標準描画", kTone, kTone, kTone, kShift}));
 
   // An input block switches the input and the output; the other blocks do not offer it.

@@ -13,7 +13,6 @@
 #include "effects/anchor/AnchorEffectBase.h"
 #include "window/StyleMetrics.h"
 #include "component/setting/item/EffectItemControlTable.h"
-#include "component/setting/item/EffectItemPlaceholderControl.h"
 #include "system/Text.h"
 
 namespace {
@@ -24,14 +23,13 @@ using kvtest::names::kTone;
 
 class SettingComponentTest : public kvtest::SettingFixture {
  protected:
-  // Each block as its title and its controls' item labels, "(placeholder)" marking rows not editable yet.
+  // Each block as its title and its controls' item labels.
   static std::vector<std::string> blockLines() {
     std::vector<std::string> lines;
     for (const auto& block : window().blocks) {
       std::string line = System::wideToUtf8(block->header->title->text) + ":";
       for (const auto& control : block->itemControls) {
         line += " " + System::wideToUtf8(control->getItem()->label);
-        if (dynamic_cast<Component::EffectItemPlaceholderControl*>(control.get())) line += "(placeholder)";
       }
       lines.push_back(line);
     }
@@ -48,11 +46,10 @@ TEST_F(SettingComponentTest, FocusingAnObjectBuildsOneBlockPerEffectWithOneContr
   edit().setFocusObject(object);
 
   ASSERT_EQ(window().target, object);
-  // The input shares its block with its output, whose items come first; hidden items have no row; items whose
-  // control is not built yet say so.
+  // The input shares its block with its output, whose items come first; hidden items have no row.
   const std::vector<std::string> expected = {
       "テスト画像 [標準描画]: X Y Z 中心X 中心Y 中心Z X軸回転 Y軸回転 Z軸回転 拡大率 縦横比 透明度 "
-      "合成モード(placeholder) X Y 反転 左 右 押す 回数 色(placeholder) ファイル(placeholder)",
+      "合成モード X Y 反転 左 右 押す 回数 色 ファイル",
       "テストずらし: 強さ 有効",
       "テスト色調: 強さ 有効",
   };

@@ -25,6 +25,13 @@
 #include "effect/EffectService.h"
 #include "effect/MovementBase.h"
 #include "effect/MovementDefine.h"
+#include "effect/EffectItemComboFile.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemScene.h"
+#include "effect/EffectItemSelectButton.h"
+#include "effect/EffectItemString.h"
+#include "effect/EffectItemText.h"
+#include "effects/output/AudioOutput.h"
 #include "effects/output/VideoOutput.h"
 #include "render/VideoRenderContext.h"
 #include "system/Service.h"
@@ -39,6 +46,12 @@ inline constexpr wchar_t kPicture[] = L"テスト画像";
 inline constexpr wchar_t kShift[] = L"テストずらし";
 inline constexpr wchar_t kTone[] = L"テスト色調";
 inline constexpr wchar_t kRange[] = L"グループ制御";  // a range control by name
+// The colour and text windows' objects: a text object by its registered name, sources with and without colours.
+inline constexpr wchar_t kText[] = L"テキスト";
+inline constexpr wchar_t kFigure[] = L"図形";
+inline constexpr wchar_t kSound[] = L"音声ファイル";
+inline constexpr wchar_t kBorder[] = L"縁取り";
+inline constexpr wchar_t kChoices[] = L"テスト項目";
 }  // namespace names
 
 class Picture : public Effect::EffectBase {
@@ -97,9 +110,79 @@ class RangeControl : public Effect::EffectBase {
   Effect::EffectItemLayerRange range{items, L"対象レイヤー数", 1};
 };
 
+// A text object: its text, a colour and a colour that may be none.
+class TextObject : public Effect::EffectBase {
+ public:
+  TextObject() : EffectBase(names::kText, kSource, kVideo, kVideo, nullptr) {}
+  std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<TextObject>(); }
+  Effect::EffectItemNumber size{items, L"サイズ", 34, 1, 1000, 1};
+  Effect::EffectItemText text{items, L"テキスト"};
+  Effect::EffectItemColor color{items, L"文字色"};
+  Effect::EffectItemColor edge{items, L"影・縁色", Effect::EffectItem::kColorOrNone};
+};
+
+class FigureObject : public Effect::EffectBase {
+ public:
+  FigureObject() : EffectBase(names::kFigure, kSource, kVideo, kVideo, nullptr) {}
+  std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<FigureObject>(); }
+  Effect::EffectItemColor color{items, L"色"};
+};
+
+class SoundObject : public Effect::EffectBase {
+ public:
+  SoundObject() : EffectBase(names::kSound, kSource, kAudio, kAudio, nullptr) {}
+  std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<SoundObject>(); }
+  Effect::EffectItemNumber volume{items, L"音量", 100, 0, 500, 1};
+};
+
+class BorderFilter : public Effect::EffectBase {
+ public:
+  BorderFilter() : EffectBase(names::kBorder, kFilter, kVideo, kVideo, nullptr) {}
+  std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<BorderFilter>(); }
+  Effect::EffectItemNumber width{items, L"サイズ", 3, 0, 500, 1};
+  Effect::EffectItemColor color{items, L"縁色"};
+};
+
+// A source with one item of each kind the choice, text and colour controls edit; it counts the edits it is told.
+class Choices : public Effect::EffectBase {
+ public:
+  static inline const Effect::EffectItemSelect::SharedList kModes{{0, L"零"}, {2, L"二"}, {5, L"五"}};
+  static inline const Effect::EffectItemSelect::SharedList kShapes{{0, L"円"}, {1, L"四角形"}};
+
+  Choices() : EffectBase(names::kChoices, kSource, kVideo, kVideo, nullptr) {
+    for (Effect::EffectItem* item : items) item->notifyOnChange = true;
+    fit.hasControl = false;  // shown only while a scene is the mask
+  }
+  std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<Choices>(); }
+  bool itemEvent(const Effect::EffectEvent&) override {
+    ++itemEvents;
+    return false;
+  }
+
+  Effect::EffectItemString name{items, L"名前", L"abc"};
+  Effect::EffectItemText body{items, L"本文"};
+  Effect::EffectItemSelect mode{items, L"モード", 2, &kModes};
+  Effect::EffectItemComboFile shape{items, Effect::EffectItem::kFigureSelect, L"形", &kShapes, L"*.*\0*.*\0\0", 0};
+  Effect::EffectItemCheck fit{items, L"シーン長"};
+  Effect::EffectItemMaskSelect mask{items, L"マスク", &fit};
+  Effect::EffectItemSelectButton left{items, L"左", 0, &kModes, 0.0f, 0.5f};
+  Effect::EffectItemSelectButton right{items, L"右", 5, &kModes, 0.5f, 1.0f};
+  Effect::EffectItemScene scene{items, L"シーン"};
+  Effect::EffectItemFile file{items, L"ファイル", L"*.*\0*.*\0\0"};
+  Effect::EffectItemFile optional{items, L"任意", L"*.*\0*.*\0\0", L"なし", true};
+  Effect::EffectItemColor edge{items, L"縁色", Effect::EffectItem::kColorOrNone};
+  int itemEvents = 0;
+};
+
 inline void registerSettingEffects(Effect::EffectService& registry) {
   registry.registerEffect<Picture>();
   registry.registerEffect<Effect::VideoOutput>();
+  registry.registerEffect<Effect::AudioOutput>();
+  registry.registerEffect<TextObject>();
+  registry.registerEffect<FigureObject>();
+  registry.registerEffect<SoundObject>();
+  registry.registerEffect<BorderFilter>();
+  registry.registerEffect<Choices>();
   registry.registerEffect<Shift>();
   registry.registerEffect<Tone>();
   registry.registerEffect<RangeControl>();

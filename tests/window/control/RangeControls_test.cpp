@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "window/control/ControlTest.h"
@@ -122,14 +123,31 @@ TEST_F(RangeControlsTest, AnEditScrollBarFollowsItsEditAndScrollsIt) {
   bar.specH = 60;
   bar.updateRect();
   bar.procMove();
+  const int line = static_cast<int>(std::ceil(edit.textFormat->getHeight()));
+  EXPECT_EQ(bar.wheelStep, 2 * line);
   for (int i = 0; i < 20; ++i) edit.text += L"line\n";
   edit.updateTextLayout();
   edit.updateScroll();
-  EXPECT_EQ(bar.maximum, std::min(60 / 4, 13) + edit.textHeight);
+  // The range is the text and one line, or a quarter of the box when that is less.
+  EXPECT_EQ(bar.maximum, std::min(60 / 4, line) + edit.textHeight);
   EXPECT_EQ(bar.viewEnd - bar.viewStart, 52);
   bar.onScroll(bar, 40);
   EXPECT_EQ(edit.scrollY, 40);
   EXPECT_EQ(bar.viewStart, 40);
+
+  // Typing past the bottom scrolls the box to keep the caret in view, and the thumb follows.
+  edit.caret = static_cast<int>(edit.text.size());
+  edit.takeFocus();
+  edit.procChar(U'x');
+  EXPECT_GT(edit.scrollY, 40);
+  EXPECT_EQ(bar.viewStart, edit.scrollY);
+
+  // A box of 8 pixels or less has the range 0..0.
+  edit.specH = 8;
+  edit.updateRect();
+  bar.sync();
+  EXPECT_EQ(bar.minimum, 0);
+  EXPECT_EQ(bar.maximum, 0);
 }
 
 TEST_F(RangeControlsTest, ATrackBarPressJumpsAndDragsOnWithoutASecondPress) {

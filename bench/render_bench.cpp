@@ -9,8 +9,9 @@
 // ffmpeg filter graph, both to a null output. For each side: frames per second, processor time per frame (every
 // thread, the GPU driver's included) and peak memory; then the peak memory of this whole program.
 //
-//   render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--no-peers] [--avi]
+//   render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] [--no-peers] [--avi]
 //     --frames   frames per scene (default 300, the whole clips)
+//     --pixel-format  the working format ("PixelFormat": 10, the default, 16-bit float; 28 the faster 8-bit one)
 //     --work     folder for the media and outputs (default: a new temporary folder)
 //     --scripts  folder of the reference scripts (default $KV_BENCH_SCRIPTS, else ../shared/bench beside the
 //                source tree)
@@ -461,7 +462,8 @@ std::string describe(const char* side, const std::optional<Figures>& figures) {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--no-peers] [--avi]\n");
+               "usage: render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] "
+               "[--no-peers] [--avi]\n");
   std::exit(2);
 }
 
@@ -474,6 +476,7 @@ int main(int argc, char** argv) {
   fs::path scripts = scriptsVariable && *scriptsVariable ? fs::path(scriptsVariable)
                                                          : fs::path(KV_SOURCE_DIR).parent_path() / "shared" / "bench";
   std::string scenes = "ABC";
+  int pixelFormat = 10;
   bool avi = false;
   bool peers = true;
   for (int i = 1; i < argc; ++i) {
@@ -486,6 +489,8 @@ int main(int argc, char** argv) {
       scripts = argv[++i];
     } else if (arg == "--scenes" && i + 1 < argc) {
       scenes = argv[++i];
+    } else if (arg == "--pixel-format" && i + 1 < argc) {
+      pixelFormat = std::atoi(argv[++i]);
     } else if (arg == "--no-peers") {
       peers = false;
     } else if (arg == "--avi") {
@@ -531,6 +536,11 @@ int main(int argc, char** argv) {
 
   const fs::path data = work / "appdata";
   fs::create_directories(data / "Plugin", error);
+  // The working format is a system setting: the data folder's "system.conf" overrides the installed one.
+  if (std::FILE* settings = std::fopen((data / "system.conf").c_str(), "w")) {
+    std::fprintf(settings, "[Config]\nPixelFormat=%d\n", pixelFormat);
+    std::fclose(settings);
+  }
   setenv("KORVANE2_APPDATA", data.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -561,8 +571,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render_bench: the null output plug-in did not load from %s\n", installed.c_str());
     return 1;
   }
-  std::printf("%d frames per scene, 1920x1080 30 fps, %u cores, work folder %s\n", frames,
-              std::thread::hardware_concurrency(), work.c_str());
+  std::printf("%d frames per scene, 1920x1080 30 fps, working format %d, %u cores, work folder %s\n", frames,
+              System::Service<Media::Direct3DService>::get()->pixelFormat, std::thread::hardware_concurrency(),
+              work.c_str());
   std::fflush(stdout);
 
   int failures = 0;

@@ -85,7 +85,8 @@ BoxBlur::Image BoxBlur::pass(Image image, int32_t radius, int mode, bool vertica
   mode = std::clamp(mode, 0, 2);
   uint32_t width = image->width, height = image->height;
   if (mode == kExpand) (vertical ? height : width) = grown(vertical ? height : width, radius);
-  auto out = std::make_unique<Media::ResourceBuffer>(width, height);
+  // Every texel of the output is written: a texture of the pool, not cleared.
+  auto out = Media::ResourceBuffer::createOverwritten(width, height);
   const PassConstants block = {static_cast<int32_t>(out->width), static_cast<int32_t>(out->height), radius,
                                1.0f / static_cast<float>(2 * radius + 1)};
   const int axis = vertical ? 1 : 0;

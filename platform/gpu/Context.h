@@ -79,7 +79,13 @@ class Context {
   void updateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data);
 
   // A staging texture: waits for the copies into it and gives its bytes (kInvalidArgument for other textures).
+  // The wait does not hold the context: other threads record meanwhile.
   Result map(const std::shared_ptr<Texture2D>& staging, MappedSubresource* out);
+  // The submission whose completion makes the copies into a staging texture readable (0: nothing pending); the
+  // copies are submitted when they were only recorded.
+  uint64_t submitCopies(const std::shared_ptr<Texture2D>& staging);
+  // Whether the GPU has finished a submission; never waits, takes no lock.
+  bool isComplete(uint64_t submission) const;
   void unmap(const std::shared_ptr<Texture2D>& staging);
   // A buffer (write-discard): the returned memory becomes the buffer's next version at unmap.
   Result map(const std::shared_ptr<Buffer>& buffer, MappedSubresource* out);

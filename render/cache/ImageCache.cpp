@@ -58,7 +58,7 @@ ImageCache::Store::Loader ImageCache::frameLoader(const ImageCacheKey& key) {
   return [store, input, key] {
     std::shared_ptr<Plugin::InputFile> file = input->getInputFile(key.path, Plugin::InputService::kVideo);
     if (!file) return;
-    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(key.index);
+    std::shared_ptr<Media::ImageBuffer> image = file->readVideoForDrawing(key.index);
     if (image) store->put(key, image, sizeOf(*image));
   };
 }

@@ -98,7 +98,9 @@ BoxBlur::Image BoxBlur::pass(Image image, int32_t radius, int mode, bool vertica
     context.setConstantBuffers(Gpu::ShaderStage::kCompute, 0, 1, &constants_);
     context.setShaderResources(Gpu::ShaderStage::kCompute, 0, 1, &image->createShaderResourceView());
     context.setComputeUnorderedAccessViews(0, 1, &out->createUnorderedAccessView());
-    compute_[mode][axis].dispatch(vertical ? out->width : 1, vertical ? 1 : out->height, 1);
+    // One invocation per line across the pass, 16 to a group (effects/shaders/BoxBlurCompute.hlsli).
+    const uint32_t lines = vertical ? out->width : out->height;
+    compute_[mode][axis].dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
     const std::shared_ptr<Gpu::ShaderResourceView> noView;
     const std::shared_ptr<Gpu::UnorderedAccessView> noTarget;
     context.setShaderResources(Gpu::ShaderStage::kCompute, 0, 1, &noView);

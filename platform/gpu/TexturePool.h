@@ -23,7 +23,7 @@ class DeviceCore;
 // core (which owns the pool), so the pool destroys them with the device handle it was made with.
 class TexturePool {
  public:
-  static constexpr uint64_t kDefaultLimit = uint64_t{192} << 20;
+  static constexpr uint64_t kDefaultLimit = uint64_t{128} << 20;
 
   explicit TexturePool(VkDevice device, uint64_t limit = kDefaultLimit);
   ~TexturePool();

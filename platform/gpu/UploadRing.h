@@ -31,7 +31,7 @@ class UploadRing {
   };
   using Chunks = std::vector<std::unique_ptr<Chunk>>;
 
-  static constexpr VkDeviceSize kKeptBytes = VkDeviceSize{96} << 20;
+  static constexpr VkDeviceSize kKeptBytes = VkDeviceSize{64} << 20;
 
   explicit UploadRing(DeviceCore& core, VkDeviceSize chunkSize = 1 << 20);
   ~UploadRing();

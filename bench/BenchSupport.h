@@ -13,10 +13,12 @@
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "effect/EffectBase.h"
 #include "effect/EffectService.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/RenderBuffer.h"
+#include "media/gpu/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "render/RenderService.h"
 #include "system/Service.h"
@@ -73,6 +75,24 @@ inline double cpuMilliseconds() {
   return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
+
+// An image object's source as a decoded, cached picture gives it: one 1920x1080 GPU image made once, and each
+// frame a GPU copy of it for the chain to own.
+class CachedImageSource : public Effect::EffectBase {
+ public:
+  static constexpr wchar_t kName[] = L"ベンチ画像";
+  CachedImageSource() : EffectBase(kName, kSource, kVideo, kVideo, nullptr) {}
+  std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<CachedImageSource>(); }
+  ImageHolder& inputVideo(ImageHolder& result, Render::VideoRenderContext&) override {
+    if (!picture) {
+      picture = std::make_unique<Media::ResourceBuffer>(1920, 1080);
+      picture->clear(0.25f);
+    }
+    result = picture->clone();
+    return result;
+  }
+  std::unique_ptr<Media::ResourceBuffer> picture;
+};
 
 // Renders a frame through the walk and waits until it is read back to the CPU; a picture missing or not `width`
 // wide ends the program, since its figures would mean nothing.

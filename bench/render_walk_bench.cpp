@@ -21,23 +21,7 @@ namespace {
 constexpr uint32_t kWidth = 1920;
 constexpr uint32_t kHeight = 1080;
 
-// An image object's source as a decoded, cached picture gives it: one GPU image made once, and each frame a GPU
-// copy of it for the chain to own.
-class CachedImageSource : public Effect::EffectBase {
- public:
-  static constexpr wchar_t kName[] = L"ベンチ画像";
-  CachedImageSource() : EffectBase(kName, kSource, kVideo, kVideo, nullptr) {}
-  std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<CachedImageSource>(); }
-  ImageHolder& inputVideo(ImageHolder& result, Render::VideoRenderContext& context) override {
-    if (!picture) {
-      picture = std::make_unique<Media::ResourceBuffer>(kWidth, kHeight);
-      picture->clear(0.25f);
-    }
-    result = picture->clone();
-    return result;
-  }
-  std::unique_ptr<Media::ResourceBuffer> picture;
-};
+using bench::CachedImageSource;
 
 void registerEffects(Effect::EffectService& registry) {
   Effect::EffectCatalogue::registerFirstEffects(registry);

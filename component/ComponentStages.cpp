@@ -1,5 +1,13 @@
 #include "component/ComponentStages.h"
 
+#include "component/editor/EditComponent.h"
+#include "component/editor/ExplorerComponent.h"
+#include "component/editor/LogComponent.h"
+#include "component/editor/ObjectListComponent.h"
+#include "component/editor/SceneListComponent.h"
+#include "component/editor/StatusComponent.h"
+#include "component/setting/SettingComponent.h"
+#include "component/setting/time/EffectTimeSettingComponent.h"
 #include "system/Service.h"
 
 namespace Component {
@@ -15,6 +23,19 @@ Window::Application::Stage window(const char* name) {
 std::vector<Window::Application::Stage> componentStages() {
   std::vector<Window::Application::Stage> stages;
   // Each window joins here, in the order the editor builds them.
+  stages.push_back(window<EditComponent>("Component::EditComponent"));
+
+  // The footer and the window title, right after the timeline.
+  stages.push_back(window<StatusComponent>("Component::StatusComponent"));
+
+  stages.push_back(window<SettingComponent>("Component::SettingComponent"));
+  stages.push_back(window<EffectTimeSettingComponent>("Component::EffectTimeSettingComponent"));
+
+  // The lists, the media explorers and the log, after the setting windows.
+  stages.push_back(window<SceneListComponent>("Component::SceneListComponent"));
+  stages.push_back(window<ObjectListComponent>("Component::ObjectListComponent"));
+  stages.push_back(window<ExplorerComponentList>("Component::ExplorerComponentList"));
+  stages.push_back(window<LogComponent>("Component::LogComponent"));
   return stages;
 }
 

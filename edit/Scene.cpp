@@ -61,15 +61,6 @@ std::vector<std::shared_ptr<Object>> Scene::getTargetObjects() const {
   return {};
 }
 
-namespace {
-
-// The zoom steps of the timeline; a stored zoom must be one of them.
-constexpr int32_t kZoomSteps[] = {20,   30,   40,   50,    75,    100,   150,   200,   300,
-                                  400,  500,  750,  1000,  1500,  2000,  3000,  4000,  5000,
-                                  7500, 10000, 15000, 20000, 30000, 40000, 50000, 75000, 100000};
-
-}  // namespace
-
 void Scene::saveIniFile(System::File& file, int32_t sceneId) const {
   IniWriter::writeInt(file, "scene", sceneId);
   if (!name.empty()) IniWriter::writeText(file, "name", name);
@@ -104,9 +95,8 @@ void Scene::loadIniFile(const System::IniFile::SectionRef& section) {
   cursorFrame = section.findValue("cursor.frame").toInt(0);
   displayFrame = section.findValue("display.frame").toInt(0);
   displayLayer = section.findValue("display.layer").toInt(0);
-  const int32_t stored = section.findValue("display.zoom").toInt(zoom.value);
-  const bool step = std::find(std::begin(kZoomSteps), std::end(kZoomSteps), stored) != std::end(kZoomSteps);
-  zoom.set(step ? stored : FrameZoom::kDefault);
+  // A value outside the zoom table becomes the default through the record's check.
+  zoom.set(section.findValue("display.zoom").toInt(zoom.value));
   displayOrder = section.findValue("display.order").toInt(id);
   cameraView.fromString(section.findValue("display.camera").text);
 }

@@ -44,14 +44,13 @@ std::string typeNameOf(const std::type_info& type) {
   return name;
 }
 
-// The menu filter rule for media and type codes.
-bool passesCode(uint8_t filter, uint8_t code) {
+}  // namespace
+
+bool EffectService::passesCode(uint8_t filter, uint8_t code) {
   if (filter == 0 || filter == code) return true;
   if ((code == 1 || code == 2) && filter == 3) return true;
   return code == 3 && filter != 4;
 }
-
-}  // namespace
 
 void EffectService::setCatalogue(Catalogue value) { catalogue() = std::move(value); }
 

@@ -113,6 +113,8 @@ class EffectService {
   // effects that name a default source); 201 filters and effect aliases; else that kind. Media and type
   // filters: 0 all; else the entry's code, where 3 also takes 1 and 2, and entries of 3 pass anything but 4.
   std::vector<EffectMenuDefine*> getEffectList(uint8_t kind, uint8_t media, uint8_t type) const;
+  // The media and type filter rule of the lists: whether an entry's code suits a requested one.
+  static bool passesCode(uint8_t filter, uint8_t code);
   // The distinct non-empty labels of effects and aliases, in menu order: the order of the category sub-menus.
   std::vector<std::wstring> getEffectLabelList() const;
   // The movements offered in menus, handed to the editor, then sorted.

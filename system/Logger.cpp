@@ -42,9 +42,12 @@ void Logger::sink(const Type& type, const char* place, const char* text) {
 }
 
 void Logger::write(const Type& type, const char* place, const char* text) {
-  if (busy_.load()) return;
+  // Only a record logged from inside the write (a failing file's own error) is dropped, so that it cannot
+  // loop; records of other threads wait for the mutex and are all kept.
+  thread_local bool writing = false;
+  if (writing) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (busy_.exchange(true)) return;
+  writing = true;
   char line[kLineSize];
   formatLine(line, type.name, place, text);
   if (passes(debuggerLogLevel, type)) {
@@ -55,9 +58,9 @@ void Logger::write(const Type& type, const char* place, const char* text) {
     if (passes(viewLogLevel, type)) addViewLines(type, line);
     if (passes(fileLogLevel, type)) writeFile(line);
   } catch (const std::exception&) {
-    // The failure's own log line was dropped by the busy flag; the record is lost for the outputs not reached.
+    // The failure's own log line was dropped as a record from inside the write; the record is lost for the outputs not reached.
   }
-  busy_.store(false);
+  writing = false;
 }
 
 void Logger::addViewLines(const Type& type, const char* line) {

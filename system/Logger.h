@@ -29,8 +29,8 @@ class Logger {
 
   // The sink installed while the service exists; forwards to write of the one instance.
   static void sink(const Type& type, const char* place, const char* text);
-  // Writes one record. A record that arrives while another is being written (on any thread, or from inside the
-  // write) is dropped, never queued.
+  // Writes one record. Records of several threads are written one at a time; a record logged from inside the
+  // write (the failure of the log file itself) is dropped, never queued.
   void write(const Type& type, const char* place, const char* text);
 
   // Guards the view lines, the file and the five settings; hold it to read the view or change a setting.
@@ -68,7 +68,6 @@ class Logger {
   void deleteOldFiles();
 
   std::mutex mutex_;
-  std::atomic<bool> busy_{false};
   std::deque<ViewLine> viewLines_;
   std::atomic<int32_t> viewChangeCount_{1};
   File file_;

@@ -181,6 +181,13 @@ void WindowMouseService::cancelCapture() {
   wanted_ = default_;
 }
 
+void WindowMouseService::handPressTo(WindowMouse* element) {
+  if (!pressed_ || !element || pressed_ == element) return;
+  pressed_->captured = false;
+  dragging_ = false;
+  pressed_ = element;
+}
+
 void WindowMouseService::setKeyTarget(WindowMouse* element, int key) {
   if (keyTarget_) return;
   keyTarget_ = element;

@@ -70,6 +70,9 @@ class WindowMouseService {
   // element-relative. For the hidden cursor the pointer is locked where it is.
   void startCapture(int x, int y, Cursor cursor);
   void cancelCapture();
+  // Hands the current press to another element (from the pressed element's press handler): it becomes the
+  // pressed element and receives what follows (its own press is the caller's to deliver).
+  void handPressTo(WindowMouse* element);
   // Moves the point that drag offsets are measured from (client pixels), as a separator swap does.
   void moveDragOrigin(int x, int y) { dragOrigin_ = {x, y}; }
   // Makes the element wait for a key's release (or kAwaitFocusChange), unless another waits already.

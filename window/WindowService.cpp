@@ -285,6 +285,12 @@ void WindowService::resize(int width, int height) {
   paintSeparators();
 }
 
+void WindowService::setWindowTitle(const std::wstring& title) {
+  if (title == title_) return;
+  title_ = title;
+  if (window_) window_->setTitle(title);
+}
+
 void WindowService::relayout() {
   if (!window_ || window_->isDestroyed()) return;
   resize(window_->clientWidth(), window_->clientHeight());

@@ -114,6 +114,10 @@ class WindowService : public Media::RenderTargetWindow,
   // Paints the separators and the windows' borders again (those on a dragged separator highlighted).
   void repaintSeparators();
 
+  // The main window's title: stored here and set on the window only when it changes.
+  void setWindowTitle(const std::wstring& title);
+  const std::wstring& windowTitle() const { return title_; }
+
   const Rect& clientRect() const { return clientRect_; }
   Platform::NativeWindow* window() const { return window_.get(); }
   FooterBar* footer() const { return footer_.get(); }
@@ -127,6 +131,7 @@ class WindowService : public Media::RenderTargetWindow,
   void paintSeparators();
 
   Rect clientRect_{0, 0, 0, 0};
+  std::wstring title_{kTitle};
   SeparatorDrag separators_{*this};
   int layoutWidth_ = 0;
   int layoutHeight_ = 0;

@@ -104,6 +104,8 @@ const char* LuaLibrary::bind() {
       slot(api_.checkStack, "lua_checkstack"),
       slot(api_.cpcall, "lua_cpcall"),
       slot(api_.newStateWithAllocator, "lua_newstate"),
+      slot(api_.setFenv, "lua_setfenv"),
+      slot(api_.replace, "lua_replace"),
   };
   static_assert(sizeof(table) / sizeof(table[0]) == sizeof(LuaApi) / sizeof(void*),
                 "every field of the table has its name");

@@ -78,6 +78,8 @@ struct LuaApi {
   int (*checkStack)(LuaState*, int);                                        // lua_checkstack
   int (*cpcall)(LuaState*, LuaCFunction, void*);                            // lua_cpcall
   LuaState* (*newStateWithAllocator)(LuaAlloc, void*);                      // lua_newstate
+  int (*setFenv)(LuaState*, int);                                           // lua_setfenv
+  void (*replace)(LuaState*, int);                                          // lua_replace
 };
 
 // One loaded Lua library with its bound functions. The library stays loaded until close() or destruction.
@@ -86,6 +88,8 @@ class LuaLibrary {
   // The 5.1 pseudo-indices; lua_getglobal and the like are macros over the globals index.
   static constexpr int kRegistryIndex = -10000;
   static constexpr int kGlobalsIndex = -10002;
+  // lua_upvalueindex(n) of a C closure.
+  static constexpr int upvalueIndex(int n) { return kGlobalsIndex - n; }
   // lua_pcall results.
   static constexpr int kOk = 0;
   static constexpr int kRuntimeError = 2;

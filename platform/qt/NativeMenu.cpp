@@ -31,6 +31,32 @@ void guarded(const std::function<void()>& call) {
   }
 }
 
+// An unchecked item shows no mark at all, as an item that was never checked.
+void checkAction(QAction* action, bool checked) {
+  if (checked) {
+    action->setCheckable(true);
+    action->setChecked(true);
+  } else {
+    action->setChecked(false);
+    if (!action->actionGroup()) action->setCheckable(false);
+  }
+}
+
+void setRadioAction(QAction* action, bool radio) {
+  if (radio && !action->actionGroup()) {
+    // A group of its own draws the round mark and leaves the checking to the caller.
+    auto* group = new QActionGroup(action);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    action->setCheckable(true);
+    group->addAction(action);
+  } else if (!radio && action->actionGroup()) {
+    QActionGroup* group = action->actionGroup();
+    group->removeAction(action);
+    delete group;
+    if (!action->isChecked()) action->setCheckable(false);
+  }
+}
+
 }  // namespace
 
 class NativeMenu::Impl {
@@ -238,32 +264,14 @@ bool NativeMenu::enableItem(int id, bool enabled) {
 bool NativeMenu::checkItem(int id, bool checked) {
   QAction* action = impl_->find(id);
   if (!action) return false;
-  // An unchecked item shows no mark at all, as an item that was never checked.
-  if (checked) {
-    action->setCheckable(true);
-    action->setChecked(true);
-  } else {
-    action->setChecked(false);
-    if (!action->actionGroup()) action->setCheckable(false);
-  }
+  checkAction(action, checked);
   return true;
 }
 
 bool NativeMenu::setRadioItem(int id, bool radio) {
   QAction* action = impl_->find(id);
   if (!action) return false;
-  if (radio && !action->actionGroup()) {
-    // A group of its own draws the round mark and leaves the checking to the caller.
-    auto* group = new QActionGroup(action);
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    action->setCheckable(true);
-    group->addAction(action);
-  } else if (!radio && action->actionGroup()) {
-    QActionGroup* group = action->actionGroup();
-    group->removeAction(action);
-    delete group;
-    if (!action->isChecked()) action->setCheckable(false);
-  }
+  setRadioAction(action, radio);
   return true;
 }
 
@@ -278,6 +286,20 @@ bool NativeMenu::setItemTextAt(int position, const std::wstring& text) {
   const QList<QAction*> list = impl_->actions();
   if (position < 0 || position >= list.size()) return false;
   list[position]->setText(toQString(text));
+  return true;
+}
+
+bool NativeMenu::checkItemAt(int position, bool checked) {
+  const QList<QAction*> list = impl_->actions();
+  if (position < 0 || position >= list.size()) return false;
+  checkAction(list[position], checked);
+  return true;
+}
+
+bool NativeMenu::setRadioItemAt(int position, bool radio) {
+  const QList<QAction*> list = impl_->actions();
+  if (position < 0 || position >= list.size()) return false;
+  setRadioAction(list[position], radio);
   return true;
 }
 

@@ -55,6 +55,9 @@ class NativeMenu {
   // By position in this menu (the top menus of the bar).
   bool enableItemAt(int position, bool enabled);
   bool setItemTextAt(int position, const std::wstring& text);
+  // A sub-menu's own item included: a group holding the current choice is marked like the choice.
+  bool checkItemAt(int position, bool checked);
+  bool setRadioItemAt(int position, bool radio);
 
   // Called just before this menu or one of its sub-menus opens, with the opening menu.
   void setOpenHandler(std::function<void(NativeMenu& opening)> handler);

@@ -665,6 +665,10 @@ void NativeWindow::screenToClient(int& x, int& y) const {
 
 uintptr_t NativeWindow::nativeId() const { return static_cast<uintptr_t>(frame_->winId()); }
 
+void NativeWindow::setTitle(const std::wstring& title) { frame_->setWindowTitle(QString::fromStdWString(title)); }
+
+std::wstring NativeWindow::title() const { return frame_->windowTitle().toStdWString(); }
+
 QWidget* NativeWindow::qtWidget() const { return widget_; }
 
 void NativeWindow::cursorPos(int& x, int& y) {

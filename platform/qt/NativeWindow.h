@@ -53,6 +53,9 @@ class NativeWindow final : public SurfacePresenter {
   void setMinimumSize(int width, int height);
   // The window's icon from one of the program's images (":/PNG/<id>.png"); nothing when it is missing.
   void setIcon(int resourceId);
+  // The title the window system shows for the window.
+  void setTitle(const std::wstring& title);
+  std::wstring title() const;
   void show(bool maximized);
   // Handles the window system's events (not the user's input) until the window is on screen and painted, or
   // the time is up; true when it is.

@@ -88,10 +88,10 @@ void WindowInput::click(int x, int y, Button button) {
   release(x, y, button);
 }
 
-void WindowInput::wheel(int x, int y, int delta) {
+void WindowInput::wheel(int x, int y, int delta, int modifiers) {
   QWidget* widget = window_.qtWidget();
   const QPointF point = logical(widget, x, y);
-  QWheelEvent event(point, widget->mapToGlobal(point), QPoint(), QPoint(0, delta), held, Qt::NoModifier,
+  QWheelEvent event(point, widget->mapToGlobal(point), QPoint(), QPoint(0, delta), held, modifiersOf(modifiers),
                     Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(widget, &event);
 }

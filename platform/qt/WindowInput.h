@@ -20,7 +20,7 @@ class WindowInput {
   void press(int x, int y, Button button = Left, int modifiers = None);
   void release(int x, int y, Button button = Left, int modifiers = None);
   void click(int x, int y, Button button = Left);
-  void wheel(int x, int y, int delta);
+  void wheel(int x, int y, int delta, int modifiers = None);
   // The pointer left the window.
   void leave();
   // A key press with the text it types; posted ones wait in the queue until events are processed.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "plugin/script/LuaInstance.h"
+#include "plugin/script/LuaSandbox.h"
 #include "plugin/script/ScriptApi.h"
 #include "system/Exception.h"
 
@@ -22,13 +23,7 @@ int setUpFunction(Platform::LuaState* state) {
   // The registered table is kept where scripts cannot reach it: every run puts it back as the global obj.
   api.pushValue(state, -1);
   api.setField(state, Platform::LuaLibrary::kRegistryIndex, LuaInstance::kObjectTableKey);
-  // Compiled traces never call the count hook that bounds a run, so LuaJIT interprets; every script API call
-  // leaves compiled code anyway.
-  api.getField(state, Platform::LuaLibrary::kGlobalsIndex, "jit");
-  if (api.type(state, -1) == Platform::LuaLibrary::kTypeTable) {
-    api.getField(state, -1, "off");
-    if (api.type(state, -1) == Platform::LuaLibrary::kTypeFunction) api.call(state, 0, 0);
-  }
+  LuaSandbox::install(api, state);
   return 0;
 }
 
@@ -58,10 +53,15 @@ void* LuaBase::allocate(void* account, void* block, size_t oldSize, size_t newSi
   // Growing past the limit fails as running out of memory does: the run ends with Lua's memory error. Shrinking
   // never fails (Lua relies on it).
   const auto limit = static_cast<size_t>(std::max<int64_t>(LuaInstance::memoryLimit(), 0)) * 1024;
-  if (newSize > oldSize && memory.used - oldSize + newSize > limit) return nullptr;
+  if (newSize > oldSize) {
+    if (memory.used - oldSize + newSize > limit) return nullptr;
+    const auto budget = static_cast<uint64_t>(std::max<int64_t>(LuaInstance::instructionLimit(), 0));
+    if ((memory.given + newSize) / LuaInstance::kBytesPerInstruction > budget) return nullptr;
+  }
   void* resized = std::realloc(block, newSize);
   if (resized == nullptr) return newSize <= oldSize ? block : nullptr;
   memory.used = memory.used - oldSize + newSize;
+  if (newSize > oldSize) memory.given += newSize;
   return resized;
 }
 
@@ -85,8 +85,9 @@ Platform::LuaState* LuaBase::createLuaState() {
   }
   if (d >= kMaxDepth) throw System::Exception::fromMessage(kPlace, "lua recursive call limit exceeded.");
   loadModule(moduleFileName);
-  // The program's allocator bounds a state's memory; a LuaJIT built for the 2 GB address range refuses any
-  // allocator but its own (and keeps itself in that range), so the count hook's check is its bound.
+  // The program's allocator bounds a state's memory and counts what a run is given; a LuaJIT built for the 2 GB
+  // address range refuses any allocator but its own (and keeps itself in that range): the count hook's check is
+  // then its only memory bound, and the bytes it gives go uncounted.
   auto account = std::make_unique<MemoryAccount>();
   Platform::LuaState* state = api().newStateWithAllocator(&LuaBase::allocate, account.get());
   if (state == nullptr) state = api().newState();

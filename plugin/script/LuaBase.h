@@ -36,14 +36,20 @@ class LuaBase : public ScriptPlugin, public LuaModule {
   std::recursive_mutex& getLock() { return lock; }
   int32_t getDepth() const { return depth; }
 
+  // The memory a state holds and the bytes it was given since the start of the current run, kept by the
+  // allocator where the library lets the program allocate for it. Big blocks cost time to fill or copy without
+  // many instructions, so what a run is given counts against its bound too (LuaInstance::kBytesPerInstruction).
+  struct MemoryAccount {
+    size_t used = 0;
+    uint64_t given = 0;
+  };
+  // The account of the state at a nesting depth (0 for the outermost).
+  MemoryAccount& account(int32_t stateDepth) { return *accounts.at(static_cast<size_t>(stateDepth)); }
+
  private:
   // Opens the libraries and registers the script API into a new state, inside a protected call.
   void setUpState(Platform::LuaState* state);
 
-  // The memory a state holds, kept by the allocator where the library lets the program allocate for it.
-  struct MemoryAccount {
-    size_t used = 0;
-  };
   static void* allocate(void* account, void* block, size_t oldSize, size_t newSize);
 
   std::vector<Platform::LuaState*> statePool;

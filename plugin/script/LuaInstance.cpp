@@ -1,5 +1,6 @@
 #include "plugin/script/LuaInstance.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "effect/EffectItemCheck.h"
@@ -14,6 +15,7 @@
 #include "effect/script/ScriptMovement.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "plugin/script/LuaBase.h"
+#include "plugin/script/LuaSandbox.h"
 #include "render/VideoRenderContext.h"
 #include "system/Exception.h"
 #include "system/Format.h"
@@ -31,8 +33,6 @@ bool isAbsoluteName(const std::string& name) {
   if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return true;
   return name.find(":\\") != std::string::npos || name.find(":/") != std::string::npos;
 }
-
-std::string utf8ToAnsi(const std::string& text) { return System::wideToAnsi(System::utf8ToWide(text)); }
 
 // The next line of a text from pos (line ends: CR LF, CR, LF); pos moves past its end. False at the end.
 bool nextLine(const std::string& text, size_t& pos, std::string& line) {
@@ -61,6 +61,7 @@ void LuaInstance::setRunLimits(int64_t instructions, int64_t memoryKilobytes) {
 LuaInstance::LuaInstance(LuaBase& language, const Render::RenderContext* runContext)
     : language_(&language), lock_(language.getLock()) {
   state_ = language.createLuaState();
+  account_ = &language.account(language.getDepth() - 1);
   api_ = &language.api();
   context = runContext;
   enterCurrent();
@@ -135,9 +136,12 @@ double LuaInstance::executeMovement(const std::string& script) {
 int LuaInstance::runProtected(Platform::LuaCFunction runner) {
   const Platform::LuaApi& lua = api();
   pending_ = nullptr;
-  hookCalls_ = 0;
+  instructions_ = 0;
+  work_ = 0;
+  account_->given = 0;
   limitMessage_ = nullptr;
-  lua.setHook(state_, &LuaInstance::countHook, LuaLibrary::kMaskCount, kHookPeriod);
+  hookPeriod_ = hookPeriodFor(static_cast<int64_t>(account_->used / 1024));
+  lua.setHook(state_, &LuaInstance::countHook, LuaLibrary::kMaskCount, hookPeriod_);
   // lua_cpcall makes the runner's closure inside the protected call too, so not even that allocation can
   // fail outside one.
   const int status = lua.cpcall(state_, runner, nullptr);
@@ -158,7 +162,7 @@ void LuaInstance::finishRun(int status) {
   api().setTop(state_, 0);
   collectGarbage();
   logScriptError(message, errorChunk_);
-  throw std::runtime_error(utf8ToAnsi(message));
+  throw std::runtime_error(message);
 }
 
 std::string LuaInstance::errorText() const {
@@ -182,20 +186,51 @@ int LuaInstance::collectRunner(Platform::LuaState* state) {
   return 0;
 }
 
+int LuaInstance::hookPeriodFor(int64_t kilobytes) {
+  // One instruction may touch the whole state (a comparison of two big strings, a table.insert into a big
+  // table), so the hook comes more often as the state grows: every kHookPeriod instructions up to 1 MB.
+  if (kilobytes <= 1024) return kHookPeriod;
+  return static_cast<int>(std::max<int64_t>(kShortestHookPeriod, int64_t{kHookPeriod} * 1024 / kilobytes));
+}
+
+int64_t LuaInstance::usedWork() const {
+  return instructions_ + work_ + static_cast<int64_t>(account_->given / kBytesPerInstruction);
+}
+
+int64_t LuaInstance::remainingWork() const { return std::max<int64_t>(instructionLimit_.load() - usedWork(), 0); }
+
+void LuaInstance::chargeWork(Platform::LuaState* state, int64_t units) {
+  work_ += std::max<int64_t>(units, 0);
+  if (limitMessage_ != nullptr) stopRun(state, limitMessage_);
+  if (usedWork() > instructionLimit_.load()) stopRun(state);
+}
+
+void LuaInstance::stopRun(Platform::LuaState* state, const char* message) {
+  limitMessage_ = message;
+  // From now on every instruction fails, so a script that catches the error cannot carry on.
+  api().setHook(state, &LuaInstance::countHook, LuaLibrary::kMaskCount, 1);
+  throw LuaError(message);
+}
+
 void LuaInstance::countHook(Platform::LuaState* state, Platform::LuaDebug*) {
   LuaInstance* self = currentLua();
   if (self == nullptr) return;
   const Platform::LuaApi& lua = self->api();
-  ++self->hookCalls_;
   if (self->limitMessage_ == nullptr) {
-    if (self->hookCalls_ * kHookPeriod > instructionLimit_.load()) {
-      self->limitMessage_ = "script run stopped: instruction limit exceeded.";
-    } else if (lua.gc(state, LuaLibrary::kGcCount, 0) > memoryLimit_.load()) {
+    self->instructions_ += self->hookPeriod_;
+    const int64_t kilobytes = lua.gc(state, LuaLibrary::kGcCount, 0);
+    if (self->usedWork() > instructionLimit_.load()) {
+      self->limitMessage_ = kInstructionLimitMessage;
+    } else if (kilobytes > memoryLimit_.load()) {
       self->limitMessage_ = "script run stopped: memory limit exceeded.";
     } else {
+      const int period = hookPeriodFor(kilobytes);
+      if (period != self->hookPeriod_) {
+        self->hookPeriod_ = period;
+        lua.setHook(state, &LuaInstance::countHook, LuaLibrary::kMaskCount, period);
+      }
       return;
     }
-    // From now on every instruction fails, so a script that catches the error cannot carry on.
     lua.setHook(state, &LuaInstance::countHook, LuaLibrary::kMaskCount, 1);
   }
   lua.error(state, "%s", self->limitMessage_);
@@ -240,22 +275,33 @@ int LuaInstance::movementRunner(Platform::LuaState* state) {
 }
 
 void LuaInstance::prepareEffect() {
-  const Platform::LuaApi& lua = api();
   restoreObjectTable();
   setPackagePath();
+  LuaSandbox::prepareRun(api(), state_);
   setScriptVariables();
   setFrameVariables();
   chunk_ = prefix_.empty() ? *script_ : prefix_ + *script_;
   errorChunk_ = chunk_;
-  if (lua.loadString(state_, chunk_.c_str()) != LuaLibrary::kOk) throwLoadError();
+  loadChunk(chunk_, runsProjectCode(*script_));
 }
 
 void LuaInstance::prepareMovement() {
   restoreObjectTable();
   setPackagePath();
+  LuaSandbox::prepareRun(api(), state_);
   chunk_ = *script_;
   errorChunk_ = chunk_;
-  if (api().loadString(state_, chunk_.c_str()) != LuaLibrary::kOk) throwLoadError();
+  loadChunk(chunk_, runsProjectCode(*script_));
+}
+
+bool LuaInstance::runsProjectCode(const std::string& script) const {
+  return scriptFile == nullptr || scriptFile->path.empty() || script != scriptFile->script;
+}
+
+void LuaInstance::loadChunk(const std::string& chunk, bool projectCode) {
+  if (LuaSandbox::isBinaryChunk(chunk)) throw RawError{"attempt to load a binary chunk (scripts are text)"};
+  if (api().loadString(state_, chunk.c_str()) != LuaLibrary::kOk) throwLoadError();
+  if (projectCode) LuaSandbox::confine(api(), state_);
 }
 
 void LuaInstance::throwLoadError() {
@@ -359,11 +405,10 @@ void LuaInstance::setScriptVariables() {
     lua.pushNumber(state_, System::toDouble(System::format("%f", value)));
   };
   const auto pushUtf8 = [&lua, this](const std::string& text) { lua.pushLString(state_, text.data(), text.size()); };
-  const auto compile = [&lua, this](const std::string& code) {
-    if (lua.loadString(state_, code.c_str()) != LuaLibrary::kOk) {
-      errorChunk_ = code;
-      throwLoadError();
-    }
+  // Expression and table items are values of the project file: project code, whatever script they belong to.
+  const auto compile = [this](const std::string& code) {
+    errorChunk_ = code;
+    loadChunk(code, true);
   };
   for (const Effect::ScriptEffect::Declaration& entry : running.getVariables()) {
     const std::string& name = entry.key;

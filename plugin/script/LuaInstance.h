@@ -9,11 +9,10 @@
 #include <string>
 
 #include "platform/lua/LuaLibrary.h"
+#include "plugin/script/LuaBase.h"
 #include "plugin/script/ScriptPluginInstance.h"
 
 namespace Plugin {
-
-class LuaBase;
 
 // A Lua error raised by a script API function: the text reaches the script as luaL_error gives it (with the
 // caller's position) and takes the road of every script error.
@@ -31,14 +30,19 @@ class LuaError : public std::runtime_error {
 // Lua 5.1 raises errors with longjmp, so code that calls a Lua function that may raise keeps no object with a
 // destructor alive at that moment where it can; LuaJIT unwinds C++ frames in order.
 //
-// Bounds: a run is stopped with an error once it has executed more than the instruction limit or holds more
-// than the memory limit (checked by a count hook every kHookPeriod instructions). The state's globals are kept
-// from run to run, but the global obj is put back before every run.
+// Bounds: a run is stopped with an error once its work passes the instruction limit or it holds more than the
+// memory limit. Its work is the instructions it ran (counted by a hook), what the library functions that run
+// long without instructions charge (pattern matching, searches, copies) and the bytes it was given
+// (kBytesPerInstruction to an instruction). The hook comes every kHookPeriod instructions while the state is
+// small and more often as it grows, since one instruction over big strings or tables costs more. The state's
+// globals are kept from run to run, but the global obj is put back before every run.
 class LuaInstance : public ScriptPluginInstance {
  public:
   // Where the registered obj table is kept in each state's registry.
   static constexpr const char* kObjectTableKey = "korvane2.obj";
   static constexpr int kHookPeriod = 1 << 16;
+  static constexpr int kShortestHookPeriod = 64;
+  static constexpr int64_t kBytesPerInstruction = 32;
   // About a second or two of interpreted code, and 1 GB.
   static constexpr int64_t kDefaultInstructionLimit = int64_t{1} << 30;
   static constexpr int64_t kDefaultMemoryLimit = int64_t{1} << 20;
@@ -86,6 +90,20 @@ class LuaInstance : public ScriptPluginInstance {
   // Records a program exception that a script API function raised; the run rethrows it when it ends.
   void stashException(std::exception_ptr exception);
 
+  // Work a library function did without Lua instructions, charged to the run: past the bound the run stops (the
+  // thread's state given, as a coroutine's may be running).
+  void chargeWork(Platform::LuaState* state, int64_t units);
+  // The work left before the bound.
+  int64_t remainingWork() const;
+  // Stops the run: this and every further instruction fail with the limit's error.
+  [[noreturn]] void stopRun(Platform::LuaState* state, const char* message = kInstructionLimitMessage);
+  static constexpr const char* kInstructionLimitMessage = "script run stopped: instruction limit exceeded.";
+  // Whether the text this run executes came in a project file (not the installed file's own text), which runs
+  // confined (LuaSandbox).
+  bool runsProjectCode(const std::string& script) const;
+  // The hook period for a state holding that many kilobytes.
+  static int hookPeriodFor(int64_t kilobytes);
+
   // Pushes the global table "obj" for the field operations and pops it again; a global obj that is no table
   // throws "obj table not defined".
   class VariableAccessSection {
@@ -132,6 +150,9 @@ class LuaInstance : public ScriptPluginInstance {
   std::string errorText() const;
   // Pushes a value into the table of values the chunk receives and returns its index there.
   int addValue();
+  // Compiles a chunk onto the stack (text only), confined when it is project code.
+  void loadChunk(const std::string& chunk, bool projectCode);
+  int64_t usedWork() const;
 
   static int effectRunner(Platform::LuaState* state);
   static int movementRunner(Platform::LuaState* state);
@@ -154,7 +175,10 @@ class LuaInstance : public ScriptPluginInstance {
   int valueCount_ = 0;
   double movementResult_ = 0.0;
   std::exception_ptr pending_;
-  int64_t hookCalls_ = 0;
+  LuaBase::MemoryAccount* account_ = nullptr;
+  int64_t instructions_ = 0;
+  int64_t work_ = 0;
+  int hookPeriod_ = kHookPeriod;
   const char* limitMessage_ = nullptr;
 };
 

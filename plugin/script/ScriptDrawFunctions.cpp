@@ -436,7 +436,7 @@ std::optional<double> loadLayer(LuaInstance& instance, LuaState* state, int base
   const Platform::LuaInteger number = checkInteger(instance, state, base);
   const bool filters = given(instance, state, base + 1) && instance.api().toBoolean(state, base + 1) != 0;
   const std::shared_ptr<Edit::Scene> scene = video.scene;
-  if (!scene || number - 1 < 0 || number - 1 > scene->getLayerCount()) {
+  if (!scene || number < 1 || number > scene->getLayerCount()) {
     setImage(instance, nullptr);
     return std::nullopt;
   }

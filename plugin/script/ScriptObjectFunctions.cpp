@@ -210,7 +210,7 @@ int ScriptObjectFunctions::getvalue(LuaInstance& instance, LuaState* state) {
     int layer = 0;
     if (!System::parseInt(number, layer)) {
       System::Log::script(scriptNameOf(instance), "invalid layer parameter");
-    } else if (copy.scene && layer - 1 >= 0 && layer - 1 <= copy.scene->getLayerCount()) {
+    } else if (copy.scene && layer >= 1 && layer <= copy.scene->getLayerCount()) {
       std::shared_ptr<Edit::Object> other = copy.scene->getLayerObject(layer - 1, copy.frame, EffectBase::kVideo);
       if (other && isSourceObject(*other) && other != copy.object) copy.setObject(other);
     }

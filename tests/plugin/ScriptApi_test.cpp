@@ -206,8 +206,10 @@ TEST_F(MovementScript, FailingScriptsGiveZero) {
 TEST_F(ScriptApi, GetValueLooksAtOtherTimesAndLayers) {
   writeScript("@Values.anm2",
               "@Get\n--track0:Speed,0,1000,0,1\n"
-              "mes(string.format('%g %g %g %g %g %g %g', obj.getvalue(0), obj.getvalue(0, 1.5), obj.getvalue('time'),\n"
-              "  obj.getvalue('layer2.x'), obj.getvalue('layer 2.y'), obj.getvalue('zoom'), obj.getvalue('x', 0, -1)))\n"
+              "mes(string.format('%g %g %g %g %g %g %g %g %g %g', obj.getvalue(0), obj.getvalue(0, 1.5),\n"
+              "  obj.getvalue('time'), obj.getvalue('layer2.x'), obj.getvalue('layer 2.y'), obj.getvalue('zoom'),\n"
+              "  obj.getvalue('x', 0, -1), obj.getvalue('layer-2147483648.x'), obj.getvalue('layer2147483647.x'),\n"
+              "  obj.getvalue('layer3.x')))\n"
               "@Wrong\nobj.getvalue('colour')\n");
   buildRegistry();
   auto object = objectWith(L"Get@Values", 0, 0, 90);
@@ -218,7 +220,8 @@ TEST_F(ScriptApi, GetValueLooksAtOtherTimesAndLayers) {
   auto other = objectWith(L"Get@Values", 1, 0, 90);
   outputOf(other).x.setValueAt(40, 0);
   outputOf(other).y.setValueAt(-8, 0);
-  EXPECT_EQ(run(object, 30), "30 45 1 40 -8 100 12");
+  // Layers outside the scene (at the ends of the integer range too) leave the object's own values.
+  EXPECT_EQ(run(object, 30), "30 45 1 40 -8 100 12 12 12 12");
   run(objectWith(L"Wrong@Values"));
   EXPECT_TRUE(log.contains("SCRIPT", "Wrong@Values", "invalid get value target=colour\n> obj.getvalue('colour')"));
 }

@@ -14,6 +14,7 @@
 #include "effect/script/ScriptEffect.h"
 #include "effect/script/ScriptLoader.h"
 #include "effect/script/ScriptMovement.h"
+#include "effects/script/ScriptEdit.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "plugin/ScriptService.h"
 #include "plugin/script/LuaInstance.h"
@@ -134,6 +135,7 @@ inline std::wstring writeScript(const std::string& name, const std::string& text
 inline void registerTestEffects(Effect::EffectService& registry) {
   registry.registerEffect<TestSource>();
   registry.registerEffect<TestOutput>();
+  registry.registerEffect<Effect::ScriptEdit>();
 }
 
 class ScriptFixture : public ::testing::Test {

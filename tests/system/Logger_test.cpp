@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,6 +123,21 @@ TEST_F(LoggerTest, AFailingFileNeverLoopsAndTheRecordStillReachesTheView) {
   // The open failure's own log lines arrive while the record is being written and are dropped.
   ASSERT_EQ(logger->getViewLineCount(), 1u);
   EXPECT_NE(logger->getViewLine(0).text.find("the only record"), std::string::npos);
+}
+
+TEST_F(LoggerTest, RecordsOfSeveralThreadsAreAllKept) {
+  set(System::Log::kVerbose, 0, 0, 10000);
+  const int32_t before = logger->getViewChangeCount();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 2000; ++i) System::Log::info("p", "thread %d line %d", t, i);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(logger->getViewChangeCount() - before, 8000);
+  std::lock_guard<std::mutex> lock(logger->mutex());
+  EXPECT_EQ(logger->getViewLineCount(), 8000u);
 }
 
 TEST_F(LoggerTest, DebuggerOutputIsStandardError) {

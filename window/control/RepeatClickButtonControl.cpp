@@ -27,11 +27,20 @@ void RepeatClickButtonControl::procLeftDown(int, int) {
   if (onClick) onClick(*this);
   const Setting::InputMetrics metrics = inputMetrics();
   repeatTimer.set(metrics.keyRepeatDelay, [this, interval = metrics.keyRepeatInterval] {
-    if (onClick) onClick(*this);
-    repeatTimer.set(interval, [this] {
-      if (onClick) onClick(*this);
-    });
+    if (!repeat()) return;
+    repeatTimer.set(interval, [this] { repeat(); });
   });
+}
+
+bool RepeatClickButtonControl::repeat() {
+  // A keyboard command that ran while the button was held took the press away without a release: the repeat
+  // ends there, as at a release.
+  if (!captured) {
+    procCaptureRelease();
+    return false;
+  }
+  if (onClick) onClick(*this);
+  return true;
 }
 
 void RepeatClickButtonControl::procCaptureRelease() {

@@ -21,6 +21,10 @@ class RepeatClickButtonControl : public IconButtonControl {
 
   void procLeftDown(int x, int y) override;
   void procCaptureRelease() override;
+
+ private:
+  // One repeated click while the press lasts; false (the press ended) when the press was taken away.
+  bool repeat();
 };
 
 }  // namespace Control

@@ -38,7 +38,7 @@ void SliderInputControl::SliderButton::procMouseMove(int, int) { mouseService.se
 void SliderInputControl::SliderButton::procLeftDown(int x, int y) {
   owner.beginChange();
   mouseService.startCapture(x, y, owner.hideMouseWhileDragging ? Cursor::Hidden : Cursor::Pick);
-  dragStartValue = owner.value;
+  dragStartValue = pressValue_ = owner.value;
   dragStartX = x;
   dragBase_ = 0;
   fine = Key::isDown(Key::Shift);
@@ -66,6 +66,11 @@ void SliderInputControl::SliderButton::procMouseDrag(int dx, int) {
 }
 
 bool SliderInputControl::SliderButton::procCaptureKey(int key) {
+  if (key == Key::Escape) {
+    owner.applyChange(pressValue_);
+    mouseService.cancelCapture();
+    return true;
+  }
   if (key != Key::Left && key != Key::Right) return false;
   const int step = key == Key::Left ? -1 : 1;
   dragStartValue += step;
@@ -78,6 +83,11 @@ void SliderInputControl::SliderButton::procLeftUp(int, int) {
 }
 
 void SliderInputControl::SliderButton::procCaptureRelease() {
+  owner.endChange();
+  procPaint();
+}
+
+void SliderInputControl::SliderButton::procCaptureCancel() {
   owner.endChange();
   procPaint();
 }

@@ -26,9 +26,12 @@ class SliderInputControl : public Window::WindowControlRenderTarget {
     void procMouseMove(int x, int y) override;
     void procLeftDown(int x, int y) override;
     void procMouseDrag(int dx, int dy) override;
+    // The arrows step the value; Escape puts back the value of the press and ends the drag.
     bool procCaptureKey(int key) override;
     void procLeftUp(int x, int y) override;
     void procCaptureRelease() override;
+    // A keyboard command took the drag away: the change ends as at a release.
+    void procCaptureCancel() override;
     void procPaint() override;
 
     SliderInputControl& owner;
@@ -39,6 +42,8 @@ class SliderInputControl : public Window::WindowControlRenderTarget {
    private:
     // The drag distance at the last restart (Shift pressed or released during a drag).
     int dragBase_ = 0;
+    // The value when the press began.
+    int pressValue_ = 0;
   };
 
   class SliderEdit : public EditControl {

@@ -14,9 +14,7 @@ namespace Control {
 class ZoomGaugeControl : public Window::WindowControlRenderTarget {
  public:
   // The timeline's zoom values, in ten-thousandths of a pixel per frame.
-  static constexpr std::array<int, 27> kZoomSteps = {20,   30,   40,   50,    75,    100,   150,   200,   300,
-                                                     400,  500,  750,  1000,  1500,  2000,  3000,  4000,  5000,
-                                                     7500, 10000, 15000, 20000, 30000, 40000, 50000, 75000, 100000};
+  static constexpr const auto& kZoomSteps = Edit::FrameZoom::kTable;
 
   ZoomGaugeControl(Window::ControlArea& area, int x, int y, int w, int h);
   ZoomGaugeControl(Window::WindowControl& parent, int x, int y, int w, int h);

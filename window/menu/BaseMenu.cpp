@@ -59,6 +59,13 @@ MenuItem BaseMenu::checkItem(const MenuItem& item, bool checked) {
 
 int BaseMenu::getSubMenuPosition(const BaseMenu& sub) const { return menu->subMenuPosition(sub.menu); }
 
+void BaseMenu::checkSubMenuRadio(const BaseMenu& sub) {
+  const int position = getSubMenuPosition(sub);
+  if (position < 0) return;
+  menu->setRadioItemAt(position, true);
+  menu->checkItemAt(position, true);
+}
+
 MenuItem BaseMenu::setShortcut(const MenuItem& item, int defaultCode) {
   if (Shortcut* shortcut = System::Service<Shortcut>::get())
     shortcut->registerCommand(getItemPathName(item).c_str(), defaultCode, item.menu, item.id);

@@ -41,6 +41,8 @@ class BaseMenu {
   MenuItem checkItem(const MenuItem& item, bool checked);
   // The position of the item whose sub-menu is sub; -1 when there is none.
   int getSubMenuPosition(const BaseMenu& sub) const;
+  // Gives the item that opens sub the radio style and its check: the group that holds the current choice.
+  void checkSubMenuRadio(const BaseMenu& sub);
   // Makes the item a keyboard command (the shortcut list) named by getItemPathName, with a default key code;
   // the key's name then shows in the caption after a TAB.
   MenuItem setShortcut(const MenuItem& item, int defaultCode);

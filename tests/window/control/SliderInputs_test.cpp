@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,40 @@ TEST_F(SliderInputsTest, AnArrowKeyDuringThePressStepsAndKeepsTheEditClosed) {
   input->release(x, 110);
   EXPECT_EQ(slider->value, 6);
   EXPECT_FALSE(slider->isEditing());
+}
+
+TEST_F(SliderInputsTest, APressTakenAwayOrEscapedStillEndsItsChange) {
+  // A keyboard command takes the capture away (the mouse service's cancel), Escape puts the press's value back:
+  // either way the change that began ends, so its owner never keeps an interaction open.
+  auto slider = makeSlider(300);
+  slider->setRange(50, 0, 100, 1);
+  const int x = slider->valueButton->fullRect.left + 50;
+  for (const bool escape : {false, true}) {
+    events.clear();
+    input->move(x, 110);
+    input->press(x, 110);
+    input->move(x + 30, 110);
+    const int dragged = slider->value;
+    ASSERT_NE(dragged, 50);
+    if (escape) input->keyDown(Key::Escape);
+    else mouse().cancelCapture();
+    EXPECT_EQ(events.back(), "end") << escape;
+    EXPECT_EQ(slider->value, escape ? 50 : dragged) << escape;
+    input->release(x + 30, 110);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "end"), 1) << escape;
+    EXPECT_FALSE(slider->isEditing());
+    slider->setValue(50);
+  }
+
+  // A step button held when its press is taken away stops repeating at its next tick.
+  events.clear();
+  const Window::Rect& r = slider->incrementButton->fullRect;
+  input->move(r.left + 3, r.top + 3);
+  input->press(r.left + 3, r.top + 3);
+  mouse().cancelCapture();
+  clock.advance(2000);
+  input->release(r.left + 3, r.top + 3);
+  EXPECT_EQ(events, (std::vector<std::string>{"begin", "change 51", "end"}));
 }
 
 TEST_F(SliderInputsTest, HoldingIncrementAtTheMaximumNotifiesNothingButStillBrackets) {

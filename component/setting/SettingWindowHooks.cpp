@@ -1,0 +1,10 @@
+#include "component/setting/SettingWindowHooks.h"
+
+namespace Component {
+
+SettingWindowHooks& SettingWindowHooks::get() {
+  static SettingWindowHooks hooks;
+  return hooks;
+}
+
+}  // namespace Component

@@ -7,7 +7,9 @@
 // every frame and sample and keeps none. The peers: melt with one thread per core, run as the reference script
 // runs it (its scene files beside their media, a display name set, Qt offscreen), and the reference script's
 // ffmpeg filter graph, both to a null output. For each side: frames per second, processor time per frame (every
-// thread, the GPU driver's included) and peak memory; then the peak memory of this whole program.
+// thread, the GPU driver's included) and peak memory; then the peak memory of this whole program. After each
+// export, a drag over the scene: a preview frame asked for every 16 ms for 3 s, each replacing the one before,
+// the delivered ones read back as the preview does; its frames delivered and peak memory.
 //
 //   render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] [--no-peers] [--avi]
 //     --frames   frames per scene (default 300, the whole clips)
@@ -23,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +56,7 @@
 #include "media/decode/ImageService.h"
 #include "media/draw/Direct2DService.h"
 #include "media/gpu/Direct3DService.h"
+#include "media/gpu/RenderBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "plugin/input/InputService.h"
 #include "plugin/output/AviFileSave.h"
@@ -384,6 +389,27 @@ std::optional<Figures> exportScene(Services& services, BenchLoop& loop, Plugin::
   return Figures{frames / wall, (bench::cpuMilliseconds() - cpu) / frames, peakMemoryMb()};
 }
 
+// A drag with the preview following: a preview request every 16 ms (the newest replaces the older ones), the
+// delivered frames read back. Frames delivered per second and the peak memory of the drag.
+Figures dragPreview(Services& services, int frames) {
+  constexpr double kSeconds = 3.0;
+  Render::RenderVideoWorker& worker = services.render->videoWorker;
+  std::atomic<int> delivered{0};
+  resetPeakMemory();
+  const double cpu = bench::cpuMilliseconds();
+  const auto start = Clock::now();
+  for (int i = 0; seconds(start) < kSeconds; ++i) {
+    worker.requestRenderingFrame(Render::RenderTaskType::Preview, (i * 7) % frames,
+                                 [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+                                   if (buffer.readImageBuffer()) ++delivered;
+                                 });
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(16 * (i + 1)));
+  }
+  worker.flush();
+  const double wall = seconds(start);
+  return Figures{delivered / wall, (bench::cpuMilliseconds() - cpu) / std::max(delivered.load(), 1), peakMemoryMb()};
+}
+
 // The reference script's ffmpeg filter graph of the scene to a null output, limited to the frame count.
 std::vector<std::string> ffmpegCommand(char which, const fs::path& media, const std::string& font, int frames) {
   const std::string logo =
@@ -603,6 +629,9 @@ int main(int argc, char** argv) {
     }
     std::printf("scene %c:%s\n%s\n", which, ratios.c_str(), describe("korvane2", ours).c_str());
     if (peers) std::printf("%s\n%s\n", describe("ffmpeg", ffmpeg).c_str(), describe("melt", melt).c_str());
+    const Figures drag = dragPreview(services, frames);
+    runPeak = std::max(runPeak, drag.peakMb);
+    std::printf("%s  (a drag: a preview asked for every 16 ms, frames delivered)\n", describe("preview", drag).c_str());
     if (avi && aviOutput) {
       const fs::path file = work / (std::string("scene") + which + ".avi");
       const std::optional<Figures> written = exportScene(services, loop, *aviOutput, file, frames);

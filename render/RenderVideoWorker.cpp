@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -428,6 +429,11 @@ void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame
 void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation,
                                         const FrameCallback& callback) {
   const auto started = std::chrono::steady_clock::now();
+  // At most two requests' work is on the GPU: this one's and the one before. A preview replaced part way has
+  // submitted work that nobody waits for, and previews asked for faster than the GPU draws would otherwise queue
+  // that work, and the images it holds, without bound. The wait comes before the edit lock is taken.
+  direct3D_->context->waitFor(std::exchange(previousRequestStart_, direct3D_->context->flush()));
+  if (generation != 0 && generation != previewGeneration_.load()) return;  // replaced during the wait
   // Requests take turns on a few frame buffers: the callback's reference is valid during the call only, and what
   // it records (a read-back) may still be on the GPU when the next request starts, which then draws into another
   // buffer instead of waiting for that one. A buffer's texture is made again only when the scene's size changes.

@@ -145,6 +145,8 @@ class RenderVideoWorker : public RenderWorkerBase {
   static constexpr int kFrameBuffers = 2;
   std::unique_ptr<Media::RenderBuffer> frameBuffers_[kFrameBuffers];
   int nextFrameBuffer_ = 0;
+  // The GPU's last submission when the previous request began (walk thread).
+  uint64_t previousRequestStart_ = 0;
 
   Worker::WorkerThread walkThread_{"RenderVideoWorker"};
   Worker::WorkerThread objectThread_{"RenderObjectWorkerVideo"};

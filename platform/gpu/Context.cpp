@@ -985,9 +985,28 @@ void Context::unmap(const std::shared_ptr<Buffer>& buffer) {
   buffer->touch();
 }
 
-void Context::flush() {
+uint64_t Context::flush() {
   auto guard = lock();
   s_->submit();
+  return s_->submitted;
+}
+
+void Context::waitFor(uint64_t submission) {
+  if (submission == 0) return;
+  {
+    auto guard = lock();
+    if (submission > s_->submitted) s_->submit();
+    submission = std::min(submission, s_->submitted);
+  }
+  s_->waitSubmitted(submission);
+  auto guard = lock();
+  s_->retire();
+}
+
+size_t Context::submissionsInFlight() {
+  auto guard = lock();
+  s_->retire();
+  return s_->inFlight.size();
 }
 
 void Context::finish() {

@@ -91,8 +91,13 @@ class Context {
   Result map(const std::shared_ptr<Buffer>& buffer, MappedSubresource* out);
   void unmap(const std::shared_ptr<Buffer>& buffer);
 
-  // Submits what was recorded.
-  void flush();
+  // Submits what was recorded; returns the number of the last submission (0: none yet).
+  uint64_t flush();
+  // Waits until the GPU has finished a submission (a number flush returned) and lets go of what the finished work
+  // held. The wait does not hold the context: other threads record meanwhile.
+  void waitFor(uint64_t submission);
+  // Submissions handed to the GPU that it has not finished.
+  size_t submissionsInFlight();
   // Submits and waits until the GPU has finished everything.
   void finish();
 

@@ -1,22 +1,32 @@
-// Whole exports of three 1920x1080, 30 fps scenes through the output service, timed against the peer tools'
-// null renders of the same scenes in the same run:
+// Whole exports of three 1920x1080, 30 fps scenes through the output service, timed side by side in one run
+// against the peer tools' null renders of the same scenes:
 //  A  clipA with its sound; a 768x768 logo at the centre turning 0..359 degrees; a 96 px title at 80 % height.
 //  B  A with clipB after a dissolve (frames 40 %..60 % of the length) and a blur over the base layer.
 //  C  clipA under seven full-frame RGBA layers.
-// Our figure is frames per second of an export to the null output plug-in (kv_null_output.kvo2, next to this
-// program), which takes every frame and sample and keeps none. The peers: melt (when installed) and the ffmpeg
-// filter graph of the reference script, both to a null output.
+// Our figure is an export to the null output plug-in (kv_null_output.kvo2, next to this program), which takes
+// every frame and sample and keeps none. The peers: melt with one thread per core, run as the reference script
+// runs it (its scene files beside their media, a display name set, Qt offscreen), and the reference script's
+// ffmpeg filter graph, both to a null output. For each side: frames per second, processor time per frame (every
+// thread, the GPU driver's included) and peak memory; then the peak memory of this whole program. After each
+// export, a drag over the scene: a preview frame asked for every 16 ms for 3 s, each replacing the one before,
+// the delivered ones read back as the preview does; its frames delivered and peak memory.
 //
-//   render_bench [--frames N] [--work DIR] [--scripts DIR] [--avi]
-//     --frames  frames per scene (default 300, the whole clips)
-//     --work    folder for the media and outputs (default: a new temporary folder)
-//     --scripts folder holding make_media.sh (default $KV_BENCH_SCRIPTS or /work/shared/bench)
-//     --avi     also export each scene once to the AVI writer and print its speed
+//   render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] [--no-peers] [--avi]
+//     --frames   frames per scene (default 300, the whole clips)
+//     --pixel-format  the working format ("PixelFormat": 10, the default, 16-bit float; 28 the faster 8-bit one)
+//     --work     folder for the media and outputs (default: a new temporary folder)
+//     --scripts  folder of the reference scripts (default $KV_BENCH_SCRIPTS, else ../shared/bench beside the
+//                source tree)
+//     --scenes   the scenes to run (default ABC)
+//     --no-peers our exports alone (for profiling)
+//     --avi      also export each scene once to the AVI writer and print its speed
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -45,6 +56,7 @@
 #include "media/decode/ImageService.h"
 #include "media/draw/Direct2DService.h"
 #include "media/gpu/Direct3DService.h"
+#include "media/gpu/RenderBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "plugin/input/InputService.h"
 #include "plugin/output/AviFileSave.h"
@@ -68,10 +80,42 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// Runs a program on a fixed argument list (no shell); its standard output when asked. False when it failed.
-bool run(const std::vector<std::string>& args, std::string* output = nullptr, bool quiet = false) {
+// What one side did: frames per second, processor milliseconds per frame and peak resident memory in MB.
+struct Figures {
+  double fps = 0;
+  double cpuPerFrame = 0;
+  double peakMb = 0;
+};
+
+// A child program's run: whether it ended with status 0, its processor time and its peak memory.
+struct ChildRun {
+  bool ok = false;
+  double cpuMilliseconds = 0;
+  double peakMb = 0;
+};
+
+double milliseconds(const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; }
+
+// A process's peak resident memory in MB (since its start or the last resetPeakMemory); 0 when it cannot be read.
+double peakMemoryMb(const char* statusFile = "/proc/self/status") {
+  std::FILE* status = std::fopen(statusFile, "r");
+  if (!status) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof(line), status)) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  }
+  std::fclose(status);
+  return kb / 1024.0;
+}
+
+// Runs a program on a fixed argument list (no shell), in folder when one is given, with the variables of extra
+// added to the environment; its standard output when asked.
+ChildRun run(const std::vector<std::string>& args, std::string* output = nullptr, bool quiet = false,
+             const fs::path& folder = {}, const std::vector<std::string>& extra = {}) {
+  ChildRun result;
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) return false;
+  if (pipe(pipeFds) != 0) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (output) {
@@ -79,25 +123,45 @@ bool run(const std::vector<std::string>& args, std::string* output = nullptr, bo
   } else if (quiet) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
   std::vector<std::string> all = args;
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = extra;
+  for (char** e = environ; *e; ++e) variables.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
   pid_t pid;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   std::string text;
   char buffer[4096];
   for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof(buffer))) > 0;) text.append(buffer, static_cast<size_t>(n));
   close(pipeFds[0]);
-  if (spawned != 0) return false;
+  if (spawned != 0) return result;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
+  rusage usage{};
+  // The child's own peak is read from its status while it runs: the peak that wait4 reports starts from this
+  // program's size, which the child shared until it started its program.
+  const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
+  for (;;) {
+    const double peak = peakMemoryMb(statusFile.c_str());
+    const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+    if (ended == pid) break;
+    if (ended < 0) return result;
+    result.peakMb = std::max(result.peakMb, peak);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   if (output) *output = text;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  result.cpuMilliseconds = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+  return result;
 }
 
 bool onPath(const std::string& program) {
@@ -299,11 +363,21 @@ std::shared_ptr<Plugin::OutputPlugin> findPlugin(Services& services, const std::
   return nullptr;
 }
 
-// Exports the current scene with the plug-in; frames per second, or nothing when it failed.
-std::optional<double> exportScene(Services& services, BenchLoop& loop, Plugin::OutputPlugin& plugin,
-                                  const fs::path& file, int frames) {
+// Starts a new peak (the kernel's "clear_refs" value 5 resets the high-water mark to the current size).
+void resetPeakMemory() {
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+}
+
+// Exports the current scene with the plug-in; nothing when it failed.
+std::optional<Figures> exportScene(Services& services, BenchLoop& loop, Plugin::OutputPlugin& plugin,
+                                   const fs::path& file, int frames) {
   std::shared_ptr<Plugin::OutputFile> output = plugin.makeFile(System::utf8ToWide(file.string()));
   if (!output) return std::nullopt;
+  resetPeakMemory();
+  const double cpu = bench::cpuMilliseconds();
   const auto start = Clock::now();
   services.output->startExport(std::move(output));
   while (services.output->isRunning()) {
@@ -312,7 +386,28 @@ std::optional<double> exportScene(Services& services, BenchLoop& loop, Plugin::O
   }
   const double wall = seconds(start);
   if (services.output->lastOutcome() != Plugin::OutputService::Outcome::Completed) return std::nullopt;
-  return frames / wall;
+  return Figures{frames / wall, (bench::cpuMilliseconds() - cpu) / frames, peakMemoryMb()};
+}
+
+// A drag with the preview following: a preview request every 16 ms (the newest replaces the older ones), the
+// delivered frames read back. Frames delivered per second and the peak memory of the drag.
+Figures dragPreview(Services& services, int frames) {
+  constexpr double kSeconds = 3.0;
+  Render::RenderVideoWorker& worker = services.render->videoWorker;
+  std::atomic<int> delivered{0};
+  resetPeakMemory();
+  const double cpu = bench::cpuMilliseconds();
+  const auto start = Clock::now();
+  for (int i = 0; seconds(start) < kSeconds; ++i) {
+    worker.requestRenderingFrame(Render::RenderTaskType::Preview, (i * 7) % frames,
+                                 [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+                                   if (buffer.readImageBuffer()) ++delivered;
+                                 });
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(16 * (i + 1)));
+  }
+  worker.flush();
+  const double wall = seconds(start);
+  return Figures{delivered / wall, (bench::cpuMilliseconds() - cpu) / std::max(delivered.load(), 1), peakMemoryMb()};
 }
 
 // The reference script's ffmpeg filter graph of the scene to a null output, limited to the frame count.
@@ -357,21 +452,44 @@ std::vector<std::string> ffmpegCommand(char which, const fs::path& media, const 
   return args;
 }
 
-// melt on the reference script's scene file with one thread per core (its faster setting on this machine).
-std::vector<std::string> meltCommand(char which, const fs::path& scripts) {
+// melt as the reference script runs it: with one thread per core (its faster setting on this machine), on the
+// scene file beside the media (its paths are relative), with a display name for its Qt module, which then draws
+// offscreen. The scene ends after the frame count.
+std::optional<Figures> timeMelt(char which, const fs::path& work, int frames) {
   const std::string threads = "-" + std::to_string(std::max(1u, std::thread::hardware_concurrency()));
-  return {"melt", (scripts / (std::string("scene") + which + ".mlt")).string(), "-consumer", "null",
-          "real_time=" + threads, "terminate_on_pause=1", "mlt_image_format=yuv420p"};
+  const std::vector<std::string> command = {
+      "melt", std::string("scene") + which + ".mlt", "out=" + std::to_string(frames - 1), "-consumer", "null",
+      "real_time=" + threads, "terminate_on_pause=1", "mlt_image_format=yuv420p"};
+  std::vector<std::string> variables = {"QT_QPA_PLATFORM=offscreen"};
+  if (!std::getenv("DISPLAY")) variables.push_back("DISPLAY=:99");
+  const auto start = Clock::now();
+  const ChildRun result = run(command, nullptr, true, work, variables);
+  if (!result.ok) return std::nullopt;
+  return Figures{frames / seconds(start), result.cpuMilliseconds / frames, result.peakMb};
 }
 
-std::optional<double> timePeer(const std::vector<std::string>& command, int frames) {
+std::optional<Figures> timePeer(const std::vector<std::string>& command, int frames) {
   const auto start = Clock::now();
-  if (!run(command, nullptr, true)) return std::nullopt;
-  return frames / seconds(start);
+  const ChildRun result = run(command, nullptr, true);
+  if (!result.ok) return std::nullopt;
+  return Figures{frames / seconds(start), result.cpuMilliseconds / frames, result.peakMb};
+}
+
+std::string describe(const char* side, const std::optional<Figures>& figures) {
+  char text[160];
+  if (!figures) {
+    std::snprintf(text, sizeof(text), "  %-9s n/a", side);
+  } else {
+    std::snprintf(text, sizeof(text), "  %-9s %6.1f fps  %7.1f CPU-ms/frame  %7.0f MB peak", side, figures->fps,
+                  figures->cpuPerFrame, figures->peakMb);
+  }
+  return text;
 }
 
 void usage() {
-  std::fprintf(stderr, "usage: render_bench [--frames N] [--work DIR] [--scripts DIR] [--avi]\n");
+  std::fprintf(stderr,
+               "usage: render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] "
+               "[--no-peers] [--avi]\n");
   std::exit(2);
 }
 
@@ -381,8 +499,12 @@ int main(int argc, char** argv) {
   int frames = 300;
   fs::path work;
   const char* scriptsVariable = std::getenv("KV_BENCH_SCRIPTS");
-  fs::path scripts = scriptsVariable && *scriptsVariable ? scriptsVariable : "/work/shared/bench";
+  fs::path scripts = scriptsVariable && *scriptsVariable ? fs::path(scriptsVariable)
+                                                         : fs::path(KV_SOURCE_DIR).parent_path() / "shared" / "bench";
+  std::string scenes = "ABC";
+  int pixelFormat = 10;
   bool avi = false;
+  bool peers = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--frames" && i + 1 < argc) {
@@ -391,6 +513,12 @@ int main(int argc, char** argv) {
       work = argv[++i];
     } else if (arg == "--scripts" && i + 1 < argc) {
       scripts = argv[++i];
+    } else if (arg == "--scenes" && i + 1 < argc) {
+      scenes = argv[++i];
+    } else if (arg == "--pixel-format" && i + 1 < argc) {
+      pixelFormat = std::atoi(argv[++i]);
+    } else if (arg == "--no-peers") {
+      peers = false;
     } else if (arg == "--avi") {
       avi = true;
     } else {
@@ -399,6 +527,11 @@ int main(int argc, char** argv) {
   }
   if (frames < 10 || frames > 300) {
     std::fprintf(stderr, "render_bench: --frames must be 10 to 300 (the clips are 300 frames long)\n");
+    return 2;
+  }
+  if (scenes.empty() || scenes.find_first_not_of("ABC") != std::string::npos) usage();
+  if (!fs::exists(scripts / "make_media.sh")) {
+    std::fprintf(stderr, "render_bench: no make_media.sh in %s (give the folder with --scripts)\n", scripts.c_str());
     return 2;
   }
   std::error_code error;
@@ -416,14 +549,24 @@ int main(int argc, char** argv) {
   if (!fs::exists(media / "layer7.png")) {
     std::printf("making the media in %s\n", media.c_str());
     std::fflush(stdout);
-    if (!run({"sh", (scripts / "make_media.sh").string(), media.string()}, nullptr, true)) {
+    if (!run({"sh", (scripts / "make_media.sh").string(), media.string()}, nullptr, true).ok) {
       std::fprintf(stderr, "render_bench: %s could not make the media\n", (scripts / "make_media.sh").c_str());
       return 1;
     }
   }
+  // The peers' scene files name their media relative to themselves: they sit beside the media folder.
+  for (char which : {'A', 'B', 'C'}) {
+    const std::string name = std::string("scene") + which + ".mlt";
+    fs::copy_file(scripts / name, work / name, fs::copy_options::overwrite_existing, error);
+  }
 
   const fs::path data = work / "appdata";
   fs::create_directories(data / "Plugin", error);
+  // The working format is a system setting: the data folder's "system.conf" overrides the installed one.
+  if (std::FILE* settings = std::fopen((data / "system.conf").c_str(), "w")) {
+    std::fprintf(settings, "[Config]\nPixelFormat=%d\n", pixelFormat);
+    std::fclose(settings);
+  }
   setenv("KORVANE2_APPDATA", data.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -440,9 +583,9 @@ int main(int argc, char** argv) {
 
   std::string font;
   run({"fc-match", "-f", "%{file}", "DejaVu Sans"}, &font);
-  const bool haveMelt = onPath("melt");
-  const bool haveFfmpeg = onPath("ffmpeg");
-  if (!haveMelt) std::printf("melt: not installed\n");
+  const bool haveMelt = peers && onPath("melt");
+  const bool haveFfmpeg = peers && onPath("ffmpeg");
+  if (peers && !haveMelt) std::printf("melt: not installed\n");
 
   BenchLoop loop;
   Effect::EffectCatalogue::install();
@@ -454,54 +597,55 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render_bench: the null output plug-in did not load from %s\n", installed.c_str());
     return 1;
   }
-  std::printf("%d frames per scene, 1920x1080 30 fps, work folder %s\n", frames, work.c_str());
+  std::printf("%d frames per scene, 1920x1080 30 fps, working format %d, %u cores, work folder %s\n", frames,
+              System::Service<Media::Direct3DService>::get()->pixelFormat, std::thread::hardware_concurrency(),
+              work.c_str());
   std::fflush(stdout);
 
   int failures = 0;
-  for (char which : {'A', 'B', 'C'}) {
+  double runPeak = 0;
+  for (char which : scenes) {
     buildScene(which, services, media, frames);
-    const std::optional<double> ours =
+    const std::optional<Figures> ours =
         exportScene(services, loop, *nullOutput, work / (std::string("scene") + which + ".null"), frames);
-    std::optional<double> melt, ffmpeg;
-    if (haveMelt) melt = timePeer(meltCommand(which, scripts), frames);
+    std::optional<Figures> melt, ffmpeg;
+    if (haveMelt) melt = timeMelt(which, work, frames);
     if (haveFfmpeg) ffmpeg = timePeer(ffmpegCommand(which, media, font, frames), frames);
     if (!ours) {
       std::printf("scene %c: export failed\n", which);
       ++failures;
       continue;
     }
-    std::string line = "scene " + std::string(1, which) + ": ";
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.1f fps", *ours);
-    line += text;
-    if (melt) {
-      std::snprintf(text, sizeof(text), ", %.2fx melt", *ours / *melt);
-      line += text;
-    } else {
-      line += ", melt n/a";
-    }
+    runPeak = std::max(runPeak, ours->peakMb);
+    std::string ratios;
+    char text[96];
     if (ffmpeg) {
-      std::snprintf(text, sizeof(text), ", %.2fx ffmpeg", *ours / *ffmpeg);
-      line += text;
-    } else {
-      line += ", ffmpeg n/a";
+      std::snprintf(text, sizeof(text), "  %.2fx ffmpeg", ours->fps / ffmpeg->fps);
+      ratios += text;
     }
-    std::printf("%s", line.c_str());
-    if (ffmpeg) std::printf("   (ffmpeg %.1f fps)", *ffmpeg);
-    if (melt) std::printf("   (melt %.1f fps)", *melt);
-    std::printf("\n");
+    if (melt) {
+      std::snprintf(text, sizeof(text), "  %.2fx melt", ours->fps / melt->fps);
+      ratios += text;
+    }
+    std::printf("scene %c:%s\n%s\n", which, ratios.c_str(), describe("korvane2", ours).c_str());
+    if (peers) std::printf("%s\n%s\n", describe("ffmpeg", ffmpeg).c_str(), describe("melt", melt).c_str());
+    const Figures drag = dragPreview(services, frames);
+    runPeak = std::max(runPeak, drag.peakMb);
+    std::printf("%s  (a drag: a preview asked for every 16 ms, frames delivered)\n", describe("preview", drag).c_str());
     if (avi && aviOutput) {
       const fs::path file = work / (std::string("scene") + which + ".avi");
-      const std::optional<double> written = exportScene(services, loop, *aviOutput, file, frames);
+      const std::optional<Figures> written = exportScene(services, loop, *aviOutput, file, frames);
       if (written) {
-        std::printf("scene %c: AVI writer %.1f fps\n", which, *written);
+        std::printf("%s\n", describe("AVI", written).c_str());
       } else {
-        std::printf("scene %c: AVI export failed\n", which);
+        std::printf("  AVI export failed\n");
       }
       fs::remove(file, error);
     }
     std::fflush(stdout);
   }
+  // Each export's peak starts afresh, so the largest of them is the run's.
+  std::printf("korvane2 peak memory of the run: %.0f MB\n", runPeak);
   std::printf("render_bench: done\n");
   return failures == 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -168,7 +169,7 @@ void RenderVideoWorker::Walk::postFirstTask() {
   const uint32_t width = frameSide(context_.scene->videoWidth);
   const uint32_t height = frameSide(context_.scene->videoHeight);
   objects_.addTask(0, [target, width, height] {
-    target->createTexture2D(width, height);
+    target->createTexture2D(width, height, true);  // cleared right here
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Media::Direct3DService::Get().context->clearRenderTargetView(target->createRenderTargetView(), clear);
   });
@@ -272,14 +273,14 @@ void RenderVideoWorker::Walk::drawClipping(const std::shared_ptr<Edit::Object>& 
         copy->releaseTexture();
         copy->width = width;
         copy->height = height;
-        copy->createTexture2D();
+        copy->createOverwrittenTexture();  // the frame is copied into it whole
       }
       if (frame->sampleDesc.count > 1) {
         direct3D.context->resolveSubresource(copy->texture, frame->texture);
       } else {
         direct3D.context->copyResource(copy->texture, frame->texture);
       }
-      intermediate->createTexture2D(width, height);
+      intermediate->createTexture2D(width, height, true);  // cleared right here
       const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
       direct3D.context->clearRenderTargetView(intermediate->createRenderTargetView(), clear);
     });
@@ -388,6 +389,12 @@ void RenderVideoWorker::flush() {
   objectThread_.flush();
 }
 
+std::unique_ptr<Media::ResourceBuffer> RenderVideoWorker::takeKeptImage() {
+  std::unique_ptr<Media::ResourceBuffer> image = std::move(keptImage);
+  if (image) image->materialize();
+  return image;
+}
+
 bool RenderVideoWorker::setViewSetting(const char* key, int32_t value) {
   if (std::strcmp(key, "CameraGrid") == 0) {
     cameraGrid = value;
@@ -464,13 +471,20 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
 void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation,
                                         const FrameCallback& callback) {
   const auto started = std::chrono::steady_clock::now();
-  // One frame buffer serves every request: the callback's reference is valid during the call only, and requests
-  // run one at a time. Its texture is made again only when the scene's size changes.
-  if (!frameBuffer_ || frameBuffer_->format != direct3D_->pixelFormat ||
-      frameBuffer_->sampleDesc.count != direct3D_->frameSampleDesc.count) {
-    frameBuffer_ = std::make_unique<Media::RenderBuffer>();
+  // At most two requests' work is on the GPU: this one's and the one before. A preview replaced part way has
+  // submitted work that nobody waits for, and previews asked for faster than the GPU draws would otherwise queue
+  // that work, and the images it holds, without bound. The wait comes before the edit lock is taken.
+  direct3D_->context->waitFor(std::exchange(previousRequestStart_, direct3D_->context->flush()));
+  if (generation != 0 && generation != previewGeneration_.load()) return;  // replaced during the wait
+  // Requests take turns on a few frame buffers: the callback's reference is valid during the call only, and what
+  // it records (a read-back) may still be on the GPU when the next request starts, which then draws into another
+  // buffer instead of waiting for that one. A buffer's texture is made again only when the scene's size changes.
+  std::unique_ptr<Media::RenderBuffer>& slot = frameBuffers_[nextFrameBuffer_];
+  nextFrameBuffer_ = (nextFrameBuffer_ + 1) % kFrameBuffers;
+  if (!slot || slot->format != direct3D_->pixelFormat || slot->sampleDesc.count != direct3D_->frameSampleDesc.count) {
+    slot = std::make_unique<Media::RenderBuffer>();
   }
-  Media::RenderBuffer& renderBuffer = *frameBuffer_;
+  Media::RenderBuffer& renderBuffer = *slot;
   ResourceCache resourceCache(temporaryImageCacheSize);
   anchorList->clear();
   runningPreview_ = generation;

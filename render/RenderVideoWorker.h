@@ -97,7 +97,9 @@ class RenderVideoWorker : public RenderWorkerBase {
   void stop();
 
   // The previous object's picture (after its filters), which the previous-object source takes. Object thread only.
+  // It may still be a planar picture: takers use takeKeptImage, which converts it.
   std::unique_ptr<Media::ResourceBuffer> keptImage;
+  std::unique_ptr<Media::ResourceBuffer> takeKeptImage();
 
   // Settings of the "Render.video" group.
   float gridStep = 200.0f;
@@ -156,7 +158,12 @@ class RenderVideoWorker : public RenderWorkerBase {
   std::mutex failureMutex_;
   std::exception_ptr* failureSlot_ = nullptr;
   std::unique_ptr<Media::PixelShader> clippingShader_;  // made on the object thread at first use
-  std::unique_ptr<Media::RenderBuffer> frameBuffer_;     // the frame of the walk thread's requests
+  // The frames of the walk thread's requests, used in turn.
+  static constexpr int kFrameBuffers = 2;
+  std::unique_ptr<Media::RenderBuffer> frameBuffers_[kFrameBuffers];
+  int nextFrameBuffer_ = 0;
+  // The GPU's last submission when the previous request began (walk thread).
+  uint64_t previousRequestStart_ = 0;
 
   Worker::WorkerThread walkThread_{"RenderVideoWorker"};
   Worker::WorkerThread objectThread_{"RenderObjectWorkerVideo"};

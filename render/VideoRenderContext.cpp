@@ -5,6 +5,7 @@
 #include "effect/EffectBase.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "render/GroupControlState.h"
+#include "render/PlaneDrawingOutput.h"
 #include "render/RenderVideoWorker.h"
 
 namespace Render {
@@ -168,14 +169,33 @@ OutputView VideoRenderContext::getOutputView() {
   return view;
 }
 
+bool VideoRenderContext::outputDrawsPlanes() {
+  bool filtered = false;
+  bool drawsPlanes = false;
+  bool head = true;
+  forEachListed(*this, [&](const Edit::Object& listed) {
+    for (const auto& effect : listed.effects) filtered = filtered || isVideoFilter(*effect);
+    // outputVideo draws through the first listed object's output.
+    if (head) {
+      auto* output = dynamic_cast<PlaneDrawingOutput*>(outputOf(listed));
+      drawsPlanes = output && output->drawsPlanes(*this);
+      head = false;
+    }
+    return !filtered;
+  });
+  return drawsPlanes && !filtered;
+}
+
 void VideoRenderContext::renderObject() {
   if (!object || object->effects.empty()) return;
   if (object->clipping) cameraControl.reset();  // clipping objects are never drawn through a camera
   ImageHolder image;
   {
+    planesAccepted = outputDrawsPlanes() ? 1 : 0;
     ImageHolder result;
     ImageHolder& input = object->effects.front()->inputVideo(result, *this);
     image = std::move(input);
+    planesAccepted = 0;
   }
   if (!image) return;
   if (worker) worker->keptImage.reset();

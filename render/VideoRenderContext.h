@@ -54,6 +54,9 @@ class VideoRenderContext : public RenderContext, public OutputView {
   uint8_t plainDrawing = 0;        // drawn in screen space by an off-screen drawing filter
   uint8_t shapeChanged = 0;        // read by the anchor builder
   uint8_t button = 0;              // the camera's free-view button is shown
+  // Set by the object task for the source: its picture goes straight to an output that draws 4:2:0 planes, so a
+  // movie frame may stay as its planes (ResourceBuffer::createFromPlanes).
+  uint8_t planesAccepted = 0;
 
   // The worker whose kept image (the previous object's picture) the object bodies use; null in nested walks of
   // other owners and in tests that draw without a worker.
@@ -79,6 +82,10 @@ class VideoRenderContext : public RenderContext, public OutputView {
 
   // The object task: source, filters, output and anchors of the current object.
   void renderObject();
+
+ private:
+  // No enabled video filter in the object list, and its drawing output takes planes.
+  bool outputDrawsPlanes();
 };
 
 }  // namespace Render

@@ -66,7 +66,7 @@ EffectBase::ImageHolder BlurDirectionFilter::directionBlur(Media::ResourceBuffer
   block.step[0] = dx / n;
   block.step[1] = dy / n;
   block.stepRatio = stepRatio;
-  auto out = std::make_unique<Media::ResourceBuffer>(outW, outH);
+  auto out = Media::ResourceBuffer::createOverwritten(outW, outH);
   block.offset[0] = (w - static_cast<float>(out->width)) / 2;
   block.offset[1] = (h - static_cast<float>(out->height)) / 2;
   FilterPass::onto(*out, common_->direction, &image, nullptr, common_->constants, &block, nullptr);

@@ -68,8 +68,8 @@ EffectBase::ImageHolder BokehFilter::lensBlur(ImageHolder image, int32_t shapeIn
   const int32_t k = 2 * radius + 1;
   const int32_t inW = static_cast<int32_t>(image->width), inH = static_cast<int32_t>(image->height);
   // The output size is limited like every image; the offsets follow the size actually made.
-  auto out = keepSize ? std::make_unique<Media::ResourceBuffer>(image->width, image->height)
-                      : std::make_unique<Media::ResourceBuffer>(image->width + 2 * radius, image->height + 2 * radius);
+  auto out = keepSize ? Media::ResourceBuffer::createOverwritten(image->width, image->height)
+                      : Media::ResourceBuffer::createOverwritten(image->width + 2 * radius, image->height + 2 * radius);
   const int32_t outW = static_cast<int32_t>(out->width), outH = static_cast<int32_t>(out->height);
   const bool direct = k <= kDirectKernel;
   const int32_t factor = k / kDirectKernel + 1;

@@ -85,7 +85,8 @@ BoxBlur::Image BoxBlur::pass(Image image, int32_t radius, int mode, bool vertica
   mode = std::clamp(mode, 0, 2);
   uint32_t width = image->width, height = image->height;
   if (mode == kExpand) (vertical ? height : width) = grown(vertical ? height : width, radius);
-  auto out = std::make_unique<Media::ResourceBuffer>(width, height);
+  // Every texel of the output is written: a texture of the pool, not cleared.
+  auto out = Media::ResourceBuffer::createOverwritten(width, height);
   const PassConstants block = {static_cast<int32_t>(out->width), static_cast<int32_t>(out->height), radius,
                                1.0f / static_cast<float>(2 * radius + 1)};
   const int axis = vertical ? 1 : 0;
@@ -97,7 +98,9 @@ BoxBlur::Image BoxBlur::pass(Image image, int32_t radius, int mode, bool vertica
     context.setConstantBuffers(Gpu::ShaderStage::kCompute, 0, 1, &constants_);
     context.setShaderResources(Gpu::ShaderStage::kCompute, 0, 1, &image->createShaderResourceView());
     context.setComputeUnorderedAccessViews(0, 1, &out->createUnorderedAccessView());
-    compute_[mode][axis].dispatch(vertical ? out->width : 1, vertical ? 1 : out->height, 1);
+    // One invocation per line across the pass, 16 to a group (effects/shaders/BoxBlurCompute.hlsli).
+    const uint32_t lines = vertical ? out->width : out->height;
+    compute_[mode][axis].dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
     const std::shared_ptr<Gpu::ShaderResourceView> noView;
     const std::shared_ptr<Gpu::UnorderedAccessView> noTarget;
     context.setShaderResources(Gpu::ShaderStage::kCompute, 0, 1, &noView);

@@ -18,7 +18,7 @@ namespace Effect {
 
 // The shared blur stage: a separable box blur of two passes per axis (a tent-shaped response), in three edge
 // modes. Each pass runs as a pixel shader, whose cost grows with the radius, or as a compute shader with one
-// work group per line, whose cost per texel does not; both give the same bits. The "ぼかし" prototype owns one
+// invocation per line, whose cost per texel does not; both give the same bits. The "ぼかし" prototype owns one
 // and lends it to every effect that blurs.
 //
 // Every pass takes ownership of its image and returns a new one (or the same one for a radius of 0). Passes
@@ -39,6 +39,8 @@ class BoxBlur {
   static constexpr int32_t kComputeThreshold = 200;
   // The longest pass the exact sums allow (windows below 2^20 texels); longer radii are cut to it.
   static constexpr int32_t kMaxPassRadius = 524287;
+  // The compute form's lines per work group (one invocation each).
+  static constexpr uint32_t kLinesPerGroup = 16;
 
   // Loads the six pixel and six compute shaders and the 16-byte constant buffer (width, height, range, divide).
   BoxBlur();

@@ -15,6 +15,7 @@
 #include "render/RenderVideoWorker.h"
 #include "render/ResourceCache.h"
 #include "render/VideoRenderContext.h"
+#include "render/cache/CacheService.h"
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Text.h"
@@ -91,9 +92,16 @@ std::unique_ptr<Media::ResourceBuffer> MaskImage::create(const EffectItemMaskSel
     return out;
   }
   try {
+    const std::wstring path = System::FileName::getExpandedPath(mask.path);
+    // A mask file is a still picture: through the image cache it is decoded once, and kept on the GPU while the
+    // cache holds it.
+    if (Cache::CacheService* caches = Cache::CacheService::instance()) {
+      out = Media::ResourceBuffer::createFromKeptImage(caches->imageCache->getImage(path));
+      if (out) return out;
+    }
+    // No cache, or a picture its readers do not take: decoded here.
     System::ServiceRef<Media::ImageService> images;
-    const std::shared_ptr<Media::ImageBuffer> image =
-        images->loadFromFile(System::FileName::getExpandedPath(mask.path));
+    const std::shared_ptr<Media::ImageBuffer> image = images->loadFromFile(path);
     out = Media::ResourceBuffer::createFromImage(image.get());
   } catch (const std::exception& e) {
     System::Log::warn("Effect::MaskImage::create", "%s", e.what());

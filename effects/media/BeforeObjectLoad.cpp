@@ -13,7 +13,7 @@ std::shared_ptr<EffectBase> BeforeObjectLoad::createInstance() { return std::mak
 EffectBase::ImageHolder& BeforeObjectLoad::inputVideo(ImageHolder& result, Render::VideoRenderContext& context) {
   result.reset();
   // The slot belongs to the video worker's object thread, which runs one object at a time.
-  if (context.resourceCache != nullptr && context.worker != nullptr) result = std::move(context.worker->keptImage);
+  if (context.resourceCache != nullptr && context.worker != nullptr) result = context.worker->takeKeptImage();
   return result;
 }
 

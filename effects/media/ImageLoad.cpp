@@ -104,7 +104,8 @@ EffectBase::ImageHolder& ImageLoad::inputVideo(ImageHolder& result, Render::Vide
   if (!cacheService || file.path.empty()) return result;
   const std::wstring key = sequence.value ? getSequenceFile(context) : file.path;
   std::shared_ptr<Media::ImageBuffer> image = cacheService->imageCache->getImage(key);
-  if (image) result = Media::ResourceBuffer::createFromImage(image.get());
+  // Converted once and kept on the GPU while the image cache holds the same picture.
+  if (image) result = Media::ResourceBuffer::createFromKeptImage(image);
   return result;
 }
 

@@ -31,13 +31,23 @@ EffectBase::ImageHolder& MovieLoad::inputVideo(ImageHolder& result, Render::Vide
   result.reset();
   if (!cacheService || !loadMediaInfo()) return result;
   std::shared_ptr<Media::ImageBuffer> image = cacheService->imageCache->getFrame(file.path, getVideoTime(context));
-  if (image) result = Media::ResourceBuffer::createFromImage(image.get());
+  if (!image) return result;
+  // A frame that goes straight to an output drawing planes stays as the decoder's planes.
+  result = context.planesAccepted ? Media::ResourceBuffer::createFromPlanes(image.get())
+                                  : Media::ResourceBuffer::createFromImage(image.get());
   return result;
 }
 
 void MovieLoad::preInputVideo(Render::VideoRenderContext& context) {
   if (!cacheService || !loadMediaInfo()) return;
   cacheService->imageCache->preloadFrame(file.path, getVideoTime(context));
+  // A playing movie's next frames are decoded ahead on the cache's loader, beside the frames being drawn.
+  if (!positionIsTimed()) return;
+  Render::RenderContext ahead = context;
+  for (int32_t k = 1; k <= kDecodeAhead && context.frame + k <= context.objectFrames.end; ++k) {
+    ahead.setFrame(context.frame + k, context.frameD + k);
+    cacheService->imageCache->preloadFrame(file.path, getVideoTime(ahead));
+  }
 }
 
 EffectBase::SampleHolder& MovieLoad::inputAudio(SampleHolder& result, Render::AudioRenderContext& context) {

@@ -16,6 +16,8 @@ namespace Effect {
 class MovieLoad : public EffectBase, public Cache::CacheInstance, public InputMovieEffect {
  public:
   static constexpr const wchar_t* kName = L"動画ファイル";
+  // Frames after the drawn one that the pre-input pass has decoded ahead.
+  static constexpr int32_t kDecodeAhead = 2;
   MovieLoad();
   std::shared_ptr<EffectBase> createInstance() override;
 

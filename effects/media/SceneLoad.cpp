@@ -30,7 +30,8 @@ EffectBase::ImageHolder& SceneLoad::inputVideo(ImageHolder& result, Render::Vide
   if (!cacheService || !loadMediaInfo()) return result;
   std::shared_ptr<Media::ImageBuffer> image =
       cacheService->imageCache->getFrame(makeScenePath(scene.value), getVideoTime(context));
-  if (image) result = Media::ResourceBuffer::createFromImage(image.get());
+  // The cache hands the same picture while the scene's frame stays: converted once, kept on the GPU meanwhile.
+  if (image) result = Media::ResourceBuffer::createFromKeptImage(image);
   return result;
 }
 

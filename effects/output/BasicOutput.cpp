@@ -56,6 +56,12 @@ void BasicOutput::outputVideo(Render::VideoRenderContext& context, Media::Render
   context.drawn = 1;
 }
 
+bool BasicOutput::drawsPlanes(Render::VideoRenderContext& context) {
+  // The plain quad with its own sampler: the planar pixel shader stands for the border sampler's edges.
+  return context.plainDrawing == 0 && !context.transform.sampler && !context.vertexList &&
+         context.getCameraState() == nullptr;
+}
+
 void BasicOutput::createShareResource() {
   auto common = std::make_shared<CommonResource>();
   Media::ConstantBufferCommon::create(common->constantBuffer, nullptr, sizeof(ObjectConstants));

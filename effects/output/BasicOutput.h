@@ -6,13 +6,14 @@
 #include "effect/EffectItemSelect.h"
 #include "effects/anchor/MoveEffect.h"
 #include "effects/output/OutputShaderEffect.h"
+#include "render/PlaneDrawingOutput.h"
 
 namespace Effect {
 
 // The standard picture output: places the object by its own position, centre, rotation, scale, aspect,
 // transparency and blend mode on top of what the chain set, draws it with the object output stage and publishes
 // the position anchors. "標準描画" and "映像再生" are its two forms.
-class BasicOutput : public MoveEffect, public OutputShaderEffect {
+class BasicOutput : public MoveEffect, public OutputShaderEffect, public Render::PlaneDrawingOutput {
  public:
   // The object constant block the drawing fills, made once on the registered prototype.
   struct CommonResource {
@@ -23,6 +24,8 @@ class BasicOutput : public MoveEffect, public OutputShaderEffect {
 
   Render::OutputView& getOutputView(Render::OutputView& result, Render::VideoRenderContext& context) override;
   void outputVideo(Render::VideoRenderContext& context, Media::RenderBuffer& frame, ImageHolder& image) override;
+  // Plain drawing takes planes; through a camera the picture is converted first.
+  bool drawsPlanes(Render::VideoRenderContext& context) override;
   void createShareResource() override;
   void shareResource(EffectBase* prototype) override;
 

@@ -12,6 +12,7 @@
 #include "media/gpu/VertexListQuadPosUv.h"
 #include "media/gpu/VertexListQuadPosUvCommon.h"
 #include "media/gpu/VertexRecords.h"
+#include "media/gpu/YuvPlanes.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/ShaderResourceView.h"
 #include "render/CameraControlState.h"
@@ -98,11 +99,26 @@ void OutputShaderEffect::drawVertexList(Media::ResourceBuffer& image, Media::Ver
   c.setRenderTargets(0, nullptr);
 }
 
+void OutputShaderEffect::drawPlanes(Media::YuvPlanes& planes, Media::VertexList& vertexList) {
+  Gpu::Context& c = *Direct3D.context;
+  // The plain textured pair with the pixel shader that samples and converts the planes; it samples inside the
+  // planes and covers their edges itself, as the border sampler of the plain quad does for a converted picture.
+  Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedPlanar));
+  Direct3D.bindPixelSampler0(samplerStateList->get(Shader::SamplerStateList::kLinearClamp));
+  planes.bind(c);
+  vertexList.draw();
+  Media::YuvPlanes::unbind(c);
+  unbindTextures(c);
+  c.setRenderTargets(0, nullptr);
+}
+
 void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::RenderBuffer& renderBuffer,
                                     Media::ResourceBuffer& image) {
   const Render::CameraControlState* camera = context.getCameraState();
   const bool cameraMode = camera != nullptr;
   const bool litMode = cameraMode && !renderBuffer.lights.empty();
+  // Planes are drawn as they are on the plain path only; the depth and lighting forms take the converted picture.
+  if (image.isPlanar() && (cameraMode || context.vertexList || context.transform.sampler)) image.materialize();
 
   Render::OutputView view = context.getOutputView();
   view.renderBuffer = &renderBuffer;
@@ -165,12 +181,17 @@ void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::
   } else {
     Direct3D.setRenderTarget(renderBuffer);
     vertexList->bindDrawShader();
-    drawVertexList(image, *vertexList);
+    if (image.isPlanar()) {
+      drawPlanes(*image.planes, *vertexList);
+    } else {
+      drawVertexList(image, *vertexList);
+    }
   }
 }
 
 void OutputShaderEffect::drawObjectPlain(Render::VideoRenderContext& context, Media::RenderBuffer& renderBuffer,
                                          Media::ResourceBuffer& image) {
+  image.materialize();
   // Render buffer pixel p shows image pixel p + offset. A position that a script made NaN, infinite or too large
   // for the pixel grid is kept finite first: it places the image beyond any frame, so nothing is drawn, as the
   // transformed path draws nothing for it.

@@ -18,6 +18,7 @@ namespace Media {
 class RenderBuffer;
 class ResourceBuffer;
 class VertexList;
+class YuvPlanes;
 }  // namespace Media
 
 namespace Render {
@@ -101,6 +102,8 @@ class OutputShaderEffect : public Media::Direct3DInstance,
   void updateObjectConstants(const ObjectConstants& constants);
   void bindCameraTargets(Media::RenderBuffer& renderBuffer);
   void drawVertexList(Media::ResourceBuffer& image, Media::VertexList& vertexList);
+  // The vertex list's textured quads from a 4:2:0 picture's planes (the plain pair bound).
+  void drawPlanes(Media::YuvPlanes& planes, Media::VertexList& vertexList);
 
  private:
   // Steps 4 to 12 of the plain (non-camera) transformed drawing into a frame or an image; the perspective

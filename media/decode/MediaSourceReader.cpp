@@ -192,8 +192,12 @@ void MediaSourceReader::seekAudioPosition(int64_t target) {
                                          hr);
 }
 
-void MediaSourceReader::getVideoSample(int64_t target) {
-  while (!cachedSample || cachedTime + cachedDuration <= target) {
+void MediaSourceReader::getVideoSample(int64_t target, int32_t frame) {
+  // The moment is compared in the stream's own clock where the picture knows its end: 100 ns units round the
+  // request and the picture's start alike and can put a picture that starts just after the moment on it.
+  const bool exact = frame >= 0;
+  while (!cachedSample ||
+         (exact ? cachedSample->endsBy(frame, video.rate, video.scale) : cachedTime + cachedDuration <= target)) {
     uint32_t flags = 0;
     std::shared_ptr<Reader::Sample> sample;
     int32_t hr = source->readSample(stream, flags, sample);
@@ -229,11 +233,27 @@ void MediaSourceReader::getAudioSample(int64_t position) {
   }
 }
 
-std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
+std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame, bool planes) {
   int64_t target = frameTime(frame, video.rate, video.scale);
+  const int64_t moment = target;
   if (mustSeek(target)) seekVideoPosition(target);
-  getVideoSample(target);
+  // A request past the end (clamped to the duration) takes the last picture, compared in 100 ns.
+  getVideoSample(target, target == moment ? frame : -1);
   if (!cachedSample) return nullptr;
+  Reader::Sample::Planes source;
+  if (planes && cachedSample->planes420(source) && source.width == static_cast<int>(video.width) &&
+      source.height == static_cast<int>(video.height)) {
+    auto image = ImageBuffer::create(ImageBuffer::kPlanar420, video.width, video.height);
+    image->fullRange = source.fullRange;
+    for (int i = 0; i < 3; ++i) {
+      const size_t bytes = std::min<size_t>(image->planePitch(i), static_cast<size_t>(source.pitch[i]));
+      for (uint32_t r = 0; r < image->planeRows(i); ++r) {
+        std::memcpy(image->plane(i) + size_t(r) * image->planePitch(i), source.data[i] + size_t(r) * source.pitch[i],
+                    bytes);
+      }
+    }
+    return image;
+  }
   auto image = std::make_shared<ImageBuffer>();
   image->format = video.format;
   image->allocate(video.width, video.height, video.stride);

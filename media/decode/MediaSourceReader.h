@@ -68,15 +68,18 @@ class MediaSourceReader {
   void getVideoInfo();
   void getAudioInfo();
 
-  // The frame as an image; empty when no frame could be decoded. Past the end: the last frame.
-  std::shared_ptr<ImageBuffer> readVideo(int32_t frame);
+  // The frame as an image; empty when no frame could be decoded. Past the end: the last frame. With planes, an
+  // 8-bit 4:2:0 picture comes as the decoder's planes (format 106), not packed; other pictures as without.
+  std::shared_ptr<ImageBuffer> readVideo(int32_t frame, bool planes = false);
   // The second that starts at second x 1 s; what the stream does not hold stays silent.
   std::shared_ptr<AudioBlockBuffer> readAudio(int32_t second);
 
   // Inner steps of the reads: the seeking rule, and decoding on to the wanted sample.
   void seekVideoPosition(int64_t target);
   void seekAudioPosition(int64_t target);
-  void getVideoSample(int64_t target);
+  // Decodes on until the picture on screen at frame x video.scale / video.rate, judged in the stream's clock;
+  // a negative frame compares the 100 ns moment target instead.
+  void getVideoSample(int64_t target, int32_t frame);
   void getAudioSample(int64_t position);
 
  private:

@@ -53,6 +53,8 @@ bool surfaceFormatOf(int format, Platform::SurfaceFormat* out, int* bytes) {
 }  // namespace
 
 RenderTargetDirect3D ResourceBuffer::getSurface() {
+  materialize();
+  makeOwn();
   if (!texture && width > 0 && height > 0) createTexture2D();
   if (!texture)
     throw System::Exception::fromHResult("buffer.As", "Media::ResourceBuffer::getSurface",

@@ -1,6 +1,7 @@
 #include "media/gpu/Direct3DService.h"
 
 #include "media/gpu/ComputeShader.h"
+#include "media/gpu/GpuImageCache.h"
 #include "media/gpu/PixelShader.h"
 #include "media/gpu/RenderBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
@@ -53,6 +54,7 @@ Direct3DService::Direct3DService() {
     throw System::Exception::fromHResult("D3D11CreateDevice", kPlace, r);
   }
   context = &device->immediateContext();
+  stillImages = std::make_unique<GpuImageCache>();
   // The layer provides everything feature level 11_1 needs, or creation fails above.
   System::Log::info(kPlace, "D3D feature level : 0x%08x", 0xb100);
 
@@ -92,6 +94,7 @@ Direct3DService::Direct3DService() {
 }
 
 Direct3DService::~Direct3DService() {
+  stillImages.reset();
   context = nullptr;
   device.reset();
 }

@@ -21,6 +21,7 @@ class Buffer;
 
 namespace Media {
 
+class GpuImageCache;
 class RenderBuffer;
 class ResourceBuffer;
 class PixelShader;
@@ -70,6 +71,8 @@ class Direct3DService {
 
   std::shared_ptr<Gpu::Device> device;
   Gpu::Context* context = nullptr;
+  // Still pictures converted once and kept on the GPU (ResourceBuffer::createFromKeptImage).
+  std::unique_ptr<GpuImageCache> stillImages;
   int pixelFormat = 10;
   int maskFormat = 65;
   Gpu::SampleDesc frameSampleDesc{1, 0};

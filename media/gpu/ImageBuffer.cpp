@@ -14,6 +14,7 @@ uint32_t bytesPerPixel(int format) {
     case 10: case 11: case 13: return 8;
     case 28: case 87: case 88: return 4;
     case 107: return 2;
+    case ImageBuffer::kPlanar420: return 1;  // the luma plane's
     default: return 0;
   }
 }
@@ -62,11 +63,26 @@ void ImageBuffer::allocate(uint32_t w, uint32_t h, uint32_t p) {
   pitch = p;
   // The block is the size rounded up to 32 whatever the pitch, so that vector loops may finish the last row.
   uint64_t size = uint64_t(h) * p;
+  if (format == kPlanar420) size += 2 * uint64_t(p / 2) * ((uint64_t(h) + 1) / 2);
   uint64_t block = System::roundUpTo32(size);
   if (block > UINT32_MAX) tooLarge();
   pixels.allocMemory(uint32_t(block));
   pixels.size = uint32_t(size);
 }
+
+uint32_t ImageBuffer::planeRows(int index) const {
+  const uint32_t rows = uint32_t(std::max(height, 0));
+  return index == 0 ? rows : (rows + 1) / 2;
+}
+
+const uint8_t* ImageBuffer::plane(int index) const {
+  const uint8_t* base = pixels.as<uint8_t>();
+  if (index == 0) return base;
+  base += size_t(pitch) * planeRows(0);
+  return index == 1 ? base : base + size_t(planePitch(1)) * planeRows(1);
+}
+
+uint8_t* ImageBuffer::plane(int index) { return const_cast<uint8_t*>(static_cast<const ImageBuffer&>(*this).plane(index)); }
 
 uint32_t ImageBuffer::rowPixels(uint32_t bytes) const { return std::min(width, pitch / bytes); }
 
@@ -158,11 +174,18 @@ void ImageBuffer::copyFromBitmap(const BitmapInfoHeader& header, const void* bit
 }
 
 void ImageBuffer::copyToBitmap(const BitmapInfoHeader& header, void* bits) const {
+  copyToBitmap(format, width, height, pixels.as<uint8_t>(), pitch, header, bits);
+}
+
+void ImageBuffer::copyToBitmap(int format, uint32_t width, int32_t height, const uint8_t* data, uint32_t pitch,
+                               const BitmapInfoHeader& header, void* bits) {
   auto* dib = static_cast<uint8_t*>(bits);
   const uint64_t rowBytes = dibRowBytes(header.biBitCount, header.biWidth);
   const uint32_t h = uint32_t(std::max(height, 0));
   const size_t copyBytes = size_t(std::min<uint64_t>(rowBytes, pitch));
   auto dibRow = [&](uint32_t r) { return dib + r * rowBytes; };
+  auto row = [&](uint32_t r) { return data + size_t(r) * pitch; };
+  auto rowPixels = [&](uint32_t bytes) { return std::min(width, pitch / bytes); };
   if (!dibCovers(header, width, height)) return;
   switch (header.biBitCount) {
     case 16:
@@ -200,7 +223,7 @@ void ImageBuffer::copyToBitmap(const BitmapInfoHeader& header, void* bits) const
     case 64:
       if (format != 10 && format != 11) return;
       if (rowBytes == pitch) {
-        std::memcpy(dib, pixels.data, size_t(rowBytes) * h);
+        std::memcpy(dib, data, size_t(rowBytes) * h);
       } else {
         for (uint32_t r = 0; r < h; ++r) std::memcpy(dibRow(r), row(r), copyBytes);
       }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "media/gpu/CpuAccessBuffer.h"
+#include "media/gpu/FrameReadBack.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "media/gpu/ResourceConvert.h"
@@ -34,7 +35,7 @@ void RenderBuffer::releaseTexture() {
   texture.reset();
 }
 
-void RenderBuffer::createTexture2D(uint32_t w, uint32_t h) {
+void RenderBuffer::createTexture2D(uint32_t w, uint32_t h, bool overwritten) {
   if (texture && w == width && h == height) return;
   width = w;
   height = h;
@@ -44,6 +45,7 @@ void RenderBuffer::createTexture2D(uint32_t w, uint32_t h) {
   desc.height = h;
   desc.format = format;
   desc.sample = sampleDesc;
+  desc.overwritten = overwritten;
   desc.bindFlags = Gpu::kBindRenderTarget;
   if (sampleDesc.count == 1) {
     desc.bindFlags |= Gpu::kBindShaderResource;
@@ -125,7 +127,7 @@ std::shared_ptr<Gpu::ShaderResourceView> RenderBuffer::singleSampleView(std::uni
 }
 
 std::unique_ptr<ResourceBuffer> RenderBuffer::resolve() {
-  auto single = ResourceBuffer::create(width, height, format);
+  auto single = ResourceBuffer::createOverwritten(width, height, format);
   Direct3D.context->resolveSubresource(single->texture, texture);
   return single;
 }
@@ -134,7 +136,8 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::createResourceBuffer(bool exact) {
   auto lock = Direct3D.lock();
   System::ServiceRef<Resource::ResourceService> resources;
   Resource::ShaderList& shaders = resources->shaders;
-  auto result = std::make_unique<ResourceBuffer>(width, height);
+  // Every path below writes the whole image.
+  auto result = ResourceBuffer::createOverwritten(width, height);
   if (sampleDesc.count != 1) {
     if (format == result->format) {
       Direct3D.context->resolveSubresource(result->texture, texture);
@@ -200,19 +203,7 @@ std::shared_ptr<ImageBuffer> RenderBuffer::readImageBufferYUY2() {
 
 std::shared_ptr<ImageBuffer> RenderBuffer::createImageBuffer(int requested, bool straightAlpha) {
   if (requested == 107 || requested == 13) return ResourceConvert().convert(*this, requested);
-  auto lock = Direct3D.lock();
-  System::ServiceRef<Resource::ResourceService> resources;
-  int pass = Resource::ShaderList::kCopy;
-  if (requested == 28 || requested == 87) {
-    pass = straightAlpha ? Resource::ShaderList::kUnpremultiply : Resource::ShaderList::kPremultipliedClamp;
-  }
-  if (requested == 88) pass = Resource::ShaderList::kOpaque;
-  PixelShader* shader = &resources->shaders.pixelShader(pass);
-  RenderBuffer temporary(requested, {1, 0});
-  temporary.createTexture2D(width, height);
-  std::unique_ptr<ResourceBuffer> holder;
-  shader->draw(temporary, singleSampleView(holder), nullptr);
-  return temporary.readImageBuffer();
+  return FrameReadBack(*this, requested, straightAlpha).image();
 }
 
 }  // namespace Media

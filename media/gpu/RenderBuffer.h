@@ -32,8 +32,9 @@ class RenderBuffer : public Direct3DInstance {
   RenderBuffer(int format, Gpu::SampleDesc sample);
   ~RenderBuffer();
 
-  // Nothing when the size is the current one; otherwise a new texture (views dropped).
-  void createTexture2D(uint32_t width, uint32_t height);
+  // Nothing when the size is the current one; otherwise a new texture (views dropped), cleared unless its user
+  // overwrites it whole before reading it.
+  void createTexture2D(uint32_t width, uint32_t height, bool overwritten = false);
   const std::shared_ptr<Gpu::RenderTargetView>& createRenderTargetView();
   const std::shared_ptr<Gpu::ShaderResourceView>& createShaderResourceView();
   const std::shared_ptr<Gpu::UnorderedAccessView>& createUnorderedAccessView();

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "media/gpu/ImageBuffer.h"
+#include "media/gpu/GpuImageCache.h"
 #include "media/gpu/ResourceConvert.h"
+#include "media/gpu/YuvPlanes.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/RenderTargetView.h"
@@ -31,7 +33,10 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::create(uint32_t w, uint32_t h, i
 std::unique_ptr<ResourceBuffer> ResourceBuffer::createFromImage(const ImageBuffer* image) {
   if (!image) return nullptr;
   auto buffer = std::make_unique<ResourceBuffer>(0, 0);
-  if (image->format == buffer->Direct3D.pixelFormat) {
+  // Only the 16-bit forms are taken as they are (premultiplied); 8-bit images hold straight alpha and are
+  // premultiplied on the way in, also when the working format is 8-bit itself.
+  const bool premultiplied = image->format == 10 || image->format == 11;
+  if (premultiplied && image->format == buffer->Direct3D.pixelFormat) {
     buffer->uploadImage(*image);
   } else {
     ResourceConvert().convert(*image, *buffer);
@@ -46,12 +51,67 @@ void ResourceBuffer::uploadImage(const ImageBuffer& image) {
   createTexture2D(image.pixels.data, image.pitch);
 }
 
-void ResourceBuffer::createTexture2D(const void* data, uint32_t rowPitch) {
+std::unique_ptr<ResourceBuffer> ResourceBuffer::createOverwritten(uint32_t w, uint32_t h, int f) {
+  auto buffer = std::make_unique<ResourceBuffer>(0, 0, f);
+  buffer->width = std::min(w, kMaxSide);
+  buffer->height = std::min(h, kMaxSide);
+  if (buffer->width != 0 || buffer->height != 0) buffer->createOverwrittenTexture();
+  return buffer;
+}
+
+std::unique_ptr<ResourceBuffer> ResourceBuffer::createShared(int f, std::shared_ptr<Gpu::Texture2D> sharedTexture,
+                                                            std::shared_ptr<Gpu::ShaderResourceView> view) {
+  auto buffer = std::make_unique<ResourceBuffer>(0, 0, f);
+  if (!sharedTexture) return buffer;
+  buffer->width = sharedTexture->desc().width;
+  buffer->height = sharedTexture->desc().height;
+  buffer->texture = std::move(sharedTexture);
+  buffer->shaderResourceView = std::move(view);
+  buffer->shared_ = true;
+  return buffer;
+}
+
+std::unique_ptr<ResourceBuffer> ResourceBuffer::createFromPlanes(const ImageBuffer* image) {
+  if (!image || image->format != ImageBuffer::kPlanar420 || image->width == 0 || image->height <= 0) {
+    return createFromImage(image);
+  }
+  auto buffer = std::make_unique<ResourceBuffer>(0, 0);
+  buffer->planes = std::make_shared<YuvPlanes>(*image);
+  buffer->width = buffer->planes->width;
+  buffer->height = buffer->planes->height;
+  return buffer;
+}
+
+std::unique_ptr<ResourceBuffer> ResourceBuffer::createFromKeptImage(const std::shared_ptr<const ImageBuffer>& image) {
+  if (!image) return nullptr;
+  return Direct3DService::Get().stillImages->get(image);
+}
+
+void ResourceBuffer::makeOwn() {
+  if (!shared_) return;
+  const std::shared_ptr<Gpu::Texture2D> kept = texture;
+  releaseTexture();
+  createOverwrittenTexture();
+  Direct3D.context->copyResource(texture, kept);
+}
+
+void ResourceBuffer::materialize() {
+  if (!planes) return;
+  const std::shared_ptr<YuvPlanes> source = std::move(planes);
+  ResourceConvert().convert(*source, *this);
+}
+
+void ResourceBuffer::createTexture2D(const void* data, uint32_t rowPitch) { createTexture(data, rowPitch, false); }
+
+void ResourceBuffer::createOverwrittenTexture() { createTexture(nullptr, 0, true); }
+
+void ResourceBuffer::createTexture(const void* data, uint32_t rowPitch, bool overwritten) {
   releaseTexture();
   Gpu::Texture2DDesc desc;
   desc.width = width;
   desc.height = height;
   desc.format = format;
+  desc.overwritten = overwritten && !data;
   bool drawable = format == Direct3D.pixelFormat || format == Direct3D.maskFormat || format == Gpu::Format::kR32Float;
   desc.bindFlags = drawable ? Gpu::kBindShaderResource | Gpu::kBindRenderTarget | Gpu::kBindUnorderedAccess
                             : Gpu::kBindShaderResource;
@@ -63,6 +123,7 @@ void ResourceBuffer::createTexture2D(const void* data, uint32_t rowPitch) {
 }
 
 const std::shared_ptr<Gpu::ShaderResourceView>& ResourceBuffer::createShaderResourceView() {
+  materialize();
   if (!shaderResourceView) {
     if (Gpu::Result r = Direct3D.device->createShaderResourceView(texture, &shaderResourceView); Gpu::failed(r)) {
       throw System::Exception::fromHResult("Direct3D.device->CreateShaderResourceView",
@@ -73,6 +134,8 @@ const std::shared_ptr<Gpu::ShaderResourceView>& ResourceBuffer::createShaderReso
 }
 
 const std::shared_ptr<Gpu::RenderTargetView>& ResourceBuffer::createRenderTargetView() {
+  materialize();
+  makeOwn();
   if (!renderTargetView) {
     if (Gpu::Result r = Direct3D.device->createRenderTargetView(texture, &renderTargetView); Gpu::failed(r)) {
       throw System::Exception::fromHResult("Direct3D.device->CreateRenderTargetView",
@@ -83,6 +146,8 @@ const std::shared_ptr<Gpu::RenderTargetView>& ResourceBuffer::createRenderTarget
 }
 
 const std::shared_ptr<Gpu::UnorderedAccessView>& ResourceBuffer::createUnorderedAccessView() {
+  materialize();
+  makeOwn();
   if (!unorderedAccessView) {
     if (Gpu::Result r = Direct3D.device->createUnorderedAccessView(texture, &unorderedAccessView); Gpu::failed(r)) {
       throw System::Exception::fromHResult("Direct3D.device->CreateUnorderedAccessView",
@@ -97,21 +162,26 @@ void ResourceBuffer::releaseTexture() {
   renderTargetView.reset();
   shaderResourceView.reset();
   texture.reset();
+  shared_ = false;
 }
 
 void ResourceBuffer::clear(float v) {
+  makeOwn();
   const float values[4] = {v, v, v, v};
   Direct3D.context->clearUnorderedAccessViewFloat(createUnorderedAccessView(), values);
 }
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::clone() {
+  materialize();
   // The copy keeps this image's format, so it is exact for every format.
-  auto copy = std::make_unique<ResourceBuffer>(width, height, format);
-  if (texture) Direct3D.context->copyResource(copy->texture, texture);
+  if (!texture) return std::make_unique<ResourceBuffer>(width, height, format);
+  auto copy = createOverwritten(width, height, format);
+  Direct3D.context->copyResource(copy->texture, texture);
   return copy;
 }
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::cloneCanvas(uint32_t canvasWidth, uint32_t canvasHeight, int x, int y) {
+  materialize();
   auto canvas = std::make_unique<ResourceBuffer>(canvasWidth, canvasHeight);
   if (!canvas->texture) return canvas;
   const float transparent[4] = {0, 0, 0, 0};
@@ -128,6 +198,8 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::cloneCanvas(uint32_t canvasWidth
 }
 
 void ResourceBuffer::copyRegion(ResourceBuffer& source, uint32_t left, uint32_t top, uint32_t w, uint32_t h) {
+  source.materialize();
+  makeOwn();
   if (!texture || !source.texture || uint64_t(left) + w > source.width || uint64_t(top) + h > source.height) return;
   Gpu::Box box{left, top, 0, left + w, top + h, 1};
   Direct3D.context->copySubresourceRegion(texture, 0, 0, source.texture, &box);

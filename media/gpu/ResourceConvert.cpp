@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "media/gpu/ConstantBufferCommon.h"
+#include "media/gpu/FrameReadBack.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/RenderBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
+#include "media/gpu/YuvPlanes.h"
+#include "media/resource/ResourceService.h"
 #include "platform/gpu/Context.h"
 #include "system/Exception.h"
 
@@ -64,7 +67,7 @@ ResourceConvert::Matrix ResourceConvert::chooseMatrix(int setting, uint32_t heig
   return height < 720 ? kBt601 : kBt709;
 }
 
-ResourceConvert::Constant ResourceConvert::inputConstant(int sourceFormat, Matrix matrix) {
+ResourceConvert::Constant ResourceConvert::inputConstant(int sourceFormat, Matrix matrix, bool fullRange) {
   const Coefficients& k = coefficients(matrix);
   Constant c{};
   if (sourceFormat == 13) {
@@ -74,13 +77,14 @@ ResourceConvert::Constant ResourceConvert::inputConstant(int sourceFormat, Matri
     setRow(c, 1, q, -k.gFromCb * q, -k.gFromCr * q, 0);
     setRow(c, 2, q, k.bFromCb * q, 0, 0);
   } else {
-    // YUY2 texels read (Cb, Y, Cr) in [0, 1]: studio range, luma 16 to 235 and chroma 16 to 240.
-    double s = 255.0 / 219.0, r = 255.0 / 224.0;
+    // YUY2 texels (and the samples of 4:2:0 planes) read (Cb, Y, Cr) in [0, 1]: studio range, luma 16 to 235 and
+    // chroma 16 to 240; or the full range, both 0 to 255.
+    double s = fullRange ? 1.0 : 255.0 / 219.0, r = fullRange ? 1.0 : 255.0 / 224.0;
     setRow(c, 0, 0, s, k.rFromCr * r, 0);
     setRow(c, 1, -k.gFromCb * r, s, -k.gFromCr * r, 0);
     setRow(c, 2, k.bFromCb * r, s, 0, 0);
     c.offset[0] = static_cast<float>(-128.0 / 255.0);
-    c.offset[1] = static_cast<float>(-16.0 / 255.0);
+    c.offset[1] = static_cast<float>(fullRange ? 0.0 : -16.0 / 255.0);
     c.offset[2] = static_cast<float>(-128.0 / 255.0);
   }
   setRow(c, 3, 0, 0, 0, 1);
@@ -108,20 +112,42 @@ ResourceConvert::Constant ResourceConvert::outputConstant(int format, Matrix mat
   return c;
 }
 
-void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destination) {
-  uint32_t width = std::min(image.width, ResourceBuffer::kMaxSide);
-  uint32_t height = std::min(uint32_t(std::max(image.height, 0)), ResourceBuffer::kMaxSide);
-  if (destination.width != width || destination.height != height ||
+// Gives the destination the size (and a texture the pass overwrites whole) unless it has them.
+static void prepare(ResourceBuffer& destination, uint32_t width, uint32_t height) {
+  if (destination.width != width || destination.height != height || destination.isShared() ||
       (!destination.texture && (width != 0 || height != 0))) {
     destination.width = width;
     destination.height = height;
     destination.releaseTexture();
-    if (width != 0 || height != 0) destination.createTexture2D();
+    if (width != 0 || height != 0) destination.createOverwrittenTexture();
+  }
+}
+
+void ResourceConvert::convert(YuvPlanes& planes, ResourceBuffer& destination) {
+  if (destination.format != 10 && destination.format != Direct3D.pixelFormat)
+    unsupported(ImageBuffer::kPlanar420, destination.format);
+  prepare(destination, planes.width, planes.height);
+  auto lock = Direct3D.lock();
+  Gpu::Context& context = *Direct3D.context;
+  planes.bind(context);
+  Direct3D.bindPixelSampler0(samplerStateList->get(Shader::SamplerStateList::kLinearClamp));
+  shaderList->pixelShader(Resource::ShaderList::kYuvPlanesToRgb).draw(destination, nullptr, nullptr);
+  YuvPlanes::unbind(context);
+}
+
+void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destination) {
+  uint32_t width = std::min(image.width, ResourceBuffer::kMaxSide);
+  uint32_t height = std::min(uint32_t(std::max(image.height, 0)), ResourceBuffer::kMaxSide);
+  if (image.format == ImageBuffer::kPlanar420) {
+    YuvPlanes planes(image);
+    convert(planes, destination);
+    return;
   }
   int sourceFormat = image.format == 107 ? 69 : image.format;
   // The working format is R16G16B16A16_FLOAT unless the settings chose another drawable one.
   if (destination.format != 10 && destination.format != Direct3D.pixelFormat)
     unsupported(sourceFormat, destination.format);
+  prepare(destination, width, height);
   Resource::ShaderList& shaders = *shaderList;
   PixelShader* pass = nullptr;
   bool yuv = false;
@@ -164,17 +190,20 @@ std::shared_ptr<ImageBuffer> ResourceConvert::convert(RenderBuffer& frame, int f
   if ((frame.format != 10 && frame.format != Direct3D.pixelFormat) || (format != 13 && format != 107)) {
     unsupported(frame.format, format);
   }
+  return FrameReadBack(frame, format, false).image();
+}
+
+void ResourceConvert::encode(RenderBuffer& frame, RenderBuffer& target, int format) {
+  if ((frame.format != 10 && frame.format != Direct3D.pixelFormat) || (format != 13 && format != 107)) {
+    unsupported(frame.format, format);
+  }
   auto lock = Direct3D.lock();
-  RenderBuffer intermediate(format == 13 ? 13 : 28, {1, 0});
-  intermediate.createTexture2D(frame.width, frame.height);
   Constant block = outputConstant(format, chooseMatrix(Direct3D.settings.outputYUVColorSpace, frame.height));
   std::shared_ptr<Gpu::Buffer> constants;
   ConstantBufferCommon::create(constants, &block, sizeof(block));
   Direct3D.context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &constants);
   std::unique_ptr<ResourceBuffer> resolved;
-  shaderList->pixelShader(Resource::ShaderList::kRgbToYuv)
-      .draw(intermediate, frame.singleSampleView(resolved), nullptr);
-  return format == 13 ? intermediate.readImageBuffer() : intermediate.readImageBufferYUY2();
+  shaderList->pixelShader(Resource::ShaderList::kRgbToYuv).draw(target, frame.singleSampleView(resolved), nullptr);
 }
 
 }  // namespace Media

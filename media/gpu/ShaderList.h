@@ -19,8 +19,8 @@ class Direct3DService;
 
 namespace Resource {
 
-// The GPU programs the system ships and every part may use: 26 full-frame pixel shaders, the two full-frame
-// vertex shaders with their quads, one shared 16-byte constant buffer, and the 3-D object set (8 pixel and 7
+// The GPU programs the system ships and every part may use: 27 full-frame pixel shaders, the two full-frame
+// vertex shaders with their quads, one shared 16-byte constant buffer, and the 3-D object set (9 pixel and 7
 // vertex shaders, two one-quad vertex buffers and its 160-byte constant buffer). Everything is created at
 // construction; users address the shaders by number.
 class ShaderList {
@@ -53,10 +53,11 @@ class ShaderList {
     kLuminanceMask = 23,           // [limitMin, limitMax, scale float2]; s0
     kBlendComposition = 24,        // [blend int, alpha]; t1 the frame
     kOffsetBlendComposition = 25,  // [blend int, alpha, offset int2 at byte 8]; t1 the frame
+    kYuvPlanesToRgb = 26,          // a 4:2:0 picture's planes (media/gpu/YuvPlanes.h); s0 for the chroma
   };
-  static constexpr int kPixelShaderCount = 26;
+  static constexpr int kPixelShaderCount = 27;
 
-  // The 3-D object set: pixel shaders 0 to 7 and vertex shaders 0 to 6 within it.
+  // The 3-D object set: pixel shaders 0 to 8 and vertex shaders 0 to 6 within it.
   enum ObjectPixelIndex : int {
     kObjectTextured = 0,
     kObjectTexturedDepth = 1,
@@ -66,6 +67,7 @@ class ShaderList {
     kObjectColored = 5,
     kObjectColoredDepth = 6,
     kObjectColoredNormal = 7,
+    kObjectTexturedPlanar = 8,  // kObjectTextured for a 4:2:0 picture's planes (media/gpu/YuvPlanes.h)
   };
   enum ObjectVertexIndex : int {
     kObjectVertexTextured = 0,
@@ -76,7 +78,7 @@ class ShaderList {
     kObjectVertexColoredNormal = 5,
     kObjectVertexPass = 6,
   };
-  static constexpr int kObjectPixelShaderCount = 8;
+  static constexpr int kObjectPixelShaderCount = 9;
   static constexpr int kObjectVertexShaderCount = 7;
   // The object set's constant block: projection float4x4 (0), alpha (64), blend int (68), normalWorld float4x4
   // (80), shine (144). Matrices are stored row after row and applied to row vectors.

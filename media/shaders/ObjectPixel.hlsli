@@ -1,4 +1,5 @@
-// The six object pixel shaders, chosen by TEXTURED (else vertex-coloured), DEPTH and NORMALS.
+// The object pixel shaders, chosen by TEXTURED (else vertex-coloured), DEPTH and NORMALS; PLANAR textured ones
+// sample a 4:2:0 picture's three planes and convert them.
 //
 // With DEPTH the work buffers hold, per pixel, the depth of the nearest opaque surface (u1), one merged
 // transparent layer (colour u2, depth u3) and with NORMALS the normals of the opaque surface and of the layer
@@ -7,9 +8,16 @@
 #include "Blend.hlsli"
 #include "Object.hlsli"
 
+#ifndef PLANAR
+#define PLANAR 0
+#endif
+
 #if TEXTURED
 Texture2D<float4> texture0 : register(t0);
 SamplerState sampler0 : register(s0);
+#endif
+#if PLANAR
+#include "Yuv.hlsli"
 #endif
 Texture2D<float4> frameBuffer : register(t1);
 #if DEPTH
@@ -22,17 +30,40 @@ RasterizerOrderedTexture2D<float4> normalBuffer : register(u4);
 RasterizerOrderedTexture2D<float4> normalTransparentBuffer : register(u5);
 #endif
 
+#if PLANAR
+// One sample of the planes (a clamping sampler at s0), converted and covered as the border sampler of a
+// converted picture would cover it.
+float4 samplePlanes(float2 uv, float2 dx, float2 dy, float2 size) {
+  return yuvToRgb(texture0.SampleGrad(sampler0, uv, dx, dy).r, planeCb.SampleGrad(sampler0, uv, dx, dy).r,
+                  planeCr.SampleGrad(sampler0, uv, dx, dy).r, planeCoverage(uv, size));
+}
+#endif
+
 #if TEXTURED
 // Minified sampling: one sample while the pixel covers less than 1.05 texels on both axes, else up to 16 x 16
-// spread along the screen-space derivatives.
+// spread along the screen-space derivatives (the luma's, for planes).
 float4 sampleTexture(float2 uv) {
   uint width, height;
   texture0.GetDimensions(width, height);
   float2 dx = ddx(uv);
   float2 dy = ddy(uv);
   int2 n = spreadCount(float2(width, height) * (abs(dx) + abs(dy)));
+#if PLANAR
+  const float2 size = float2(width, height);
+  if (n.x == 1 && n.y == 1) return samplePlanes(uv, dx, dy, size);
+  // sampleSpread's footprint, each sample converted on its own.
+  float2 stepX = dx / n.x;
+  float2 stepY = dy / n.y;
+  float2 start = uv - 0.5 * (dx + dy) + 0.5 * (stepX + stepY);
+  float4 sum = float4(0, 0, 0, 0);
+  for (int j = 0; j < n.y; ++j) {
+    for (int i = 0; i < n.x; ++i) sum += samplePlanes(start + stepX * i + stepY * j, stepX, stepY, size);
+  }
+  return sum / float(n.x * n.y);
+#else
   if (n.x == 1 && n.y == 1) return texture0.SampleGrad(sampler0, uv, dx, dy);
   return sampleSpread(texture0, sampler0, uv, dx, dy, n);
+#endif
 }
 #endif
 

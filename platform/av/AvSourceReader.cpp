@@ -43,14 +43,55 @@ int32_t strideOf(AvSourceReader::Subtype subtype, uint32_t width) {
   return static_cast<int32_t>(width * 4);
 }
 
+// frame x scale / rate seconds (a frame request's moment, 100 ns units), rounded to the nearest.
+int64_t frameMoment(int64_t frame, uint32_t rate, uint32_t scale) {
+  if (rate == 0) return 0;
+  const __int128 n = static_cast<__int128>(frame) * 10000000 * scale;
+  return static_cast<int64_t>(n >= 0 ? (2 * n + rate) / (2 * static_cast<__int128>(rate))
+                                     : -((-2 * n + rate) / (2 * static_cast<__int128>(rate))));
+}
+
+// Where a picture ends in its stream's clock, and where the presentation starts (in the clock of the stream that
+// starts it), so that requests are compared with the stored ticks themselves.
+struct PictureEnd {
+  bool known = false;
+  int64_t ticks = 0;
+  AVRational base{1, 1};
+  int64_t startValue = 0;
+  AVRational startBase{1, 1};
+
+  // The tick nearest to frame x scale / rate seconds after the start; false when the numbers would overflow.
+  bool momentTicks(int64_t frame, uint32_t rate, uint32_t scale, int64_t& out) const {
+    using I = __int128;
+    constexpr I kLimit = I(1) << 62;
+    if (rate == 0 || base.num <= 0 || base.den <= 0 || startBase.num <= 0 || startBase.den <= 0) return false;
+    if (frame < 0 || startValue > (int64_t{1} << 40) || startValue < -(int64_t{1} << 40)) return false;
+    // (frame x scale / rate + start) / base, over one denominator.
+    const I numerator = (I(frame) * scale * startBase.den + I(startValue) * startBase.num * rate) * base.den;
+    const I denominator = I(rate) * startBase.den * base.num;
+    if (denominator <= 0) return false;
+    I rounded = (2 * numerator + denominator) / (2 * denominator);
+    if (2 * numerator + denominator < 0 && (2 * numerator + denominator) % (2 * denominator) != 0) --rounded;
+    if (rounded > kLimit || rounded < -kLimit) return false;
+    out = static_cast<int64_t>(rounded);
+    return true;
+  }
+};
+
 class PictureSample : public AvSourceReader::Sample {
  public:
   PictureSample(AVFrame* frame, std::shared_ptr<AvPictureConverter> converter, AvSourceReader::Subtype subtype,
-                int64_t time, int64_t duration)
-      : frame_(frame), converter_(std::move(converter)), subtype_(subtype) {
+                int64_t time, int64_t duration, const PictureEnd& end)
+      : frame_(frame), converter_(std::move(converter)), subtype_(subtype), end_(end) {
     time_ = time;
     duration_ = duration;
     stride_ = strideOf(subtype, static_cast<uint32_t>(frame->width));
+  }
+
+  bool endsBy(int64_t frame, uint32_t rate, uint32_t scale) const override {
+    int64_t moment = 0;
+    if (!end_.known || !end_.momentTicks(frame, rate, scale, moment)) return Sample::endsBy(frame, rate, scale);
+    return end_.ticks <= moment;
   }
   ~PictureSample() override {
     av_frame_free(&frame_);
@@ -70,6 +111,20 @@ class PictureSample : public AvSourceReader::Sample {
     return bytes_;
   }
 
+  bool planes420(Planes& out) const override {
+    const auto format = static_cast<AVPixelFormat>(frame_->format);
+    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) return false;
+    for (int i = 0; i < 3; ++i) {
+      out.data[i] = frame_->data[i];
+      out.pitch[i] = frame_->linesize[i];
+      if (!out.data[i] || out.pitch[i] <= 0) return false;
+    }
+    out.width = frame_->width;
+    out.height = frame_->height;
+    out.fullRange = format == AV_PIX_FMT_YUVJ420P || frame_->color_range == AVCOL_RANGE_JPEG;
+    return true;
+  }
+
   bool copyTo(uint8_t* out, size_t size) override {
     if (bytes_ || size < totalLength()) {
       if (!data()) return false;
@@ -87,6 +142,7 @@ class PictureSample : public AvSourceReader::Sample {
   }
 
   AvSourceReader::Subtype subtype_;
+  PictureEnd end_;
   int32_t stride_ = 0;
   uint8_t* bytes_ = nullptr;
   bool failed_ = false;
@@ -151,6 +207,9 @@ struct AvSourceReader::State {
   bool videoProcessing = false;
   int64_t duration = 0;
   int64_t startOffset = 0;  // presentation start in 100 ns units of the file's own clock
+  // The same start exactly: a stream's start time in its time base (or the container's in microseconds).
+  int64_t startValue = 0;
+  AVRational startBase{1, AV_TIME_BASE};
   Stream video;
   Stream audio;
   bool endOfData = false;
@@ -316,6 +375,10 @@ struct AvSourceReader::State {
   }
 };
 
+bool AvSourceReader::Sample::endsBy(int64_t frame, uint32_t rate, uint32_t scale) const {
+  return time_ + duration_ <= frameMoment(frame, rate, scale);
+}
+
 AvSourceReader::AvSourceReader() : state_(std::make_unique<State>()) { routeAvLog(); }
 
 AvSourceReader::~AvSourceReader() { close(); }
@@ -364,6 +427,17 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
     return hresultFromAvError(AVERROR_STREAM_NOT_FOUND);
   }
   s.startOffset = s.format->start_time == AV_NOPTS_VALUE ? 0 : to100ns(s.format->start_time, AV_TIME_BASE_Q);
+  s.startValue = s.format->start_time == AV_NOPTS_VALUE ? 0 : s.format->start_time;
+  s.startBase = AV_TIME_BASE_Q;
+  // The container's start is the earliest stream's, rounded to microseconds: that stream's own value is exact.
+  for (Stream* st : {&s.video, &s.audio}) {
+    if (st->index < 0 || st->stream->start_time == AV_NOPTS_VALUE || s.format->start_time == AV_NOPTS_VALUE) continue;
+    if (av_rescale_q(st->stream->start_time, st->stream->time_base, AV_TIME_BASE_Q) == s.format->start_time) {
+      s.startValue = st->stream->start_time;
+      s.startBase = st->stream->time_base;
+      break;
+    }
+  }
   // The presentation lasts as long as its longest stream. Containers that leave a stream's length open (PCM
   // sound in AVI) count its sample frames in the stream header instead.
   s.duration =
@@ -518,11 +592,19 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
       st->heldError = next == State::Next::kError;
     }
     int64_t duration;
+    PictureEnd end;
+    end.base = st->stream->time_base;
+    end.startValue = s.startValue;
+    end.startBase = s.startBase;
     if (ts != AV_NOPTS_VALUE && followingTs != AV_NOPTS_VALUE && followingTs > ts) {
       duration = s.timeOf(*st, followingTs) - time;
+      end.known = true;
+      end.ticks = followingTs;
     } else if (frame->pkt_duration > 0 && ts != AV_NOPTS_VALUE) {
       // The end is rounded like the start, so that one picture ends exactly where the next begins.
       duration = s.timeOf(*st, ts + frame->pkt_duration) - time;
+      end.known = true;
+      end.ticks = ts + frame->pkt_duration;
     } else {
       duration = av_rescale(10000000, st->type.frameRateDenominator, st->type.frameRateNumerator);
     }
@@ -532,7 +614,7 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
       s.fillVideoType(*st, st->type.subtype, frame->width, frame->height);
       flags |= kFlagCurrentMediaTypeChanged;
     }
-    sample = std::make_shared<PictureSample>(frame, st->pictures, st->type.subtype, time, duration);
+    sample = std::make_shared<PictureSample>(frame, st->pictures, st->type.subtype, time, duration, end);
     return kHResultOk;
   }
 

@@ -49,12 +49,32 @@ class AvSourceReader {
     virtual ~Sample() = default;
     int64_t time() const { return time_; }
     int64_t duration() const { return duration_; }
+    // Whether the sample ends at or before the moment frame x scale / rate seconds from the presentation's start
+    // (a frame request at that rate). A picture judges it in its stream's own clock, exactly: the moment is the
+    // tick a muxer stores for it (the nearest), so a picture that starts even a fraction of a tick after the
+    // moment is not yet shown, and one stored at the moment's rounded tick is. Sound and pictures without a
+    // stored end compare the 100 ns times.
+    virtual bool endsBy(int64_t frame, uint32_t rate, uint32_t scale) const;
     // Byte count of the converted data.
     virtual size_t totalLength() const = 0;
     // The converted data, contiguous; null when the conversion failed.
     virtual const uint8_t* data() = 0;
     // Writes the converted data (at most size bytes) straight into out; false when the conversion failed.
     virtual bool copyTo(uint8_t* out, size_t size) = 0;
+
+    // The decoder's own planes of an 8-bit 4:2:0 picture (luma, Cb, Cr), valid while the sample lives, and
+    // whether its samples use the full range; false for any other picture (or sound).
+    struct Planes {
+      const uint8_t* data[3] = {nullptr, nullptr, nullptr};
+      int pitch[3] = {0, 0, 0};
+      int width = 0;
+      int height = 0;
+      bool fullRange = false;
+    };
+    virtual bool planes420(Planes& out) const {
+      (void)out;
+      return false;
+    }
 
    protected:
     int64_t time_ = 0;

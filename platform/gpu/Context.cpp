@@ -185,11 +185,19 @@ struct Context::State {
     rendering = false;
   }
 
+  // Whether the GPU has finished a submission, by a wait of no time: a driver whose timelines are emulated (the
+  // software one) moves them on only when they are waited for, not when their counter is read.
+  bool complete(uint64_t value) const {
+    if (value == 0) return true;
+    VkSemaphoreWaitInfo info{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
+    info.semaphoreCount = 1;
+    info.pSemaphores = &timeline;
+    info.pValues = &value;
+    return vkWaitSemaphores(core->device, &info, 0) == VK_SUCCESS;
+  }
+
   void retire() {
-    if (inFlight.empty()) return;
-    uint64_t done = 0;
-    vkGetSemaphoreCounterValue(device(), timeline, &done);
-    while (!inFlight.empty() && inFlight.front().value <= done) {
+    while (!inFlight.empty() && complete(inFlight.front().value)) {
       Batch& b = inFlight.front();
       freeCommandBuffers.push_back(b.cmd);
       ring->giveBack(std::move(b.chunks));
@@ -238,12 +246,17 @@ struct Context::State {
 
   void waitFor(uint64_t value) {
     if (value > submitted) submit();
+    waitSubmitted(value);
+    retire();
+  }
+
+  // Waits for a submitted value; needs no lock (the semaphore is only read).
+  void waitSubmitted(uint64_t value) const {
     VkSemaphoreWaitInfo info{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
     info.semaphoreCount = 1;
     info.pSemaphores = &timeline;
     info.pValues = &value;
-    throwIfFailed(vkWaitSemaphores(device(), &info, UINT64_MAX), "vkWaitSemaphores", "Gpu::Context::wait");
-    retire();
+    throwIfFailed(vkWaitSemaphores(core->device, &info, UINT64_MAX), "vkWaitSemaphores", "Gpu::Context::wait");
   }
 
   UploadRing::Allocation upload(const Buffer& buffer, VkDeviceSize alignment) {
@@ -930,12 +943,22 @@ void Context::updateSubresource(const std::shared_ptr<Buffer>& buffer, const voi
   buffer->update(data);
 }
 
+uint64_t Context::submitCopies(const std::shared_ptr<Texture2D>& staging) {
+  if (!staging || !staging->desc().cpuRead) return 0;
+  auto guard = lock();
+  const uint64_t value = staging->native().pendingValue;
+  if (value > s_->submitted) s_->submit();
+  return value;
+}
+
+bool Context::isComplete(uint64_t submission) const { return s_->complete(submission); }
+
 Result Context::map(const std::shared_ptr<Texture2D>& staging, MappedSubresource* out) {
   if (!staging || !staging->desc().cpuRead || !out) return kInvalidArgument;
-  auto guard = lock();
   Texture2D::Native& n = staging->native();
   try {
-    if (n.pendingValue > 0) s_->waitFor(n.pendingValue);
+    const uint64_t value = submitCopies(staging);
+    if (value > 0) s_->waitSubmitted(value);
   } catch (const std::exception&) {
     return kDeviceRemoved;
   }
@@ -962,9 +985,28 @@ void Context::unmap(const std::shared_ptr<Buffer>& buffer) {
   buffer->touch();
 }
 
-void Context::flush() {
+uint64_t Context::flush() {
   auto guard = lock();
   s_->submit();
+  return s_->submitted;
+}
+
+void Context::waitFor(uint64_t submission) {
+  if (submission == 0) return;
+  {
+    auto guard = lock();
+    if (submission > s_->submitted) s_->submit();
+    submission = std::min(submission, s_->submitted);
+  }
+  s_->waitSubmitted(submission);
+  auto guard = lock();
+  s_->retire();
+}
+
+size_t Context::submissionsInFlight() {
+  auto guard = lock();
+  s_->retire();
+  return s_->inFlight.size();
 }
 
 void Context::finish() {
@@ -978,6 +1020,7 @@ void Context::initializeTexture(const std::shared_ptr<Texture2D>& texture, const
   Texture2D::Native& n = texture->native();
   const Texture2DDesc& d = texture->desc();
   if (d.cpuRead) {
+    if (d.overwritten && !(initial && initial->data)) return;
     for (uint32_t row = 0; row < d.height; ++row) {
       uint8_t* target = static_cast<uint8_t*>(n.mapped) + size_t(row) * n.rowPitch;
       uint32_t bytes = n.storageWidth * n.format->bytesPerTexel;
@@ -993,7 +1036,9 @@ void Context::initializeTexture(const std::shared_ptr<Texture2D>& texture, const
     s_->uploadRegion(texture, 0, 0, n.storageWidth, d.height, initial->data, initial->rowPitch);
     return;
   }
-  // New textures start out zero, as Direct3D's do, rather than with whatever the memory held.
+  // New textures start out zero, as Direct3D's do, rather than with whatever the memory (or a texture of the pool)
+  // held; one whose creator overwrites it whole needs no clear.
+  if (d.overwritten) return;
   VkCommandBuffer c = s_->cmd();
   s_->endRendering();
   s_->transfer(texture, true);

@@ -79,14 +79,25 @@ class Context {
   void updateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data);
 
   // A staging texture: waits for the copies into it and gives its bytes (kInvalidArgument for other textures).
+  // The wait does not hold the context: other threads record meanwhile.
   Result map(const std::shared_ptr<Texture2D>& staging, MappedSubresource* out);
+  // The submission whose completion makes the copies into a staging texture readable (0: nothing pending); the
+  // copies are submitted when they were only recorded.
+  uint64_t submitCopies(const std::shared_ptr<Texture2D>& staging);
+  // Whether the GPU has finished a submission; never waits, takes no lock.
+  bool isComplete(uint64_t submission) const;
   void unmap(const std::shared_ptr<Texture2D>& staging);
   // A buffer (write-discard): the returned memory becomes the buffer's next version at unmap.
   Result map(const std::shared_ptr<Buffer>& buffer, MappedSubresource* out);
   void unmap(const std::shared_ptr<Buffer>& buffer);
 
-  // Submits what was recorded.
-  void flush();
+  // Submits what was recorded; returns the number of the last submission (0: none yet).
+  uint64_t flush();
+  // Waits until the GPU has finished a submission (a number flush returned) and lets go of what the finished work
+  // held. The wait does not hold the context: other threads record meanwhile.
+  void waitFor(uint64_t submission);
+  // Submissions handed to the GPU that it has not finished.
+  size_t submissionsInFlight();
   // Submits and waits until the GPU has finished everything.
   void finish();
 

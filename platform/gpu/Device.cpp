@@ -15,6 +15,7 @@
 #include "platform/gpu/ShaderResourceView.h"
 #include "platform/gpu/SpirvModule.h"
 #include "platform/gpu/TextureNative.h"
+#include "platform/gpu/TexturePool.h"
 #include "platform/gpu/UnorderedAccessView.h"
 #include "platform/gpu/VulkanResult.h"
 #include "system/Log.h"
@@ -25,7 +26,8 @@ namespace {
 constexpr uint32_t kMaxSide = 16384;
 
 Result createImage(DeviceCore& core, VkFormat format, uint32_t width, uint32_t height, uint32_t samples,
-                   VkImageUsageFlags usage, VkImage* image, VkDeviceMemory* memory, const char* place) {
+                   VkImageUsageFlags usage, VkImage* image, VkDeviceMemory* memory, VkDeviceSize* bytes,
+                   const char* place) {
   VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
   info.imageType = VK_IMAGE_TYPE_2D;
   info.format = format;
@@ -39,6 +41,7 @@ Result createImage(DeviceCore& core, VkFormat format, uint32_t width, uint32_t h
   if (Result r = report(vkCreateImage(core.device, &info, nullptr, image), "vkCreateImage", place); failed(r)) return r;
   VkMemoryRequirements req;
   vkGetImageMemoryRequirements(core.device, *image, &req);
+  *bytes += req.size;
   Result r = core.allocate(req, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, 0, memory);
   if (!failed(r)) r = report(vkBindImageMemory(core.device, *image, *memory, 0), "vkBindImageMemory", place);
   return r;
@@ -88,6 +91,35 @@ Result dedupe(std::mutex& mutex, std::vector<std::weak_ptr<T>>& list, const D& d
   }
   Result r = make(out);
   if (!failed(r)) list.push_back(*out);
+  return r;
+}
+
+// The image (or the staging buffer) of a new texture and, for packed 4:2:2, its expanded image and views.
+Result createObjects(Texture2D::Native& native, const Texture2DDesc& desc, uint32_t samples, bool packed) {
+  constexpr const char* place = "Gpu::Device::createTexture2D";
+  DeviceCore& core = *native.core;
+  const FormatInfo* info = native.format;
+  if (desc.cpuRead) {
+    native.rowPitch = (native.storageWidth * info->bytesPerTexel + 255) / 256 * 256;
+    native.bytes = VkDeviceSize(native.rowPitch) * desc.height;
+    return core.createBuffer(native.bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT, true, &native.buffer,
+                             &native.bufferMemory, &native.mapped);
+  }
+  VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+  if ((desc.bindFlags & kBindShaderResource) || packed) usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
+  if (desc.bindFlags & kBindRenderTarget) usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+  if (desc.bindFlags & kBindUnorderedAccess) usage |= VK_IMAGE_USAGE_STORAGE_BIT;
+  Result r = createImage(core, info->vkFormat, native.storageWidth, desc.height, samples, usage, &native.image,
+                         &native.memory, &native.bytes, place);
+  if (failed(r) || !packed) return r;
+  r = createImage(core, VK_FORMAT_R8G8B8A8_UNORM, desc.width, desc.height, 1,
+                  VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_STORAGE_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                  &native.expanded, &native.expandedMemory, &native.bytes, place);
+  if (!failed(r)) r = createView(core, native.image, info->vkFormat, kIdentity, &native.packedView, place);
+  if (!failed(r)) {
+    r = createView(core, native.expanded, VK_FORMAT_R8G8B8A8_UNORM, kIdentity, &native.expandedStorageView, place);
+  }
+  native.expandedStale = true;
   return r;
 }
 
@@ -156,33 +188,17 @@ Result Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData*
     return kInvalidArgument;
   }
 
-  auto native = std::make_unique<Texture2D::Native>();
-  native->core = core_;
-  native->format = info;
-  native->storageWidth = packed ? (desc.width + 1) / 2 : desc.width;
+  std::unique_ptr<Texture2D::Native> native = core.texturePool->take(desc);
   Result r = kOk;
-  if (desc.cpuRead) {
-    native->rowPitch = (native->storageWidth * info->bytesPerTexel + 255) / 256 * 256;
-    r = core.createBuffer(VkDeviceSize(native->rowPitch) * desc.height, VK_BUFFER_USAGE_TRANSFER_DST_BIT, true,
-                          &native->buffer, &native->bufferMemory, &native->mapped);
+  if (native) {
+    native->core = core_;
+    native->expandedStale = packed;  // new bytes will come
   } else {
-    VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
-    if ((desc.bindFlags & kBindShaderResource) || packed) usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
-    if (desc.bindFlags & kBindRenderTarget) usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    if (desc.bindFlags & kBindUnorderedAccess) usage |= VK_IMAGE_USAGE_STORAGE_BIT;
-    r = createImage(core, info->vkFormat, native->storageWidth, desc.height, samples, usage, &native->image,
-                    &native->memory, place);
-    if (!failed(r) && packed) {
-      r = createImage(core, VK_FORMAT_R8G8B8A8_UNORM, desc.width, desc.height, 1,
-                      VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_STORAGE_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
-                      &native->expanded, &native->expandedMemory, place);
-      if (!failed(r)) r = createView(core, native->image, info->vkFormat, kIdentity, &native->packedView, place);
-      if (!failed(r)) {
-        r = createView(core, native->expanded, VK_FORMAT_R8G8B8A8_UNORM, kIdentity, &native->expandedStorageView,
-                       place);
-      }
-      native->expandedStale = true;
-    }
+    native = std::make_unique<Texture2D::Native>();
+    native->core = core_;
+    native->format = info;
+    native->storageWidth = packed ? (desc.width + 1) / 2 : desc.width;
+    r = createObjects(*native, desc, samples, packed);
   }
   if (failed(r)) return r;
   auto texture = std::make_shared<Texture2D>(desc, core.nextId(), std::move(native));

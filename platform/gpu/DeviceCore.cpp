@@ -5,6 +5,7 @@
 
 #include "platform/gpu/Device.h"
 #include "platform/gpu/PipelineCache.h"
+#include "platform/gpu/TexturePool.h"
 #include "platform/gpu/VulkanResult.h"
 #include "system/Log.h"
 
@@ -231,12 +232,14 @@ Result DeviceCore::create(const DeviceOptions& options, std::shared_ptr<DeviceCo
       reinterpret_cast<PFN_vkCmdPushDescriptorSetKHR>(vkGetDeviceProcAddr(core->device, "vkCmdPushDescriptorSetKHR"));
   if (!core->cmdPushDescriptorSet) return kUnsupported;
   core->pipelines = std::make_unique<PipelineCache>(*core);
+  core->texturePool = std::make_unique<TexturePool>(core->device);
   *out = std::move(core);
   return kOk;
 }
 
 DeviceCore::~DeviceCore() {
   if (device) vkDeviceWaitIdle(device);
+  texturePool.reset();
   pipelines.reset();
   if (device) vkDestroyDevice(device, nullptr);
   if (messenger) {

@@ -13,6 +13,7 @@
 namespace Gpu {
 
 class PipelineCache;
+class TexturePool;
 class BlendState;
 class RasterizerState;
 class SamplerState;
@@ -55,6 +56,7 @@ class DeviceCore {
   PFN_vkCmdPushDescriptorSetKHR cmdPushDescriptorSet = nullptr;
   std::atomic<int> validationMessages{0};
   std::unique_ptr<PipelineCache> pipelines;
+  std::unique_ptr<TexturePool> texturePool;
 
   // Immutable state objects, deduplicated by description.
   std::mutex stateMutex;

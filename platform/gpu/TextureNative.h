@@ -36,7 +36,11 @@ struct Texture2D::Native {
   uint32_t rowPitch = 0;
   uint64_t pendingValue = 0;  // the submission whose completion makes the buffer's contents valid
 
+  VkDeviceSize bytes = 0;  // memory the objects hold
+
   ~Native();
+  // Destroys the Vulkan objects (the destructor does so through the core; a pooled texture has none).
+  void release(VkDevice device);
 };
 
 }  // namespace Gpu

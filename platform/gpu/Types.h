@@ -80,6 +80,9 @@ struct Texture2DDesc {
   SampleDesc sample;
   uint32_t bindFlags = kBindShaderResource;
   bool cpuRead = false;  // a staging texture: no bind flags, read back with Context::map
+  // The creator writes every texel before anything reads one (a full-target pass, a whole copy): the texture is
+  // not cleared to zero when it is made.
+  bool overwritten = false;
 };
 
 // Initial texels: rows rowPitch bytes apart; a pitch shorter than a row fills the rest of that row with zero.

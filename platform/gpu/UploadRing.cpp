@@ -1,5 +1,7 @@
 #include "platform/gpu/UploadRing.h"
 
+#include <algorithm>
+
 #include "platform/gpu/DeviceCore.h"
 #include "system/Exception.h"
 
@@ -27,14 +29,20 @@ UploadRing::Allocation UploadRing::allocate(VkDeviceSize size, VkDeviceSize alig
       return {c.buffer, offset, c.data + offset};
     }
   }
+  // The smallest kept chunk that holds the allocation, else a new one (large uploads get a chunk of their size,
+  // rounded up so that pictures of nearly equal sizes share chunks).
   std::unique_ptr<Chunk> chunk;
-  if (size <= chunkSize_ && !free_.empty()) {
-    chunk = std::move(free_.back());
-    free_.pop_back();
-    chunk->used = 0;
+  auto best = free_.end();
+  for (auto it = free_.begin(); it != free_.end(); ++it) {
+    if ((*it)->size >= size && (best == free_.end() || (*it)->size < (*best)->size)) best = it;
+  }
+  if (best != free_.end()) {
+    chunk = std::move(*best);
+    free_.erase(best);
+    freeBytes_ -= chunk->size;
   } else {
     chunk = std::make_unique<Chunk>();
-    chunk->size = size > chunkSize_ ? size : chunkSize_;
+    chunk->size = size > chunkSize_ ? (size + chunkSize_ - 1) / chunkSize_ * chunkSize_ : chunkSize_;
     void* mapped = nullptr;
     Result r = core_.createBuffer(chunk->size,
                                   VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT |
@@ -57,11 +65,16 @@ UploadRing::Chunks UploadRing::takeUsed() {
 
 void UploadRing::giveBack(Chunks chunks) {
   for (auto& c : chunks) {
-    if (c->size > chunkSize_ || free_.size() >= 16) {
-      destroy(*c);
-    } else {
-      free_.push_back(std::move(c));
-    }
+    free_.push_back(std::move(c));
+    freeBytes_ += free_.back()->size;
+  }
+  // Over the bound the largest kept chunks go first: small ones serve the constant and vertex versions.
+  while (freeBytes_ > kKeptBytes) {
+    auto largest = std::max_element(free_.begin(), free_.end(),
+                                     [](const auto& a, const auto& b) { return a->size < b->size; });
+    freeBytes_ -= (*largest)->size;
+    destroy(**largest);
+    free_.erase(largest);
   }
 }
 

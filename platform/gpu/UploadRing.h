@@ -13,7 +13,8 @@ class DeviceCore;
 
 // Host-visible memory for what the CPU hands to the GPU: constant and vertex buffer versions and texture uploads.
 // Space is taken linearly from chunks; each submission takes the chunks it used and gives them back when the GPU
-// has finished with it.
+// has finished with it. Chunks are kept for reuse up to a bound, also those made for an upload larger than a
+// chunk (a whole picture), so that a picture uploaded every frame reuses memory instead of faulting in new pages.
 class UploadRing {
  public:
   struct Allocation {
@@ -29,6 +30,8 @@ class UploadRing {
     VkDeviceSize used = 0;
   };
   using Chunks = std::vector<std::unique_ptr<Chunk>>;
+
+  static constexpr VkDeviceSize kKeptBytes = VkDeviceSize{64} << 20;
 
   explicit UploadRing(DeviceCore& core, VkDeviceSize chunkSize = 1 << 20);
   ~UploadRing();
@@ -46,6 +49,7 @@ class UploadRing {
   VkDeviceSize chunkSize_;
   Chunks used_;
   Chunks free_;
+  VkDeviceSize freeBytes_ = 0;
 };
 
 }  // namespace Gpu

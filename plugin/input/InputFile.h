@@ -27,6 +27,9 @@ class InputFile {
 
   // Frame n as a CPU image in the file's pixel format; the base throws "not implement.".
   virtual std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame);
+  // Frame n for the renderer: a reader that has the decoder's 4:2:0 planes hands them on unpacked (format 106),
+  // since the GPU converts them where it draws them; others give readVideo's image.
+  virtual std::shared_ptr<Media::ImageBuffer> readVideoForDrawing(int32_t frame) { return readVideo(frame); }
   // One second of sound; the base throws "not implement.".
   virtual std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block);
 

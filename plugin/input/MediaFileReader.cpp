@@ -63,6 +63,11 @@ std::shared_ptr<Media::ImageBuffer> MediaFileReader::InputMediaFile::readVideo(i
   return videoReader->readVideo(frame);
 }
 
+std::shared_ptr<Media::ImageBuffer> MediaFileReader::InputMediaFile::readVideoForDrawing(int32_t frame) {
+  if (!videoReader) return {};
+  return videoReader->readVideo(frame, true);
+}
+
 std::shared_ptr<Media::AudioBlockBuffer> MediaFileReader::InputMediaFile::readAudio(int32_t block) {
   if (!audioReader) return {};
   return audioReader->readAudio(block);

@@ -22,6 +22,7 @@ class MediaFileReader : public InputPlugin {
     ~InputMediaFile() override;
     // Frame n, decoded on from the last one or after a seek; empty without video.
     std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame) override;
+    std::shared_ptr<Media::ImageBuffer> readVideoForDrawing(int32_t frame) override;
     // The second that starts at block x 1 s; empty without audio.
     std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block) override;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "media/gpu/FrameReadBack.h"
 #include "media/gpu/ImageBuffer.h"
 #include "system/Exception.h"
 #include "system/StructuredException.h"
@@ -87,7 +88,7 @@ void* ExternalOutputFile::getVideo(int32_t frame, uint32_t format) {
     Media::ImageBuffer::getBitmapInfoHeader(header, pixelFormat, file->width, file->height);
     bitmap.header = header;
     bitmap.data.allocMemory(header.biSizeImage);
-    std::shared_ptr<Media::ImageBuffer> image = file->OutputFile::getVideo(frame, pixelFormat, 1);
+    std::shared_ptr<Media::FrameReadBack> image = file->getVideoFrame(frame, pixelFormat, 1);
     if (!image) {
       // The plug-in gets a black frame, but the file it writes is not the scene: the export fails.
       if (file->failure().empty()) {
@@ -95,6 +96,7 @@ void* ExternalOutputFile::getVideo(int32_t frame, uint32_t format) {
       }
       throw System::Exception::fromMessage("Plugin::ExternalOutputFile::getVideo", "getVideo() failed.");
     }
+    // Read straight into the plug-in's bitmap.
     image->copyToBitmap(bitmap.header, bitmap.data.data);
   } catch (...) {
     // Logged where the exception was built; the plug-in gets a black frame of the buffer's current size.

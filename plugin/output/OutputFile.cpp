@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include <sys/stat.h>
 
 #include "edit/Scene.h"
 #include "effect/anchor/AnchorList.h"
 #include "media/audio/AudioBuffer.h"
+#include "media/gpu/FrameReadBack.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/RenderBuffer.h"
 #include "plugin/output/OutputService.h"
@@ -64,22 +66,31 @@ std::shared_ptr<Media::RawAudioBuffer> convertBlock(const Media::RawAudioBuffer&
   return out;
 }
 
-// The loader of a frame's picture: rendered by the video worker, read back on its walk thread in the asked form
-// and stored; it returns once the walk thread has run the request.
+// Renders a frame on the video worker and hands its read-back (recorded on the walk thread in the asked form,
+// not waited for) to store; returns once the walk thread has run the request. The loader thread then goes on to
+// the next frame while the GPU finishes this one.
+void renderFrame(int32_t frame, int format, int flag,
+                 const std::function<void(int32_t, std::shared_ptr<Media::FrameReadBack>)>& store) {
+  Render::RenderService* render = Render::RenderService::instance();
+  if (!render) return;
+  render->videoWorker.requestRenderingFrame(
+      Render::RenderTaskType::OneOff, frame,
+      [&store, format, flag](int32_t rendered, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+        try {
+          store(rendered, std::make_shared<Media::FrameReadBack>(buffer, format, flag != 0));
+        } catch (const std::exception&) {
+          // Logged where it was built; the frame stays without an image and the writer decides.
+        }
+      });
+  render->videoWorker.getWalkThread().flush();
+}
+
+// The loader of a frame's picture for the cache.
 OutputFile::VideoCache::Loader videoLoader(OutputFile::VideoCache& cache, int32_t frame, int format, int flag) {
   return [&cache, frame, format, flag] {
-    Render::RenderService* render = Render::RenderService::instance();
-    if (!render) return;
-    render->videoWorker.requestRenderingFrame(
-        Render::RenderTaskType::OneOff, frame,
-        [&cache, format, flag](int32_t rendered, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-          try {
-            cache.put(rendered, buffer.createImageBuffer(format, flag != 0));
-          } catch (const std::exception&) {
-            // Logged where it was built; the frame stays without an image and the writer decides.
-          }
-        });
-    render->videoWorker.getWalkThread().flush();
+    renderFrame(frame, format, flag, [&cache](int32_t rendered, std::shared_ptr<Media::FrameReadBack> readBack) {
+      cache.put(rendered, std::move(readBack));
+    });
   };
 }
 
@@ -154,28 +165,25 @@ std::wstring OutputFile::keepPartialOutput() {
   return partial;
 }
 
-std::shared_ptr<Media::ImageBuffer> OutputFile::getVideo(int32_t frame, int format, int flag) {
+std::shared_ptr<Media::FrameReadBack> OutputFile::getVideoFrame(int32_t frame, int format, int flag) {
   frame = std::clamp(frame, 0, lastFrame);
   const int32_t ahead = std::max(std::min(frame + videoBufferSize / 2, lastFrame), 0);
   for (int32_t i = frame; i <= ahead; ++i) videoCache_.preload(i, videoLoader(videoCache_, i, format, flag));
-  std::shared_ptr<Media::ImageBuffer> image = videoCache_.get(frame, videoLoader(videoCache_, frame, format, flag));
+  std::shared_ptr<Media::FrameReadBack> image = videoCache_.get(frame, videoLoader(videoCache_, frame, format, flag));
   // The cache holds one form per frame: a writer that asks for another form gets it rendered for it alone.
-  if (image && image->format != format) return renderDirect(frame, format, flag);
+  if (image && image->format() != format) return renderDirect(frame, format, flag);
   return image;
 }
 
-std::shared_ptr<Media::ImageBuffer> OutputFile::renderDirect(int32_t frame, int format, int flag) {
-  Render::RenderService* render = Render::RenderService::instance();
-  if (!render) return {};
-  std::shared_ptr<Media::ImageBuffer> image;
-  render->videoWorker.requestRenderingFrame(Render::RenderTaskType::OneOff, frame,
-                                            [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-                                              try {
-                                                image = buffer.createImageBuffer(format, flag != 0);
-                                              } catch (const std::exception&) {
-                                              }
-                                            });
-  render->videoWorker.getWalkThread().flush();
+std::shared_ptr<Media::ImageBuffer> OutputFile::getVideo(int32_t frame, int format, int flag) {
+  std::shared_ptr<Media::FrameReadBack> readBack = getVideoFrame(frame, format, flag);
+  return readBack ? readBack->image() : nullptr;
+}
+
+std::shared_ptr<Media::FrameReadBack> OutputFile::renderDirect(int32_t frame, int format, int flag) {
+  std::shared_ptr<Media::FrameReadBack> image;
+  renderFrame(frame, format, flag,
+              [&image](int32_t, std::shared_ptr<Media::FrameReadBack> readBack) { image = std::move(readBack); });
   return image;
 }
 

@@ -13,6 +13,7 @@
 #include "system/AlignedBuffer.h"
 
 namespace Media {
+class FrameReadBack;
 class ImageBuffer;
 }  // namespace Media
 
@@ -23,7 +24,8 @@ namespace Plugin {
 // by the render workers). A writer derives from it and implements save, which runs on "OutputFileWorker".
 class OutputFile : public Edit::EditInstance {
  public:
-  using VideoCache = OutputPreLoadCache<Media::ImageBuffer>;
+  // Frames are kept as read-backs on their way: rendered ahead, read by the writer when it takes them.
+  using VideoCache = OutputPreLoadCache<Media::FrameReadBack>;
   using AudioCache = OutputPreLoadCache<Media::RawAudioBuffer>;
 
   // The process-wide conversion buffers of the writers, each used under its own mutex for as long as a writer
@@ -64,6 +66,8 @@ class OutputFile : public Edit::EditInstance {
   // Frame `frame` (clamped to the scene) as an image of the DXGI format; flag 1 reads the alpha straight, 0
   // premultiplied. Empty when no image was produced.
   std::shared_ptr<Media::ImageBuffer> getVideo(int32_t frame, int format, int flag);
+  // The same frame as its read-back, which a writer copies straight into its own bitmap.
+  std::shared_ptr<Media::FrameReadBack> getVideoFrame(int32_t frame, int format, int flag);
   // Up to length sample frames from sample start, two channels: format 1 16-bit PCM, else 32-bit float. Past the
   // scene's end the buffer holds fewer.
   void getAudio(Media::RawAudioBuffer& out, int32_t start, int32_t length, int format);
@@ -113,7 +117,7 @@ class OutputFile : public Edit::EditInstance {
 
  private:
   // A frame rendered and read back outside the cache (a format other than the one the cache holds).
-  std::shared_ptr<Media::ImageBuffer> renderDirect(int32_t frame, int format, int flag);
+  std::shared_ptr<Media::FrameReadBack> renderDirect(int32_t frame, int format, int flag);
 
   // The wall-clock second in which the export began, for telling what it wrote from what was there before.
   int64_t startSecond_ = 0;

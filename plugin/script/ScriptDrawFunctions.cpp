@@ -464,7 +464,7 @@ std::optional<double> loadLayer(LuaInstance& instance, LuaState* state, int base
 std::optional<double> loadBefore(LuaInstance& instance, LuaState*, int) {
   Render::VideoRenderContext& video = instance.getRenderVideoTarget();
   ImageHolder kept;
-  if (video.worker != nullptr) kept = std::move(video.worker->keptImage);
+  if (video.worker != nullptr) kept = video.worker->takeKeptImage();
   setImage(instance, std::move(kept));
   return std::nullopt;
 }

@@ -25,9 +25,8 @@ int32_t frameAt(double rate, double scale, double time) {
 // walk is the scene reaching itself: waiting for it would wait for the walk that waits.
 thread_local std::vector<ImageCacheKey> renderingKeys;
 
-uint64_t sizeOf(const Media::ImageBuffer& image) {
-  return static_cast<uint64_t>(std::max(image.height, 0)) * image.pitch;
-}
+// The bytes the image holds (a 4:2:0 picture's chroma planes included).
+uint64_t sizeOf(const Media::ImageBuffer& image) { return image.pixels.size; }
 
 }  // namespace
 
@@ -58,7 +57,7 @@ ImageCache::Store::Loader ImageCache::frameLoader(const ImageCacheKey& key) {
   return [store, input, key] {
     std::shared_ptr<Plugin::InputFile> file = input->getInputFile(key.path, Plugin::InputService::kVideo);
     if (!file) return;
-    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(key.index);
+    std::shared_ptr<Media::ImageBuffer> image = file->readVideoForDrawing(key.index);
     if (image) store->put(key, image, sizeOf(*image));
   };
 }

@@ -145,6 +145,7 @@ void PlayerService::play() {
   System::MessageLoop* loop = System::MessageLoop::current();
   if (!loop) throw System::Exception::fromMessage("Render::PlayerService::play", "message loop not installed.");
   timer_.setInterval(kTickMs);
+  timerPeriod_ = kTickMs;
   loop->addWaitHandle(timer_, [this] { onTimer(); });
   timerRegistered_ = true;
 
@@ -196,6 +197,35 @@ void PlayerService::onTimer() {
     if (scene_) scene_->playerFrame = lastFrame;
     stop();
   }
+  if (playing_) armTimer();
+}
+
+void PlayerService::armTimer() {
+  double wait = kTickMs / 1000.0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(frameMutex_);
+    if (!frameQueue_.empty()) wait = std::min(wait, frameTime(frameQueue_.front().frame) - clockTime());
+  }
+  // Whole milliseconds, rounded up: the frame's moment has come when the timer fires.
+  const auto period = static_cast<uint32_t>(std::clamp(std::ceil(wait * 1000.0), 1.0, double(kTickMs)));
+  if (period == timerPeriod_) return;
+  timer_.setInterval(period);
+  timerPeriod_ = period;
+}
+
+std::unique_ptr<Media::FrameImage> PlayerService::takeFrameImage() {
+  std::lock_guard<std::mutex> lock(keptMutex_);
+  if (keptImages_.empty()) return std::make_unique<Media::FrameImage>();
+  std::unique_ptr<Media::FrameImage> image = std::move(keptImages_.back());
+  keptImages_.pop_back();
+  return image;
+}
+
+void PlayerService::keepFrameImage(std::unique_ptr<Media::FrameImage> image) {
+  if (!image) return;
+  std::lock_guard<std::mutex> lock(keptMutex_);
+  // As many as the queue can hold; more would only be memory.
+  if (keptImages_.size() < static_cast<size_t>(std::max(bufferSize, 2))) keptImages_.push_back(std::move(image));
 }
 
 void PlayerService::startAtOnce() {
@@ -234,9 +264,10 @@ void PlayerService::requestFrames() {
 
 void PlayerService::queueFrame(int32_t frame, Media::RenderBuffer& buffer) {
   if (!playing_) return;
-  // The copy and its read-back run outside the queue's mutex: the tick keeps presenting meanwhile.
-  auto image = std::make_unique<Media::FrameImage>();
-  image->setRenderBuffer(buffer);
+  // The read-back is started outside the queue's mutex (and not waited for): the tick takes the picture in once
+  // the GPU has made it.
+  std::unique_ptr<Media::FrameImage> image = takeFrameImage();
+  image->beginRenderBuffer(buffer);
   // The tick holds the mutex while it presents, and a stop from inside a frame listener flushes this thread:
   // waiting here only while playback goes on keeps the two from waiting for each other.
   std::unique_lock<std::recursive_mutex> lock(frameMutex_, std::defer_lock);
@@ -246,6 +277,11 @@ void PlayerService::queueFrame(int32_t frame, Media::RenderBuffer& buffer) {
   }
   if (!playing_) return;
   frameQueue_.push_back(FrameEntry{frame, std::move(image)});
+}
+
+void PlayerService::dropFront() {
+  keepFrameImage(std::move(frameQueue_.front().image));
+  frameQueue_.pop_front();
 }
 
 void PlayerService::presentFrames() {
@@ -261,6 +297,8 @@ void PlayerService::presentFrames() {
     const double due = frameTime(front.frame);
     const double now = clockTime();
     if (due - now > kSpinWindow) break;
+    // Its picture is not back from the GPU yet: the next tick looks again (the clock never waits for it).
+    if (!front.image->complete()) break;
     if (due > now) {
       clock_->spinUntil(base_ + static_cast<int64_t>(std::llround(due * static_cast<double>(clock_->frequency()))));
     }
@@ -279,11 +317,11 @@ void PlayerService::presentFrames() {
       Event::EventService::fire(events_->renderFrameListeners, RenderTaskType::Playback, frame);
     } catch (...) {
       presenting_ = nullptr;
-      frameQueue_.pop_front();
+      dropFront();
       throw;
     }
     presenting_ = nullptr;
-    frameQueue_.pop_front();
+    dropFront();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "system/Config.h"
 #include "system/Service.h"
@@ -36,9 +37,12 @@ class RenderService;
 
 // Plays the current scene in the preview, from the cursor to the scene's last frame: pictures at the scene's
 // frame rate and sound through the sound service. It asks the render workers for frames and audio ahead of
-// time (task type 2), keeps the results in two queues, and on a 12 ms timer served by the user-interface loop
-// presents each frame when its time has come and keeps the voice fed. No thread of its own: play, stop and the
-// tick run on the user-interface thread, the queues are filled on the render walk threads.
+// time (task type 2), keeps the results in two queues, and on a timer served by the user-interface loop presents
+// each frame when its time has come and keeps the voice fed. The timer fires every 12 ms and, when a queued frame
+// falls due sooner, at that frame's moment: the user-interface thread sleeps until then instead of spinning. A
+// frame's read-back is started on the walk thread and taken in by the tick once the GPU has made it, so neither
+// thread waits for the other; the frames' CPU images are kept and refilled. No thread of its own: play, stop and
+// the tick run on the user-interface thread, the queues are filled on the render walk threads.
 //
 // A process-wide service (System::Service<PlayerService>) made by the program entry right after the render
 // service. Any object change, any change of the current scene and every edit (the edit hooks) stop playback.
@@ -50,7 +54,7 @@ class PlayerService {
     virtual ~Clock() = default;
     virtual int64_t counter() = 0;
     virtual int64_t frequency() = 0;
-    // Returns once the counter has reached the value (spinning: the wait is at most 16 ms).
+    // Returns once the counter has reached the value (spinning: the wait is at most kSpinWindow).
     virtual void spinUntil(int64_t value);
   };
 
@@ -63,7 +67,8 @@ class PlayerService {
   };
 
   static constexpr uint32_t kTickMs = 12;
-  static constexpr double kSpinWindow = 0.016;
+  // A frame due this close is presented after a spin; one due later waits for the timer set to its moment.
+  static constexpr double kSpinWindow = 0.001;
   static constexpr int kMaxFramesPerTick = 4;
   static constexpr size_t kMaxVoiceBlocks = 64;
   static constexpr uint32_t kMaxVoiceBytes = 768000;
@@ -122,6 +127,13 @@ class PlayerService {
 
   void requestFrames();
   void presentFrames();
+  // Sets the timer to the next tick or to the front frame's moment, whichever comes first.
+  void armTimer();
+  // A frame image from the kept ones (or a new one); a presented or dropped one goes back.
+  std::unique_ptr<Media::FrameImage> takeFrameImage();
+  void keepFrameImage(std::unique_ptr<Media::FrameImage> image);
+  // Takes the presented front frame off the queue (under the frame-queue mutex); its image is kept.
+  void dropFront();
   void requestAudio();
   void feedAudio();
   // Starts at once (clock to the start time) while the clock is still before it and nothing is being rendered.
@@ -146,6 +158,9 @@ class PlayerService {
   std::deque<FrameEntry> frameQueue_;
   std::deque<AudioEntry> audioQueue_;
   FrameEntry* presenting_ = nullptr;
+  std::mutex keptMutex_;
+  std::vector<std::unique_ptr<Media::FrameImage>> keptImages_;
+  uint32_t timerPeriod_ = 0;
 
   std::unique_ptr<Clock> clock_;
   int64_t base_ = 0;

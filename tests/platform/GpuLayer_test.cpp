@@ -3,8 +3,10 @@
 
 #include "GpuTestDevice.h"
 #include "platform/gpu/BlendState.h"
+#include "platform/gpu/DeviceCore.h"
 #include "platform/gpu/RasterizerState.h"
 #include "platform/gpu/SamplerState.h"
+#include "platform/gpu/TexturePool.h"
 
 namespace {
 
@@ -303,3 +305,45 @@ TEST_F(GpuLayer, StatesAreDeduplicatedAndBadRequestsRefused) {
 }
 
 }  // namespace
+
+// Textures that go come back for the next texture of the same description once the GPU is done with them: a
+// reused one starts zero like a new one, unless its maker says it overwrites it whole.
+TEST_F(GpuLayer, DroppedTexturesAreReusedAndStartZeroUnlessOverwritten) {
+  Gpu::TexturePool& pool = *device->core()->texturePool;
+  const uint32_t bind = Gpu::kBindShaderResource | Gpu::kBindRenderTarget;
+  const std::vector<uint8_t> ones(4 * 4 * 4, 0xAB);
+  {
+    auto first = texture(4, 4, 28, bind, ones.data(), 16);
+    ASSERT_EQ(readBack(first, 4), ones);
+  }
+  context().finish();
+  uint64_t reused = pool.reused();
+  auto again = texture(4, 4, 28, bind);
+  EXPECT_EQ(pool.reused(), reused + 1);
+  EXPECT_EQ(readBack(again, 4), std::vector<uint8_t>(ones.size(), 0));
+  // Another size or other bind flags get a texture of their own.
+  reused = pool.reused();
+  auto taller = texture(4, 8, 28, bind);
+  auto sampledOnly = texture(4, 4, 28, Gpu::kBindShaderResource);
+  EXPECT_EQ(pool.reused(), reused);
+
+  // Overwritten: the pass below writes every texel, so the reused texture is not cleared first.
+  again.reset();
+  context().finish();
+  Gpu::Texture2DDesc desc;
+  desc.width = desc.height = 4;
+  desc.format = 28;
+  desc.bindFlags = bind;
+  desc.overwritten = true;
+  reused = pool.reused();
+  std::shared_ptr<Gpu::Texture2D> target;
+  ASSERT_EQ(device->createTexture2D(desc, nullptr, &target), Gpu::kOk);
+  EXPECT_EQ(pool.reused(), reused + 1);
+  fullFrame(*this, context(), fullFrameVertexShader(),
+            compile(Gpu::ShaderStage::kPixel, "float4 main() : SV_Target { return float4(1, 0, 0, 1); }"),
+            rtv(target));
+  const std::vector<uint8_t> red = readBack(target, 4);
+  for (size_t i = 0; i < red.size(); i += 4) {
+    ASSERT_EQ((std::vector<uint8_t>(red.begin() + i, red.begin() + i + 4)), (std::vector<uint8_t>{255, 0, 0, 255}));
+  }
+}

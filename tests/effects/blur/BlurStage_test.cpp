@@ -83,8 +83,8 @@ TEST_F(BlurStage, RangeSplitsByAspectAndGrowsOnlyBlurredAxes) {
   EXPECT_EQ(stage().blur(std::move(original), 0, 0, BoxBlur::kExpand).get(), pointer);
 }
 
-// Pixel and compute forms write the same bits: at the combined radius 200 where blur switches, for lines
-// shorter and longer than the compute form's 256 invocations, with values above 1 and below 0.
+// Pixel and compute forms write the same bits: at the combined radius 200 where blur switches, for line counts
+// that leave the compute form's last group of 16 part empty, with values above 1 and below 0.
 TEST_F(BlurStage, PixelAndComputeFormsAgreeToTheLastBit) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> value(-1.0f, 3.0f);

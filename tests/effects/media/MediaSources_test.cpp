@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "effects/output/BasicOutput.h"
 #include "effects/output/SimpleOutput.h"
 #include "effects/waveform/WaveImageInput.h"
+#include "media/gpu/GpuImageCache.h"
 #include "support/MediaFixtures.h"
 #include "support/MediaTool.h"
 
@@ -217,6 +220,44 @@ TEST_F(MediaSources, SceneObjectsShowOtherScenesAtTheirRate) {
   bool refused = false;
   for (const auto& record : log.records()) refused |= record.text.find("recursive scene.") != std::string::npos;
   EXPECT_TRUE(refused);
+}
+
+// A still picture is converted and uploaded once however many frames show it. A straight-alpha picture at half
+// alpha over an opaque one looks the same in the 8-bit working format as in the 16-bit one (within a step of 8
+// bits): 8-bit pictures are premultiplied on the way in also when the working format is 8-bit.
+TEST_F(MediaSources, StillPicturesAreConvertedOnceAndLookTheSameInBothWorkingFormats) {
+  const std::string half = dir.file("half.png");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=16x16", "-frames:v", "1", "-vf",
+                              "format=rgba,geq=r=224:g=96:b=32:a=128", half}));
+  auto below = place(*scene, Effect::ImageLoad::kName, 0, 0, 20);
+  source<Effect::ImageLoad>(below).file.setFilePath(picture("blue.png", "0x2040C0", 64, 36));
+  auto above = place(*scene, Effect::ImageLoad::kName, 1, 0, 20);
+  source<Effect::ImageLoad>(above).file.setFilePath(System::utf8ToWide(half));
+  // Premultiplied 8-bit BGRA of the frame's centre, whatever the working format.
+  auto centre = [&](int32_t frame) {
+    std::promise<std::array<int, 4>> done;
+    render->videoWorker.requestRenderingFrame(Render::RenderTaskType::OneOff, frame,
+                                              [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+                                                auto image = buffer.createImageBuffer(87, false);
+                                                const uint8_t* p = image->row(18) + 32 * 4;
+                                                done.set_value({p[0], p[1], p[2], p[3]});
+                                              });
+    return wait(done.get_future());
+  };
+  const uint64_t conversions = direct3D->stillImages->conversions();
+  std::array<int, 4> wide{};
+  for (int frame = 0; frame < 10; ++frame) wide = centre(frame);
+  EXPECT_EQ(direct3D->stillImages->conversions(), conversions + 2);  // the two pictures, once each
+  // 128/255 x (224, 96, 32) over (32, 64, 192): blue 112, green 80, red 128.
+  EXPECT_NEAR(wide[0], 112, 1);
+  EXPECT_NEAR(wide[1], 80, 1);
+  EXPECT_NEAR(wide[2], 128, 1);
+  EXPECT_EQ(wide[3], 255);
+  const int working = direct3D->pixelFormat;
+  direct3D->pixelFormat = 28;
+  const std::array<int, 4> narrow = centre(0);
+  direct3D->pixelFormat = working;
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(narrow[c], wide[c], 1) << c;
 }
 
 // The previous-object source takes the final picture of the object drawn before it, after that object's filters.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -337,10 +338,10 @@ TEST(MediaSourceReader, SecondsAfterASeekStartOnTheirOwnSample) {
   }
 }
 
-// Variable frame rate with B-frames: pictures at 0, 20 and 70 ms of every 100 ms. Each frame request at the
-// average rate gets the picture on screen at its time, the one that started last at or before it. Packet
-// durations say otherwise: in MP4 with B-frames a packet's duration is its decoding step, and the Matroska copy
-// gives every picture one frame at the average rate.
+// Variable frame rate with B-frames: pictures at 0, 20 and 70 ms of every 100 ms (stored in milliseconds). Each
+// frame request at the average rate gets the picture on screen at its time: the one stored last at or before the
+// millisecond of the request's moment. Packet durations say otherwise: in MP4 with B-frames a packet's duration
+// is its decoding step, and the Matroska copy gives every picture one frame at the average rate.
 TEST(MediaSourceReader, PicturesOfAVariableRateLastUntilTheNextOne) {
   kvtest::TempDir dir;
   std::vector<int64_t> starts;  // milliseconds
@@ -348,9 +349,10 @@ TEST(MediaSourceReader, PicturesOfAVariableRateLastUntilTheNextOne) {
   std::string filter = std::string(kPattern) + ",settb=1/1000,setpts='(trunc(N/3)*100" +
                        "+if(eq(mod(N,3),1),20,0)+if(eq(mod(N,3),2),70,0))/1000/TB'";
   std::string mp4 = dir.file("vfr.mp4");
+  // The encoder's clock in milliseconds too, or it rounds the starts to the source's 30 fps.
   ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=30:d=1.5", "-vf", filter, "-fps_mode",
-                              "passthrough", "-c:v", "libx264", "-qp", "2", "-g", "12", "-bf", "2",
-                              "-video_track_timescale", "1000", mp4}));
+                              "passthrough", "-enc_time_base", "1/1000", "-c:v", "libx264", "-qp", "2", "-g", "12",
+                              "-bf", "2", "-video_track_timescale", "1000", mp4}));
   std::string mkv = dir.file("vfr.mkv");
   ASSERT_TRUE(kvtest::ffmpeg({"-i", mp4, "-c", "copy", mkv}));
   for (const std::string& path : {mp4, mkv}) {
@@ -361,17 +363,65 @@ TEST(MediaSourceReader, PicturesOfAVariableRateLastUntilTheNextOne) {
     ASSERT_GT(video.length, 40);
     int wrong = 0;
     for (int n = 0; n < video.length; ++n) {
-      // The request's time as the reader computes it, rounded to 100 ns.
+      // The request's moment in the file's milliseconds, rounded to the nearest.
       const int64_t rate = video.video.rate, scale = video.video.scale;
-      int64_t time = (2 * int64_t{n} * 10000000 * scale + rate) / (2 * rate);
+      int64_t time = (2 * int64_t{n} * 1000 * scale + rate) / (2 * rate);
       int shown = 0;
-      while (shown + 1 < 45 && starts[shown + 1] * 10000 <= time) ++shown;
+      while (shown + 1 < 45 && starts[shown + 1] <= time) ++shown;
       auto image = video.readVideo(n);
       ASSERT_TRUE(image) << n;
       int luma = pixel(*image, 8, 8).y;
       if (std::abs(luma - (16 + 4 * shown)) > 2 && wrong++ == 0) {
         ADD_FAILURE() << "first wrong: request " << n << " at " << time << " got luma " << luma << ", picture "
                       << shown << " has " << 16 + 4 * shown;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A request's picture is judged in the stream's own clock: the one whose stored start is at or before the tick
+// a muxer stores for the request's moment (the nearest). 29.97 fps in Matroska's milliseconds stores frame n at
+// the rounded millisecond, after the exact moment for many frames: each request still gets its own picture. With
+// nanosecond ticks (an MP4 without packet durations), a picture that starts a few ticks after the moment is not
+// on screen yet, though the same 100 ns unit holds both.
+TEST(MediaSourceReader, RequestsMeetPicturesExactlyAtTheirStoredBoundaries) {
+  kvtest::TempDir dir;
+  const std::string mkv = dir.file("ntsc.mkv");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=30000/1001:d=1.5", "-vf", kPattern,
+                              "-c:v", "libx264", "-qp", "2", "-bf", "2", mkv}));
+  const std::string mp4 = dir.file("ns.mp4");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=30:d=1.5", "-vf",
+                              std::string(kPattern) +
+                                  ",settb=1/1000000000,setpts='ceil(N*1000000000/30)+30*mod(N,2)'",
+                              "-fps_mode", "passthrough", "-enc_time_base", "1/1000000000", "-c:v", "libx264", "-qp",
+                              "2", "-g", "12", "-bf", "2", "-video_track_timescale", "1000000000", mp4}));
+  struct File {
+    std::string path;
+    int64_t ticksPerSecond;
+    std::function<int64_t(int64_t)> start;  // picture k's stored start, in ticks
+  } files[] = {
+      {mkv, 1000, [](int64_t k) { return (k * 1001 * 2 + 30) / 60; }},
+      {mp4, 1000000000, [](int64_t k) { return (k * 1000000000 + 29) / 30 + 30 * (k % 2); }},
+  };
+  for (const File& file : files) {
+    SCOPED_TRACE(file.path);
+    MediaSourceReader video;
+    ASSERT_TRUE(video.open(System::utf8ToWide(file.path)));
+    ASSERT_TRUE(video.selectVideoStream());
+    ASSERT_GT(video.length, 40);
+    const int64_t rate = video.video.rate, scale = video.video.scale;
+    int wrong = 0;
+    for (int n = 0; n < video.length && n < 45; ++n) {
+      const int64_t moment = (2 * n * scale * file.ticksPerSecond + rate) / (2 * rate);
+      int shown = 0;
+      while (shown + 1 < 45 && file.start(shown + 1) <= moment) ++shown;
+      auto image = video.readVideo(n);
+      ASSERT_TRUE(image) << n;
+      const int luma = pixel(*image, 8, 8).y;
+      if (std::abs(luma - (16 + 4 * shown)) > 2 && wrong++ == 0) {
+        ADD_FAILURE() << "first wrong: request " << n << " got luma " << luma << ", picture " << shown << " has "
+                      << 16 + 4 * shown;
       }
     }
     EXPECT_EQ(wrong, 0);

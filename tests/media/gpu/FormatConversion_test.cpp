@@ -136,6 +136,66 @@ TEST_F(FormatConversion, RgbFormatsUploadPremultipliedOrOpaque) {
   EXPECT_EQ(kvtest::readPixels(copy).at(0, 0), (Rgba{0.25f, -0.5f, 2, 0.75f}));
 }
 
+// 4:2:0 planes of one colour, held as planes and converted into the working format by the planes' pass; studio
+// and full range.
+TEST_F(FormatConversion, PlanarPicturesConvertInEitherRange) {
+  struct Case {
+    bool fullRange;
+    int y, cb, cr;
+    Rgba want;
+  } cases[] = {
+      {false, 81, 90, 240, fromYuy2(kBt601, 81, 90, 240)},
+      {false, 235, 128, 128, {1, 1, 1, 1}},
+      {true, 255, 128, 128, {1, 1, 1, 1}},
+      {true, 0, 128, 128, {0, 0, 0, 1}},
+      // Full range: Y 128 is 128/255 (studio would read it as (128 - 16) / 219).
+      {true, 128, 128, 128, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.fullRange ? "full " : "studio ") << c.y);
+    auto image = Media::ImageBuffer::create(Media::ImageBuffer::kPlanar420, 5, 3);
+    image->fullRange = c.fullRange;
+    for (int i = 0; i < 3; ++i) {
+      const uint8_t v = static_cast<uint8_t>(i == 0 ? c.y : i == 1 ? c.cb : c.cr);
+      for (uint32_t r = 0; r < image->planeRows(i); ++r) std::memset(image->plane(i) + r * image->planePitch(i), v,
+                                                                     image->planePitch(i));
+    }
+    std::unique_ptr<Media::ResourceBuffer> planar = Media::ResourceBuffer::createFromPlanes(image.get());
+    ASSERT_TRUE(planar->isPlanar());
+    EXPECT_EQ(planar->width, 5u);
+    EXPECT_EQ(planar->height, 3u);
+    planar->materialize();
+    ASSERT_FALSE(planar->isPlanar());
+    kvtest::Pixels pixels = kvtest::readPixels(*planar);
+    for (uint32_t x : {0u, 4u}) {
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(pixels.at(x, 2)[k], c.want[k], kvtest::halfTolerance(c.want[k]) + 1e-5) << x << " " << k;
+      }
+    }
+  }
+}
+
+// 8-bit images hold straight alpha: they are premultiplied on the way in whatever the working format, also when
+// it is the 8-bit format itself (a straight image taken as it is would blend as if premultiplied).
+TEST_F(FormatConversion, StraightImagesArePremultipliedInThe8BitWorkingFormat) {
+  auto rgba = Media::ImageBuffer::create(28, 2, 1);
+  const uint8_t rgbaBytes[8] = {255, 0, 0, 128, 64, 128, 255, 255};
+  std::memcpy(rgba->row(0), rgbaBytes, 8);
+  const int working = service->pixelFormat;
+  service->pixelFormat = 28;
+  std::unique_ptr<Media::ResourceBuffer> image = Media::ResourceBuffer::createFromImage(rgba.get());
+  service->pixelFormat = working;
+  ASSERT_EQ(image->format, 28);
+  Media::RenderBuffer copy(28, {1, 0});
+  copy.createTexture2D(2, 1);
+  service->context->copyResource(copy.texture, image->texture);
+  std::shared_ptr<Media::ImageBuffer> bytes = copy.readImageBuffer();
+  EXPECT_EQ(bytes->row(0)[0], 128);  // 255 x 128 / 255
+  EXPECT_EQ(bytes->row(0)[3], 128);
+  EXPECT_EQ(bytes->row(0)[4], 64);
+  EXPECT_EQ(bytes->row(0)[7], 255);
+}
+
 TEST_F(FormatConversion, Yc48UploadsFromItsFixedPointRange) {
   auto image = Media::ImageBuffer::create(13, 2, 1);
   const int16_t values[8] = {4096, 0, 0, 0, 2048, -1024, 1024, 0};

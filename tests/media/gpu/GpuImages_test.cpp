@@ -5,6 +5,8 @@
 #include "media/gpu/ComputeShader.h"
 #include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/FrameImage.h"
+#include "media/gpu/FrameReadBack.h"
+#include "media/gpu/GpuImageCache.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/PixelShader.h"
 #include "media/gpu/ShaderCompile.h"
@@ -225,6 +227,67 @@ TEST_F(GpuImages, RenderBufferWorkBuffersAndReadBacks) {
   std::lock_guard<std::mutex> guard(display.mutex());
   EXPECT_EQ(display.image().format, 28);
   EXPECT_EQ(display.image().row(1)[3], 128);
+}
+
+// A frame read back on its way: the copy is recorded and submitted, the picture read when it is wanted, and a
+// bitmap receives it straight from the copy, as the image's own copy would write it.
+TEST_F(GpuImages, FrameReadBacksFillBitmapsStraightFromTheCopy) {
+  RenderBuffer frame;
+  frame.createTexture2D(5, 3);
+  auto source = kvtest::gpuImage(5, 3, [](uint32_t x, uint32_t y) {
+    return Rgba{0.2f * float(x), 0.25f * float(y), 0.5f, 1};
+  });
+  builtIn(Resource::ShaderList::kCopy).draw(frame, *source);
+  Media::FrameReadBack readBack(frame, 88, true);
+  EXPECT_EQ(readBack.format(), 88);
+  service->context->finish();
+  EXPECT_TRUE(readBack.ready());
+  Media::BitmapInfoHeader header;
+  Media::ImageBuffer::getBitmapInfoHeader(header, 88, 5, 3);
+  std::vector<uint8_t> direct(header.biSizeImage, 0xEE), viaImage(header.biSizeImage, 0xEE);
+  readBack.copyToBitmap(header, direct.data());
+  readBack.image()->copyToBitmap(header, viaImage.data());
+  EXPECT_EQ(direct, viaImage);
+  // Rows bottom first, 16 bytes each; pixels blue, green, red.
+  EXPECT_EQ(direct[0], 128);
+  EXPECT_EQ(direct[1], 128);
+  EXPECT_EQ(direct[2], 0);
+  EXPECT_EQ(direct[2 * 16 + 4 * 3 + 2], 204);
+}
+
+// Kept still pictures: converted once per CPU image and shared; writing into one image made from it copies the
+// texture first, so the kept picture and the other images never change.
+TEST_F(GpuImages, KeptPicturesAreConvertedOnceAndCopiedBeforeAWrite) {
+  auto picture = Media::ImageBuffer::create(28, 4, 2);
+  std::memset(picture->pixels.data, 255, picture->pixels.size);  // opaque white
+  const uint64_t conversions = service->stillImages->conversions();
+  std::unique_ptr<ResourceBuffer> a = ResourceBuffer::createFromKeptImage(picture);
+  std::unique_ptr<ResourceBuffer> b = ResourceBuffer::createFromKeptImage(picture);
+  EXPECT_EQ(service->stillImages->conversions(), conversions + 1);
+  EXPECT_TRUE(a->isShared());
+  EXPECT_EQ(a->texture, b->texture);
+  a->clear(0.0f);
+  EXPECT_FALSE(a->isShared());
+  EXPECT_NE(a->texture, b->texture);
+  EXPECT_TRUE(kvtest::near(kvtest::readPixels(*a).at(3, 1), {0, 0, 0, 0}));
+  EXPECT_TRUE(kvtest::near(kvtest::readPixels(*b).at(3, 1), {1, 1, 1, 1}));
+  std::unique_ptr<ResourceBuffer> c = ResourceBuffer::createFromKeptImage(picture);
+  EXPECT_TRUE(kvtest::near(kvtest::readPixels(*c).at(3, 1), {1, 1, 1, 1}));
+  // Drawing into a shared image copies it too.
+  builtIn(Resource::ShaderList::kColorFill).draw(*c, nullptr, nullptr);
+  EXPECT_FALSE(c->isShared());
+  EXPECT_TRUE(kvtest::near(kvtest::readPixels(*b).at(0, 0), {1, 1, 1, 1}));
+  // Another CPU image (the picture changed) is converted anew; the old entry goes with its image.
+  auto changed = Media::ImageBuffer::create(28, 4, 2);
+  std::memset(changed->pixels.data, 0, changed->pixels.size);
+  std::unique_ptr<ResourceBuffer> d = ResourceBuffer::createFromKeptImage(changed);
+  EXPECT_EQ(service->stillImages->conversions(), conversions + 2);
+  EXPECT_TRUE(kvtest::near(kvtest::readPixels(*d).at(0, 0), {0, 0, 0, 0}));
+  // An entry whose CPU image went is dropped at the next conversion.
+  picture.reset();
+  auto third = Media::ImageBuffer::create(28, 2, 2);
+  std::unique_ptr<ResourceBuffer> e = ResourceBuffer::createFromKeptImage(third);
+  EXPECT_EQ(service->stillImages->entryCount(), 2u);
 }
 
 TEST_F(GpuImages, MultisampledRenderBufferResolvesForCopiesAndReadBack) {

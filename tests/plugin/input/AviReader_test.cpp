@@ -222,6 +222,27 @@ TEST(AviReader, DamagedFilesGiveErrorsNotCrashes) {
   EXPECT_FALSE(openAvi(write(dir, "indx.avi", pointing)));
 }
 
+// Full-range (JPEG-range) MJPEG of 4:2:0 and 4:4:4 pictures reads with the tool's own colours: the range is
+// converted as full range, not as studio range.
+TEST(AviReader, FullRangeMjpegMatchesTheToolsDecode) {
+  kvtest::TempDir dir;
+  for (const char* format : {"yuvj420p", "yuvj444p"}) {
+    SCOPED_TRACE(format);
+    const std::string path = dir.file(std::string(format) + ".avi");
+    ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25:duration=0.2", "-c:v", "mjpeg",
+                                "-q:v", "2", "-pix_fmt", format, path}));
+    std::shared_ptr<AviFileInput> file = openAvi(path);
+    ASSERT_TRUE(file);
+    const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 64, 36, 2);
+    ASSERT_EQ(tool.size(), 5u);
+    for (int n : {0, 4}) {
+      std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+      ASSERT_TRUE(image);
+      EXPECT_LT(difference(*image, tool[static_cast<size_t>(n)]), 2.0) << "frame " << n;
+    }
+  }
+}
+
 // MJPEG frames through the picture decoder and PCM sound, compared with the tool's own decode of the file.
 TEST(AviReader, MjpegFramesAndPcmSoundMatchTheToolsDecode) {
   kvtest::TempDir dir;

@@ -74,11 +74,13 @@ class Player : public kvtest::MediaTimelineTest {
     MediaTimelineTest::TearDown();
   }
 
-  // One tick 12 ms later, after the render workers delivered what the last tick asked for.
+  // One tick 12 ms later, after the render workers (and the GPU, which finishes each frame's read-back on its
+  // own time) delivered what the last tick asked for.
   void tick(double seconds = 0.012) {
     now += static_cast<int64_t>(seconds * 1e6);
     render->videoWorker.getWalkThread().flush();
     render->audioWorker.getWalkThread().flush();
+    direct3D->context->finish();
     ASSERT_EQ(loop.handles.size(), player->isPlaying() ? 1u : 0u);
     player->onTimer();
   }

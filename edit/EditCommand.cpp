@@ -8,6 +8,7 @@
 #include "edit/Group.h"
 #include "edit/GroupIndexMap.h"
 #include "edit/Object.h"
+#include "edit/ObjectClipboard.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectEvent.h"
@@ -245,6 +246,21 @@ void EditCommand::pasteObject() {
   while (!clipboard.canPasteAt(frameOffset, layerOffset)) {
   }
   clipboard.pasteObjects(layerOffset, frameOffset);
+}
+
+void EditCommand::duplicateObject() {
+  EditService& edit = service();
+  const ObjectList targets = edit.currentScene->getTargetObjects();
+  if (targets.empty()) return;
+  System::Log::info("Edit::EditCommand::duplicateObject", "duplicate object num=%d", static_cast<int>(targets.size()));
+  // A clipboard of its own: what the user copied stays for the next paste.
+  ObjectClipboard copies(edit);
+  copies.setObjects(targets);
+  copies.calcRange(copies.objects);
+  int32_t layerOffset = copies.largestLayer - copies.smallestLayer;
+  while (!copies.canPasteAt(0, layerOffset)) {
+  }
+  copies.pasteObjects(layerOffset, 0);
 }
 
 void EditCommand::setGroup() {

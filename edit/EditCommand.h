@@ -44,6 +44,9 @@ class EditCommand {
   static void pasteObject(int32_t layer, int32_t frame);
   // At the timeline's pointer when it lies over the layer area, else near the copied objects' own frames.
   static void pasteObject();
+  // Copies of the target objects at the same frames, on the nearest layers below where they overlap nothing,
+  // regrouped; the object clipboard is not touched.
+  static void duplicateObject();
   static void setGroup();
   static void clearGroup();
 

@@ -45,7 +45,6 @@ double msSince(Clock::time_point start) {
 // The window services on top of the render services, the timeline filling the main window.
 struct Editor {
   Editor() {
-    Platform::QtApplication::ensureWidgets();
     loop = std::make_unique<Platform::QtMessageLoop>();
     System::Service<Media::Direct2DService>::acquire();
     System::Service<Event::EventService>::acquire();
@@ -109,6 +108,9 @@ double percentile(std::vector<double> values, double p) {
 int main() {
   bench::useDataFolder("kv_timeline_bench");
   Effect::EffectService::setCatalogue({&registerEffects, {}, {}});
+  // The window needs a widget application, made before the drawing services would make a plain one.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Platform::QtApplication::ensureWidgets();
   bench::RenderServices services;
   Edit::Scene& scene = services.scene();
   fillScene(scene, *services.edit);
@@ -134,13 +136,19 @@ int main() {
     const auto start = Clock::now();
     editor.input->move(x0 + (i % 2 ? 5 : 0), y);
     steps.push_back(msSince(start));
+    // Each step moves the object: figures of steps that change nothing would mean nothing.
+    if (scene.getSceneLayer(0).objects.front()->start != (i % 2 ? 5 : 0) && i > 1) {
+      std::printf("drag step %d did not move the object\n", i);
+      return 1;
+    }
   }
   editor.input->release(x0, y);
   std::printf("drag step (model change and repaint): median %.2f ms, 95th %.2f ms, worst %.2f ms\n",
               percentile(steps, 0.5), percentile(steps, 0.95), percentile(steps, 1.0));
 
-  // A 5 s drag while the preview follows: after each step the newest frame is requested (a preview request
-  // withdraws the older ones) and read back as the preview window would; the step's time is the stall.
+  // A 5 s drag while the preview follows: the newest frame is requested at most every 100 ms (a preview request
+  // withdraws the older ones) and read back as the preview window would; the step's time is the stall. Requests
+  // after every step would pile up GPU work of the walks they replace faster than the software GPU draws it.
   Render::RenderVideoWorker& worker = services.render->videoWorker;
   std::atomic<int> rendered{0};
   const auto request = [&] {
@@ -152,23 +160,36 @@ int main() {
   bench::renderFrame(worker, 45, kWidth);  // pipelines warm
   editor.input->move(x0, y);
   editor.input->press(x0, y);
-  std::vector<double> stalls;
+  std::vector<double> stalls, lockWaits;
   const double cpuStart = bench::cpuMilliseconds();
   const auto dragStart = Clock::now();
+  auto lastRequest = dragStart - std::chrono::seconds(1);
   for (int i = 1; msSince(dragStart) < 5000.0; ++i) {
     const auto start = Clock::now();
+    // What the step waits for the edit lock, taken apart from the rest of the step (the step does the same).
+    worker.withdrawPreviews();
+    services.edit->editLock.lockExclusive();
+    services.edit->editLock.unlockExclusive();
+    lockWaits.push_back(msSince(start));
     editor.input->move(x0 + (i % 20 < 10 ? i % 10 : 10 - i % 10) * 3, y);
     stalls.push_back(msSince(start));
-    request();
+    if (msSince(lastRequest) >= 100.0) {
+      request();
+      lastRequest = Clock::now();
+    }
     const double spent = msSince(start);
     if (spent < 16.0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int>((16.0 - spent) * 1000)));
   }
   editor.input->release(x0, y);
+  const auto flushStart = Clock::now();
   worker.flush();
+  const double catchUp = msSince(flushStart);
   std::printf("5 s drag with the 1080p preview following: %zu steps, %d frames rendered, step median %.2f ms, "
-              "95th %.2f ms, worst stall %.2f ms, CPU %.0f ms\n",
+              "95th %.2f ms, worst stall %.2f ms (of it waiting for the edit lock: 95th %.2f ms, worst %.2f ms), "
+              "CPU %.0f ms, the renderer caught up %.0f ms after the drag\n",
               stalls.size(), rendered.load(), percentile(stalls, 0.5), percentile(stalls, 0.95),
-              percentile(stalls, 1.0), bench::cpuMilliseconds() - cpuStart);
+              percentile(stalls, 1.0), percentile(lockWaits, 0.95), percentile(lockWaits, 1.0),
+              bench::cpuMilliseconds() - cpuStart, catchUp);
 
   // 100000 objects on one layer: the repaint stays linear in what is visible (bars under one pixel collapse).
   {

@@ -404,14 +404,16 @@ bool RenderVideoWorker::superseded() const {
   return running != 0 && running != previewGeneration_.load(std::memory_order_relaxed);
 }
 
+uint32_t RenderVideoWorker::withdrawPreviews() {
+  // Numbers start at 1 and skip 0, which marks a request that is not a preview.
+  uint32_t generation = previewGeneration_.fetch_add(1) + 1;
+  if (generation == 0) generation = previewGeneration_.fetch_add(1) + 1;
+  walkThread_.cancelTask(static_cast<int32_t>(RenderTaskType::Preview));
+  return generation;
+}
+
 void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback) {
-  uint32_t generation = 0;
-  if (type == RenderTaskType::Preview) {
-    // Numbers start at 1 and skip 0, which marks a request that is not a preview.
-    generation = previewGeneration_.fetch_add(1) + 1;
-    if (generation == 0) generation = previewGeneration_.fetch_add(1) + 1;
-    walkThread_.cancelTask(static_cast<int32_t>(RenderTaskType::Preview));
-  }
+  const uint32_t generation = type == RenderTaskType::Preview ? withdrawPreviews() : 0;
   walkThread_.addTask(static_cast<int32_t>(type), [this, type, frame, generation, callback = std::move(callback)] {
     renderFrameTask(type, frame, generation, callback);
   });

@@ -67,6 +67,9 @@ class RenderVideoWorker : public RenderWorkerBase {
   // Renders the current scene's frame on the walk thread. An interactive preview (type 1) first withdraws the
   // queued previews and stops a preview walk that is still running, so only the newest is rendered.
   void requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback);
+  // Withdraws the queued previews and stops a running preview walk at its next object (an edit that makes the
+  // frame stale need not wait for it to finish); returns the new preview number.
+  uint32_t withdrawPreviews();
   // Nested walk of a scene's frame on the calling walk thread (inside its read section); the callback gets the
   // picture read back, on the object thread.
   void renderSceneImage(const std::shared_ptr<Edit::Scene>& scene, int32_t frame, ImageCallback callback);

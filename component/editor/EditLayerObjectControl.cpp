@@ -11,6 +11,7 @@
 #include "effect/EffectEvent.h"
 #include "media/resource/ResourceService.h"
 #include "platform/qt/VirtualKey.h"
+#include "render/RenderService.h"
 #include "window/StyleBrushSet.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
@@ -31,6 +32,13 @@ int px(int64_t x) { return static_cast<int>(std::clamp<int64_t>(x, -kFarPixel, k
 
 bool keyDown(int key) { return Platform::VirtualKey::isDown(key); }
 bool ctrlDown() { return keyDown(Platform::VirtualKey::Control); }
+
+// A drag step makes the preview frame being rendered stale: the walk stops at its next object, so the step's
+// edit waits for one object at most rather than for a whole frame.
+Edit::UpdateSection beginDragSection(Edit::EditService& edit) {
+  if (Render::RenderService* render = Render::RenderService::instance()) render->videoWorker.withdrawPreviews();
+  return edit.beginUpdateSection();
+}
 
 }  // namespace
 
@@ -385,7 +393,7 @@ bool EditLayerObjectControl::moveSelection(int32_t& dl, int64_t& df) {
   if (dl == 0 && df == 0) return false;
   const int32_t oldLength = scene.length;
   {
-    Edit::UpdateSection section = editService().beginUpdateSection();
+    Edit::UpdateSection section = beginDragSection(editService());
     section.relayout = true;
     section.resetSettingSection = true;
     section.refreshTime = true;
@@ -403,7 +411,7 @@ bool EditLayerObjectControl::moveSelection(int32_t& dl, int64_t& df) {
 }
 
 void EditLayerObjectControl::changeFrames(Edit::Object& object, const std::function<void()>& change) {
-  Edit::UpdateSection section = editService().beginUpdateSection();
+  Edit::UpdateSection section = beginDragSection(editService());
   section.relayout = true;
   section.resetSettingSection = true;
   section.refreshTime = true;
@@ -456,7 +464,7 @@ void EditLayerObjectControl::dragSectionBoundary(int64_t& d) {
   d = limitBoundary(*object, i, d);
   if (d != 0) {
     {
-      Edit::UpdateSection section = editService().beginUpdateSection();
+      Edit::UpdateSection section = beginDragSection(editService());
       section.resetSettingSection = true;
       section.refreshTime = true;
       object->sectionOffsets[static_cast<size_t>(i - 1)] =

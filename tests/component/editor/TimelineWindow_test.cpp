@@ -134,6 +134,35 @@ TEST_F(TimelineWindowTest, TheHeaderHidesLocksAndMovesLayersAsUndoSteps) {
   EXPECT_EQ(scene().getSceneLayer(1).layer->lock, 0);
 }
 
+TEST_F(TimelineWindowTest, LayerInsertDeleteAndShowOthersAreEachOneUndoStep) {
+  auto a = add(kImage, 0, 0, 99);
+  auto b = add(kImage, 1, 0, 99);
+  auto c = add(kImage, 2, 0, 99);
+  Component::EditLayerHeaderControl& header = *timeline->layerHeader;
+  header.insertLayer(1);
+  EXPECT_EQ(a->layer, 0);
+  EXPECT_EQ(b->layer, 2);
+  EXPECT_EQ(c->layer, 3);
+  EXPECT_TRUE(scene().getSceneLayer(1).objects.empty());
+  undo().undo();
+  EXPECT_EQ(b->layer, 1);
+  EXPECT_EQ(c->layer, 2);
+  header.deleteLayer(1);
+  EXPECT_EQ(b->layer, -1);
+  EXPECT_EQ(c->layer, 1);
+  undo().undo();
+  EXPECT_EQ(b->layer, 1);
+  EXPECT_EQ(c->layer, 2);
+  // With every layer visible the others are hidden; a second time every layer is shown again.
+  header.toggleOtherLayers(1);
+  for (int32_t layer : {0, 2}) EXPECT_EQ(scene().getSceneLayer(layer).layer->hide, 1) << layer;
+  EXPECT_EQ(scene().getSceneLayer(1).layer->hide, 0);
+  header.toggleOtherLayers(1);
+  for (int32_t layer : {0, 1, 2}) EXPECT_EQ(scene().getSceneLayer(layer).layer->hide, 0) << layer;
+  // Each edit drops the undone step before it: the three objects and the two toggles remain.
+  EXPECT_EQ(undo().history->getStepCount(), 5);
+}
+
 TEST_F(TimelineWindowTest, TheObjectAreaShowsEachBarAtItsFrames) {
   auto video = add(kImage, 0, 100, 199);
   auto sound = add(kSound, 1, 300, 449);

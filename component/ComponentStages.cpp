@@ -6,6 +6,7 @@
 #include "component/editor/ObjectListComponent.h"
 #include "component/editor/SceneListComponent.h"
 #include "component/editor/StatusComponent.h"
+#include "component/editor/menu/MenuSet.h"
 #include "component/setting/SettingComponent.h"
 #include "system/Service.h"
 
@@ -34,6 +35,9 @@ std::vector<Window::Application::Stage> componentStages() {
   stages.push_back(window<ObjectListComponent>("Component::ObjectListComponent"));
   stages.push_back(window<ExplorerComponentList>("Component::ExplorerComponentList"));
   stages.push_back(window<LogComponent>("Component::LogComponent"));
+
+  // The menu bar, once every window it lists exists.
+  stages.push_back(window<Menu::MenuSet>("Menu::MenuSet"));
   return stages;
 }
 

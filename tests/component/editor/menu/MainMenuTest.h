@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "component/editor/ComponentTest.h"
+#include "component/editor/EditComponent.h"
+#include "component/editor/menu/MenuSet.h"
+#include "platform/qt/NativeMenu.h"
+#include "render/RenderService.h"
+#include "system/Service.h"
+#include "window/menu/Shortcut.h"
+
+namespace kvtest {
+
+// The program's services up to the renderer, the keyboard commands, the timeline window (filling the layout)
+// and the menu bar built by the menu set, as the program entry makes them.
+class MainMenuFixture : public ComponentFixture {
+ protected:
+  using Lines = std::vector<std::string>;
+
+  void SetUp() override {
+    ComponentFixture::SetUp();
+    System::Service<Window::Shortcut>::acquire();
+    System::Service<Render::RenderService>::acquire();
+    timeline = &System::Service<Component::EditComponent>::acquire();
+    timeline->left = timeline->top = 0.0f;
+    timeline->right = timeline->bottom = 1.0f;
+    windows().relayout();
+    menus = &System::Service<Menu::MenuSet>::acquire();
+  }
+  void TearDown() override {
+    System::Service<Menu::MenuSet>::release();
+    System::Service<Component::EditComponent>::release();
+    Render::RenderService::Get().stop();
+    System::Service<Render::RenderService>::release();
+    System::Service<Window::Shortcut>::release();
+    ComponentFixture::TearDown();
+  }
+
+  // A top menu as the user sees it when it opens (its enablers, checkers and lists asked first).
+  static Lines open(int position) {
+    Platform::NativeMenu& top = *windows().topMenu(position).menu;
+    top.open(10, 10);
+    Lines lines = menuLines(top);
+    top.close();
+    return lines;
+  }
+  // The command id of an item of a top menu by its path of captions ("移動/次のフレームに移動"); fails when absent.
+  static int itemId(int position, const std::wstring& path) {
+    const int id = menuItemId(*windows().topMenu(position).menu, path);
+    EXPECT_NE(id, 0) << System::wideToUtf8(path);
+    return id;
+  }
+  // Chooses an item as the user does with the mouse.
+  static void choose(int position, const std::wstring& path) {
+    Platform::WindowMessage message;
+    message.type = Platform::WindowMessage::Type::Command;
+    message.key = itemId(position, path);
+    windows().windowProc(message);
+  }
+  static Window::Shortcut& shortcuts() { return *System::Service<Window::Shortcut>::get(); }
+
+  Component::EditComponent* timeline = nullptr;
+  Menu::MenuSet* menus = nullptr;
+};
+
+}  // namespace kvtest

@@ -401,7 +401,9 @@ void EditCommand::deleteSection(int32_t frame) {
 }
 
 bool EditCommand::canDeleteSection(const Object& object, int32_t frame) {
-  return frame == object.getPoint(object.getSectionIndex(frame)) && object.hasLongSection(frame);
+  // The start is no point that can go (the command leaves it alone).
+  const int32_t point = object.getSectionIndex(frame);
+  return point >= 1 && frame == object.getPoint(point) && object.hasLongSection(frame);
 }
 
 void EditCommand::insertNullFrame(int32_t frame) {

@@ -61,7 +61,8 @@ class EditCommand {
   static void moveCursorToTime();
   static void moveCursorNextSection();
   static void moveCursorPrevSection();
-  // The delete-point test of the menus: the frame starts its section and a longer section follows.
+  // The delete-point test of the menus: the frame starts a section other than the first and a longer section
+  // follows.
   static bool canDeleteSection(const Object& object, int32_t frame);
 
   // Effects, flags and views.

@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "component/editor/ComponentTest.h"
 #include "component/editor/EditComponent.h"
 #include "component/editor/menu/MenuSet.h"
+#include "platform/qt/DialogControl.h"
+#include "platform/qt/DialogInput.h"
+#include "platform/qt/DialogWindow.h"
 #include "platform/qt/NativeMenu.h"
 #include "render/RenderService.h"
 #include "system/Service.h"
+#include "window/dialog/DialogTemplate.h"
 #include "window/menu/Shortcut.h"
 
 namespace kvtest {
@@ -62,6 +68,35 @@ class MainMenuFixture : public ComponentFixture {
     windows().windowProc(message);
   }
   static Window::Shortcut& shortcuts() { return *System::Service<Window::Shortcut>::get(); }
+  // The edit boxes of an open dialog, in the order they were made.
+  static std::vector<Platform::DialogControl*> editsOf(Platform::DialogWindow& window) {
+    std::vector<Platform::DialogControl*> edits;
+    for (const auto& control : window.controls())
+      if (control->kind() == Platform::DialogControl::Kind::Edit && control->id() != 0) edits.push_back(control.get());
+    return edits;
+  }
+  static void ok(Platform::DialogWindow& window) {
+    for (const auto& control : window.controls())
+      if (control->id() == Dialog::DialogTemplate::kOkId) Platform::DialogInput::click(*control);
+  }
+  // Lets the loop run for a while: posted calls, and the dialog scripts' timers running out.
+  static void runLoop(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      Platform::WindowInput::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  // The texts of the boxes shown so far, then forgotten.
+  std::vector<std::wstring> boxes() {
+    std::vector<std::wstring> texts;
+    for (const auto& box : prompt.shown) texts.push_back(box.text);
+    prompt.shown.clear();
+    return texts;
+  }
+  static std::wstring appData(const std::wstring& name) {
+    return System::FileName::getExpandedPath(L"%AppData%/") + name;
+  }
 
   Component::EditComponent* timeline = nullptr;
   Menu::MenuSet* menus = nullptr;

@@ -8,6 +8,7 @@
 #include "component/editor/StatusComponent.h"
 #include "component/editor/menu/MenuSet.h"
 #include "component/setting/SettingComponent.h"
+#include "component/setting/time/EffectTimeSettingComponent.h"
 #include "system/Service.h"
 
 namespace Component {
@@ -29,6 +30,7 @@ std::vector<Window::Application::Stage> componentStages() {
   stages.push_back(window<StatusComponent>("Component::StatusComponent"));
 
   stages.push_back(window<SettingComponent>("Component::SettingComponent"));
+  stages.push_back(window<EffectTimeSettingComponent>("Component::EffectTimeSettingComponent"));
 
   // The lists, the media explorers and the log, after the setting windows.
   stages.push_back(window<SceneListComponent>("Component::SceneListComponent"));

@@ -21,6 +21,7 @@
 #include "effect/MovementDefine.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
@@ -149,6 +150,72 @@ EditCommand::Initializer EditCommand::fileInitializer(const std::wstring& path) 
     event.data = &path;
     object->effects.front()->itemEvent(event);
   };
+}
+
+int32_t EditCommand::createObjectsFromFiles(const std::vector<std::wstring>& paths, int32_t layer, int32_t frame) {
+  System::Log::info("Edit::EditCommand::createObjectsFromFiles", "drop files num=%d layer=%d frame=%d",
+                    static_cast<int>(paths.size()), layer, frame);
+  EditService& edit = service();
+  Effect::EffectService* registry = Effect::EffectService::instance();
+  const wchar_t* failure = nullptr;
+  bool aliasFailed = false;
+  int32_t made = 0;
+  {
+    UpdateSection section = edit.beginUpdateSection();
+    section.relayout = true;
+    section.notifyObject = true;
+    undo().beginRecord(section);
+    Scene& scene = *section.scene;
+    std::shared_ptr<Object> last;
+    int32_t row = layer;
+    for (size_t i = 0; i < paths.size(); ++i, ++row) {
+      const std::wstring& path = paths[i];
+      if (!LayerObjectManager::isValidLayer(row)) {
+        System::Log::warn("Edit::EditCommand::createObjectsFromFiles", "no layer left for %d dropped files",
+                          static_cast<int>(paths.size() - i));
+        break;
+      }
+      // A folder, a device or a file deleted since the drag is no file that a reader serves.
+      System::File probe;
+      const bool alias = System::FileName::getExtension(path) == L"object";
+      const wchar_t* source = alias || registry == nullptr ? nullptr : registry->getInputEffectName(path);
+      if (!probe.tryOpen(path, System::File::kRead) || (!alias && source == nullptr)) {
+        System::Log::error("Edit::EditCommand::createObjectsFromFiles", L"unsupported file : %s", path.c_str());
+        failure = L"このファイルには対応していません";
+        break;
+      }
+      probe.close();
+      std::shared_ptr<Object> object;
+      try {
+        if (alias) {
+          System::IniFile store;
+          store.loadFile(path);
+          object = scene.loadObjectAliasFile(scene, store, row, frame, defaultEnd(scene, frame));
+        } else {
+          int32_t start = frame, end = defaultEnd(scene, frame);
+          scene.fitSpan(row, start, end);
+          object = scene.createObjectByName(source, row, start, end);
+          fileInitializer(path)(object, section);
+        }
+      } catch (const std::exception& e) {
+        System::Log::error("Edit::EditCommand::createObjectsFromFiles", "%s", e.what());
+        if (object) scene.removeObject(object);
+        if (alias) {
+          aliasFailed = true;
+          continue;
+        }
+        failure = L"このファイルには対応していません";
+        break;
+      }
+      undo().pushObjectUndoCreate(object);
+      last = object;
+      ++made;
+    }
+    if (last) edit.setFocusObject(last);
+  }
+  if (aliasFailed) postMessage(L"エイリアスの読み込みに失敗しました");
+  if (failure) postMessage(failure);
+  return made;
 }
 
 bool EditCommand::createSceneFromFile(const std::wstring& path) {

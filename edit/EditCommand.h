@@ -35,6 +35,13 @@ class EditCommand {
                                               const Initializer& initializer = {});
   // A new object from an object or effect alias file; a failure posts "エイリアスの読み込みに失敗しました".
   static std::shared_ptr<Object> loadObject(const std::wstring& path, int32_t layer, int32_t frame);
+  // Objects from dropped files, all at one frame on successive layers from `layer`, as one undo step: an
+  // ".object" file through the alias loader, a media file as an object of its source effect that is handed the
+  // file. A file that is no readable regular file or that no source serves ends the drop with "このファイルには
+  // 対応していません" (the objects before it stay); an alias that fails to load is left out with "エイリアスの読み
+  // 込みに失敗しました"; files past the last layer are left out and logged. No object is left half made. The last
+  // one made is focused. Answers how many were made.
+  static int32_t createObjectsFromFiles(const std::vector<std::wstring>& paths, int32_t layer, int32_t frame);
   // A new scene shaped after a media file, holding one object that shows it.
   static bool createSceneFromFile(const std::wstring& path);
   // The initializer that hands a media file to a new object's source effect.

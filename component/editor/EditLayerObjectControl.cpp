@@ -5,6 +5,7 @@
 
 #include "component/editor/EditComponent.h"
 #include "component/editor/EditLayerHeaderControl.h"
+#include "component/editor/EditLayerObjectMenu.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
@@ -49,6 +50,7 @@ EditLayerObjectControl::EditLayerObjectControl(Window::WindowControl& parent, Ed
   rightButtonEnabled = true;
   wheelEnabled = true;
   contextMenuEnabled = true;
+  dropEnabled = true;
   layerHeight = owner.layerHeight;
   const int lineHeight = static_cast<int>(textFormats[Resource::ResourceService::kLayerObject]->getHeight());
   labelOffset = 6 + static_cast<int>((layerHeight - 6 - lineHeight) * 0.5);
@@ -258,11 +260,17 @@ void EditLayerObjectControl::procWheel(int x, int, int delta) {
   owner.setView(scene.displayLayer, left, scene.cursorFrame);
 }
 
-void EditLayerObjectControl::procContextMenu(int, int) {
-  Window::PopupMenu popup;
-  owner.appendWindowMenu(popup);
-  popup.show();
+void EditLayerObjectControl::procContextMenu(int x, int y) { EditLayerObjectMenu::showContextMenu(*this, x, y); }
+
+bool EditLayerObjectControl::procDragOver(int x, int y, Window::DropData& drop) {
+  return EditLayerObjectMenu::dragOver(*this, x, y, drop);
 }
+
+bool EditLayerObjectControl::procDrop(int x, int y, Window::DropData& drop) {
+  return EditLayerObjectMenu::drop(*this, x, y, drop);
+}
+
+void EditLayerObjectControl::procDragLeave() { EditLayerObjectMenu::dragLeave(*this); }
 
 // ---- drags
 

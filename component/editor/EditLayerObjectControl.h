@@ -68,8 +68,11 @@ class EditLayerObjectControl : public Window::WindowControlRenderTarget,
   void procCaptureRelease() override;
   void procWheel(int x, int y, int delta) override;
   void procMouseHover() override;
-  // The window menu (the object menu's own items come with the file drop).
+  // The object menu and the file drops (EditLayerObjectMenu).
   void procContextMenu(int x, int y) override;
+  bool procDragOver(int x, int y, Window::DropData& drop) override;
+  bool procDrop(int x, int y, Window::DropData& drop) override;
+  void procDragLeave() override;
   void procPaint() override;
 
   // Drags.

@@ -41,7 +41,7 @@ void MovementParamsManager::registerMovementParams(const std::wstring& path, boo
       const int32_t index = counter++;
       std::vector<double> values;
       if (!text.empty()) {
-        for (const std::string& field : System::split(text, ',')) values.push_back(System::toDouble(field));
+        for (const std::string& field : System::split(text, ',')) values.push_back(PresetText::readNumber(field));
       }
       if (params.count(key) != 0) {
         System::ErrorReport::showError(System::format(L"Failed to register movement params. [%s]\n\n%s",

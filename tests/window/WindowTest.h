@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/draw/Direct2DService.h"
@@ -122,6 +124,13 @@ class WindowFixture : public ::testing::Test {
   }
 
   static Window::WindowService& windows() { return *System::Service<Window::WindowService>::get(); }
+  // Waits (up to a second) until the main window is the active one: presses reach the elements only then.
+  static void waitUntilActive() {
+    for (int i = 0; i < 200 && !windows().window()->isActive(); ++i) {
+      Platform::WindowInput::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   // Sizes the main window so that the docked windows' layout extent is width x height pixels (the menu bar and
   // whatever frame the platform draws are measured by trying).
   static void setLayoutExtent(int width, int height) {

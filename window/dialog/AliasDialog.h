@@ -4,10 +4,11 @@
 
 namespace Dialog {
 
-// The name and menu label of a new alias; its opener adds the items.
+// The name ("エイリアス名") and menu label of a new alias.
 class AliasDialog : public InputNameLabelDialog {
  public:
-  using InputNameLabelDialog::InputNameLabelDialog;
+  AliasDialog(const wchar_t* title, std::vector<std::wstring> labels)
+      : InputNameLabelDialog(title, L"エイリアス名", std::move(labels)) {}
 };
 
 }  // namespace Dialog

@@ -1,7 +1,7 @@
 #include "window/dialog/DialogItem.h"
 
 #include <cerrno>
-#include <regex>
+#include <algorithm>
 
 #include "platform/qt/DialogWindow.h"
 #include "system/Exception.h"
@@ -69,9 +69,15 @@ bool DialogItem::textRule(Platform::DialogControl* control, std::wstring& text, 
   return true;
 }
 
+bool DialogItem::isNameText(const std::wstring& text) {
+  static const std::wstring forbidden = L"\\/:*?\"'<>|%=,.";
+  return std::none_of(text.begin(), text.end(), [](wchar_t c) {
+    return c < 0x20 || c == 0x7f || forbidden.find(c) != std::wstring::npos;
+  });
+}
+
 bool DialogItem::nameRule(Platform::DialogControl* control, const std::wstring& text) {
-  static const std::wregex forbidden(L"[\\/:*?\"'<>|%=,.]");
-  if (!std::regex_search(text, forbidden)) return true;
+  if (isNameText(text)) return true;
   showToolTipForWindow(control, L"使用できない文字が含まれています", L"  \\ / :*? \"'<>|%=,.");
   return false;
 }

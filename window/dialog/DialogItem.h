@@ -58,6 +58,11 @@ class DialogItem {
   static bool textRule(Platform::DialogControl* control, std::wstring& text, bool required);
   static bool nameRule(Platform::DialogControl* control, const std::wstring& text);
   static bool integerRule(Platform::DialogControl* control, int32_t& value, int32_t minimum, int32_t maximum);
+
+ public:
+  // The name rule without its tooltip. Control characters are refused too: names become file names and the
+  // section names of the main ini store, where a line break would end the line.
+  static bool isNameText(const std::wstring& text);
 };
 
 }  // namespace Dialog

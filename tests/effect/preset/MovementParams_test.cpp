@@ -7,6 +7,7 @@
 #include "effect/preset/MovementParamsManager.h"
 #include "support/TestEnv.h"
 #include "system/ErrorReport.h"
+#include "system/File.h"
 #include "system/FileName.h"
 #include "system/Text.h"
 
@@ -66,12 +67,26 @@ TEST_F(MovementParamsTest, KeysComeFromTheStemOrTheEntryNames) {
 }
 
 TEST_F(MovementParamsTest, AMalformedNumberEndsItsFileOnly) {
-  const std::wstring path = defaults("bad.params", "first=1,2\r\nsecond=1,,2\r\nthird=3\r\n");
-  defaults("good.params", "params=4\r\n");
-  presets().loadMovementParams();
-  EXPECT_EQ(keys(), (std::vector<std::wstring>{L"first@bad", L"good"}));
-  EXPECT_EQ(shownErrors, std::vector<std::wstring>{L"Failed to register movement params. [" + path +
-                                                   L"]\n\ninvalid stod argument"});
+  // Whatever is no finite number ends the file at its entry; entries before it stay.
+  for (const std::string bad : {"", "nan", "-inf", "1.5abc", "1e999", "0x10", "1 2"}) {
+    shownErrors.clear();
+    presets().params.clear();
+    const std::wstring path = defaults("bad.params", "first=1, +2 \r\nsecond=1," + bad + ",2\r\nthird=3\r\n");
+    defaults("good.params", "params=4\r\n");
+    presets().loadMovementParams();
+    EXPECT_EQ(keys(), (std::vector<std::wstring>{L"first@bad", L"good"})) << bad;
+    EXPECT_EQ(values(L"first@bad"), (std::vector<double>{1, 2}));
+    EXPECT_EQ(shownErrors, std::vector<std::wstring>{L"Failed to register movement params. [" + path +
+                                                     L"]\n\ninvalid number. [" + System::utf8ToWide(bad) + L"]"});
+  }
+  // A file far larger than any preset is refused before it is read.
+  shownErrors.clear();
+  const std::wstring huge = defaults("huge.params", "params=" + std::string(5 * 1024 * 1024, '1') + "\r\n");
+  presets().registerMovementParams(huge, false);
+  EXPECT_EQ(presets().findMovementParams(L"huge"), nullptr);
+  EXPECT_EQ(shownErrors,
+            std::vector<std::wstring>{L"Failed to register movement params. [" + huge + L"]\n\nfile too large."});
+  System::File::removeFile(huge);
   // A file that cannot be read registers nothing and says nothing.
   shownErrors.clear();
   presets().registerMovementParams(L"%Default%/missing.params", false);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,8 @@
 #include "edit/ModelSnapshot.h"
 #include "edit/Object.h"
 #include "platform/qt/FileDialog.h"
+#include "plugin/output/OutputService.h"
+#include "support/MediaTool.h"
 #include "support/TestEnv.h"
 #include "system/ErrorReport.h"
 #include "system/File.h"
@@ -218,6 +222,41 @@ TEST_F(FileMenuTest, LeavingNeverLosesAModifiedProject) {
   runLoop(50);
   EXPECT_EQ(closeAnswers, (std::vector<bool>{true, false}));
   EXPECT_EQ(boxes(), std::vector<std::wstring>{L"現在の編集データは破棄されますがよろしいですか？"});
+}
+
+// With the output service made before the menus, as the program makes it.
+class FileExportTest : public FileMenuTest {
+ protected:
+  void beforeMenus() override { System::Service<Plugin::OutputService>::acquire(); }
+  void TearDown() override {
+    System::Service<Plugin::OutputService>::release();
+    FileMenuTest::TearDown();
+  }
+};
+
+// The writers are listed as keyboard commands; the AVI writer chosen from the menu asks for the file and writes
+// every frame of the scene.
+TEST_F(FileExportTest, TheAviWriterFromTheMenuWritesEveryFrame) {
+  EXPECT_TRUE(std::any_of(shortcuts().entries.begin(), shortcuts().entries.end(),
+                          [](const auto& entry) { return entry.name == L"ファイル:AVIファイル出力"; }));
+  scene().videoWidth = 64;
+  scene().videoHeight = 36;
+  Edit::EditCommand::createObject(kFigure, 0, 0);
+  scene().relayout();
+  const int32_t frames = scene().length + 1;  // the length is the last frame
+  ASSERT_GT(frames, 1);
+  const std::wstring path = appData(L"menu.avi");
+  answerFileDialog(path);
+  choose(kFile, L"ファイル出力/AVIファイル出力");
+  Plugin::OutputService& output = *Plugin::OutputService::instance();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (output.isRunning() && std::chrono::steady_clock::now() < end) runLoop(5);
+  ASSERT_EQ(output.lastOutcome(), Plugin::OutputService::Outcome::Completed);
+  // The tool decodes every frame as it was stored, none repeated or dropped.
+  const std::string raw = System::wideToUtf8(appData(L"frames.raw"));
+  ASSERT_TRUE(kvtest::ffmpeg({"-i", System::wideToUtf8(path), "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt",
+                              "rgb24", raw}));
+  EXPECT_EQ(kvtest::readFile(raw).size(), static_cast<size_t>(frames) * 64 * 36 * 3);
 }
 
 }  // namespace

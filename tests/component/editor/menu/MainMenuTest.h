@@ -35,6 +35,7 @@ class MainMenuFixture : public ComponentFixture {
     timeline->left = timeline->top = 0.0f;
     timeline->right = timeline->bottom = 1.0f;
     windows().relayout();
+    beforeMenus();
     menus = &System::Service<Menu::MenuSet>::acquire();
   }
   void TearDown() override {
@@ -45,6 +46,9 @@ class MainMenuFixture : public ComponentFixture {
     System::Service<Window::Shortcut>::release();
     ComponentFixture::TearDown();
   }
+
+  // Services a case needs the menus to see as they are built (the output plug-ins of the File menu).
+  virtual void beforeMenus() {}
 
   // A top menu as the user sees it when it opens (its enablers, checkers and lists asked first).
   static Lines open(int position) {

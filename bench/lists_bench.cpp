@@ -1,12 +1,18 @@
 // The user interface while the media explorer opens a folder of 100000 files and while several threads log
 // 100000 lines in about a second: how long opening takes to return, how long the listing takes to fill, and the
-// longest pass of the user-interface loop meanwhile (what a person would feel as a stall).
+// longest pass of the user-interface loop meanwhile, and the longest time a call posted to the loop waited (what a
+// person would feel as a stall).
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +33,7 @@
 #include "platform/qt/WindowInput.h"
 #include "system/EventService.h"
 #include "system/Log.h"
+#include "system/MessageLoop.h"
 #include "system/Logger.h"
 #include "system/Service.h"
 #include "system/SettingService.h"
@@ -42,18 +49,62 @@ double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Runs loop passes until done() or the time is up; returns the longest pass in ms.
-template <class Done>
-double runLoop(Done done, double limitMs) {
+// Milliseconds of processor time a thread has used.
+double cpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// What the user-interface loop did until done() or the time was up: the longest pass (one call of the loop's
+// processing, which goes on for up to 50 ms while events keep coming) and the longest wait of a call posted from
+// another thread every 2 ms, which is how long input would have waited: in time, and in the loop thread's own
+// processor time (the part that the other programs sharing the machine do not add).
+struct LoopPasses {
   double longest = 0.0;
+  double longestWait = 0.0;
+  double longestBusy = 0.0;
+};
+
+template <class Done>
+LoopPasses runLoop(Done done, double limitMs) {
+  LoopPasses passes;
+  struct Waits {
+    std::mutex mutex;
+    double longest = 0.0;
+    double busy = 0.0;
+  };
+  auto waits = std::make_shared<Waits>();
+  clockid_t loopClock{};
+  pthread_getcpuclockid(pthread_self(), &loopClock);
+  std::atomic<bool> stop{false};
+  std::thread probe([&stop, waits, loopClock] {
+    while (!stop) {
+      const auto posted = Clock::now();
+      const double cpu = cpuMs(loopClock);
+      System::MessageLoop::postCall([waits, posted, cpu, loopClock] {
+        const double wait = msSince(posted), busy = cpuMs(loopClock) - cpu;
+        std::lock_guard<std::mutex> lock(waits->mutex);
+        waits->longest = std::max(waits->longest, wait);
+        waits->busy = std::max(waits->busy, busy);
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
   const auto start = Clock::now();
   while (!done() && msSince(start) < limitMs) {
     const auto pass = Clock::now();
     Platform::WindowInput::processEvents();
-    longest = std::max(longest, msSince(pass));
+    passes.longest = std::max(passes.longest, msSince(pass));
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return longest;
+  stop = true;
+  probe.join();
+  Platform::WindowInput::processEvents();
+  std::lock_guard<std::mutex> lock(waits->mutex);
+  passes.longestWait = waits->longest;
+  passes.longestBusy = waits->busy;
+  return passes;
 }
 
 void explorer(const std::filesystem::path& folder, int files) {
@@ -66,10 +117,11 @@ void explorer(const std::filesystem::path& folder, int files) {
   window.folderView.navigate(System::utf8ToWide(folder.string()));
   const double returned = msSince(start);
   Platform::ExplorerBrowser& browser = *window.folderView.browser();
-  const double longest =
-      runLoop([&] { return browser.listedNames().size() >= static_cast<size_t>(files); }, 120000.0);
-  std::printf("explorer: %d files, navigate returned in %.1f ms, listed in %.1f ms (%zu rows), longest loop pass %.1f ms\n",
-              files, returned, msSince(start), browser.listedNames().size(), longest);
+  const LoopPasses passes = runLoop([&] { return browser.listedCount() >= static_cast<size_t>(files); }, 120000.0);
+  std::printf(
+      "explorer: %d files, navigate returned in %.1f ms, listed in %.1f ms (%zu rows), longest loop pass %.1f ms, "
+      "longest wait of a posted call %.1f ms (%.1f ms of the loop's own work)\n",
+      files, returned, msSince(start), browser.listedCount(), passes.longest, passes.longestWait, passes.longestBusy);
   std::filesystem::remove_all(folder);
 }
 
@@ -101,12 +153,14 @@ void log(int threads, int lines) {
     for (auto& writer : writers) writer.join();
     joined = true;
   });
-  const double longest = runLoop([&] { return joined; }, 60000.0);
+  const LoopPasses passes = runLoop([&] { return joined; }, 60000.0);
   joiner.join();
   const double logged = msSince(start);
   runLoop([&] { return window->view.lastCount == logger.getViewChangeCount(); }, 2000.0);
-  std::printf("log: %d lines from %d threads in %.1f ms, longest loop pass %.1f ms, %d lines buffered\n", lines,
-              threads, logged, longest, window->view.totalLines);
+  std::printf(
+      "log: %d lines from %d threads in %.1f ms, longest loop pass %.1f ms, longest wait of a posted call %.1f ms "
+      "(%.1f ms of the loop's own work), %d lines buffered\n",
+      lines, threads, logged, passes.longest, passes.longestWait, passes.longestBusy, window->view.totalLines);
   System::Service<Component::LogComponent>::release();
   System::Service<System::Log::Logger>::release();
 }

@@ -10,9 +10,7 @@
 // The clips are made once with the ffmpeg tool (KV_BENCH_MEDIA names a folder to keep them in; default /tmp).
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMedia.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -48,44 +47,11 @@
 #include "system/SettingService.h"
 #include "system/Text.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-bool runFfmpeg(std::vector<std::string> args) {
-  args.insert(args.begin(), {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y"});
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string mediaFolder() {
-  const char* dir = std::getenv("KV_BENCH_MEDIA");
-  return dir && *dir ? dir : "/tmp";
-}
-
-// A 10 s clip with sound (made once).
-std::string clip(int width, int height) {
-  const std::string path =
-      mediaFolder() + "/kv_timeline_" + std::to_string(width) + "x" + std::to_string(height) + ".mp4";
-  if (std::filesystem::exists(path)) return path;
-  const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  if (!runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=30:duration=10", "-f", "lavfi", "-i",
-                  "sine=frequency=440:sample_rate=48000:duration=10", "-c:v", "libx264", "-preset", "medium", "-crf",
-                  "20", "-pix_fmt", "yuv420p", "-g", "60", "-c:a", "aac", "-b:a", "192k", "-ac", "2", path})) {
-    std::fprintf(stderr, "ffmpeg could not make %s\n", path.c_str());
-    std::exit(1);
-  }
-  return path;
-}
 
 // The user-interface loop for the player: wait handles and posted calls, on this thread.
 class PollLoop : public System::MessageLoop {
@@ -204,12 +170,12 @@ void makeScene(Services& services, const std::string& path, int width, int heigh
 }
 
 void decodeAndPlace(Services& services) {
-  const std::string path = clip(1920, 1080);
+  const std::string path = bench::clip(1920, 1080);
   constexpr int kFrames = 300;
   std::printf("decode and place: %s, 1920x1080 H.264, %d frames\n", path.c_str(), kFrames);
 
   auto start = Clock::now();
-  runFfmpeg({"-i", path, "-an", "-f", "null", "-"});
+  bench::runFfmpeg({"-i", path, "-an", "-f", "null", "-"});
   const double tool = kFrames / secondsSince(start);
 
   // The reader alone, in playback order (a fresh open, as the cache's loader has it).
@@ -249,7 +215,7 @@ void decodeAndPlace(Services& services) {
 }
 
 void playback(Services& services) {
-  const std::string path = clip(1280, 720);
+  const std::string path = bench::clip(1280, 720);
   constexpr int kFrames = 300;
   makeScene(services, path, 1280, 720, kFrames);
   Render::PlayerService& player = *services.player;

@@ -4,6 +4,7 @@
 #include "component/editor/ExplorerComponent.h"
 #include "component/editor/LogComponent.h"
 #include "component/editor/ObjectListComponent.h"
+#include "component/editor/PreviewEditComponent.h"
 #include "component/editor/SceneListComponent.h"
 #include "component/editor/StatusComponent.h"
 #include "component/editor/menu/MenuSet.h"
@@ -30,6 +31,7 @@ std::vector<Window::Application::Stage> componentStages() {
   stages.push_back(window<StatusComponent>("Component::StatusComponent"));
 
   stages.push_back(window<SettingComponent>("Component::SettingComponent"));
+  stages.push_back(window<PreviewEditComponent>("Component::PreviewEditComponent"));
   stages.push_back(window<EffectTimeSettingComponent>("Component::EffectTimeSettingComponent"));
 
   // The lists, the media explorers and the log, after the setting windows.

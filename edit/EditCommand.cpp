@@ -87,6 +87,25 @@ void setViewSetting(const char* place, const char* key, const char* logText, boo
   if (hooks.setRenderViewSetting) hooks.setRenderViewSetting(key, enable ? 1 : 0);
 }
 
+// A new object of the named effect at layer and frame, moved past occupied frames, with the default length; the
+// initializer runs inside the section. When the initializer fails, the object is taken out again.
+std::shared_ptr<Object> placeObject(UpdateSection& section, const std::wstring& effectName, int32_t layer,
+                                    int32_t frame, const EditCommand::Initializer& initializer) {
+  Scene& scene = *section.scene;
+  int32_t start = frame;
+  int32_t end = defaultEnd(scene, frame);
+  scene.fitSpan(layer, start, end);
+  std::shared_ptr<Object> object = scene.createObjectByName(effectName, layer, start, end);
+  if (!initializer) return object;
+  try {
+    initializer(object, section);
+  } catch (...) {
+    scene.removeObject(object);
+    throw;
+  }
+  return object;
+}
+
 }  // namespace
 
 // ---- objects
@@ -100,12 +119,7 @@ std::shared_ptr<Object> EditCommand::createObject(const std::wstring& effectName
   section.relayout = true;
   section.notifyObject = true;
   undo().beginRecord(section);
-  Scene& scene = *section.scene;
-  int32_t start = frame;
-  int32_t end = defaultEnd(scene, frame);
-  scene.fitSpan(layer, start, end);
-  std::shared_ptr<Object> object = scene.createObjectByName(effectName, layer, start, end);
-  if (initializer) initializer(object, section);
+  std::shared_ptr<Object> object = placeObject(section, effectName, layer, frame, initializer);
   undo().pushObjectUndoCreate(object);
   edit.setFocusObject(object);
   return object;
@@ -153,54 +167,69 @@ EditCommand::Initializer EditCommand::fileInitializer(const std::wstring& path) 
 }
 
 int32_t EditCommand::createObjectsFromFiles(const std::vector<std::wstring>& paths, int32_t layer, int32_t frame) {
-  System::Log::info("Edit::EditCommand::createObjectsFromFiles", "drop files num=%d layer=%d frame=%d",
-                    static_cast<int>(paths.size()), layer, frame);
+  static const char kPlace[] = "Edit::EditCommand::createObjectsFromFiles";
+  System::Log::info(kPlace, "drop files num=%d layer=%d frame=%d", static_cast<int>(paths.size()), layer, frame);
   EditService& edit = service();
-  Effect::EffectService* registry = Effect::EffectService::instance();
+  const Effect::EffectService* registry = Effect::EffectService::instance();
   const wchar_t* failure = nullptr;
   bool aliasFailed = false;
+  // The files are opened and their sources found before the edit lock is taken, so a drop of many files does
+  // not hold the render passes up while it reads them.
+  struct Dropped {
+    int32_t layer;
+    const std::wstring* path;
+    std::unique_ptr<System::IniFile> alias;  // an object alias, read
+    const wchar_t* source = nullptr;         // else the source effect of a media file
+  };
+  std::vector<Dropped> dropped;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::wstring& path = paths[i];
+    const int64_t row = static_cast<int64_t>(layer) + static_cast<int64_t>(i);
+    if (row < 0 || row >= LayerObjectManager::kMaxLayerCount) {
+      System::Log::warn(kPlace, "no layer left for %d dropped files", static_cast<int>(paths.size() - i));
+      break;
+    }
+    // A folder, a device or a file deleted since the drag is no file that a reader serves.
+    System::File probe;
+    const bool alias = System::FileName::getExtension(path) == L"object";
+    const bool readable = probe.tryOpen(path, System::File::kRead);
+    probe.close();
+    Dropped file{static_cast<int32_t>(row), &path, nullptr,
+                 alias || !readable || registry == nullptr ? nullptr : registry->getInputEffectName(path)};
+    if (!readable || (!alias && file.source == nullptr)) {
+      System::Log::error(kPlace, L"unsupported file : %s", path.c_str());
+      failure = L"このファイルには対応していません";
+      break;
+    }
+    if (alias) {
+      try {
+        file.alias = std::make_unique<System::IniFile>();
+        file.alias->loadFile(path);
+      } catch (const std::exception& e) {
+        System::Log::error(kPlace, "%s", e.what());
+        aliasFailed = true;
+        continue;
+      }
+    }
+    dropped.push_back(std::move(file));
+  }
   int32_t made = 0;
-  {
+  if (!dropped.empty()) {
     UpdateSection section = edit.beginUpdateSection();
     section.relayout = true;
     section.notifyObject = true;
     undo().beginRecord(section);
     Scene& scene = *section.scene;
     std::shared_ptr<Object> last;
-    int32_t row = layer;
-    for (size_t i = 0; i < paths.size(); ++i, ++row) {
-      const std::wstring& path = paths[i];
-      if (!LayerObjectManager::isValidLayer(row)) {
-        System::Log::warn("Edit::EditCommand::createObjectsFromFiles", "no layer left for %d dropped files",
-                          static_cast<int>(paths.size() - i));
-        break;
-      }
-      // A folder, a device or a file deleted since the drag is no file that a reader serves.
-      System::File probe;
-      const bool alias = System::FileName::getExtension(path) == L"object";
-      const wchar_t* source = alias || registry == nullptr ? nullptr : registry->getInputEffectName(path);
-      if (!probe.tryOpen(path, System::File::kRead) || (!alias && source == nullptr)) {
-        System::Log::error("Edit::EditCommand::createObjectsFromFiles", L"unsupported file : %s", path.c_str());
-        failure = L"このファイルには対応していません";
-        break;
-      }
-      probe.close();
+    for (const Dropped& file : dropped) {
       std::shared_ptr<Object> object;
+      // A file that fails here leaves no object of its own behind.
       try {
-        if (alias) {
-          System::IniFile store;
-          store.loadFile(path);
-          object = scene.loadObjectAliasFile(scene, store, row, frame, defaultEnd(scene, frame));
-        } else {
-          int32_t start = frame, end = defaultEnd(scene, frame);
-          scene.fitSpan(row, start, end);
-          object = scene.createObjectByName(source, row, start, end);
-          fileInitializer(path)(object, section);
-        }
+        object = file.alias ? scene.loadObjectAliasFile(scene, *file.alias, file.layer, frame, defaultEnd(scene, frame))
+                            : placeObject(section, file.source, file.layer, frame, fileInitializer(*file.path));
       } catch (const std::exception& e) {
-        System::Log::error("Edit::EditCommand::createObjectsFromFiles", "%s", e.what());
-        if (object) scene.removeObject(object);
-        if (alias) {
+        System::Log::error(kPlace, "%s", e.what());
+        if (file.alias) {
           aliasFailed = true;
           continue;
         }

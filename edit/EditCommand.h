@@ -40,7 +40,8 @@ class EditCommand {
   // file. A file that is no readable regular file or that no source serves ends the drop with "このファイルには
   // 対応していません" (the objects before it stay); an alias that fails to load is left out with "エイリアスの読み
   // 込みに失敗しました"; files past the last layer are left out and logged. No object is left half made. The last
-  // one made is focused. Answers how many were made.
+  // one made is focused. What each file becomes is found out before the edit lock is taken. Answers how many were
+  // made.
   static int32_t createObjectsFromFiles(const std::vector<std::wstring>& paths, int32_t layer, int32_t frame);
   // A new scene shaped after a media file, holding one object that shows it.
   static bool createSceneFromFile(const std::wstring& path);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <mutex>
 
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -372,6 +373,7 @@ RenderVideoWorker::RenderVideoWorker()
   config_.load();
   readClippingMask(clippingMaskColor);
   objectThread_.bound.setMax(kObjectQueueLimit);
+  objectThread_.exceptionSink = [this](const std::exception_ptr& error) { return takeObjectFailure(error); };
 }
 
 RenderVideoWorker::~RenderVideoWorker() { stop(); }
@@ -413,10 +415,50 @@ uint32_t RenderVideoWorker::withdrawPreviews() {
 }
 
 void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback) {
+  requestRenderingFrame(type, frame, std::move(callback), {});
+}
+
+void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback,
+                                              FailureCallback failure) {
   const uint32_t generation = type == RenderTaskType::Preview ? withdrawPreviews() : 0;
-  walkThread_.addTask(static_cast<int32_t>(type), [this, type, frame, generation, callback = std::move(callback)] {
-    renderFrameTask(type, frame, generation, callback);
+  walkThread_.addTask(static_cast<int32_t>(type), [this, type, frame, generation, callback = std::move(callback),
+                                                   failure = std::move(failure)] {
+    if (failure) {
+      renderFrameTask(type, frame, generation, callback, failure);
+    } else {
+      renderFrameTask(type, frame, generation, callback);
+    }
   });
+}
+
+bool RenderVideoWorker::takeObjectFailure(const std::exception_ptr& error) {
+  std::lock_guard<std::mutex> lock(failureMutex_);
+  if (!failureSlot_) return false;
+  if (!*failureSlot_) *failureSlot_ = error;
+  return true;
+}
+
+void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation,
+                                        const FrameCallback& callback, const FailureCallback& failure) {
+  std::exception_ptr error;
+  const auto arm = [this](std::exception_ptr* slot) {
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    failureSlot_ = slot;
+  };
+  arm(&error);
+  try {
+    renderFrameTask(type, frame, generation, [&](int32_t rendered, Media::RenderBuffer& buffer, Anchor::AnchorList& anchors) {
+      // The object thread has run the request's tasks by now: their errors are all in.
+      arm(nullptr);
+      if (!error) callback(rendered, buffer, anchors);
+    });
+  } catch (...) {
+    // A walk left by an exception has drained the object thread first.
+    arm(nullptr);
+    if (!error) error = std::current_exception();
+  }
+  arm(nullptr);
+  if (error) failure(frame, error);
 }
 
 void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation,

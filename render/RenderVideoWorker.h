@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "render/PreInputBuffer.h"
@@ -64,9 +66,16 @@ class RenderVideoWorker : public RenderWorkerBase {
   RenderVideoWorker();
   ~RenderVideoWorker() override;
 
+  // A request's failure, on a render thread: the exception of its walk, of one of its drawing tasks or of its
+  // frame callback.
+  using FailureCallback = std::function<void(int32_t frame, const std::exception_ptr& error)>;
+
   // Renders the current scene's frame on the walk thread. An interactive preview (type 1) first withdraws the
   // queued previews and stops a preview walk that is still running, so only the newest is rendered.
   void requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback);
+  // The same with a failure callback: a request that fails reaches it instead of the frame callback, and its
+  // error is not shown in the exception box (it is still logged).
+  void requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback, FailureCallback failure);
   // Withdraws the queued previews and stops a running preview walk at its next object (an edit that makes the
   // frame stale need not wait for it to finish); returns the new preview number.
   uint32_t withdrawPreviews();
@@ -115,8 +124,13 @@ class RenderVideoWorker : public RenderWorkerBase {
   friend class Walk;
 
   void renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation, const FrameCallback& callback);
+  // renderFrameTask with the request's errors (walk, drawing tasks, callback) handed to its failure callback.
+  void renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation, const FrameCallback& callback,
+                       const FailureCallback& failure);
   // Whether the running request is a preview that a newer preview replaced.
   bool superseded() const;
+  // The object thread's exception sink: keeps the first error of the request that asked for its failures.
+  bool takeObjectFailure(const std::exception_ptr& error);
   // The end of a run of clipping objects (object thread): the frame keeps what was drawn since the copy only where
   // the clipping layer covers; interactive previews may show the clipping layer tinted.
   void composeClipping(Media::RenderBuffer& frame, Media::ResourceBuffer& frameCopy,
@@ -138,6 +152,9 @@ class RenderVideoWorker : public RenderWorkerBase {
   std::atomic<uint32_t> previewGeneration_{0};
   // The preview number of the request the walk thread is running (0: not a preview).
   std::atomic<uint32_t> runningPreview_{0};
+  // Where the object thread's errors go while a request with a failure callback runs (null otherwise).
+  std::mutex failureMutex_;
+  std::exception_ptr* failureSlot_ = nullptr;
   std::unique_ptr<Media::PixelShader> clippingShader_;  // made on the object thread at first use
   std::unique_ptr<Media::RenderBuffer> frameBuffer_;     // the frame of the walk thread's requests
 

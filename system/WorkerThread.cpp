@@ -124,6 +124,11 @@ WorkerThread::Task WorkerThread::popTask() {
   return task;
 }
 
+void WorkerThread::report(const std::exception_ptr& error) {
+  if (exceptionSink && exceptionSink(error)) return;
+  Event::EventService::postException(Event::EventCommandType::RethrowException, error);
+}
+
 bool WorkerThread::processTask() {
   Task task = popTask();
   if (!task.callable) return false;
@@ -132,13 +137,12 @@ bool WorkerThread::processTask() {
     task.callable = nullptr;
   } catch (const std::exception& exception) {
     System::Log::error("Worker::WorkerThread::processTask", "[%s] exception.\n%s", name_, exception.what());
-    Event::EventService::postException(Event::EventCommandType::RethrowException, std::current_exception());
+    report(std::current_exception());
   } catch (...) {
     // Not a std::exception: reported the same way instead of ending the program.
     std::runtime_error unknown("unknown exception.");
     System::Log::error("Worker::WorkerThread::processTask", "[%s] exception.\n%s", name_, unknown.what());
-    Event::EventService::postException(Event::EventCommandType::RethrowException,
-                                       std::make_exception_ptr(unknown));
+    report(std::make_exception_ptr(unknown));
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -47,11 +48,17 @@ class WorkerThread {
   void threadMain();
 
   const char* name() const { return name_; }
+
+  // Offered a task's exception before it is shown on the user-interface thread; true when it took it (the
+  // exception is still logged). Set by the owner before it queues the tasks the sink is for.
+  std::function<bool(const std::exception_ptr& error)> exceptionSink;
   // False from the moment stop begins.
   bool isRunning() const { return running_; }
 
  private:
   void discardQueue();
+  // Hands a task's exception to the sink, else to the user-interface thread.
+  void report(const std::exception_ptr& error);
 
   std::mutex mutex_;
   Sync::Event wake_;

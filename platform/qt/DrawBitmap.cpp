@@ -67,6 +67,21 @@ void DrawBitmap::readPixels(void* out, int pitch) const {
                 static_cast<size_t>(image.width()) * 4);
 }
 
+uint8_t* DrawBitmap::pixels() { return data_->image.bits(); }
+
+int DrawBitmap::pitch() const { return static_cast<int>(data_->image.bytesPerLine()); }
+
+int32_t DrawBitmap::createScaled(int width, int height, std::shared_ptr<DrawBitmap>* out) const {
+  if (!out) return kDrawInvalidArgument;
+  *out = nullptr;
+  if (!validSize(width, height)) return kDrawInvalidArgument;
+  std::shared_ptr<DrawBitmap> bitmap(new DrawBitmap());
+  bitmap->data_->image = data_->image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (bitmap->data_->image.isNull()) return kDrawOutOfMemory;
+  *out = std::move(bitmap);
+  return kDrawOk;
+}
+
 QImage& imageOf(DrawBitmap& bitmap) { return bitmap.data().image; }
 const QImage& imageOf(const DrawBitmap& bitmap) { return bitmap.data().image; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/qt/DrawTypes.h"
@@ -29,6 +30,12 @@ class DrawBitmap {
   int32_t copyFromSurface(int x, int y, const DrawSurface& source, int left, int top, int right, int bottom);
   // Rows of width * 4 bytes, pitch bytes apart.
   void readPixels(void* out, int pitch) const;
+  // The bitmap's own rows to write, pitch() bytes apart, top row first.
+  uint8_t* pixels();
+  int pitch() const;
+  // A copy resampled to width x height, each pixel averaging the source pixels it covers (the smoothing of a
+  // reduced picture); sizes as for create.
+  int32_t createScaled(int width, int height, std::shared_ptr<DrawBitmap>* out) const;
 
   Data& data() const { return *data_; }
 

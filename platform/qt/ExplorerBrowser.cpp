@@ -5,35 +5,39 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QTreeView>
+#include <QTableView>
 #include <QWindow>
 
 #include <cmath>
 
+#include "platform/qt/FolderListModel.h"
 #include "platform/qt/NativeWindow.h"
 
 namespace Platform {
-
 class ExplorerBrowser::Impl {
  public:
   explicit Impl(ExplorerBrowser& owner, NativeWindow& window) : owner_(owner), client(window.qtWidget()) {
     stack = new QStackedWidget(client);
-    model = new QFileSystemModel(stack);
-    model->setReadOnly(true);
-    model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs);
+    model = new FolderListModel(stack);
 
-    details = new QTreeView(stack);
-    details->setRootIsDecorated(false);
-    details->setItemsExpandable(false);
-    details->setUniformRowHeights(true);
+    // A table rather than a tree: its rows are one fixed height and are not laid out one by one, so a folder
+    // of 100000 entries joins it batch by batch without the whole list being measured again each time.
+    details = new QTableView(stack);
+    details->setShowGrid(false);
+    details->setWordWrap(false);
+    details->setSelectionBehavior(QAbstractItemView::SelectRows);
+    details->verticalHeader()->hide();
+    details->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    details->verticalHeader()->setDefaultSectionSize(details->fontMetrics().height() + 4);
+    details->horizontalHeader()->setHighlightSections(false);
+    details->horizontalHeader()->setStretchLastSection(true);
     details->setSortingEnabled(true);
-    details->header()->setSectionsMovable(true);
+    details->horizontalHeader()->setSectionsMovable(true);
     list = new QListView(stack);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(details), static_cast<QAbstractItemView*>(list)}) {
       view->setModel(model);
@@ -43,7 +47,8 @@ class ExplorerBrowser::Impl {
       view->setDragDropMode(QAbstractItemView::DragOnly);
       view->setDefaultDropAction(Qt::CopyAction);
       QObject::connect(view, &QAbstractItemView::activated, [this](const QModelIndex& index) {
-        if (model->isDir(index) && owner_.onOpenFolder) owner_.onOpenFolder(model->filePath(index).toStdWString());
+        if (index.isValid() && model->entry(index.row()).folder && owner_.onOpenFolder)
+          owner_.onOpenFolder(model->filePath(index.row()).toStdWString());
       });
       stack->addWidget(view);
     }
@@ -53,13 +58,11 @@ class ExplorerBrowser::Impl {
   ~Impl() { delete stack; }
 
   QAbstractItemView* current() const { return static_cast<QAbstractItemView*>(stack->currentWidget()); }
-  QModelIndex root() const { return details->rootIndex(); }
   double ratio() const { return client->devicePixelRatioF(); }
   QModelIndex find(const std::wstring& name) const {
-    const QModelIndex parent = root();
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-      const QModelIndex index = model->index(row, 0, parent);
-      if (model->fileName(index).toStdWString() == name) return index;
+    const QString text = QString::fromStdWString(name);
+    for (int row = 0; row < model->rowCount(); ++row) {
+      if (model->entry(row).name == text) return model->index(row, 0);
     }
     return {};
   }
@@ -67,8 +70,8 @@ class ExplorerBrowser::Impl {
   ExplorerBrowser& owner_;
   QWidget* client;
   QStackedWidget* stack = nullptr;
-  QFileSystemModel* model = nullptr;
-  QTreeView* details = nullptr;
+  FolderListModel* model = nullptr;
+  QTableView* details = nullptr;
   QListView* list = nullptr;
   int viewMode = 4;
 };
@@ -96,10 +99,7 @@ bool ExplorerBrowser::browse(const std::wstring& path) {
   const QFileInfo info(QString::fromStdWString(path));
   if (!info.isDir() || !info.isReadable()) return false;
   const QString absolute = QDir::cleanPath(info.absoluteFilePath());
-  const QModelIndex index = impl_->model->setRootPath(absolute);
-  if (!index.isValid()) return false;
-  impl_->details->setRootIndex(index);
-  impl_->list->setRootIndex(index);
+  impl_->model->setFolder(absolute);
   folder_ = QDir::toNativeSeparators(absolute).toStdWString();
   return true;
 }
@@ -132,7 +132,7 @@ void ExplorerBrowser::getViewMode(int& mode, int& iconSize) const {
 }
 
 void ExplorerBrowser::setColumns(const std::vector<ColumnInfo>& columns) {
-  QHeaderView* header = impl_->details->header();
+  QHeaderView* header = impl_->details->horizontalHeader();
   for (int column = 0; column < ColumnCount; ++column) header->setSectionHidden(column, true);
   int position = 0;
   for (const ColumnInfo& info : columns) {
@@ -145,7 +145,7 @@ void ExplorerBrowser::setColumns(const std::vector<ColumnInfo>& columns) {
 
 std::vector<ExplorerBrowser::ColumnInfo> ExplorerBrowser::getColumns() const {
   std::vector<ColumnInfo> columns;
-  const QHeaderView* header = impl_->details->header();
+  const QHeaderView* header = impl_->details->horizontalHeader();
   for (int visual = 0; visual < header->count(); ++visual) {
     const int column = header->logicalIndex(visual);
     if (!header->isSectionHidden(column)) columns.push_back({column, header->sectionSize(column)});
@@ -155,10 +155,10 @@ std::vector<ExplorerBrowser::ColumnInfo> ExplorerBrowser::getColumns() const {
 
 void ExplorerBrowser::setSortColumn(int column, bool ascending) {
   const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
-  QHeaderView* header = impl_->details->header();
+  QHeaderView* header = impl_->details->horizontalHeader();
   if (column < 0 || column >= ColumnCount) {
     header->setSortIndicatorShown(false);
-    impl_->model->sort(Name, Qt::AscendingOrder);
+    impl_->model->sort(FolderListModel::Name, Qt::AscendingOrder);
     return;
   }
   header->setSortIndicatorShown(true);
@@ -166,18 +166,18 @@ void ExplorerBrowser::setSortColumn(int column, bool ascending) {
 }
 
 int ExplorerBrowser::getSortColumn(bool& ascending) const {
-  const QHeaderView* header = impl_->details->header();
+  const QHeaderView* header = impl_->details->horizontalHeader();
   ascending = header->sortIndicatorOrder() == Qt::AscendingOrder;
   return header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1;
 }
 
 std::vector<std::wstring> ExplorerBrowser::listedNames() const {
   std::vector<std::wstring> names;
-  const QModelIndex parent = impl_->root();
-  for (int row = 0; row < impl_->model->rowCount(parent); ++row)
-    names.push_back(impl_->model->fileName(impl_->model->index(row, 0, parent)).toStdWString());
+  for (int row = 0; row < impl_->model->rowCount(); ++row) names.push_back(impl_->model->entry(row).name.toStdWString());
   return names;
 }
+
+size_t ExplorerBrowser::listedCount() const { return static_cast<size_t>(impl_->model->rowCount()); }
 
 void ExplorerBrowser::select(const std::vector<std::wstring>& names) {
   QItemSelectionModel* selection = impl_->current()->selectionModel();

@@ -52,8 +52,9 @@ class ExplorerBrowser {
   // A folder was opened in the view (double click or Enter): the owner navigates there.
   std::function<void(const std::wstring& path)> onOpenFolder;
 
-  // The names the view lists now (the model may still be filling).
+  // The names the view lists now (the model may still be filling), and how many there are.
   std::vector<std::wstring> listedNames() const;
+  size_t listedCount() const;
   // Selects the listed entries of these names (none: clears the selection).
   void select(const std::vector<std::wstring>& names);
   // Opens a listed entry as the user does.

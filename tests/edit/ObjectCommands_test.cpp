@@ -2,8 +2,10 @@
 
 #include "CommandTestSupport.h"
 #include "edit/Group.h"
+#include "effect/EffectEvent.h"
 #include "effect/EffectHooks.h"
 #include "support/TestEnv.h"
+#include "system/FileName.h"
 #include "system/Text.h"
 
 namespace {
@@ -62,6 +64,38 @@ TEST_F(CommandTest, ObjectsLoadFromAliasFiles) {
   expectNoChange([&] { EditCommand::loadObject(System::utf8ToWide(dir.file("missing.object")), 4, 0); });
   EXPECT_EQ(loop.drain(), (std::vector<std::wstring>{L"エイリアスの読み込みに失敗しました",
                                                      L"エイリアスの読み込みに失敗しました"}));
+}
+
+// The drop's own rules (successive layers, one step, what ends it) are the timeline's tests; here: the media is
+// opened before the edit section, each source is handed its file, and an object whose source fails is taken out.
+TEST_F(CommandTest, DroppedMediaIsOpenedOutsideTheEditAndAFailedSourceLeavesNoObject) {
+  kvtest::TempDir dir;
+  for (const char* name : {"a.mp4", "b.wav"}) kvtest::writeFile(dir.file(name), "media");
+  const std::vector<std::wstring> files = {System::utf8ToWide(dir.file("a.mp4")), System::utf8ToWide(dir.file("b.wav"))};
+  std::vector<bool> openedInSection;
+  Effect::EffectHooks::get().openMedia = [&](const std::wstring& path) -> std::optional<Effect::EffectHooks::MediaInfo> {
+    openedInSection.push_back(undo().recording);
+    if (System::FileName::getExtension(path) == L"mp4") return Effect::EffectHooks::MediaInfo{true, true, 100};
+    return Effect::EffectHooks::MediaInfo{false, true, 0};
+  };
+  expectOneStep([&] { EXPECT_EQ(EditCommand::createObjectsFromFiles(files, 2, 40), 2); });
+  Effect::EffectHooks::get().openMedia = {};
+  EXPECT_EQ(openedInSection, (std::vector<bool>{false, false}));
+  const std::vector<std::wstring> made = {names::kMovie, names::kSound};
+  for (int32_t i = 0; i < 2; ++i) {
+    const auto& object = scene().getSceneLayer(2 + i).objects.at(0);
+    EXPECT_EQ(object->effects.front()->name, made[i]);
+    auto& source = dynamic_cast<kvtest::EventRecorder&>(*object->effects.front());
+    EXPECT_EQ(source.events, std::vector<int32_t>{Effect::EffectEvent::kFileGiven});
+  }
+  EXPECT_EQ(dynamic_cast<kvtest::Movie&>(*scene().getSceneLayer(2).objects[0]->effects[0]).file.path, files[0]);
+  EXPECT_EQ(dynamic_cast<kvtest::Sound&>(*scene().getSceneLayer(3).objects[0]->effects[0]).file.path, files[1]);
+  // An initializer that fails leaves no object of its own behind.
+  expectNoChange([&] {
+    EXPECT_THROW(EditCommand::createObject(names::kImage, 0, 0,
+                                           [](const auto&, auto&) { throw std::runtime_error("no file"); }),
+                 std::runtime_error);
+  });
 }
 
 TEST_F(CommandTest, DeletingTakesTheSelectionOrTheFocusedObject) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +110,25 @@ TEST(WorkerThread, FailingTaskIsLoggedAndTheNextOneRuns) {
   EXPECT_TRUE(log.contains("ERROR", "Worker::WorkerThread::processTask", "[RenderVideoWorker] exception.\nT"));
   EXPECT_TRUE(log.contains("ERROR", "Worker::WorkerThread::processTask",
                            "[RenderVideoWorker] exception.\nunknown exception."));
+}
+
+TEST(WorkerThread, TheOwnersSinkTakesTheErrorsItWantsAfterTheyAreLogged) {
+  kvtest::LogCapture log;
+  Worker::WorkerThread worker("RenderObjectWorkerVideo");
+  std::vector<std::string> offered;
+  worker.exceptionSink = [&](const std::exception_ptr& error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      offered.push_back(e.what());
+    }
+    return true;
+  };
+  worker.addTask(1, [] { throw std::runtime_error("T"); });
+  worker.addTask(1, [] { throw 42; });
+  worker.flush();
+  EXPECT_EQ(offered, (std::vector<std::string>{"T", "unknown exception."}));
+  EXPECT_TRUE(log.contains("ERROR", "Worker::WorkerThread::processTask", "[RenderObjectWorkerVideo] exception.\nT"));
 }
 
 TEST(WorkerThread, StopDropsQueuedAndLaterTasksAndReleasesWaiters) {

@@ -124,6 +124,45 @@ TEST_F(ObjectAreaMenuTest, SplittingAndAddingPointsFollowTheCursorWhenAsked) {
   EXPECT_EQ(object->sectionOffsets, (std::vector<int32_t>{30, 70}));
 }
 
+TEST_F(ObjectAreaMenuTest, TheClickSelectsForTheMenuOnlyAndTheFrameMarkerGoesWithIt) {
+  auto object = add(kImage, 0, 100, 199);
+  // The marker line stands in the middle of the aimed frame's cell while the menu is open.
+  const int x = xAt(150) + static_cast<int>(timeline->view().cellCentre(150) - timeline->view().xOf(150));
+  const uint32_t idle = rgb(x, yAt(4, 3));
+  uint32_t shown = idle;
+  size_t selectedInMenu = 0;
+  prompt.chooseMenuItem = [&](Platform::NativeMenu&) {
+    shown = rgb(x, yAt(4, 3));
+    selectedInMenu = scene().selection.objects.size();
+    return 0;
+  };
+  input->move(xAt(150), yAt(0));
+  input->press(xAt(150), yAt(0), Input::Right);
+  input->release(xAt(150), yAt(0), Input::Right);
+  prompt.chooseMenuItem = nullptr;
+  EXPECT_NE(shown, idle);
+  EXPECT_EQ(rgb(x, yAt(4, 3)), idle);
+  EXPECT_EQ(selectedInMenu, 1u);
+  EXPECT_FALSE(object->selected);
+  EXPECT_TRUE(scene().selection.empty());
+}
+
+TEST_F(ObjectAreaMenuTest, CopyPastesAtThePointerAndCutIsOneStep) {
+  auto object = add(kImage, 0, 100, 199);
+  add(kImage, 1, 100, 100);
+  edit().layerObjectMoveSnap = 0;
+  // One frame cannot be cut.
+  EXPECT_EQ(rightClick(xAt(100), yAt(1))[5], "分割 [grey]");
+  rightClick(xAt(150), yAt(0), L"コピー");
+  EXPECT_EQ(rightClick(xAt(300), yAt(2), L"貼り付け")[3], "貼り付け");
+  ASSERT_EQ(scene().getSceneLayer(2).objects.size(), 1u);
+  EXPECT_EQ(scene().getSceneLayer(2).objects[0]->start, 300);
+  const int32_t before = steps();
+  rightClick(xAt(150), yAt(0), L"切り取り");
+  EXPECT_EQ(object->layer, -1);
+  EXPECT_EQ(steps(), before + 1);
+}
+
 TEST_F(ObjectAreaMenuTest, DragsAreOfferedByTheirFirstFileAndDropsAddOneStep) {
   const std::wstring figure = alias("fig.object");
   const std::wstring unknown = System::utf8ToWide(dir.file("notes.xyz"));
@@ -149,6 +188,15 @@ TEST_F(ObjectAreaMenuTest, DragsAreOfferedByTheirFirstFileAndDropsAddOneStep) {
   EXPECT_EQ(shownTexts(), std::vector<std::wstring>{L"エイリアスの読み込みに失敗しました"});
   undo().undo();
   EXPECT_EQ(scene().lastLayer, 0);
+
+  // A file deleted since the drag began is left out (logged); the others take successive layers.
+  const int32_t undone = steps();
+  input->dropFiles({figure, System::utf8ToWide(dir.file("gone.mp4")), figure}, xAt(40), yAt(6));
+  EXPECT_EQ(steps(), undone + 1);
+  EXPECT_EQ(scene().getSceneLayer(6).objects.size(), 1u);
+  EXPECT_EQ(scene().getSceneLayer(7).objects.size(), 1u);
+  EXPECT_TRUE(shownTexts().empty());
+  undo().undo();
 
   // A file no source serves, or a folder, ends the drop there: what came before it stays, as one step.
   const std::string folder = dir.file("folder.object");

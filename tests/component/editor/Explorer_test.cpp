@@ -2,16 +2,22 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "component/editor/ComponentTest.h"
+#include "component/editor/EditComponent.h"
+#include "component/editor/EditLayerObjectControl.h"
 #include "component/editor/ExplorerComponent.h"
 #include "platform/qt/DialogInput.h"
 #include "platform/qt/DialogWindow.h"
 #include "platform/qt/ExplorerBrowser.h"
 #include "platform/qt/PopupList.h"
+#include "plugin/input/InputService.h"
+#include "support/MediaFixtures.h"
+#include "support/MediaTool.h"
 #include "support/TestEnv.h"
 #include "window/ListBox.h"
 #include "window/ToolTips.h"
@@ -56,11 +62,11 @@ class ExplorerTest : public kvtest::ComponentFixture {
   std::wstring path(const std::string& name) { return root + L"/" + System::utf8ToWide(name); }
   // Runs the loop until the browser lists the names (its model reads folders on a thread of its own).
   static bool waitForListing(Platform::ExplorerBrowser& browser, size_t count) {
-    for (int i = 0; i < 1000 && browser.listedNames().size() < count; ++i) {
+    for (int i = 0; i < 1000 && browser.listedCount() < count; ++i) {
       Platform::WindowInput::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return browser.listedNames().size() >= count;
+    return browser.listedCount() >= count;
   }
 
   kvtest::TempDir dir;
@@ -364,6 +370,42 @@ TEST_F(ExplorerTest, FilesDraggedOutReachTheWindowsDropsAsLocalFiles) {
   std::vector<std::wstring> dropped = target.dropped;
   std::sort(dropped.begin(), dropped.end());
   EXPECT_EQ(dropped, (std::vector<std::wstring>{path("media/a.wav"), path("media/clip.mp4")}));
+}
+
+TEST_F(ExplorerTest, MediaDraggedFromTheExplorerOntoTheTimelineBecomesObjects) {
+  std::filesystem::create_directories(dir.file("real"));
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc=s=64x36:r=30:d=1", "-pix_fmt", "yuv420p",
+                              dir.file("real/clip.mp4")}));
+  kvtest::writeFloatWav(dir.file("real/tone.wav"), 48000, 2, std::vector<float>(2 * 96000, 0.25f));  // 2 s
+  System::ServiceRef<Plugin::InputService> readers;
+  // The explorer on the left third, the timeline beside it.
+  ExplorerComponent& window = open(windowA, 0);
+  window.left = 0.0f, window.top = 0.0f, window.right = 0.3f, window.bottom = 1.0f;
+  window.area = static_cast<int32_t>(Window::DockArea::Left);
+  auto& timeline = System::Service<Component::EditComponent>::acquire();
+  timeline.left = 0.3f, timeline.top = 0.0f, timeline.right = 1.0f, timeline.bottom = 1.0f;
+  timeline.area = static_cast<int32_t>(Window::DockArea::Centre);
+  windows().relayout();
+  window.folderView.navigate(path("real"));
+  ASSERT_TRUE(waitForListing(*window.folderView.browser(), 2));
+  window.folderView.browser()->select({L"clip.mp4", L"tone.wav"});
+
+  const Window::Rect& area = timeline.objectArea->fullRect;
+  const int32_t frame = 20, layer = 1;
+  const int x = area.left + static_cast<int>(timeline.view().xOf(frame));
+  const int y = area.top + (layer - scene().displayLayer) * timeline.layerHeight + 10;
+  EXPECT_TRUE(window.folderView.browser()->dropSelection(x, y));
+  // One object per file on successive layers, each as long as its media, in one undo step.
+  std::map<std::wstring, std::pair<int32_t, int32_t>> made;
+  for (int32_t row : {layer, layer + 1}) {
+    ASSERT_EQ(scene().getSceneLayer(row).objects.size(), 1u) << row;
+    const Edit::Object& object = *scene().getSceneLayer(row).objects[0];
+    made[object.effects[0]->name] = {object.start, object.end};
+  }
+  EXPECT_EQ(made, (std::map<std::wstring, std::pair<int32_t, int32_t>>{{L"動画ファイル", {20, 49}},
+                                                                        {L"音声ファイル", {20, 79}}}));
+  EXPECT_EQ(scene().undoHistory.getStepCount(), 1);
+  System::Service<Component::EditComponent>::release();
 }
 
 TEST_F(ExplorerTest, TheStyleSaysHowManyWindowsThereAre) {

@@ -1,0 +1,62 @@
+#pragma once
+
+// Media files for the benchmarks, made once with the ffmpeg tool (KV_BENCH_MEDIA names a folder to keep them in;
+// default /tmp).
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+inline bool runFfmpeg(std::vector<std::string> args) {
+  args.insert(args.begin(), {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y"});
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline std::string mediaFolder() {
+  const char* dir = std::getenv("KV_BENCH_MEDIA");
+  return dir && *dir ? dir : "/tmp";
+}
+
+// A file of the media folder made by the tool with these arguments (the output path last) unless it is there.
+inline std::string mediaFile(const std::string& name, std::vector<std::string> args) {
+  const std::string path = mediaFolder() + "/" + name;
+  if (std::filesystem::exists(path)) return path;
+  args.push_back(path);
+  if (!runFfmpeg(std::move(args))) {
+    std::fprintf(stderr, "ffmpeg could not make %s\n", path.c_str());
+    std::exit(1);
+  }
+  return path;
+}
+
+// A 10 s H.264 clip at 30 fps with a 440 Hz tone.
+inline std::string clip(int width, int height) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  return mediaFile("kv_timeline_" + size + ".mp4",
+                   {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=30:duration=10", "-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=48000:duration=10", "-c:v", "libx264", "-preset", "medium", "-crf",
+                    "20", "-pix_fmt", "yuv420p", "-g", "60", "-c:a", "aac", "-b:a", "192k", "-ac", "2"});
+}
+
+// A still picture as a PNG.
+inline std::string picture(int width, int height) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  return mediaFile("kv_picture_" + size + ".png",
+                   {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=1:duration=1", "-frames:v", "1"});
+}
+
+}  // namespace bench

@@ -4,9 +4,12 @@
 
 #include "component/editor/EditComponent.h"
 #include "component/editor/ExplorerComponent.h"
+#include "component/editor/PreviewControl.h"
+#include "component/editor/PreviewEditComponent.h"
 #include "edit/EditCommand.h"
 #include "edit/Scene.h"
 #include "render/player/PlayerService.h"
+#include "system/Format.h"
 #include "system/Service.h"
 #include "window/WindowClient.h"
 #include "window/WindowService.h"
@@ -43,6 +46,22 @@ void DisplayMenu::initialize() {
     }
   }
   menu.insertSeparator();
+  {
+    Window::BaseMenu sub(menu, L"プレビュー編集の拡大表示");
+    for (const int32_t zoom : Component::PreviewControl::zoomList()) {
+      const std::wstring caption = zoom == 0 ? std::wstring(L"WindowSize") : System::format(L"%d%%", zoom);
+      insertItem(sub, caption.c_str(), [zoom] {
+        if (Component::PreviewEditComponent* preview = Component::PreviewEditComponent::instance())
+          preview->setDisplayZoom(zoom);
+      });
+    }
+    sub.insertSeparator();
+    // Named apart from the timeline's pair, which keeps the names that stored keys already use.
+    insertItem(sub, L"ズームイン", [] { stepPreviewZoom(1); },
+               {.defaultCode = 0x6B, .commandName = L"プレビュー編集のズームイン"});
+    insertItem(sub, L"ズームアウト", [] { stepPreviewZoom(-1); },
+               {.defaultCode = 0x6D, .commandName = L"プレビュー編集のズームアウト"});
+  }
   {
     Window::BaseMenu sub(menu, L"レイヤー編集の拡大表示");
     insertItem(sub, L"ズームイン", [this] { stepTimelineZoom(1); }, {.defaultCode = 0xDE});
@@ -88,6 +107,11 @@ void DisplayMenu::stepTimelineZoom(int steps) {
   } else {
     scene.zoom = zoom;
   }
+}
+
+void DisplayMenu::stepPreviewZoom(int direction) {
+  if (Component::PreviewEditComponent* preview = Component::PreviewEditComponent::instance())
+    preview->stepDisplayZoom(direction);
 }
 
 void DisplayMenu::togglePlayback() {

@@ -28,6 +28,8 @@ class DisplayMenu : public MenuBase, public Edit::EditInstance, public Render::R
   // One step along the zoom table from the current scene's zoom (a value outside the table counts as before the
   // first entry), applied by the timeline window around the cursor frame.
   void stepTimelineZoom(int steps);
+  // One step along the "PreviewZoom" list from the zoom the preview shows.
+  static void stepPreviewZoom(int direction);
   // Plays the current scene from the cursor, or stops it while it plays.
   static void togglePlayback();
 };

@@ -23,6 +23,8 @@ struct MenuRow {
   std::function<std::wstring()> textProvider;
   // Whether the item is a keyboard command (named by the top menu's caption, ":" and the item's caption).
   bool shortcut = true;
+  // The command's name after the top menu's caption and ":" where the item's caption would name two commands.
+  const wchar_t* commandName = nullptr;
 };
 
 // One of the five top menus of the menu bar, filled in code. initialize appends the items into the empty top

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "component/editor/menu/MainMenuTest.h"
+#include "component/editor/PreviewEditComponent.h"
+#include "edit/EditCommand.h"
 #include "edit/ModelSnapshot.h"
+#include "media/audio/XAudio2Service.h"
+#include "render/player/PlayerService.h"
+#include "system/SettingService.h"
 #include "render/RenderService.h"
 #include "support/TestEnv.h"
 #include "system/Text.h"
@@ -113,6 +118,72 @@ TEST_F(DisplayMenuTest, AKeyFromKeyboardIniRunsItsCommand) {
   EXPECT_NE(video().cameraGrid, grid);
   press('H');
   EXPECT_EQ(kvtest::snapshot(scene()), before);
+}
+
+// With the preview window and the player, made before the menus as the program makes them, and a zoom list
+// holding an empty and a negative entry.
+class DisplayPreviewTest : public DisplayMenuTest {
+ protected:
+  void beforeMenus() override {
+    System::Service<Setting::SettingService>::get()->getSystemStore().getValue("Config", "PreviewZoom").text =
+        "0,50,100,,-5,200";
+    System::Service<Media::XAudio2Service>::acquire();
+    player = &System::Service<Render::PlayerService>::acquire();
+    preview = &System::Service<Component::PreviewEditComponent>::acquire();
+  }
+  void TearDown() override {
+    player->stop();
+    Platform::WindowInput::processEvents();
+    System::Service<Menu::MenuSet>::release();  // before the windows its items point at
+    menus = nullptr;
+    System::Service<Component::PreviewEditComponent>::release();
+    System::Service<Render::PlayerService>::release();
+    System::Service<Media::XAudio2Service>::release();
+    DisplayMenuTest::TearDown();
+  }
+  static int commandsNamed(const std::wstring& name) {
+    return static_cast<int>(std::count_if(shortcuts().entries.begin(), shortcuts().entries.end(),
+                                          [&](const auto& entry) { return entry.name == name; }));
+  }
+
+  Render::PlayerService* player = nullptr;
+  Component::PreviewEditComponent* preview = nullptr;
+};
+
+// The zoom list gives one item per usable entry; each sets the preview's zoom. The zoom pair steps along the list
+// from the mouse and from the numeric keypad, under names of its own; the timeline's pair keeps the plain names.
+TEST_F(DisplayPreviewTest, PreviewZoomItemsZoomThePreview) {
+  const Lines lines = open(kDisplay);
+  const auto sub = std::find(lines.begin(), lines.end(), "プレビュー編集の拡大表示 >");
+  ASSERT_NE(sub, lines.end());
+  EXPECT_EQ(Lines(sub + 1, sub + 8), (Lines{"  WindowSize", "  50%", "  100%", "  200%", "  -",
+                                            "  ズームイン | + (NumPad)", "  ズームアウト | - (NumPad)"}));
+  choose(kDisplay, L"プレビュー編集の拡大表示/50%");
+  EXPECT_EQ(preview->displayZoom, 50);
+  choose(kDisplay, L"プレビュー編集の拡大表示/ズームイン");
+  EXPECT_EQ(preview->displayZoom, 100);
+  // The test driver cannot type keypad keys: the keys go to the keyboard commands as the window hands them on.
+  EXPECT_TRUE(shortcuts().processKey(0x6B));
+  EXPECT_EQ(preview->displayZoom, 200);
+  EXPECT_TRUE(shortcuts().processKey(0x6D));
+  EXPECT_EQ(preview->displayZoom, 100);
+  choose(kDisplay, L"プレビュー編集の拡大表示/WindowSize");
+  EXPECT_EQ(preview->displayZoom, 0);
+
+  EXPECT_EQ(commandsNamed(L"表示:プレビュー編集のズームイン"), 1);
+  EXPECT_EQ(commandsNamed(L"表示:プレビュー編集のズームアウト"), 1);
+  EXPECT_EQ(commandsNamed(L"表示:ズームイン"), 1);
+  EXPECT_EQ(commandsNamed(L"表示:ズームアウト"), 1);
+}
+
+// Space plays the scene from the cursor and stops it while it plays.
+TEST_F(DisplayPreviewTest, SpacePlaysAndStops) {
+  Edit::EditCommand::createObject(L"図形", 0, 0);
+  scene().relayout();
+  press(0x20);
+  EXPECT_TRUE(player->isPlaying());
+  press(0x20);
+  EXPECT_FALSE(player->isPlaying());
 }
 
 }  // namespace

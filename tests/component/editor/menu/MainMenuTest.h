@@ -39,7 +39,7 @@ class MainMenuFixture : public ComponentFixture {
     menus = &System::Service<Menu::MenuSet>::acquire();
   }
   void TearDown() override {
-    System::Service<Menu::MenuSet>::release();
+    if (menus) System::Service<Menu::MenuSet>::release();
     System::Service<Component::EditComponent>::release();
     Render::RenderService::Get().stop();
     System::Service<Render::RenderService>::release();

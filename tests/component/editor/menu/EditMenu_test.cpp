@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "component/editor/ClipboardRecorder.h"
 #include "component/editor/menu/EditMenu.h"
 #include "component/editor/menu/MainMenuTest.h"
 #include "edit/EditCommand.h"
@@ -229,25 +230,10 @@ TEST_F(EditMenuTest, ShowOrHideFollowsTheFirstTarget) {
   EXPECT_TRUE(log.contains("INFO", "Undo::UndoService::redo", "Redo: 2"));
 }
 
-// The clipboard of the test: it keeps the bitmap it is given.
-class RecordingClipboard final : public System::Clipboard::Backend {
- public:
-  RecordingClipboard() { System::Clipboard::install(this); }
-  ~RecordingClipboard() override { System::Clipboard::install(nullptr); }
-  bool hasText() override { return false; }
-  std::wstring text() override { return {}; }
-  void setText(const std::wstring&) override {}
-  bool setBitmap(const uint8_t* data, size_t size) override {
-    bitmap.assign(data, data + size);
-    return true;
-  }
-  std::vector<uint8_t> bitmap;
-};
-
 // The copy is rendered on the worker and put on the clipboard by the user-interface thread, also while that
 // thread waits for the worker: opaque as 24 bits, with its alpha as 32 bits, at the scene's size.
 TEST_F(EditMenuTest, TheFrameReachesTheClipboardWhileTheUserInterfaceWaitsForTheRenderer) {
-  RecordingClipboard clipboard;
+  kvtest::ClipboardRecorder clipboard;
   scene().videoWidth = 64;
   scene().videoHeight = 36;
   struct Case {

@@ -84,7 +84,7 @@ class FileMenuTest : public kvtest::MainMenuFixture {
 // saving it again writes the same bytes. Both files join the recent list, newest first.
 TEST_F(FileMenuTest, NewSaveSaveAsAndOpenGoRoundTrip) {
   DialogInput::whenShown([](Platform::DialogWindow& window) {
-    editsOf(window)[0]->setText(L"640");
+    controlsOf(window)[0]->setText(L"640");
     ok(window);
   });
   choose(kFile, L"プロジェクトを新規作成");

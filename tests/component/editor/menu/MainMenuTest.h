@@ -72,12 +72,13 @@ class MainMenuFixture : public ComponentFixture {
     windows().windowProc(message);
   }
   static Window::Shortcut& shortcuts() { return *System::Service<Window::Shortcut>::get(); }
-  // The edit boxes of an open dialog, in the order they were made.
-  static std::vector<Platform::DialogControl*> editsOf(Platform::DialogWindow& window) {
-    std::vector<Platform::DialogControl*> edits;
+  // The controls of a kind in an open dialog, in the order they were made.
+  static std::vector<Platform::DialogControl*> controlsOf(
+      Platform::DialogWindow& window, Platform::DialogControl::Kind kind = Platform::DialogControl::Kind::Edit) {
+    std::vector<Platform::DialogControl*> found;
     for (const auto& control : window.controls())
-      if (control->kind() == Platform::DialogControl::Kind::Edit && control->id() != 0) edits.push_back(control.get());
-    return edits;
+      if (control->kind() == kind && control->id() != 0) found.push_back(control.get());
+    return found;
   }
   static void ok(Platform::DialogWindow& window) {
     for (const auto& control : window.controls())

@@ -30,12 +30,6 @@ constexpr int kEtc = 4;
 
 class SettingMenuTest : public kvtest::MainMenuFixture {
  protected:
-  static std::vector<Platform::DialogControl*> controls(Platform::DialogWindow& window, Kind kind) {
-    std::vector<Platform::DialogControl*> found;
-    for (const auto& control : window.controls())
-      if (control->kind() == kind && control->id() != 0) found.push_back(control.get());
-    return found;
-  }
   static bool isCommand(const std::wstring& name) {
     for (const auto& entry : shortcuts().entries)
       if (entry.name == name) return true;
@@ -107,8 +101,8 @@ TEST_F(SettingMenuTest, TheBackupDialogTrimsTheListsAndStopsTheTimer) {
 
   std::vector<int> shownChoices;
   DialogInput::whenShown([&](Platform::DialogWindow& window) {
-    const auto lists = controls(window, Kind::ListBox);
-    const auto edits = controls(window, Kind::Edit);
+    const auto lists = controlsOf(window, Kind::ListBox);
+    const auto edits = controlsOf(window, Kind::Edit);
     ASSERT_EQ(lists.size(), 2u);
     ASSERT_EQ(edits.size(), 3u);
     for (auto* list : lists) shownChoices.push_back(list->currentIndex());

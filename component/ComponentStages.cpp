@@ -7,6 +7,7 @@
 #include "component/editor/PreviewEditComponent.h"
 #include "component/editor/SceneListComponent.h"
 #include "component/editor/StatusComponent.h"
+#include "component/editor/menu/MenuSet.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/color/EffectColorSettingComponent.h"
 #include "component/setting/text/EffectTextSettingComponent.h"
@@ -42,6 +43,9 @@ std::vector<Window::Application::Stage> componentStages() {
   stages.push_back(window<ObjectListComponent>("Component::ObjectListComponent"));
   stages.push_back(window<ExplorerComponentList>("Component::ExplorerComponentList"));
   stages.push_back(window<LogComponent>("Component::LogComponent"));
+
+  // The menu bar, once every window it lists exists.
+  stages.push_back(window<Menu::MenuSet>("Menu::MenuSet"));
   return stages;
 }
 

@@ -8,6 +8,7 @@
 #include "edit/Group.h"
 #include "edit/GroupIndexMap.h"
 #include "edit/Object.h"
+#include "edit/ObjectClipboard.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectEvent.h"
@@ -343,6 +344,21 @@ void EditCommand::pasteObject() {
   clipboard.pasteObjects(layerOffset, frameOffset);
 }
 
+void EditCommand::duplicateObject() {
+  EditService& edit = service();
+  const ObjectList targets = edit.currentScene->getTargetObjects();
+  if (targets.empty()) return;
+  System::Log::info("Edit::EditCommand::duplicateObject", "duplicate object num=%d", static_cast<int>(targets.size()));
+  // A clipboard of its own: what the user copied stays for the next paste.
+  ObjectClipboard copies(edit);
+  copies.setObjects(targets);
+  copies.calcRange(copies.objects);
+  int32_t layerOffset = copies.largestLayer - copies.smallestLayer;
+  while (!copies.canPasteAt(0, layerOffset)) {
+  }
+  copies.pasteObjects(layerOffset, 0);
+}
+
 void EditCommand::setGroup() {
   EditService& edit = service();
   const ObjectList selected = edit.currentScene->selection.objects;
@@ -481,7 +497,9 @@ void EditCommand::deleteSection(int32_t frame) {
 }
 
 bool EditCommand::canDeleteSection(const Object& object, int32_t frame) {
-  return frame == object.getPoint(object.getSectionIndex(frame)) && object.hasLongSection(frame);
+  // The start is no point that can go (the command leaves it alone).
+  const int32_t point = object.getSectionIndex(frame);
+  return point >= 1 && frame == object.getPoint(point) && object.hasLongSection(frame);
 }
 
 void EditCommand::insertNullFrame(int32_t frame) {

@@ -52,6 +52,9 @@ class EditCommand {
   static void pasteObject(int32_t layer, int32_t frame);
   // At the timeline's pointer when it lies over the layer area, else near the copied objects' own frames.
   static void pasteObject();
+  // Copies of the target objects at the same frames, on the nearest layers below where they overlap nothing,
+  // regrouped; the object clipboard is not touched.
+  static void duplicateObject();
   static void setGroup();
   static void clearGroup();
 
@@ -66,7 +69,8 @@ class EditCommand {
   static void moveCursorToTime();
   static void moveCursorNextSection();
   static void moveCursorPrevSection();
-  // The delete-point test of the menus: the frame starts its section and a longer section follows.
+  // The delete-point test of the menus: the frame starts a section other than the first and a longer section
+  // follows.
   static bool canDeleteSection(const Object& object, int32_t frame);
 
   // Effects, flags and views.

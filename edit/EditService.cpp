@@ -267,6 +267,13 @@ bool EditService::loadProject(const std::wstring& path, bool ask, bool takePath)
     return false;
   }
   if (ask && !confirmDiscard()) return false;
+  // The open project steps aside while the file is read (the effects resolve scene names against the project
+  // being read): a file that cannot be read brings it back as it was, with its undo steps, modified state and the
+  // object clipboard.
+  Project previous;
+  previous.swap(project);
+  const bool previousModified = getUndoService().modified;
+  const std::vector<std::shared_ptr<Object>> previousClipboard = clipboard.objects;
   clearProject();
   System::Log::info("Edit::EditService::loadProject", L"load project file : %s", path.c_str());
   setFooter(L"Loading...");
@@ -276,11 +283,14 @@ bool EditService::loadProject(const std::wstring& path, bool ask, bool takePath)
     project.load(path);
   } catch (const std::exception&) {
     project.clear();
+    project.swap(previous);
+    getUndoService().modified = previousModified;
+    clipboard.objects = previousClipboard;
     Event::EventService::postError(message(L"プロジェクトの読み込みに失敗しました"));
     loaded = false;
   }
-  // Only a project that was read takes the path: a failed one stays untitled, so that no later save writes an
-  // empty project over the file that could not be read.
+  previous.clear();
+  // Only a project that was read takes the path, so that no later save writes over a file that could not be read.
   if (takePath && loaded) {
     const std::wstring expanded = System::FileName::getExpandedPath(path);
     if (hasFileName(project.path) && !equalsIgnoringCase(project.path, expanded)) {
@@ -292,7 +302,7 @@ bool EditService::loadProject(const std::wstring& path, bool ask, bool takePath)
   setCurrentScene(project.displayScene);
   logCurrentScene("Edit::EditService::updateScene");
   setFooter(std::wstring());
-  projectHistory->addFile(project.path);
+  if (loaded) projectHistory->addFile(project.path);
   return loaded;
 }
 

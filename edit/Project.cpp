@@ -80,6 +80,13 @@ void Project::clear() {
   path.clear();
 }
 
+void Project::swap(Project& other) noexcept {
+  scenes.swap(other.scenes);
+  std::swap(displayScene, other.displayScene);
+  path.swap(other.path);
+  std::swap(largestDisplayOrder_, other.largestDisplayOrder_);
+}
+
 int32_t Project::getFreeSceneId() const {
   std::unordered_set<int32_t> used;
   for (const auto& [id, scene] : scenes) {

@@ -34,6 +34,8 @@ class Project {
 
   // Empties every scene (their objects no longer count as placed) and drops them; display scene 0, no path.
   void clear();
+  // Exchanges everything with another project: scenes, display scene, path and the display orders given.
+  void swap(Project& other) noexcept;
   // The smallest id from 1 that no scene has and no object of any scene refers to (an object that showed a
   // deleted scene must not silently show the next new one).
   int32_t getFreeSceneId() const;

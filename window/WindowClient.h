@@ -40,6 +40,8 @@ class WindowClient : public WindowMouse {
   // when forced, procMove and, for a visible window, procPaint.
   void updatePosition(bool force);
   bool isHidden() const { return hidden != 0; }
+  // The whole settings group name ("Window.edit").
+  const std::string& groupName() const { return groupName_; }
 
   WindowService& windowService;
   Rect pixelRect{65536, 65536, 0, 0};  // the hit rectangle

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "component/editor/FrameClipboard.h"
 #include "component/editor/PlayerNavigateControl.h"
 #include "component/editor/PreviewAnchorLayout.h"
 #include "component/editor/PreviewVideoControl.h"
@@ -18,8 +19,6 @@
 #include "effect/anchor/AnchorList.h"
 #include "effects/anchor/AnchorEffectBase.h"
 #include "effects/camera/CameraControl.h"
-#include "media/decode/BitmapInfoHeader.h"
-#include "media/gpu/ImageBuffer.h"
 #include "media/gpu/RenderBuffer.h"
 #include "platform/qt/NativeWindow.h"
 #include "platform/qt/VirtualKey.h"
@@ -196,20 +195,9 @@ void PreviewEditComponent::stepDisplayZoom(int direction) {
 void PreviewEditComponent::insertZoomMenu(Window::BaseMenu& menu) { preview->insertZoomMenu(menu); }
 
 void PreviewEditComponent::copyImageToClipboard(uint32_t format) {
-  Render::RenderService* render = Render::RenderService::instance();
-  Edit::EditService* edit = System::Service<Edit::EditService>::get();
-  if (!render || !edit) return;
-  render->videoWorker.requestRenderingFrame(
-      Render::RenderTaskType::OneOff, edit->getCurrentScene()->cursorFrame,
-      [format](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-        const std::shared_ptr<Media::ImageBuffer> image =
-            buffer.createImageBuffer(static_cast<int>(format), format == System::Clipboard::kFormatBgra);
-        Media::BitmapInfoHeader header;
-        Media::ImageBuffer::getBitmapInfoHeader(header, image->format, static_cast<int32_t>(image->width), image->height);
-        Event::EventService::postClipboardImage(System::Clipboard::makeBitmap(
-            static_cast<int32_t>(image->width), image->height, format,
-            [&](uint8_t* bits, uint32_t) { image->copyToBitmap(header, bits); }));
-      });
+  // The same road as the Edit menu's copy: nothing waits across threads.
+  if (const Edit::EditService* edit = System::Service<Edit::EditService>::get())
+    copyFrameToClipboard(edit->getCurrentScene()->cursorFrame, static_cast<int>(format));
 }
 
 int32_t PreviewEditComponent::findDropLayer(const Edit::Scene& scene, int32_t frame) {

@@ -100,17 +100,24 @@ TEST_F(FlowTest, OpeningAskedAboutAModifiedProjectStopsOnCancel) {
   EXPECT_FALSE(edit().confirmDiscard());
 }
 
-TEST_F(FlowTest, AFailedOpenKeepsNoPathSoNothingIsWrittenOverTheFile) {
+TEST_F(FlowTest, AFailedOpenLeavesTheOpenProjectAsItWasAndNeverWritesOverTheFile) {
   const std::wstring file = path("broken.kvp2");
   const std::string broken = "[project]\r\nfile=/somewhere/else.kvp2\r\n[scene.0]\r\nvideo.width=1\r\n";
   kvtest::writeFile(dir.file("broken.kvp2"), broken);
-  add(names::kImage, 0, 0, 10);
-  undo().modified = false;
+  auto object = add(names::kImage, 0, 0, 10);
+  edit().clipboard.setObjects({object});
+  const int32_t steps = scene().undoHistory.getStepCount();
+  ASSERT_TRUE(undo().modified);
+  const std::shared_ptr<Edit::Scene> open = edit().currentScene;
   EXPECT_FALSE(edit().loadProject(file, false, true));
   EXPECT_EQ(loop.drain(), std::vector<std::wstring>{L"プロジェクトの読み込みに失敗しました"});
+  EXPECT_EQ(edit().currentScene, open);
+  EXPECT_EQ(scene().getSceneLayer(0).objects.front(), object);
+  EXPECT_EQ(scene().undoHistory.getStepCount(), steps);
+  EXPECT_TRUE(undo().modified);
+  EXPECT_EQ(edit().clipboard.objects.size(), 1u);
   EXPECT_EQ(edit().project.path, L"");
   EXPECT_TRUE(edit().projectHistory->getFileList().empty());
-  EXPECT_TRUE(scene().getSceneLayer(0).objects.empty());
   EXPECT_EQ(announced.back(), 0);
   // Save goes to the save-as dialog (cancelled here), never to the file that failed to open.
   EXPECT_FALSE(edit().saveProjectOverwrite());

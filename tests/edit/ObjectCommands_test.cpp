@@ -168,6 +168,40 @@ TEST_F(CommandTest, PastingFollowsThePointerOrTheCopiedFrames) {
   expectNoChange([] { EditCommand::pasteObject(); });
 }
 
+// Copies land at the same frames a layer span lower, then one layer further at a time until nothing overlaps;
+// what the user copied stays on the clipboard, and grouped copies form a new group.
+TEST_F(CommandTest, DuplicatesGoBelowWhereTheyFitAndLeaveTheClipboardAlone) {
+  auto a = add(names::kImage, 2, 0, 9);
+  auto b = add(names::kImage, 3, 5, 14);
+  auto c = add(names::kImage, 4, 0, 9);
+  add(names::kImage, 6, 10, 20);
+  auto kept = add(names::kImage, 9, 100, 109);
+  select({kept});
+  EditCommand::copyObject();
+  const auto group = Edit::Group::create();
+  for (const auto& object : {a, b, c}) object->joinGroup(group);
+  select({a, b, c});
+  // Offset 2: a's copy would meet c on layer 4; offset 3: b's copy would meet 10..20 on layer 6; offset 4 fits
+  // (a's copy beside 10..20).
+  expectOneStep([] { EditCommand::duplicateObject(); });
+  EXPECT_EQ(objects(), (Spans{{2, 0, 9}, {3, 5, 14}, {4, 0, 9}, {6, 0, 9}, {6, 10, 20}, {7, 5, 14}, {8, 0, 9},
+                              {9, 100, 109}}));
+  const auto copy = scene().getSceneLayer(7).objects.front();
+  ASSERT_TRUE(copy->group);
+  EXPECT_NE(copy->group, group);
+  EXPECT_EQ(copy->group->members.size(), 3u);
+  EXPECT_TRUE(logged("duplicateObject", L"duplicate object num=3"));
+  ASSERT_EQ(edit().clipboard.objects.size(), 1u);
+  EXPECT_EQ(edit().clipboard.objects.front()->start, 100);
+  // A single object goes to the nearest layer below whose span is free.
+  select({kept});
+  expectOneStep([] { EditCommand::duplicateObject(); });
+  EXPECT_EQ(scene().getSceneLayer(10).objects.size(), 1u);
+  edit().clearSelectObject(false);
+  scene().focusObject.reset();
+  expectNoChange([] { EditCommand::duplicateObject(); });
+}
+
 TEST_F(CommandTest, GroupingAndUngrouping) {
   auto a = add(names::kImage, 0, 0, 9);
   auto b = add(names::kImage, 1, 0, 9);

@@ -71,8 +71,12 @@ TEST_F(CommandTest, SectionPointsAreAddedAndDeletedOnTheTargets) {
   EXPECT_TRUE(logged("deleteSection", L"delete section layer=0 frame=100 section=1"));
   // The menus' delete-point test.
   Edit::Object plain(0, 9, 0);
-  EXPECT_TRUE(EditCommand::canDeleteSection(plain, 0));
-  EXPECT_FALSE(EditCommand::canDeleteSection(plain, 5));
+  plain.sectionOffsets = {5};
+  EXPECT_FALSE(EditCommand::canDeleteSection(plain, 0));  // the start
+  EXPECT_TRUE(EditCommand::canDeleteSection(plain, 5));
+  EXPECT_FALSE(EditCommand::canDeleteSection(plain, 6));
+  plain.sectionOffsets = {9};  // a one-frame last section and nothing longer after it
+  EXPECT_FALSE(EditCommand::canDeleteSection(plain, 9));
 }
 
 TEST_F(CommandTest, NullFramesMoveEverythingThatStartsAtOrAfterTheFrame) {

@@ -70,6 +70,9 @@ TEST(ShortcutNameTest, KeyNamesCarryTheirModifiersAndTheSystemFileAddsNames) {
                         Case{124, L""}, Case{kCtrl | 124, L""}})
     EXPECT_EQ(Shortcut::getCodeName(c.code), c.name) << c.code;
   EXPECT_TRUE(log.contains("WARN", "Window::Shortcut::getCodeName", "invalid shortcut key code. 0000007c"));
+  // No key has no name, and is no invalid key.
+  EXPECT_EQ(Shortcut::getCodeName(0), L"");
+  EXPECT_FALSE(log.contains("WARN", "Window::Shortcut::getCodeName", "invalid shortcut key code. 00000000"));
   System::Service<Shortcut>::release();
   System::Service<Setting::SettingService>::release();
 }

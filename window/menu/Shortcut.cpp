@@ -207,6 +207,7 @@ bool Shortcut::processKey(int virtualKey) {
 }
 
 std::wstring Shortcut::getCodeName(int code) {
+  if (code == 0) return {};  // no key: nothing to name, nothing to warn about
   const auto found = keyNames().find(code & kKeyMask);
   if (found == keyNames().end()) {
     System::Log::warn("Window::Shortcut::getCodeName", "invalid shortcut key code. %08x", code);

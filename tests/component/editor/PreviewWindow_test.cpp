@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "component/editor/ClipboardRecorder.h"
 #include "component/editor/PreviewTest.h"
 #include "effect/EffectService.h"
 #include "platform/qt/DialogInput.h"
@@ -193,23 +194,8 @@ TEST_F(PreviewWindow, AFrameThatFailsKeepsTheLastPictureAndSaysSoInTheFooter) {
   EXPECT_TRUE(prompt.shown.empty());
 }
 
-// Keeps the bitmap the clipboard is given.
-class ClipboardRecorder : public System::Clipboard::Backend {
- public:
-  ClipboardRecorder() { System::Clipboard::install(this); }
-  ~ClipboardRecorder() override { System::Clipboard::install(nullptr); }
-  bool hasText() override { return false; }
-  std::wstring text() override { return {}; }
-  void setText(const std::wstring&) override {}
-  bool setBitmap(const uint8_t* bitmap, size_t size) override {
-    this->bitmap.assign(bitmap, bitmap + size);
-    return true;
-  }
-  std::vector<uint8_t> bitmap;
-};
-
 TEST_F(PreviewWindow, CopyingTheFrameGivesTheClipboardTheRenderedImage) {
-  ClipboardRecorder clipboard;
+  kvtest::ClipboardRecorder clipboard;
   square(0, 100, 0, 255, 0, 0);
   struct Case {
     uint32_t format;

@@ -114,7 +114,7 @@ class EffectBase {
   // Copies every item value from another instance of the same class; flags are not copied.
   void setItemData(const EffectBase& source);
 
-  const wchar_t* name;  // the class's one literal: compare pointers to recognise a class
+  const wchar_t* name;  // unique among registered classes: its text (not its address) recognises a class
   uint8_t kind;
   uint8_t media;
   uint8_t type;

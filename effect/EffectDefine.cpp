@@ -1,5 +1,7 @@
 #include "effect/EffectDefine.h"
 
+#include <cwchar>
+
 #include "effect/EffectBase.h"
 #include "effect/EffectHooks.h"
 #include "effect/EffectTranslate.h"
@@ -38,7 +40,8 @@ void EffectDefine::setEffect(const std::shared_ptr<EffectBase>& reference, const
   command(object, prototype->name, reference, replace);
 }
 
-bool EffectDefine::isSameEffect(const EffectBase& effect) { return effect.name == prototype->name; }
+// By the name's text: identical literals need not be merged into one, so a class's name may have two addresses.
+bool EffectDefine::isSameEffect(const EffectBase& effect) { return std::wcscmp(effect.name, prototype->name) == 0; }
 
 std::shared_ptr<EffectBase> EffectDefine::createEffect() {
   std::shared_ptr<EffectBase> effect = prototype->createInstance();

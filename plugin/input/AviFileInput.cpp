@@ -19,8 +19,6 @@ constexpr const char* kParsePlace = "Plugin::AviFileInput::FileParse::open";
 constexpr const char* kVideoPlace = "Plugin::AviFileInput::readVideo";
 constexpr uint32_t kMaxFormatSize = 65536;
 constexpr int32_t kMaxSide = 16384;
-// The highest sampling rate served: a second of sound is one block in memory, so the rate sizes an allocation.
-constexpr int32_t kMaxSamplesPerSecond = 768000;
 
 // The stream header as it is stored (56 bytes).
 #pragma pack(push, 1)

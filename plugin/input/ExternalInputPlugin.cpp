@@ -57,10 +57,12 @@ int32_t pixelFormatOf(const Media::BitmapInfoHeader& header) {
   return 0;
 }
 
-// Sound the planar conversion takes: 16-bit PCM or 32-bit float, one or two channels.
+// Sound the planar conversion takes: 16-bit PCM or 32-bit float, one or two channels, at a rate whose second
+// of sound is a block the editor holds.
 bool convertibleAudio(const Media::WaveFormatEx& format) {
   if (format.channels != 1 && format.channels != 2) return false;
-  if (format.samplesPerSec == 0) return false;
+  if (format.samplesPerSec == 0 || format.samplesPerSec > static_cast<uint32_t>(InputFile::kMaxSamplesPerSecond))
+    return false;
   return (format.formatTag == 1 && format.bitsPerSample == 16) || (format.formatTag == 3 && format.bitsPerSample == 32);
 }
 

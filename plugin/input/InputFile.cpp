@@ -23,7 +23,11 @@ uint32_t InputFile::prepareAudioSecond(Media::RawAudioBlockBuffer& raw) const {
   raw.samples = samplesPerSecond;
   raw.bits = bitsPerSample;
   raw.channels = channels;
-  const uint32_t size = static_cast<uint32_t>(channels * (bitsPerSample / 8) * samplesPerSecond);
+  const int64_t bytes = int64_t{channels} * (bitsPerSample / 8) * samplesPerSecond;
+  if (bytes < 0 || bytes > int64_t{UINT32_MAX})
+    throw System::Exception::fromErrorCode("Plugin::InputFile::prepareAudioSecond",
+                                           System::Exception::kErrorOutOfMemory);
+  const uint32_t size = static_cast<uint32_t>(bytes);
   raw.data.allocMemory(size);
   raw.clear();
   return size;

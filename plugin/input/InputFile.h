@@ -19,6 +19,9 @@ class InputPlugin;
 class InputFile {
  public:
   enum Flag : uint32_t { kVideo = 1, kAudio = 2 };
+  // The highest sampling rate served: a second of sound is one block in memory, so the rate sizes an allocation.
+  // Readers refuse a faster sound at open.
+  static constexpr int32_t kMaxSamplesPerSecond = 768000;
 
   InputFile();
   virtual ~InputFile();
@@ -36,7 +39,8 @@ class InputFile {
   // The planar block of a second that a reader delivered interleaved. 16-bit mono, which the planar
   // conversion does not take, is widened to float first.
   static std::shared_ptr<Media::AudioBlockBuffer> makeAudioBlock(const Media::RawAudioBlockBuffer& raw);
-  // Sets the raw buffer to one silent second in the file's sound format; returns its size in bytes.
+  // Sets the raw buffer to one silent second in the file's sound format; returns its size in bytes. A second
+  // past 32 bits of bytes (a rate the reader did not bound) throws.
   uint32_t prepareAudioSecond(Media::RawAudioBlockBuffer& raw) const;
 
   std::shared_ptr<InputPlugin> plugin;  // set by the input service's open

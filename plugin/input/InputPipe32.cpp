@@ -20,7 +20,7 @@ constexpr const char* kOpenPlace = "Plugin::InputPipe32::open";
 bool validSide(int32_t side) { return side > 0 && side <= static_cast<int32_t>(Media::ResourceBuffer::kMaxSide); }
 
 // What the editor can build from an open reply: the host's frames in one of the four formats it maps, sides the
-// GPU holds, and sound that the planar conversion takes, a second of which fits a 32-bit byte count.
+// GPU holds, and sound that the planar conversion takes at a rate the editor serves.
 void checkFormat(const InputFile& file) {
   if (file.flags & InputFile::kVideo) {
     const int32_t format = file.pixelFormat;
@@ -32,9 +32,8 @@ void checkFormat(const InputFile& file) {
   if (file.flags & InputFile::kAudio) {
     const bool pcm = file.formatTag == Media::kWaveFormatPcm && file.bitsPerSample == 16;
     const bool ieee = file.formatTag == Media::kWaveFormatIeeeFloat && file.bitsPerSample == 32;
-    const uint64_t second = static_cast<uint64_t>(file.channels) * 4 * static_cast<uint64_t>(file.samplesPerSecond);
     if ((!pcm && !ieee) || (file.channels != 1 && file.channels != 2) || file.samplesPerSecond <= 0 ||
-        second > std::numeric_limits<uint32_t>::max() || file.sampleCount < 0)
+        file.samplesPerSecond > InputFile::kMaxSamplesPerSecond || file.sampleCount < 0)
       throw System::Exception::fromFormat(kOpenPlace, "invalid audio format.",
                                           L"tag=%d bits=%d channels=%d rate=%d", file.formatTag, file.bitsPerSample,
                                           file.channels, file.samplesPerSecond);

@@ -133,6 +133,7 @@ struct Accumulator {
   size_t capacity = 0;
 
   void append(const char* text, size_t length) {
+    if (length == 0) return;  // nothing may be allocated yet, and memcpy takes no null pointer even for 0 bytes
     if (length > capacity - size) {
       const size_t grown = std::max({capacity * 2, size + length, size_t{256}});
       auto* block = static_cast<char*>(api.newUserdata(state, grown));

@@ -39,14 +39,22 @@ TEST_F(Catalogue, ClassesRegisterWithTheirCatalogueHeadersAndOrders) {
     EXPECT_EQ(define.order, c.order);
     auto effect = create(c.name);
     ASSERT_TRUE(effect);
-    EXPECT_EQ(effect->name, define.peekPrototype()->name);  // one literal for every instance
+    EXPECT_TRUE(define.isSameEffect(*effect));
     EXPECT_EQ(effect->kind, c.kind);
     EXPECT_EQ(effect->media, c.media);
     EXPECT_EQ(effect->type, c.type);
     EXPECT_EQ(std::wstring(effect->category), c.category);
     EXPECT_EQ(effect->items.size(), c.items);
   }
-  EXPECT_EQ(registry->findEffect(L"標準描画").peekPrototype()->name, Effect::VideoOutput::kName);
+  EXPECT_STREQ(registry->findEffect(L"標準描画").peekPrototype()->name, Effect::VideoOutput::kName);
+  // A class is recognised by its name's text: a toolchain need not merge identical literals into one address.
+  Effect::EffectDefine& output = registry->findEffect(L"標準描画");
+  auto effect = create(L"標準描画");
+  const std::wstring copy = effect->name;
+  effect->name = copy.c_str();
+  EXPECT_TRUE(output.isSameEffect(*effect));
+  EXPECT_FALSE(output.isSameEffect(*create(L"反転")));
+  EXPECT_FALSE(registry->findEffect(L"反転").isSameEffect(*effect));
 }
 
 TEST_F(Catalogue, NewInstancesHoldTheDeclaredDefaultsInOrder) {

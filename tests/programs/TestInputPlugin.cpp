@@ -32,7 +32,20 @@ struct Handle {
   int crashFrom = -1;
   Media::BitmapInfoHeader header{};
   Media::WaveFormatEx format{};
+  Handle* nextStranded = nullptr;
 };
+
+// A crash in open strands the handle made for it: listed here, with the library held loaded, it stays
+// reachable, so the leak checker does not report it as a block of an unloaded module that no suppression could
+// name. A plain list: a container's destructor would free it before the leak check at exit.
+Handle* volatile stranded = nullptr;  // volatile: the stores before the crash are the point
+
+void strandAndCrash(Handle* h) {
+  h->nextStranded = stranded;
+  stranded = h;
+  dlopen(libraryPath("").c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  crashHere();
+}
 
 void* open(const char16_t* path) {
   auto* h = new Handle;
@@ -56,7 +69,7 @@ void* open(const char16_t* path) {
     delete h;
     return nullptr;
   }
-  if (h->crash == "open") crashHere();
+  if (h->crash == "open") strandAndCrash(h);
   Media::BitmapInfoHeader& b = h->header;
   b.biSize = 40;
   b.biWidth = h->width;

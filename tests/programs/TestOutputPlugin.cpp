@@ -11,6 +11,7 @@
 
 #include "plugin/output/OutputPluginTable.h"
 #include "programs/TestOutputPluginState.h"
+#include "tests/programs/ProgramSupport.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ bool output(OUTPUT_INFO* info) {
   ++state.outputCalls;
   state.info = *info;
   std::snprintf(state.savePath, sizeof(state.savePath), "%s", narrow(info->savePath).c_str());
-  if (state.mode == 2) {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;  // an access violation inside the plug-in
-  }
+  if (state.mode == 2) crashHere();  // an access violation inside the plug-in
   if (state.mode == 5) info->setBufferSizeCallback(8, 2);
 
   FILE* file = std::fopen(state.savePath, "wb");

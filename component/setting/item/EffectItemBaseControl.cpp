@@ -1,6 +1,7 @@
 #include "component/setting/item/EffectItemBaseControl.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
@@ -134,8 +135,7 @@ std::vector<std::shared_ptr<Effect::EffectBase>> EffectItemBaseControl::getSameE
   for (const std::shared_ptr<Edit::Object>& other : scene->selection.objects) {
     if (other == object || static_cast<int32_t>(other->effects.size()) <= position) continue;
     const std::shared_ptr<Effect::EffectBase>& candidate = other->effects[position];
-    // Effects of one registered definition share its one name literal.
-    if (candidate->name == effect->name) same.push_back(candidate);
+    if (std::wcscmp(candidate->name, effect->name) == 0) same.push_back(candidate);  // one registered class
   }
   return same;
 }

@@ -111,12 +111,14 @@ TEST_F(InputPipe32Test, UnusableOpenRepliesAreRefusedAndClosedInTheHost) {
   const std::string audio = "expect 10\nstring\nsend 5\nsend 2\nsend64 2500\n";
   auto plugin = load(3, videoOpen(1, 5) + close + videoOpen(2, 88, 0) + close + videoOpen(3, 88, 4, 20000) + close +
                             audio + "send 1\nsend 8\nsend 2\nsend 1000\n" + close + audio +
-                            "send 1\nsend 16\nsend 6\nsend 1000\n" + close);
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(plugin->open(L"/media/bad.fk")) << i;
+                            "send 1\nsend 16\nsend 6\nsend 1000\n" + close + audio +
+                            "send 3\nsend 32\nsend 2\nsend 268435456\n" + close);
+  // The last: a second of stereo float at 2^28 Hz would be a 2 GB block.
+  for (int i = 0; i < 6; ++i) EXPECT_FALSE(plugin->open(L"/media/bad.fk")) << i;
   EXPECT_TRUE(log.contains("ERROR", "Exception", "file load failed."));
   EXPECT_EQ(finish(plugin), "string fake.kvi\n" + std::string("string /media/bad.fk\nint 1\nstring /media/bad.fk\nint 2\n") +
                                 "string /media/bad.fk\nint 3\nstring /media/bad.fk\nint 5\nstring /media/bad.fk\nint 5\n" +
-                                "int 0\neof\n");
+                                "string /media/bad.fk\nint 5\nint 0\neof\n");
 }
 
 TEST_F(InputPipe32Test, FramesArriveTheRightWayUpAndShortOrOverlongBlocksLeaveNoStaleBytes) {

@@ -70,6 +70,11 @@ TEST_F(NativePlugin, FrameFormatsAndSoundFormatsDecideWhatOpens) {
       {"video=rgb16\n", false, 0},
       {"video=rgb32\naudio=adpcm\n", false, 0},  // a bad sound format fails the whole file
       {"video=rgb32\nwidth=20000\n", false, 0},
+      // A second of sound is one block: the rate sizes it, so rates past the served bound are refused.
+      {"video=rgb32\naudio=float\nsamplerate=768000\n", true, 87},
+      {"video=rgb32\naudio=float\nsamplerate=768001\n", false, 0},
+      {"video=rgb32\naudio=float\nsamplerate=536870912\n", false, 0},
+      {"video=rgb32\naudio=pcm16\nsamplerate=-1\n", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/ScreenShot.h"
+
+namespace kvtest {
+
+// What the end-to-end tests read off the editor's screen: the style's colours (from the installed style file)
+// and where the timeline's rows and frames are, found once in a shot of the fresh window (the frame cursor at
+// frame 0 marks the object area's left edge, the layer header buttons the rows).
+class EditorScreen {
+ public:
+  struct Colours {
+    uint32_t layer = 0, layerHeader = 0, layerDisable = 0, border = 0, frameCursor = 0, footer = 0,
+             titleHeader = 0, background = 0, text = 0;
+  };
+
+  // Reads the colours of the style file's [Color] section; false when the file cannot be read.
+  bool loadStyle(const std::string& path);
+  // Finds the timeline in the window; false (with why) when it is not there.
+  bool locateTimeline(const ScreenShot& shot, const ScreenRect& window, std::string* why);
+
+  // Screen x of a frame's left edge at the default zoom (one pixel per frame), from the left frame 0.
+  int frameX(int frame) const { return frame0X + frame; }
+  // The screen rectangle of the object area's row of a layer (1 is the top row).
+  ScreenRect layerRow(int layer) const;
+  // The objects drawn on a layer's row as [start, end) frames.
+  std::vector<std::pair<int, int>> objectsOnLayer(const ScreenShot& shot, int layer) const;
+
+  Colours colours;
+  int frame0X = -1;
+  int objectAreaRight = -1;
+  int layer1Top = -1;
+  int rowHeight = -1;
+  int rowCount = 0;
+};
+
+// "[start,end) [start,end) ..." for messages.
+std::string describeSpans(const std::vector<std::pair<int, int>>& spans);
+
+}  // namespace kvtest

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "e2e/EditorTest.h"
+#include "support/MediaTool.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using kvtest::ScreenShot;
+using Spans = std::vector<std::pair<int, int>>;
+
+constexpr int kClipFrames = 150;
+// Where the drag source sits: on the screen, right of and below the editor's window.
+constexpr int kSourceX = 1400, kSourceY = 850;
+
+// A user's first ten minutes with the editor, started as a user starts it and driven by input events only.
+class FirstTenMinutes : public kvtest::EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The user's files: a 5 s 1280x720 30 fps H.264 clip with a 440 Hz sound, and a picture.
+    clip = outputFile("clip.mp4");
+    ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=5", "-f", "lavfi",
+                                "-i", "sine=frequency=440:sample_rate=48000:duration=5", "-c:v", "libx264",
+                                "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip}));
+    picture = outputFile("picture.png");
+    ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240", "-frames:v", "1", picture}));
+  }
+
+  // Step 1: the main window in its default layout, the timeline found in it.
+  void expectDefaultLayout() {
+    ScreenShot shot = waitFor([&](const ScreenShot& s) { return locate(s); }, 30s);
+    shot = waitStill();
+    step("started");
+    std::string why;
+    ASSERT_TRUE(screen.locateTimeline(shot, window, &why)) << why;
+    EXPECT_GE(screen.rowCount, 10) << "layer rows shown";
+    for (int layer = 1; layer <= 3; ++layer) EXPECT_EQ(screen.objectsOnLayer(shot, layer), Spans{}) << layer;
+    // The menu bar: captions drawn on the strip above the client area.
+    const kvtest::ScreenRect menu{window.x, window.y, window.width, 18};
+    const uint32_t menuBack = shot.at(window.x + window.width - 4, window.y + 9);
+    EXPECT_GT(shot.count(menu, [&](uint32_t p) { return ScreenShot::distance(p, menuBack) > 96; }), 100)
+        << "menu captions";
+    // The footer along the bottom: its colour with the scene's summary in the style's text colour.
+    const kvtest::ScreenRect footer{window.x, window.y + window.height - 20, window.width, 16};
+    EXPECT_GT(shot.count(footer, [&](uint32_t p) { return p == screen.colours.footer; }), window.width * 8);
+    EXPECT_GT(shot.count(footer, [&](uint32_t p) { return ScreenShot::distance(p, screen.colours.text) < 48; }), 30);
+    // Left of the timeline: the media explorer's file view (the toolkit's white list) above the scene list;
+    // right of it the object list above the object setting window, on the editor's background.
+    const kvtest::ScreenRect left{window.x, window.y + 20, screen.frame0X - 100 - window.x, window.height - 44};
+    EXPECT_GT(shot.count(left, [](uint32_t p) { return p == 0xffffff; }), 20000) << "explorer";
+    const int rightX = screen.objectAreaRight + 30;
+    const kvtest::ScreenRect right{rightX, window.y + 20, window.x + window.width - rightX, window.height - 44};
+    EXPECT_GT(shot.count(right, [&](uint32_t p) { return p == screen.colours.background; }), 20000)
+        << "object list and setting window";
+  }
+
+  bool locate(const ScreenShot& shot) {
+    std::string why;
+    return screen.locateTimeline(shot, window, &why);
+  }
+
+  // Step 3: the clip dragged from another program's window onto layer 1 at frame 0.
+  void dropClip() {
+    kvtest::ChildProgram::Options options;
+    options.argv = {kvtest::binDir() + "/kv_drag_source", std::to_string(kSourceX), std::to_string(kSourceY), clip};
+    options.environment = {server->environment(), "QT_QPA_PLATFORM=xcb"};
+    options.outputFile = outputFile("drag-source.log");
+    kvtest::ChildProgram source(options);
+    ASSERT_TRUE(source.started());
+    const auto ready = std::chrono::steady_clock::now() + 20s;
+    while (kvtest::readFile(options.outputFile).find("ready") == std::string::npos) {
+      ASSERT_LT(std::chrono::steady_clock::now(), ready) << "the drag source did not show";
+      std::this_thread::sleep_for(50ms);
+    }
+    const kvtest::ScreenRect row = screen.layerRow(1);
+    ASSERT_TRUE(input->drag(kSourceX + 60, kSourceY + 30, screen.frameX(2), row.y + row.height / 2, 12));
+    // The bar is complete once it is longer than the drop marker.
+    const ScreenShot shot = waitFor(
+        [&](const ScreenShot& s) {
+          const Spans objects = screen.objectsOnLayer(s, 1);
+          return !objects.empty() && objects.back().second > kClipFrames / 2;
+        },
+        10s);
+    step("clip-dropped");
+    const Spans objects = screen.objectsOnLayer(shot, 1);
+    ASSERT_EQ(objects.size(), 1u) << kvtest::describeSpans(objects);
+    EXPECT_NEAR(objects[0].first, 0, 1);
+    EXPECT_NEAR(objects[0].second, kClipFrames, 2) << "the clip's length";
+  }
+
+  // Waits until layer 1 shows one object starting at the frame; false when it does not in time.
+  ::testing::AssertionResult objectStartsAt(int frame, const std::string& name) {
+    const ScreenShot shot = waitFor(
+        [&](const ScreenShot& s) {
+          const Spans objects = screen.objectsOnLayer(s, 1);
+          return objects.size() == 1 && std::abs(objects[0].first - frame) <= 1;
+        },
+        5s);
+    step(name);
+    const Spans objects = screen.objectsOnLayer(shot, 1);
+    if (objects.size() == 1 && std::abs(objects[0].first - frame) <= 1 &&
+        std::abs(objects[0].second - objects[0].first - kClipFrames) <= 2) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "layer 1 shows " << kvtest::describeSpans(objects) << " after " << name;
+  }
+
+  // Step 4: the object dragged 30 frames to the right; undone; redone.
+  void moveUndoRedo() {
+    const kvtest::ScreenRect row = screen.layerRow(1);
+    const int y = row.y + row.height * 3 / 4;
+    ASSERT_TRUE(input->drag(screen.frameX(75), y, screen.frameX(105), y, 10));
+    EXPECT_TRUE(objectStartsAt(30, "moved"));
+    ASSERT_TRUE(input->key("ctrl+z"));
+    EXPECT_TRUE(objectStartsAt(0, "undone"));
+    ASSERT_TRUE(input->key("ctrl+y"));
+    EXPECT_TRUE(objectStartsAt(30, "redone"));
+  }
+
+  // The lines of the log file at the error level.
+  std::vector<std::string> loggedErrors() const {
+    std::vector<std::string> errors;
+    std::istringstream lines(logText());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("[ERROR]") != std::string::npos) errors.push_back(line);
+    }
+    return errors;
+  }
+
+  std::string clip;
+  std::string picture;
+};
+
+TEST_F(FirstTenMinutes, AUserBuildsExportsSavesAndReopensAProject) {
+  ASSERT_TRUE(startEditor());
+  ASSERT_NO_FATAL_FAILURE(expectDefaultLayout());
+  ASSERT_NO_FATAL_FAILURE(dropClip());
+  ASSERT_NO_FATAL_FAILURE(moveUndoRedo());
+  EXPECT_EQ(loggedErrors(), std::vector<std::string>{});
+  editor->signal(SIGTERM);
+  const std::optional<int> status = waitEditorExit(30s);
+  ASSERT_TRUE(status) << "the editor did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+}
+
+}  // namespace

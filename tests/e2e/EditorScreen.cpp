@@ -17,6 +17,8 @@ bool EditorScreen::loadStyle(const std::string& path) {
     colours.layer = colour("Layer");
     colours.layerHeader = colour("LayerHeader");
     colours.layerDisable = colour("LayerDisable");
+    colours.layerHover = colour("LayerHover");
+    colours.layerRange = colour("LayerRange");
     colours.border = colour("Border");
     colours.frameCursor = colour("FrameCursor");
     colours.footer = colour("Footer");
@@ -31,29 +33,39 @@ bool EditorScreen::loadStyle(const std::string& path) {
 
 bool EditorScreen::locateTimeline(const ScreenShot& shot, const ScreenRect& window, std::string* why) {
   const auto is = [](uint32_t wanted) { return [wanted](uint32_t p) { return p == wanted; }; };
-  // The frame cursor: the tallest line of its colour.
-  int best = 0;
-  for (int x = window.x; x < window.x + window.width; ++x) {
-    const int n = shot.count({x, window.y, 1, window.height}, is(colours.frameCursor));
-    if (n > best) best = n, frame0X = x;
-  }
-  if (best < 150) {
-    *why = "no frame cursor line in the window";
-    return false;
-  }
-  // The header buttons of the rows, left of the object area.
-  const auto rows = runsInColumn(shot, frame0X - 20, window.y, window.y + window.height, is(colours.layerHeader));
+  // The layer header buttons: the column crossing the most of them.
+  const auto buttonsAt = [&](int x) {
+    std::vector<std::pair<int, int>> buttons;
+    for (const auto& run : runsInColumn(shot, x, window.y, window.y + window.height, is(colours.layerHeader))) {
+      if (run.second - run.first >= 16) buttons.push_back(run);
+    }
+    return buttons;
+  };
+  int headerX = -1;
   std::vector<std::pair<int, int>> buttons;
-  for (const auto& run : rows) {
-    if (run.second - run.first >= 16) buttons.push_back(run);
+  for (int x = window.x; x < window.x + window.width; ++x) {
+    std::vector<std::pair<int, int>> found = buttonsAt(x);
+    if (found.size() > buttons.size()) buttons = std::move(found), headerX = x;
   }
-  if (buttons.size() < 2) {
-    *why = "fewer than two layer header buttons";
+  if (buttons.size() < 5) {
+    *why = "no column of layer header buttons";
     return false;
   }
   layer1Top = buttons[0].first;
   rowHeight = buttons[1].first - buttons[0].first;
   rowCount = static_cast<int>(buttons.size());
+  // Right of the buttons, below their captions, the header's border; frame 0 is the next pixel.
+  frame0X = -1;
+  for (int x = headerX; x < headerX + 200; ++x) {
+    if (shot.at(x, buttons[0].second - 2) == colours.border) {
+      frame0X = x + 1;
+      break;
+    }
+  }
+  if (frame0X < 0) {
+    *why = "no border right of the layer header";
+    return false;
+  }
   // The empty second row runs to the object area's right edge (in the colour of the rows past the scene's
   // end, where the scene is empty).
   const ScreenRect second = layerRow(2);
@@ -74,15 +86,19 @@ ScreenRect EditorScreen::layerRow(int layer) const {
 
 std::vector<std::pair<int, int>> EditorScreen::objectsOnLayer(const ScreenShot& shot, int layer) const {
   const ScreenRect row = layerRow(layer);
-  // Object bars are coloured; the empty row, its border and the area past the scene's end are grey. The row is
-  // read below the bar's caption.
-  const Colours c = colours;
-  const auto coloured = [c](uint32_t p) {
-    const int r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
-    return p != c.frameCursor && std::max({r, g, b}) - std::min({r, g, b}) >= 16;
+  // Everything on a row that is not its empty colour (plain, past the scene's end, under the pointer, in a
+  // layer range) is an object's bar, its caption or its sound picture; read across the bar's middle.
+  // The frame cursor's line is left out (and bridged).
+  const std::vector<uint32_t> empty = {colours.layer, colours.layerDisable, colours.layerHover, colours.layerRange};
+  const uint32_t cursor = colours.frameCursor;
+  const auto drawn = [empty, cursor](uint32_t p) {
+    return p != cursor &&
+           std::all_of(empty.begin(), empty.end(), [p](uint32_t e) { return ScreenShot::distance(p, e) > 6; });
   };
-  std::vector<std::pair<int, int>> spans =
-      runsInRow(shot, row.y + row.height * 3 / 4, row.x - 1, row.x + row.width, coloured, 3);
+  std::vector<std::pair<int, int>> spans = runsInRow(shot, row.y + row.height / 2, row.x, row.x + row.width, drawn, 1);
+  // One-pixel lines (the scene's end, guides) are no objects.
+  spans.erase(std::remove_if(spans.begin(), spans.end(), [](const auto& s) { return s.second - s.first < 3; }),
+              spans.end());
   for (auto& span : spans) {
     span.first -= frame0X;
     span.second -= frame0X;

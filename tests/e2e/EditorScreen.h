@@ -9,12 +9,12 @@
 namespace kvtest {
 
 // What the end-to-end tests read off the editor's screen: the style's colours (from the installed style file)
-// and where the timeline's rows and frames are, found once in a shot of the fresh window (the frame cursor at
-// frame 0 marks the object area's left edge, the layer header buttons the rows).
+// and where the timeline's rows and frames are (the layer header buttons mark the rows, the header's right border
+// the left frame).
 class EditorScreen {
  public:
   struct Colours {
-    uint32_t layer = 0, layerHeader = 0, layerDisable = 0, border = 0, frameCursor = 0, footer = 0,
+    uint32_t layer = 0, layerHeader = 0, layerDisable = 0, layerHover = 0, layerRange = 0, border = 0, frameCursor = 0, footer = 0,
              titleHeader = 0, background = 0, text = 0;
   };
 

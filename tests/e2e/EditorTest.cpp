@@ -55,16 +55,47 @@ bool EditorTest::startEditor(const std::vector<std::string>& args) {
   options.environment = {server->environment(), "QT_QPA_PLATFORM=xcb"};
   options.outputFile = outputFile("editor-" + std::to_string(++runs_) + ".log");
   editor = std::make_unique<ChildProgram>(options);
+  window = {};
+  windowId.clear();
   if (!editor->started()) return false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < end && editor->running()) {
-    const std::vector<std::string> windows = input->findWindows("korvane2Manager");
-    if (!windows.empty() &&
-        input->geometry(windows.back(), window.x, window.y, window.width, window.height)) {
-      return true;
+    // The main window is the largest of the editor's windows (a message box may come up with it).
+    for (const std::string& id : input->findWindows("korvane2Manager")) {
+      ScreenRect rect;
+      if (input->geometry(id, rect.x, rect.y, rect.width, rect.height) && rect.width >= 640 &&
+          rect.width * rect.height > window.width * window.height) {
+        window = rect;
+        windowId = id;
+      }
     }
+    if (!windowId.empty()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  return false;
+}
+
+std::optional<ScreenRect> EditorTest::waitForDialog(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  do {
+    for (const std::string& id : input->findWindows("korvane2Manager")) {
+      ScreenRect rect;
+      if (id != windowId && input->geometry(id, rect.x, rect.y, rect.width, rect.height) && rect.width > 1) {
+        return rect;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < end);
+  return std::nullopt;
+}
+
+bool EditorTest::waitDialogsClosed(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  do {
+    const std::vector<std::string> windows = input->findWindows("korvane2Manager");
+    if (windows.size() == 1 && windows.front() == windowId) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < end);
   return false;
 }
 

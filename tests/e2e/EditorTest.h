@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "e2e/ChildProgram.h"
@@ -25,6 +26,11 @@ class EditorTest : public ::testing::Test {
 
   // Starts the editor with the arguments (a project file, ...); false when no window came within the time.
   bool startEditor(const std::vector<std::string>& args = {});
+  // Waits for a window of the editor other than the main window (a message box, a dialog) to show; its place,
+  // or nothing when none came in time.
+  std::optional<ScreenRect> waitForDialog(std::chrono::milliseconds timeout);
+  // Waits until the editor shows no window but the main window; false when one stays.
+  bool waitDialogsClosed(std::chrono::milliseconds timeout);
   // Waits for the editor to end; its wait status, or nothing when it did not end in time.
   std::optional<int> waitEditorExit(std::chrono::seconds timeout);
 
@@ -49,6 +55,7 @@ class EditorTest : public ::testing::Test {
   std::unique_ptr<ChildProgram> editor;
   // Where the main window is on the screen (set by startEditor).
   ScreenRect window;
+  std::string windowId;
   EditorScreen screen;
 
  private:

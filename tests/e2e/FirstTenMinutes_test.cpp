@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "e2e/EditorTest.h"
+#include "e2e/ProjectText.h"
 #include "support/MediaTool.h"
 #include "support/TestEnv.h"
 
@@ -69,8 +70,9 @@ class FirstTenMinutes : public kvtest::EditorTest {
     return screen.locateTimeline(shot, window, &why);
   }
 
-  // Step 3: the clip dragged from another program's window onto layer 1 at frame 0.
-  void dropClip() {
+  // Step 3: the clip dragged from another program's window onto layer 1 at frame 0. reaction (when given)
+  // receives the time from the release to the object on the screen.
+  void dropClip(std::chrono::milliseconds* reaction = nullptr) {
     kvtest::ChildProgram::Options options;
     options.argv = {kvtest::binDir() + "/kv_drag_source", std::to_string(kSourceX), std::to_string(kSourceY), clip};
     options.environment = {server->environment(), "QT_QPA_PLATFORM=xcb"};
@@ -90,7 +92,7 @@ class FirstTenMinutes : public kvtest::EditorTest {
           const Spans objects = screen.objectsOnLayer(s, 1);
           return !objects.empty() && objects.back().second > kClipFrames / 2;
         },
-        10s);
+        10s, reaction);
     step("clip-dropped");
     const Spans objects = screen.objectsOnLayer(shot, 1);
     ASSERT_EQ(objects.size(), 1u) << kvtest::describeSpans(objects);
@@ -98,33 +100,50 @@ class FirstTenMinutes : public kvtest::EditorTest {
     EXPECT_NEAR(objects[0].second, kClipFrames, 2) << "the clip's length";
   }
 
-  // Waits until layer 1 shows one object starting at the frame; false when it does not in time.
-  ::testing::AssertionResult objectStartsAt(int frame, const std::string& name) {
-    const ScreenShot shot = waitFor(
-        [&](const ScreenShot& s) {
-          const Spans objects = screen.objectsOnLayer(s, 1);
-          return objects.size() == 1 && std::abs(objects[0].first - frame) <= 1;
-        },
-        5s);
+  // Waits until layer 1 shows the clip's object starting at the frame; reaction (when given) receives the
+  // time it took.
+  ::testing::AssertionResult clipStartsAt(int frame, const std::string& name,
+                                          std::chrono::milliseconds* reaction = nullptr) {
+    const auto at = [&](const Spans& objects) {
+      return objects.size() == 1 && std::abs(objects[0].first - frame) <= 1 &&
+             std::abs(objects[0].second - objects[0].first - kClipFrames) <= 2;
+    };
+    const ScreenShot shot = waitFor([&](const ScreenShot& s) { return at(screen.objectsOnLayer(s, 1)); }, 5s, reaction);
     step(name);
     const Spans objects = screen.objectsOnLayer(shot, 1);
-    if (objects.size() == 1 && std::abs(objects[0].first - frame) <= 1 &&
-        std::abs(objects[0].second - objects[0].first - kClipFrames) <= 2) {
-      return ::testing::AssertionSuccess();
-    }
+    if (at(objects)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "layer 1 shows " << kvtest::describeSpans(objects) << " after " << name;
   }
 
-  // Step 4: the object dragged 30 frames to the right; undone; redone.
-  void moveUndoRedo() {
+  // Step 4: the object dragged 30 frames to the right; undone; redone. The reactions (when given) receive the
+  // three times from the input to the changed screen.
+  void moveUndoRedo(std::chrono::milliseconds* reactions = nullptr) {
+    std::chrono::milliseconds ignored[3];
+    std::chrono::milliseconds* times = reactions ? reactions : ignored;
     const kvtest::ScreenRect row = screen.layerRow(1);
     const int y = row.y + row.height * 3 / 4;
     ASSERT_TRUE(input->drag(screen.frameX(75), y, screen.frameX(105), y, 10));
-    EXPECT_TRUE(objectStartsAt(30, "moved"));
+    EXPECT_TRUE(clipStartsAt(30, "moved", &times[0]));
     ASSERT_TRUE(input->key("ctrl+z"));
-    EXPECT_TRUE(objectStartsAt(0, "undone"));
+    EXPECT_TRUE(clipStartsAt(0, "undone", &times[1]));
     ASSERT_TRUE(input->key("ctrl+y"));
-    EXPECT_TRUE(objectStartsAt(30, "redone"));
+    EXPECT_TRUE(clipStartsAt(30, "redone", &times[2]));
+  }
+
+  // Ends the editor as its user does and checks that it ended cleanly; a question whether to discard the
+  // changes is answered with Return (OK).
+  void quit() {
+    editor->signal(SIGTERM);
+    if (!waitEditorExit(2s)) {
+      if (const std::optional<kvtest::ScreenRect> box = waitForDialog(5s)) {
+        step("discard-question");
+        ASSERT_TRUE(input->move(box->x + box->width / 2, box->y + box->height / 2));
+        ASSERT_TRUE(input->key("Return"));
+      }
+    }
+    const std::optional<int> status = waitEditorExit(30s);
+    ASSERT_TRUE(status) << "the editor did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
   }
 
   // The lines of the log file at the error level.
@@ -147,10 +166,56 @@ TEST_F(FirstTenMinutes, AUserBuildsExportsSavesAndReopensAProject) {
   ASSERT_NO_FATAL_FAILURE(dropClip());
   ASSERT_NO_FATAL_FAILURE(moveUndoRedo());
   EXPECT_EQ(loggedErrors(), std::vector<std::string>{});
-  editor->signal(SIGTERM);
-  const std::optional<int> status = waitEditorExit(30s);
-  ASSERT_TRUE(status) << "the editor did not end";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+  ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+TEST_F(FirstTenMinutes, ADamagedProjectGivesAnErrorBoxAndAnEmptyProject) {
+  // A saved project where the disk lost a block: zeros over the scene's format keys.
+  const std::string file = outputFile("damaged.kvp2");
+  std::string text = kvtest::figureProject(file, 1, 3, 5, 20);
+  text.replace(text.find("video.width"), 64, std::string(64, '\0'));
+  kvtest::writeFile(file, text);
+  ASSERT_TRUE(startEditor({file}));
+  const std::optional<kvtest::ScreenRect> box = waitForDialog(30s);
+  step("error-box");
+  ASSERT_TRUE(box) << "no error box";
+  EXPECT_NE(logText().find("ini file parameter"), std::string::npos) << "the log names the failure";
+  // The box is answered with the keyboard, the pointer resting on it.
+  ASSERT_TRUE(input->move(box->x + box->width / 2, box->y + box->height / 2));
+  ASSERT_TRUE(input->key("Return"));
+  ASSERT_TRUE(waitDialogsClosed(10s)) << "the box stayed";
+  const ScreenShot shot = waitFor([&](const ScreenShot& s) { return locate(s); }, 10s);
+  step("empty-project");
+  std::string why;
+  ASSERT_TRUE(screen.locateTimeline(shot, window, &why)) << why;
+  for (int layer = 1; layer <= 4; ++layer) EXPECT_EQ(screen.objectsOnLayer(shot, layer), Spans{}) << layer;
+  ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+TEST_F(FirstTenMinutes, StepsOneToFourStayResponsiveWithAThousandObjects) {
+  // 1000 circles on layers 3 to 22, so the first two rows are free for the clip; ten frames long every 15
+  // frames, so the clip's start and end after the move (frames 30 and 180) fall on their boundaries and the
+  // move's snapping keeps them there.
+  const std::string file = outputFile("thousand.kvp2");
+  kvtest::writeFile(file, kvtest::figureProject(file, 3, 20, 50, 10));
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(startEditor({file}));
+  const auto shown = std::chrono::steady_clock::now();
+  const auto drawn = [&](const ScreenShot& s) { return locate(s) && screen.objectsOnLayer(s, 3).size() > 20; };
+  std::chrono::milliseconds load{};
+  waitFor(drawn, 30s, &load);
+  ASSERT_TRUE(drawn(step("thousand-objects"))) << "the project's objects are not drawn";
+  std::chrono::milliseconds reactions[4];
+  ASSERT_NO_FATAL_FAILURE(dropClip(&reactions[0]));
+  ASSERT_NO_FATAL_FAILURE(moveUndoRedo(&reactions[1]));
+  const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  std::printf("[ times    ] window %lld ms after the start, objects drawn %lld ms later; drop %lld ms, move %lld ms, "
+              "undo %lld ms, redo %lld ms\n",
+              static_cast<long long>(ms(shown - started)), static_cast<long long>(load.count()),
+              static_cast<long long>(reactions[0].count()), static_cast<long long>(reactions[1].count()),
+              static_cast<long long>(reactions[2].count()), static_cast<long long>(reactions[3].count()));
+  for (const auto& reaction : reactions) EXPECT_LT(reaction, 1000ms);
+  ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 }  // namespace

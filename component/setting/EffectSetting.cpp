@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "component/setting/EffectAlias.h"
 #include "component/setting/EffectSettingHeader.h"
+#include "component/editor/menu/ListPopupMenu.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/item/EffectItemBaseControl.h"
+#include "component/setting/item/EffectItemPlaceholderControl.h"
 #include "edit/EditCommand.h"
 #include "edit/EffectManager.h"
 #include "edit/Object.h"
@@ -54,11 +57,15 @@ EffectSetting::EffectSetting(Window::ControlArea& area, SettingComponent& window
 }
 
 EffectSetting::~EffectSetting() {
-  // A block that goes while it is dragged leaves no open undo step and no highlight behind.
-  try {
-    endPress();
-  } catch (const std::exception& e) {
-    System::Log::error("Component::EffectSetting::~EffectSetting", "%s", e.what());
+  // A block that goes while it is dragged leaves no open undo step and no highlight behind; it announces and
+  // paints nothing, as the window that deletes it is changing.
+  if (highlightedEffect == effect.get()) highlightedEffect = nullptr;
+  if (undoStarted) {
+    try {
+      undoService().commit();
+    } catch (const std::exception& e) {
+      System::Log::error("Component::EffectSetting::~EffectSetting", "%s", e.what());
+    }
   }
   itemControls.clear();
 }
@@ -124,8 +131,21 @@ void EffectSetting::showMenu() {
   const bool firstBlock = window.indexOf(this) == 0;
   const std::shared_ptr<EffectBase> own = effect;
   const std::shared_ptr<EffectBase> output = outputEffect;
+  const EffectBase& first = *target->effects.front();
+  {
+    // The filters and effect aliases that suit the object, inserted after this block's effect.
+    Window::BaseMenu add(menu, L"フィルタ効果を追加");
+    Menu::insertEffectMenu(add, target, Menu::kFilterSelector, first.type, own);
+  }
   menu.enableItem(menu.insertItem(L"フィルタ効果を削除", [target, own] { Edit::EditCommand::removeEffect(target, own); }),
                   !firstBlock);
+  if (outputEffect) {
+    menu.insertSeparator();
+    Window::BaseMenu input(menu, L"オブジェクトの入力切替");
+    Menu::insertEffectMenu(input, target, EffectBase::kSource, first.media, nullptr);
+    Window::BaseMenu outputs(menu, L"オブジェクトの出力切替");
+    Menu::insertEffectMenu(outputs, target, EffectBase::kOutput, first.media, nullptr);
+  }
   menu.insertSeparator();
   menu.insertItem(L"設定を初期化", [this] { setDefaultSetting(); });
   {
@@ -142,6 +162,12 @@ void EffectSetting::showMenu() {
     });
   }
   menu.insertSeparator();
+  // The first block saves the whole object (without its frames), the others their own effect.
+  menu.insertItem(L"エイリアスを作成", [target, own, firstBlock] {
+    if (firstBlock) EffectAlias::createObjectAlias(*target, false);
+    else EffectAlias::createEffectAlias(*own);
+  });
+  menu.insertSeparator();
   menu.insertItem(L"全ての項目を折りたたみ/展開", [this] { toggleFoldAll(); });
   menu.insertSeparator();
   window.showOptionMenu(menu);
@@ -151,8 +177,13 @@ void EffectSetting::showMenu() {
 }
 
 void EffectSetting::showSwitchMenu() {
-  if (!window.target) return;
-  Window::ToolTips::showAtCursor(L"switching effects: not available yet");
+  const std::shared_ptr<Edit::Object> target = window.target;
+  if (!target) return;
+  Window::PopupMenu menu;
+  if (isFilter(*effect)) Menu::insertFilterEffectMenu(menu, target, effect);
+  else if (outputEffect) Menu::insertInputEffectMenu(menu, target, effect);
+  else Menu::insertControlEffectMenu(menu, target, effect);
+  menu.show();
 }
 
 void EffectSetting::setDefaultSetting() {
@@ -279,7 +310,8 @@ void EffectSetting::procCaptureCancel() { endPress(); }
 EffectItemBaseControl* EffectSetting::acceptingFileControl(const Window::DropData& drop) const {
   if (!window.target || drop.files.empty()) return nullptr;
   EffectItemBaseControl* control = findFileControl();
-  if (control == nullptr) return nullptr;
+  // A file item whose control is not built yet cannot take a file.
+  if (control == nullptr || dynamic_cast<EffectItemPlaceholderControl*>(control) != nullptr) return nullptr;
   // The file item belongs to one of the block's two effects.
   const std::shared_ptr<EffectBase>& owner =
       outputEffect && std::find(outputEffect->items.begin(), outputEffect->items.end(), control->getItem()) !=

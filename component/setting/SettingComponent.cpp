@@ -15,6 +15,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
+#include "effects/anchor/AnchorEffectBase.h"
 #include "window/StyleBrushSet.h"
 #include "window/StyleMetrics.h"
 #include "window/WindowMouseService.h"
@@ -71,10 +72,22 @@ SettingComponent::SettingComponent()
     if (const auto self = alive.lock()) (*self)->refreshFromSection(section);
   };
   EffectItemControlTable::install();
+
+  // The anchors of the shown object mark the point this window edits, and a point picked in the preview is shown
+  // here (the frame stays where it is).
+  Effect::AnchorEffectBase::Hooks& anchors = Effect::AnchorEffectBase::hooks();
+  anchors.settingPoint = [this](const Edit::Object& object) {
+    return publishedTarget_.load() == &object ? publishedPoint_.load() : -1;
+  };
+  anchors.showSettingFrame = [alive](const std::shared_ptr<Edit::Object>& object, int32_t frame) {
+    if (const auto self = alive.lock(); self && (*self)->target == object) (*self)->refresh(frame);
+  };
 }
 
 SettingComponent::~SettingComponent() {
   alive_.reset();
+  Effect::AnchorEffectBase::hooks().settingPoint = nullptr;
+  Effect::AnchorEffectBase::hooks().showSettingFrame = nullptr;
   EffectItemControlTable::uninstall();
   Edit::EditHooks::get().refreshSettingWindows = previousRefresh_;
   clearBlocks();
@@ -82,11 +95,17 @@ SettingComponent::~SettingComponent() {
 
 int32_t SettingComponent::rowPitch() { return Window::StyleMetrics::settingItemRowHeight; }
 
+Media::RenderTarget::DrawScope SettingComponent::windowDrawScope() {
+  return DrawScope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
+                   pixelRect.top + pixelRect.height, true);
+}
+
 // Target and section state ------------------------------------------------------------------------------------
 
 bool SettingComponent::setTargetObject(const std::shared_ptr<Edit::Object>& object) {
   if (object == target) return false;
   target.reset();
+  publishShownPoint();
   totalHeight = 0;
   clearBlocks();
   setScrollPosition(0);
@@ -106,13 +125,21 @@ void SettingComponent::updateSectionState(int32_t frame) {
   sectionCount = state.sectionCount;
   shownPoint = state.shownPoint;
   nearestPoint = state.nearestPoint;
+  publishShownPoint();
+}
+
+void SettingComponent::publishShownPoint() {
+  publishedPoint_ = shownPoint;
+  publishedTarget_ = target.get();
 }
 
 // Blocks --------------------------------------------------------------------------------------------------------
 
 void SettingComponent::clearBlocks() {
-  // The blocks go last to first, so that a block's controls never outlive the blocks laid out before them.
-  while (!blocks.empty()) blocks.pop_back();
+  // Taken out of the list first: whatever a block's going sets off finds the window already without blocks.
+  std::vector<std::unique_ptr<EffectSetting>> doomed;
+  doomed.swap(blocks);
+  doomed.clear();
 }
 
 int32_t SettingComponent::indexOf(const EffectSetting* block) const {
@@ -142,13 +169,17 @@ void SettingComponent::layoutEffectSettings() {
   for (const auto& block : blocks) {
     int32_t h = block->headerRowHeight();
     if (!block->effect->hide) {
-      for (const auto& control : block->itemControls) {
-        control->specX = 0;
-        control->specY = h;
-        control->specW = 0;
-        // A control that ends before the row's right edge shares its row with the next one; a hidden control is
-        // placed but takes no room.
-        if (control->visible && control->spanEnd >= 1.0f) h += control->specH;
+      const auto& controls = block->itemControls;
+      for (size_t i = 0; i < controls.size(); ++i) {
+        EffectItemBaseControl& control = *controls[i];
+        control.specX = 0;
+        control.specY = h;
+        control.specW = 0;
+        // A control that ends where the next one begins shares its row with it; a hidden control is placed but
+        // takes no room.
+        const bool sharesRow = i + 1 < controls.size() && control.spanEnd < 1.0f &&
+                               controls[i + 1]->spanStart >= control.spanEnd;
+        if (control.visible && !sharesRow) h += control.specH;
       }
     }
     block->specX = 0;
@@ -205,8 +236,7 @@ void SettingComponent::procMouseDrag(int, int dy) {
 void SettingComponent::onFocusChanged(const std::shared_ptr<Edit::Object>& object) {
   if (!setTargetObject(object)) return;
   procMove();
-  DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                  pixelRect.top + pixelRect.height, true);
+  DrawScope scope = windowDrawScope();
   header->updateGauge();
   procPaint();
 }
@@ -225,8 +255,7 @@ void SettingComponent::onObjectChanged(const std::shared_ptr<Edit::Object>& obje
     layoutEffectSettings();
     procMove();
   }
-  DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                  pixelRect.top + pixelRect.height, true);
+  DrawScope scope = windowDrawScope();
   if (sectionCount == 0) {
     updateSectionState(frame);
     refreshItemSection();
@@ -237,8 +266,7 @@ void SettingComponent::onObjectChanged(const std::shared_ptr<Edit::Object>& obje
 
 void SettingComponent::onFrameChanged(int32_t frame) {
   if (!target) return;
-  DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                  pixelRect.top + pixelRect.height, true);
+  DrawScope scope = windowDrawScope();
   updateSectionState(frame);
   refreshItemSection();
   header->gauge->cursorFrame = frame;
@@ -253,8 +281,7 @@ void SettingComponent::onSceneChanged(int32_t) {
 }
 
 void SettingComponent::refreshItemSection() {
-  DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                  pixelRect.top + pixelRect.height, true);
+  DrawScope scope = windowDrawScope();
   for (const auto& block : blocks) {
     for (const auto& control : block->itemControls) control->changePoint();
   }
@@ -264,8 +291,7 @@ void SettingComponent::refresh(int32_t frame) {
   if (!target) return;
   const int32_t previous = nearestPoint;
   {
-    DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                    pixelRect.top + pixelRect.height, true);
+    DrawScope scope = windowDrawScope();
     updateSectionState(frame);
     refreshItemSection();
     const std::shared_ptr<Edit::Scene>& scene = editService().getCurrentScene();
@@ -290,8 +316,7 @@ void SettingComponent::refreshFromSection(const Edit::UpdateSection& section) {
 
 void SettingComponent::procPaint() {
   if (isHidden()) return;
-  DrawScope scope(*this, pixelRect.left, pixelRect.top, pixelRect.left + pixelRect.width,
-                  pixelRect.top + pixelRect.height, true);
+  DrawScope scope = windowDrawScope();
   const int32_t emptyTop = headerHeight + totalHeight - blockArea->scrollY;
   const int32_t right = pixelRect.width - Window::StyleMetrics::scrollBarSize;
   if (emptyTop < pixelRect.height && right > 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,11 +115,18 @@ class SettingComponent : public Edit::EditInstance,
  private:
   // The row pitch R of the scroll step and margin.
   static int32_t rowPitch();
+  // One draw level over the whole window, so that a group of repaints reaches the screen at once.
+  DrawScope windowDrawScope();
   // A changed option: rebuild and repaint.
   void applyOption();
+  // Publishes the target and its shown point for the render threads (the anchors of the shown object).
+  void publishShownPoint();
   // Deletes the blocks; the undo of a reorder drag of a deleted block is committed first.
   void clearBlocks();
   std::function<void(Edit::UpdateSection&)> previousRefresh_;
+  // Read by the render threads, which compare the object by identity only.
+  std::atomic<const Edit::Object*> publishedTarget_{nullptr};
+  std::atomic<int32_t> publishedPoint_{0};
   std::shared_ptr<SettingComponent*> alive_;
 };
 

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "component/editor/menu/ListPopupMenu.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/SettingHeaderGaugeControl.h"
 #include "edit/EditCommand.h"
 #include "edit/Object.h"
+#include "effect/EffectBase.h"
 #include "edit/Scene.h"
 #include "window/StyleBrushSet.h"
-#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/control/IconShape.h"
 #include "window/control/PaintScope.h"
@@ -83,8 +84,11 @@ void SettingHeader::procContextMenu(int, int) {
 }
 
 void SettingHeader::showAddFilterMenu() {
-  if (!window.target) return;
-  Window::ToolTips::showAtCursor(L"adding filters: not available yet");
+  const std::shared_ptr<Edit::Object> target = window.target;
+  if (!target || target->effects.empty()) return;
+  Window::PopupMenu menu;
+  Menu::insertEffectMenu(menu, target, Menu::kFilterSelector, target->effects.front()->type, nullptr);
+  menu.show();
 }
 
 void SettingHeader::procPaint() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "component/editor/menu/ListPopupMenu.h"
 #include "component/setting/SectionState.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/SettingWindowHooks.h"
@@ -181,6 +182,7 @@ void EffectItemNumberControl::showMenu() {
   // The actions hold the object and the effect the menu was opened for: the block may be rebuilt before they run.
   const std::shared_ptr<Effect::EffectBase> owner = effect;
   EffectItemNumber* number = item;
+  Menu::insertMovementMenu(menu, object, *number);
   bool separated = false;
   const auto separate = [&] {
     if (!separated) menu.insertSeparator();

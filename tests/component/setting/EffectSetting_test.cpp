@@ -7,10 +7,15 @@
 
 #include "SettingTestSupport.h"
 #include "component/setting/EffectSettingHeader.h"
+#include "component/setting/SettingHeader.h"
 #include "component/setting/item/EffectItemNumberControl.h"
 #include "effect/EffectDefine.h"
+#include "platform/qt/DialogInput.h"
+#include "platform/qt/DialogWindow.h"
 #include "system/File.h"
+#include "system/FileName.h"
 #include "system/Text.h"
+#include "window/dialog/DialogTemplate.h"
 
 namespace {
 
@@ -133,11 +138,15 @@ TEST_F(EffectSettingTest, AFilterDraggedPastItsNeighbourSwapsAsOneUndoStep) {
 TEST_F(EffectSettingTest, TheBlockMenuResetsRemovesAndKeepsDefaults) {
   const auto object = showFiltered();
   // The first block cannot remove its effect; the others can.
-  const std::vector<std::string> lines = chooseInMenu(block(0), L"");
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "フィルタ効果を削除 [grey]");
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "設定を初期化"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "オプション >"), lines.end());
+  std::vector<std::string> top;
+  for (const std::string& line : chooseInMenu(block(0), L"")) {
+    if (line.front() != ' ') top.push_back(line);
+  }
+  EXPECT_EQ(top, (std::vector<std::string>{"フィルタ効果を追加 >", "フィルタ効果を削除 [grey]", "-",
+                                           "オブジェクトの入力切替 >", "オブジェクトの出力切替 >", "-", "設定を初期化",
+                                           "設定を保存 >", "-", "エイリアスを作成", "-", "全ての項目を折りたたみ/展開", "-",
+                                           "オプション >",
+                                           "ウィンドウ配置 >"}));
   EXPECT_EQ(Component::EffectSetting::highlightedEffect, nullptr);  // the highlight went with the menu
 
   // Reset: the values go back to the registered defaults in one step.
@@ -186,4 +195,62 @@ TEST_F(EffectSettingTest, HeaderButtonsFollowTheEffect) {
   undo().undo();
   EXPECT_FALSE(object->effects[2]->disable);
   EXPECT_TRUE(block(1).header->enableCheck->checked);
+}
+
+TEST_F(EffectSettingTest, AFileDroppedOnABlockWhoseFileItemHasNoControlYetIsRefused) {
+  showFiltered();
+  const std::wstring path = System::FileName::getExpandedPath(L"%AppData%/dropped.png");
+  System::File::replaceContents(path, "x", 1);
+  const auto [x, y] = centre(block(0));
+  EXPECT_FALSE(input->dragFiles({path}, x, y));
+  EXPECT_FALSE(input->dropFiles({path}, x, y));
+}
+
+TEST_F(EffectSettingTest, FiltersAreAddedAndSwitchedFromTheMenus) {
+  const auto object = showFiltered();
+  // The block menu adds a filter after its own effect; the header's button after the last filter.
+  chooseInMenu(block(1), std::wstring(L"フィルタ効果を追加/") + kTone);
+  EXPECT_EQ(chain(object), (std::vector<std::wstring>{kPicture, L"標準描画", kShift, kTone, kTone}));
+  prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, kShift); };
+  clickAt(*window().header->addFilterButton);
+  EXPECT_EQ(chain(object), (std::vector<std::wstring>{kPicture, L"標準描画", kShift, kTone, kTone, kShift}));
+
+  // A filter's switch button offers the filters that can take its place, its own checked.
+  prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, kTone); };
+  clickAt(*block(1).header->switchButton);
+  EXPECT_EQ(prompt.menus.back(), (std::vector<std::string>{"テストずらし [checked] [radio]", "テスト色調 [radio]"}));
+  EXPECT_EQ(chain(object), (std::vector<std::wstring>{kPicture, L"標準描画", kTone, kTone, kTone, kShift}));
+
+  // An input block switches the input and the output; the other blocks do not offer it.
+  std::vector<std::string> lines = chooseInMenu(block(0), L"");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "オブジェクトの入力切替 >"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "オブジェクトの出力切替 >"), lines.end());
+  lines = chooseInMenu(block(1), L"");
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "オブジェクトの入力切替 >"), lines.end());
+}
+
+TEST_F(EffectSettingTest, TheAliasEntrySavesTheObjectInTheFirstBlockAndTheEffectElsewhere) {
+  showFiltered();
+  const auto saveAs = [&](Component::EffectSetting& target, const std::wstring& name) {
+    Platform::DialogInput::whenShown([name](Platform::DialogWindow& dialog) {
+      for (const auto& control : dialog.controls()) {
+        if (control->kind() == Platform::DialogControl::Kind::Edit) control->setText(name);
+      }
+      for (const auto& control : dialog.controls()) {
+        if (control->kind() == Platform::DialogControl::Kind::Button &&
+            control->id() == Dialog::DialogTemplate::kOkId) {
+          Platform::DialogInput::click(*control);
+        }
+      }
+    });
+    chooseInMenu(target, L"エイリアスを作成");
+    // The dialog took the activation; presses reach the window again once it has it back.
+    windows().window()->activate();
+    waitUntilActive();
+  };
+  saveAs(block(0), L"whole");
+  saveAs(block(2), L"tone");
+  EXPECT_TRUE(System::File::exists(System::FileName::getExpandedPath(L"%Alias%/whole.object")));
+  EXPECT_TRUE(System::File::exists(System::FileName::getExpandedPath(L"%Alias%/tone.effect")));
+  EXPECT_FALSE(System::File::exists(System::FileName::getExpandedPath(L"%Alias%/tone.object")));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "component/setting/item/EffectItemIntegerControl.h"
 #include "component/setting/item/EffectItemLayerRangeControl.h"
 #include "component/setting/item/EffectItemNumberControl.h"
+#include "component/setting/SettingWindowHooks.h"
+#include "edit/EditCommand.h"
 #include "platform/qt/VirtualKey.h"
 
 namespace {
@@ -219,11 +222,13 @@ TEST_F(ItemControlsTest, ACheckSetsTheSameStateOnEverySelectedObjectInOneStep) {
   ASSERT_NE(right, nullptr);
   EXPECT_EQ(left->fullRect.top, right->fullRect.top);
   EXPECT_EQ(right->fullRect.left, left->fullRect.left + left->fullRect.width);  // two halves of one row
+  auto* push = control<Component::EffectItemButtonControl>(picture(target).button);
+  EXPECT_EQ(push->fullRect.top, right->fullRect.top + right->fullRect.height);  // a whole row of its own
   clickAt(*right->button);
   EXPECT_TRUE(picture(target).right.value);
   EXPECT_FALSE(picture(other).right.value);
   const int32_t afterCheck = undoSteps();
-  clickAt(*control<Component::EffectItemButtonControl>(picture(target).button)->button);
+  clickAt(*push->button);
   EXPECT_EQ(picture(target).presses, 1);
   EXPECT_EQ(undoSteps(), afterCheck);
 }
@@ -257,4 +262,90 @@ TEST_F(ItemControlsTest, IntegerAndLayerRangeDragsAreOneStepEach) {
   EXPECT_EQ(scene().getSceneLayer(5).rangeCache[0].range, range.value);
   undo().undo();
   EXPECT_EQ(range.value, 1);
+}
+
+TEST_F(ItemControlsTest, TheLabelMenuSetsTheMovementAndItsFlags) {
+  const auto object = showPicture(10);
+  Picture& effect = picture(object);
+  const auto openLabel = [&](const std::wstring& path) {
+    prompt.chooseMenuItem = [path](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, path); };
+    clickAt(*control<Component::EffectItemNumberControl>(effect.x)->label);
+    prompt.chooseMenuItem = nullptr;
+    return prompt.menus.back();
+  };
+  // Linear movement: the movement list with the current one checked, then its three flags; no setting.
+  const std::vector<std::string> lines = openLabel(L"加速");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "直線移動 [checked] [radio]"), lines.end());
+  const std::vector<std::string> tail(lines.end() - 4, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"-", "加速", "減速", "中間点無視"}));
+  EXPECT_EQ(effect.x.flags, Effect::EffectItemNumber::kAccelerate);
+  EXPECT_EQ(openLabel(L"").end()[-3], "加速 [checked]");
+
+  // Another movement: the block is rebuilt for its value count; the label menu then offers only the movements.
+  openLabel(L"移動無し");
+  EXPECT_EQ(effect.x.movement, Effect::EffectService::instance()->findMovement(L"移動無し").movement.get());
+  EXPECT_EQ(control<Component::EffectItemNumberControl>(effect.x)->valueCount, 1);
+  const std::vector<std::string> still = openLabel(L"");
+  EXPECT_NE(std::find(still.begin(), still.end(), "移動無し [checked] [radio]"), still.end());
+  EXPECT_EQ(std::find(still.begin(), still.end(), "加速"), still.end());
+  EXPECT_EQ(std::find(still.begin(), still.end(), "中間点無視"), still.end());
+}
+
+TEST_F(ItemControlsTest, TheLabelIconOpensTheTimeControlOrTheMovementsSetting) {
+  const auto object = showPicture(10);
+  Picture& effect = picture(object);
+  const auto labelOf = [&] { return control<Component::EffectItemNumberControl>(effect.x)->label.get(); };
+  const auto clickIcon = [&] {
+    const Window::Rect& r = labelOf()->iconPart.area;
+    input->move(r.left + r.width / 2, r.top + r.height / 2);
+    input->click(r.left + r.width / 2, r.top + r.height / 2);
+  };
+
+  // A movement with time control: the clock opens the time-control window on the item.
+  Edit::EditCommand::setMovement(object, effect.x, L"直線移動(時間制御)");
+  EXPECT_EQ(labelOf()->iconToolTip, L"時間制御を編集");
+  Component::EffectItemTarget<Effect::EffectItemNumber> shown;
+  Component::SettingWindowHooks::get().showTimeControl = [&](const auto& target) { shown = target; };
+  clickIcon();
+  EXPECT_EQ(shown.object, object);
+  EXPECT_EQ(shown.item, &effect.x);
+  Component::SettingWindowHooks::get().showTimeControl = nullptr;
+
+  // A movement with a setting: the gear asks for it, and so does the menu's "設定" entry.
+  Edit::EditCommand::setMovement(object, effect.x, L"ランダム移動");
+  EXPECT_EQ(labelOf()->iconToolTip, L"設定値を変更");
+  EXPECT_EQ(labelOf()->toolTip, L"ランダム移動 : 15");
+  int asked = 0;
+  Edit::EditHooks::get().showNumberDialog = [&](const std::wstring&, const std::wstring&, int32_t& value, int32_t,
+                                                int32_t) {
+    ++asked;
+    value = 30;
+    return true;
+  };
+  clickIcon();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(effect.x.params, (std::vector<double>{30.0}));
+  prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, L"設定 : 30"); };
+  clickAt(*labelOf());
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(ItemControlsTest, ADragWhoseControlGoesMidwayStillClosesItsStep) {
+  const auto object = showPicture(10);
+  Picture& effect = picture(object);
+  auto* x = control<Component::EffectItemNumberControl>(effect.x);
+  const int32_t steps = undoSteps();
+  const auto [cx, cy] = centre(*x->firstSlider->valueButton);
+  input->move(cx, cy);
+  input->press(cx, cy);
+  for (int d = 10; d <= 40; d += 10) input->move(cx + d, cy);
+  ASSERT_TRUE(undo().recording);
+  edit().setFocusObject(nullptr);  // the blocks go while the slider is held
+  EXPECT_FALSE(undo().recording);
+  EXPECT_EQ(undoSteps(), steps + 1);
+  input->move(cx + 60, cy);
+  input->release(cx + 60, cy);
+  EXPECT_EQ(undoSteps(), steps + 1);
+  undo().undo();
+  EXPECT_EQ(effect.x.values[0], 0);
 }

@@ -10,6 +10,7 @@
 #include "component/setting/SettingHeaderGaugeControl.h"
 #include "component/setting/item/EffectItemNumberControl.h"
 #include "edit/EditCommand.h"
+#include "effects/anchor/AnchorEffectBase.h"
 #include "window/StyleMetrics.h"
 #include "component/setting/item/EffectItemControlTable.h"
 #include "component/setting/item/EffectItemPlaceholderControl.h"
@@ -51,7 +52,7 @@ TEST_F(SettingComponentTest, FocusingAnObjectBuildsOneBlockPerEffectWithOneContr
   // control is not built yet say so.
   const std::vector<std::string> expected = {
       "テスト画像 [標準描画]: X Y Z 中心X 中心Y 中心Z X軸回転 Y軸回転 Z軸回転 拡大率 縦横比 透明度 "
-      "合成モード(placeholder) X Y 反転 左 右 押す 回数 色(placeholder)",
+      "合成モード(placeholder) X Y 反転 左 右 押す 回数 色(placeholder) ファイル(placeholder)",
       "テストずらし: 強さ 有効",
       "テスト色調: 強さ 有効",
   };
@@ -161,11 +162,17 @@ TEST_F(SettingComponentTest, RefreshingAtAFrameShowsItsPointAndAnnouncesANewNear
   edit().setFocusObject(object);
   std::vector<int> sections;
   edit().getEventService().settingSectionListeners.push_back([&](int point) { sections.push_back(point); });
-  window().refresh(60);
+  // A point picked in the preview is shown through the anchors' hook; other objects' points are not.
+  const auto& anchors = Effect::AnchorEffectBase::hooks();
+  anchors.showSettingFrame(object, 60);
+  anchors.showSettingFrame(add(kPicture, 1, 0, 99), 99);
   window().refresh(62);
   window().refresh(90);
   EXPECT_EQ(sections, (std::vector<int>{1, 2}));
   EXPECT_EQ(window().shownPoint, 1);  // both ends of the second section are shown
   EXPECT_EQ(scene().cursorFrame, 10);  // the cursor does not move
   EXPECT_EQ(window().header->gauge->cursorFrame, 10);
+  // The anchors of the shown object mark the point the window edits.
+  EXPECT_EQ(anchors.settingPoint(*object), 1);
+  EXPECT_EQ(anchors.settingPoint(*scene().getSceneLayer(1).objects.front()), -1);
 }

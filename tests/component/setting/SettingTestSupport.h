@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "component/setting/EffectSetting.h"
@@ -27,8 +26,9 @@
 #include "effect/MovementBase.h"
 #include "effect/MovementDefine.h"
 #include "effects/output/VideoOutput.h"
+#include "render/VideoRenderContext.h"
 #include "system/Service.h"
-#include "window/WindowTest.h"
+#include "window/control/ControlTest.h"
 
 namespace kvtest {
 
@@ -55,6 +55,13 @@ class Picture : public Effect::EffectBase {
     ++itemEvents;
     return false;
   }
+  // A rendered frame draws nothing; it keeps the X it was rendered with.
+  ImageHolder& inputVideo(ImageHolder& result, Render::VideoRenderContext& context) override {
+    renderedX = x.getValue(context);
+    return result;
+  }
+  static inline std::atomic<double> renderedX{0.0};
+  bool isSupportedFile(Effect::EffectItem& item, const std::wstring& path) override { return &item == &file; }
 
   Effect::EffectItemNumber x{items, L"X", 0, -1000, 1000, 0.1};
   Effect::EffectItemNumber y{items, L"Y", 0, -1000, 1000, 1};
@@ -66,6 +73,7 @@ class Picture : public Effect::EffectBase {
   Effect::EffectItemInteger hidden{items, L"内部", 0, Effect::EffectItem::kHiddenInteger};
   Effect::EffectItemCheck hiddenCheck{items, L"隠し"};
   Effect::EffectItemColor color{items, L"色"};
+  Effect::EffectItemFile file{items, L"ファイル", L"*.*\0*.*\0\0"};
   int presses = 0;
   int itemEvents = 0;
 };
@@ -97,17 +105,12 @@ inline void registerSettingEffects(Effect::EffectService& registry) {
   registry.registerEffect<RangeControl>();
 }
 
-// The window services, the registry of the test effects, the edit service and the object setting window laid
-// over the whole layout extent.
-class SettingFixture : public WindowFixture {
+// The window services (active, control timers driven by hand), the registry of the test effects, the edit
+// service and the object setting window laid over the whole layout extent.
+class SettingFixture : public ControlFixture {
  protected:
   void SetUp() override {
-    WindowFixture::SetUp();
-    // A press reaches the controls only while the window is the active one.
-    for (int i = 0; i < 200 && !windows().window()->isActive(); ++i) {
-      Platform::WindowInput::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ControlFixture::SetUp();
     Edit::EditHooks::get() = {};
     Effect::EffectService::setCatalogue({&registerSettingEffects, {}, {}});
     System::Service<Effect::EffectService>::acquire();
@@ -126,7 +129,7 @@ class SettingFixture : public WindowFixture {
     System::Service<Edit::EditService>::release();
     System::Service<Effect::EffectService>::release();
     Edit::EditHooks::get() = {};
-    WindowFixture::TearDown();
+    ControlFixture::TearDown();
   }
 
   static Component::SettingComponent& window() { return *Component::SettingComponent::instance(); }

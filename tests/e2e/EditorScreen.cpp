@@ -25,6 +25,7 @@ bool EditorScreen::loadStyle(const std::string& path) {
     colours.titleHeader = colour("TitleHeader");
     colours.background = colour("Background");
     colours.text = colour("Text");
+    colours.buttonBody = colour("ButtonBody");
   } catch (const std::exception&) {
     return false;
   }
@@ -78,6 +79,46 @@ bool EditorScreen::locateTimeline(const ScreenShot& shot, const ScreenRect& wind
   }
   objectAreaRight = empty.front().second;
   return true;
+}
+
+bool EditorScreen::locateSettingRows(const ScreenShot& shot, const ScreenRect& window, std::string* why) {
+  // The label buttons of the items: runs of the button colour as tall as a button, one per row.
+  const uint32_t body = colours.buttonBody;
+  const auto labelsAt = [&](int x) {
+    std::vector<std::pair<int, int>> labels;
+    for (const auto& run :
+         runsInColumn(shot, x, window.y, window.y + window.height, [body](uint32_t p) { return p == body; })) {
+      if (run.second - run.first >= 14 && run.second - run.first <= 24) labels.push_back(run);
+    }
+    return labels;
+  };
+  std::vector<std::pair<int, int>> labels;
+  for (int x = objectAreaRight + 1; x < window.x + window.width; ++x) {
+    std::vector<std::pair<int, int>> found = labelsAt(x);
+    if (found.size() > labels.size()) labels = std::move(found), settingLabelX = x;
+  }
+  if (labels.size() < 3) {
+    *why = "no item rows in the object setting window";
+    return false;
+  }
+  settingRow0Top = labels[0].first;
+  settingRowPitch = labels[1].first - labels[0].first;
+  settingRowHeight = labels[0].second - labels[0].first;
+  settingRight = window.x + window.width;
+  return true;
+}
+
+ScreenRect EditorScreen::settingSlider(const ScreenShot& shot, int row) const {
+  // Right of the label, below the value's text, the slider's body is the longest run of the button colour.
+  const int y = settingRow0Top + row * settingRowPitch + settingRowHeight - 3;
+  const uint32_t body = colours.buttonBody;
+  ScreenRect slider;
+  for (const auto& run : runsInRow(shot, y, settingLabelX, settingRight, [body](uint32_t p) { return p == body; })) {
+    if (run.second - run.first >= 80 && run.second - run.first > slider.width) {
+      slider = {run.first, settingRow0Top + row * settingRowPitch, run.second - run.first, settingRowHeight};
+    }
+  }
+  return slider;
 }
 
 ScreenRect EditorScreen::layerRow(int layer) const {

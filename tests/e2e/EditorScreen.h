@@ -15,13 +15,19 @@ class EditorScreen {
  public:
   struct Colours {
     uint32_t layer = 0, layerHeader = 0, layerDisable = 0, layerHover = 0, layerRange = 0, border = 0, frameCursor = 0, footer = 0,
-             titleHeader = 0, background = 0, text = 0;
+             titleHeader = 0, background = 0, text = 0, buttonBody = 0;
   };
 
   // Reads the colours of the style file's [Color] section; false when the file cannot be read.
   bool loadStyle(const std::string& path);
   // Finds the timeline in the window; false (with why) when it is not there.
   bool locateTimeline(const ScreenShot& shot, const ScreenRect& window, std::string* why);
+
+  // Finds the object setting window's item rows (the column of their label buttons, right of the timeline);
+  // false (with why) when it shows none.
+  bool locateSettingRows(const ScreenShot& shot, const ScreenRect& window, std::string* why);
+  // The body of the slider on an item row (0 is the first item of the first block); empty when the row has none.
+  ScreenRect settingSlider(const ScreenShot& shot, int row) const;
 
   // Screen x of a frame's left edge at the default zoom (one pixel per frame), from the left frame 0.
   int frameX(int frame) const { return frame0X + frame; }
@@ -36,6 +42,11 @@ class EditorScreen {
   int layer1Top = -1;
   int rowHeight = -1;
   int rowCount = 0;
+  int settingLabelX = -1;
+  int settingRow0Top = -1;
+  int settingRowPitch = -1;
+  int settingRowHeight = -1;
+  int settingRight = -1;
 };
 
 // "[start,end) [start,end) ..." for messages.

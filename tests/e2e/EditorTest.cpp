@@ -69,7 +69,15 @@ bool EditorTest::startEditor(const std::vector<std::string>& args) {
         windowId = id;
       }
     }
-    if (!windowId.empty()) return true;
+    if (!windowId.empty()) {
+      if (window.x == kWindow.x && window.y == kWindow.y && window.width == kWindow.width &&
+          window.height == kWindow.height) {
+        return true;
+      }
+      input->place(windowId, kWindow.x, kWindow.y, kWindow.width, kWindow.height);
+      window = {};
+      windowId.clear();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;

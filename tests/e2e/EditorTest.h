@@ -24,7 +24,12 @@ class EditorTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts the editor with the arguments (a project file, ...); false when no window came within the time.
+  // The main window's place on the screen, set at every start: the layout the tests read is known from it and
+  // the style. The screen's right part and bottom stay free for the drag source.
+  static constexpr ScreenRect kWindow{0, 0, 1280, 960};
+
+  // Starts the editor with the arguments (a project file, ...) and gives its main window its place; false when
+  // no window came within the time.
   bool startEditor(const std::vector<std::string>& args = {});
   // Waits for a window of the editor other than the main window (a message box, a dialog) to show; its place,
   // or nothing when none came in time.

@@ -19,6 +19,11 @@ using kvtest::ScreenShot;
 using Spans = std::vector<std::pair<int, int>>;
 
 constexpr int kClipFrames = 150;
+// Where the text object goes: clear of the clip's boundaries at 30 and 180 by more than the snapping radius.
+constexpr int kTextFrame = 60;
+// The text block's item row of the size, and the size typed in.
+constexpr int kSizeRow = 13;
+const char* const kTypedSize = "72";
 // Where the drag source sits: on the screen, right of and below the editor's window.
 constexpr int kSourceX = 1400, kSourceY = 850;
 
@@ -130,6 +135,62 @@ class FirstTenMinutes : public kvtest::EditorTest {
     EXPECT_TRUE(clipStartsAt(30, "redone", &times[2]));
   }
 
+  // Step 5: a text object added through the timeline's context menu on layer 3, at a frame clear of the clip's
+  // boundaries (so the target frame does not snap). The menu is walked with the keyboard: its first entry
+  // "オブジェクトを追加" opens the list of object kinds, of which "テキスト" is the fourth.
+  void addTextObject() {
+    const kvtest::ScreenRect row = screen.layerRow(3);
+    ASSERT_TRUE(rightClickForMenu(screen.frameX(kTextFrame), row.y + row.height / 2));
+    for (const char* key : {"Down", "Right", "Down", "Down", "Down"}) ASSERT_TRUE(input->key(key));
+    step("add-text-menu");
+    ASSERT_TRUE(input->key("Return"));
+    const ScreenShot shot = waitFor([&](const ScreenShot& s) { return !screen.objectsOnLayer(s, 3).empty(); }, 5s);
+    step("text-added");
+    const Spans objects = screen.objectsOnLayer(shot, 3);
+    ASSERT_EQ(objects.size(), 1u) << kvtest::describeSpans(objects);
+    EXPECT_NEAR(objects[0].first, kTextFrame, 1);
+  }
+
+  // Step 6 (the size): the text's "サイズ" (the 14th item of the text block) dragged up on its slider, then set
+  // by typing a number into the slider's edit box. The saved project shows the value in the end.
+  void changeTextSize() {
+    ScreenShot shot = waitStill();
+    std::string why;
+    ASSERT_TRUE(screen.locateSettingRows(shot, window, &why)) << why;
+    const kvtest::ScreenRect slider = screen.settingSlider(shot, kSizeRow);
+    ASSERT_GT(slider.width, 0) << "no slider on the size row";
+    const int x = slider.x + slider.width / 2, y = slider.y + slider.height / 2;
+    ASSERT_TRUE(input->drag(x, y, x + 40, y, 8));
+    const auto changed = [&](const ScreenShot& before) {
+      return [&before, slider](const ScreenShot& s) { return s.countDifferent(before, slider) > 10; };
+    };
+    ScreenShot dragged = waitFor(changed(shot), 5s);
+    step("size-dragged");
+    EXPECT_GT(dragged.countDifferent(shot, slider), 10) << "the value did not change";
+    dragged = waitStill();
+    // A click without a drag opens the edit box over the value.
+    ASSERT_TRUE(input->click(x, y));
+    waitFor(changed(dragged), 5s);
+    ASSERT_TRUE(input->key("ctrl+a"));
+    ASSERT_TRUE(input->type(kTypedSize));
+    ASSERT_TRUE(input->key("Return"));
+    const ScreenShot typed = waitStill();
+    step("size-typed");
+    EXPECT_GT(typed.countDifferent(dragged, slider), 10) << "the typed value is not shown";
+  }
+
+  // Right-clicks and waits for the popup menu (a change of the screen larger than the frame marker's).
+  bool rightClickForMenu(int x, int y) {
+    const ScreenShot before = server->capture();
+    if (!input->click(x, y, 3)) return false;
+    const ScreenShot shot = waitFor(
+        [&](const ScreenShot& s) {
+          return s.countDifferent(before, {0, 0, s.width, s.height}) > 2000;
+        },
+        5s);
+    return shot.countDifferent(before, {0, 0, shot.width, shot.height}) > 2000;
+  }
+
   // Ends the editor as its user does and checks that it ended cleanly; a question whether to discard the
   // changes is answered with Return (OK).
   void quit() {
@@ -165,6 +226,8 @@ TEST_F(FirstTenMinutes, AUserBuildsExportsSavesAndReopensAProject) {
   ASSERT_NO_FATAL_FAILURE(expectDefaultLayout());
   ASSERT_NO_FATAL_FAILURE(dropClip());
   ASSERT_NO_FATAL_FAILURE(moveUndoRedo());
+  ASSERT_NO_FATAL_FAILURE(addTextObject());
+  ASSERT_NO_FATAL_FAILURE(changeTextSize());
   EXPECT_EQ(loggedErrors(), std::vector<std::string>{});
   ASSERT_NO_FATAL_FAILURE(quit());
 }

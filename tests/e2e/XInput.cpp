@@ -52,6 +52,11 @@ std::vector<std::string> XInput::findWindows(const std::string& windowClass) con
   return ids;
 }
 
+bool XInput::place(const std::string& window, int x, int y, int width, int height) const {
+  return run({"windowmove", "--sync", window, std::to_string(x), std::to_string(y)}) &&
+         run({"windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
+}
+
 bool XInput::geometry(const std::string& window, int& x, int& y, int& width, int& height) const {
   std::string output;
   if (!run({"getwindowgeometry", "--shell", window}, &output)) return false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "support/TestEnv.h"
@@ -53,6 +54,11 @@ bool EditorTest::startEditor(const std::vector<std::string>& args) {
   options.argv = {binDir() + "/korvane2"};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
   options.environment = {server->environment(), "QT_QPA_PLATFORM=xcb"};
+#ifdef KV_SANITIZE_SUPPRESSIONS
+  options.environment.push_back("ASAN_OPTIONS=detect_leaks=1:halt_on_error=1");
+  options.environment.push_back("LSAN_OPTIONS=suppressions=" KV_SANITIZE_SUPPRESSIONS ":print_suppressions=0");
+  options.environment.push_back("UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1");
+#endif
   options.outputFile = outputFile("editor-" + std::to_string(++runs_) + ".log");
   editor = std::make_unique<ChildProgram>(options);
   window = {};
@@ -148,6 +154,19 @@ ScreenShot EditorTest::waitStill(std::chrono::milliseconds timeout) {
     last = std::move(now);
   }
   return last;
+}
+
+std::string EditorTest::sanitizerReports() const {
+  std::string reports;
+  for (int run = 1; run <= runs_; ++run) {
+    std::istringstream lines(readFile(outputFile("editor-" + std::to_string(run) + ".log")));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("Sanitizer") != std::string::npos || line.find("runtime error:") != std::string::npos) {
+        reports += line + "\n";
+      }
+    }
+  }
+  return reports;
 }
 
 std::string EditorTest::dataFolder() const { return getenv("KORVANE2_APPDATA"); }

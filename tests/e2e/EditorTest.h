@@ -48,6 +48,8 @@ class EditorTest : public ::testing::Test {
   // Waits until two screenshots 150 ms apart are the same (the editor has drawn what it was asked to).
   ScreenShot waitStill(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+  // The lines of the editor's runs' output that are sanitizer reports (in the sanitizer build).
+  std::string sanitizerReports() const;
   // The text of the log files in the data folder.
   std::string logText() const;
   // The data folder (%AppData%) of the run.

@@ -202,9 +202,10 @@ class FirstTenMinutes : public kvtest::EditorTest {
         ASSERT_TRUE(input->key("Return"));
       }
     }
-    const std::optional<int> status = waitEditorExit(30s);
+    const std::optional<int> status = waitEditorExit(60s);
     ASSERT_TRUE(status) << "the editor did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_EQ(sanitizerReports(), "");
   }
 
   // The lines of the log file at the error level.

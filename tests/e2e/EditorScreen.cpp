@@ -6,6 +6,26 @@
 #include "system/Text.h"
 
 namespace kvtest {
+namespace {
+
+// The column (from x0 to the window's right edge) that crosses the most buttons: runs of their colour between
+// shortest and tallest pixels tall. The runs go to buttons.
+int columnOfMostButtons(const ScreenShot& shot, const ScreenRect& window, int x0, uint32_t colour, int shortest,
+                        int tallest, std::vector<std::pair<int, int>>& buttons) {
+  int column = -1;
+  buttons.clear();
+  for (int x = x0; x < window.x + window.width; ++x) {
+    std::vector<std::pair<int, int>> found;
+    for (const auto& run :
+         runsInColumn(shot, x, window.y, window.y + window.height, [colour](uint32_t p) { return p == colour; })) {
+      if (run.second - run.first >= shortest && run.second - run.first <= tallest) found.push_back(run);
+    }
+    if (found.size() > buttons.size()) buttons = std::move(found), column = x;
+  }
+  return column;
+}
+
+}  // namespace
 
 bool EditorScreen::loadStyle(const std::string& path) {
   System::IniFile style;
@@ -33,21 +53,9 @@ bool EditorScreen::loadStyle(const std::string& path) {
 }
 
 bool EditorScreen::locateTimeline(const ScreenShot& shot, const ScreenRect& window, std::string* why) {
-  const auto is = [](uint32_t wanted) { return [wanted](uint32_t p) { return p == wanted; }; };
   // The layer header buttons: the column crossing the most of them.
-  const auto buttonsAt = [&](int x) {
-    std::vector<std::pair<int, int>> buttons;
-    for (const auto& run : runsInColumn(shot, x, window.y, window.y + window.height, is(colours.layerHeader))) {
-      if (run.second - run.first >= 16) buttons.push_back(run);
-    }
-    return buttons;
-  };
-  int headerX = -1;
   std::vector<std::pair<int, int>> buttons;
-  for (int x = window.x; x < window.x + window.width; ++x) {
-    std::vector<std::pair<int, int>> found = buttonsAt(x);
-    if (found.size() > buttons.size()) buttons = std::move(found), headerX = x;
-  }
+  const int headerX = columnOfMostButtons(shot, window, window.x, colours.layerHeader, 16, 64, buttons);
   if (buttons.size() < 5) {
     *why = "no column of layer header buttons";
     return false;
@@ -82,21 +90,9 @@ bool EditorScreen::locateTimeline(const ScreenShot& shot, const ScreenRect& wind
 }
 
 bool EditorScreen::locateSettingRows(const ScreenShot& shot, const ScreenRect& window, std::string* why) {
-  // The label buttons of the items: runs of the button colour as tall as a button, one per row.
-  const uint32_t body = colours.buttonBody;
-  const auto labelsAt = [&](int x) {
-    std::vector<std::pair<int, int>> labels;
-    for (const auto& run :
-         runsInColumn(shot, x, window.y, window.y + window.height, [body](uint32_t p) { return p == body; })) {
-      if (run.second - run.first >= 14 && run.second - run.first <= 24) labels.push_back(run);
-    }
-    return labels;
-  };
+  // The label buttons of the items, one per row.
   std::vector<std::pair<int, int>> labels;
-  for (int x = objectAreaRight + 1; x < window.x + window.width; ++x) {
-    std::vector<std::pair<int, int>> found = labelsAt(x);
-    if (found.size() > labels.size()) labels = std::move(found), settingLabelX = x;
-  }
+  settingLabelX = columnOfMostButtons(shot, window, objectAreaRight + 1, colours.buttonBody, 14, 24, labels);
   if (labels.size() < 3) {
     *why = "no item rows in the object setting window";
     return false;

@@ -3,13 +3,14 @@
 # undefined behaviour is not recovered from, and a leak makes the exit status non-zero.
 #
 # Only the test programs named by KV_SANITIZE_SUITES are made and registered with ctest (CI runs the system
-# program's; the script runs the system, edit, effect and media programs by default); tests/CMakeLists.txt gives
-# the media program a filter that leaves out the cases that need the GPU. The build type "Sanitize" optimises
+# program's; the script runs every program but the editor windows' by default); tests/CMakeLists.txt gives the
+# media program a filter that leaves out the cases that need the GPU. The build type "Sanitize" optimises
 # lightly and keeps line tables for the reports, so the build stays within the CI time.
 option(KV_SANITIZE "Build for the sanitizer run (AddressSanitizer, leak check, UndefinedBehaviorSanitizer)" OFF)
 
 if(KV_SANITIZE)
-  set(KV_SANITIZE_SUITES kv_system_tests kv_edit_tests kv_effect_tests kv_media_tests CACHE STRING
+  set(KV_SANITIZE_SUITES kv_system_tests kv_edit_tests kv_effect_tests kv_media_tests kv_render_tests
+    kv_effects_tests kv_plugin_tests kv_window_tests kv_platform_tests CACHE STRING
     "The test programs of the sanitizer build")
   set(KV_SANITIZE_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/sanitizer/leak.supp)
 
@@ -17,12 +18,15 @@ if(KV_SANITIZE)
   set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -g1 -DNDEBUG")
   set(CMAKE_EXE_LINKER_FLAGS_SANITIZE "")
   set(CMAKE_SHARED_LINKER_FLAGS_SANITIZE "")
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # A float converted to an integer it does not fit (a NaN or infinite value from a script) is undefined too,
+  # though -fsanitize=undefined leaves that check out.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
   # The instrumentation makes GCC's flow analysis report uninitialised reads that are not there (std::regex).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-Wno-maybe-uninitialized)
   endif()
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   add_compile_definitions(KV_SANITIZE=1)
 endif()
 

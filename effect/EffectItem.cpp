@@ -1,13 +1,26 @@
 #include "effect/EffectItem.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "effect/EffectHooks.h"
 #include "system/Exception.h"
 
 namespace Effect {
 
 EffectItem::EffectItem(std::vector<EffectItem*>& owner, uint8_t kind, std::wstring label)
-    : kind(kind), label(std::move(label)) {
+    : kind(kind), label(std::move(label)), owner(&owner) {
   owner.push_back(this);
+}
+
+EffectItem::EffectItem(const EffectItem& other)
+    : kind(other.kind), label(other.label), notifyOnChange(other.notifyOnChange) {}
+
+EffectItem::~EffectItem() {
+  if (owner == nullptr) return;
+  // Members go in reverse declaration order, so the item is normally the list's last entry.
+  auto found = std::find(owner->rbegin(), owner->rend(), this);
+  if (found != owner->rend()) owner->erase(std::next(found).base());
 }
 
 void EffectItem::fromLegacyString(const std::string& value, const std::string& key, const wchar_t* effectName,

@@ -16,7 +16,8 @@ class EffectBase;
 
 // One parameter of an effect. Items are data members of their effect; the constructor appends the item to
 // the effect's item list, so the list order is the declaration order (setting-window order, saved-line order).
-// The list never owns its items.
+// The list never owns its items; an item leaves it when it is destroyed, so one whose constructor throws (a
+// script header naming a font or figure that does not exist) is never left in it half made.
 class EffectItem {
  public:
   // Kind codes: they decide the setting-window control and some text forms.
@@ -45,7 +46,7 @@ class EffectItem {
   };
 
   EffectItem(std::vector<EffectItem*>& owner, uint8_t kind, std::wstring label);
-  virtual ~EffectItem() = default;
+  virtual ~EffectItem();
 
   // Copies the value of an item of the same class; another class throws std::bad_cast.
   virtual void copyValue(const EffectItem& source) = 0;
@@ -91,7 +92,7 @@ class EffectItem {
 
  protected:
   // Clones are copies that belong to no effect.
-  EffectItem(const EffectItem& other) = default;
+  EffectItem(const EffectItem& other);
   EffectItem& operator=(const EffectItem&) = delete;
   // The control made by the installed factory, for classes that have one.
   std::shared_ptr<Component::EffectItemBaseControl> makeControl(Component::EffectSetting& block,
@@ -99,6 +100,9 @@ class EffectItem {
 
  private:
   [[noreturn]] static void throwInvalidType();
+
+  // The list the item is in; null for clones. The list outlives its items: it is declared before them.
+  std::vector<EffectItem*>* owner = nullptr;
 };
 
 }  // namespace Effect

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <ctime>
@@ -89,20 +90,45 @@ std::wstring lowerAscii(std::wstring text) {
   return text;
 }
 
-// Calls visit(pairIndex, extension) for every "*." pattern of a filter, in order; visit returns false to stop.
+// Calls visit(pairIndex, extension) for every "*." pattern of the filter in [p, end), in order; visit returns
+// false to stop. The walk never passes end: a filter whose last terminators are missing ends there.
 template <class Visit>
-void forEachFilterExtension(const wchar_t* filter, Visit visit) {
-  if (!filter) return;
-  const wchar_t* p = filter;
-  for (int index = 0; *p; ++index) {
-    p += std::wcslen(p) + 1;  // description
-    std::wstring patterns = p;
-    p += patterns.size() + 1;
+void forEachFilterExtension(const wchar_t* p, const wchar_t* end, Visit visit) {
+  for (int index = 0; p < end && *p; ++index) {
+    p = std::find(p, end, L'\0');  // after the description
+    if (p == end) return;
+    const wchar_t* patternsEnd = std::find(++p, end, L'\0');
+    const std::wstring patterns(p, patternsEnd);
+    p = patternsEnd == end ? end : patternsEnd + 1;
     for (const std::wstring& pattern : split(patterns, L';')) {
       if (pattern.size() < 2 || pattern[0] != L'*' || pattern[1] != L'.') continue;
       if (!visit(index, lowerAscii(pattern.substr(2)))) return;
     }
   }
+}
+
+// A filter given by pointer is a constant of the program's own, ended by its empty description.
+const wchar_t* constantFilterEnd(const wchar_t* filter) {
+  const wchar_t* end = filter;
+  while (*end) {
+    end += std::wcslen(end) + 1;  // description
+    end += std::wcslen(end) + 1;  // patterns
+  }
+  return end;
+}
+
+template <class Visit>
+void forEachFilterExtension(const wchar_t* filter, Visit visit) {
+  if (filter) forEachFilterExtension(filter, constantFilterEnd(filter), visit);
+}
+
+std::vector<std::wstring> collectExtensions(const wchar_t* filter, const wchar_t* end) {
+  std::vector<std::wstring> out;
+  forEachFilterExtension(filter, end, [&](int, const std::wstring& extension) {
+    if (!extension.empty() && extension[0] != L'*') out.push_back(extension);
+    return true;
+  });
+  return out;
 }
 
 }  // namespace
@@ -171,12 +197,11 @@ std::wstring normalizeSeparators(std::wstring path) {
 }
 
 std::vector<std::wstring> getFilterExtensions(const wchar_t* filter) {
-  std::vector<std::wstring> out;
-  forEachFilterExtension(filter, [&](int, const std::wstring& extension) {
-    if (!extension.empty() && extension[0] != L'*') out.push_back(extension);
-    return true;
-  });
-  return out;
+  return filter ? collectExtensions(filter, constantFilterEnd(filter)) : std::vector<std::wstring>();
+}
+
+std::vector<std::wstring> getFilterExtensions(const std::wstring& filter) {
+  return collectExtensions(filter.data(), filter.data() + filter.size());
 }
 
 int findFilterIndex(const wchar_t* filter, const std::wstring& path) {

@@ -41,6 +41,9 @@ std::wstring normalizeSeparators(std::wstring path);
 // File-dialog filters: a list of pairs "description\0patterns\0" ended by an empty description, the patterns
 // separated by ';'. Patterns starting with "*." carry an extension (ASCII lower-cased).
 std::vector<std::wstring> getFilterExtensions(const wchar_t* filter);
+// The same for a filter held as text (a plug-in's, outside input): read within its length, so a filter whose
+// final terminators are missing ends at the text's end.
+std::vector<std::wstring> getFilterExtensions(const std::wstring& filter);
 // The 1-based number of the first pair holding the path's extension; 0 when none does.
 int findFilterIndex(const wchar_t* filter, const std::wstring& path);
 // The first extension of the pair with the 0-based index ("*" for "*.*"); empty when there is none.

@@ -19,21 +19,31 @@ namespace {
 
 std::atomic<Sink> globalSink{&defaultSink};
 
+// Ends a UTF-8 text after its first kTextCharacters characters; a byte that continues no sequence counts as one.
+void cutToCharacters(char* text) {
+  size_t count = 0;
+  for (char* p = text; *p != '\0'; ++p) {
+    if ((static_cast<unsigned char>(*p) & 0xC0) == 0x80) continue;
+    if (count++ == kTextCharacters) {
+      *p = '\0';
+      return;
+    }
+  }
+}
+
 void emitNarrow(const Type& type, const char* place, const char* format, va_list args) {
   char text[kLineSize];
   vformatInto(text, kLineSize, format, args);
+  cutToCharacters(text);
   globalSink.load()(type, place, text);
 }
 
 void emitWide(const Type& type, const char* place, const wchar_t* format, va_list args) {
-  wchar_t text[kLineSize];
-  vformatInto(text, kLineSize, format, args);
+  wchar_t text[kTextCharacters + 1];
+  vformatInto(text, kTextCharacters + 1, format, args);
   std::string utf8;
   wideToUtf8(text, utf8);
-  // The converted text may be longer in bytes: it is cut as narrow texts are.
-  char narrow[kLineSize];
-  formatInto(narrow, kLineSize, "%s", utf8.c_str());
-  globalSink.load()(type, place, narrow);
+  globalSink.load()(type, place, utf8.c_str());
 }
 
 }  // namespace
@@ -52,6 +62,7 @@ void formatLine(char* buffer, const char* levelName, const char* place, const ch
   localtime_r(&now, &local);
   formatInto(buffer, kLineSize, "[%02d/%02d %02d:%02d:%02d] [%s] [%s] %s\n", local.tm_mon + 1, local.tm_mday,
              local.tm_hour, local.tm_min, local.tm_sec, levelName, place, text);
+  cutToCharacters(buffer);
 }
 
 #define KV_LOG_MEMBER(name, type)                                   \

@@ -28,12 +28,16 @@ void setSink(Sink sink);
 Sink getSink();
 void defaultSink(const Type& type, const char* place, const char* text);
 
-// Writes "[MM/DD hh:mm:ss] [LEVEL] [place] text\n" into buffer (1024 bytes, cut at 1023 characters).
+// Texts and lines are bounded by characters, not bytes: a text in Japanese keeps as many as one in English.
+constexpr size_t kTextCharacters = 1023;
+// A buffer that holds kTextCharacters characters of UTF-8 and the terminator.
+constexpr size_t kLineSize = 4 * kTextCharacters + 1;
+
+// Writes "[MM/DD hh:mm:ss] [LEVEL] [place] text\n" into buffer (kLineSize bytes, cut after 1023 characters).
 void formatLine(char* buffer, const char* levelName, const char* place, const char* text);
-constexpr size_t kLineSize = 1024;
 
 // The call family: place is the caller's qualified name. Narrow texts pass their bytes (UTF-8); wide texts are
-// converted to UTF-8. Texts are cut at 1023 bytes, before a character that would not fit whole.
+// converted to UTF-8. Texts are cut after 1023 characters.
 void verbose(const char* place, const char* format, ...);
 void verbose(const char* place, const wchar_t* format, ...);
 void info(const char* place, const char* format, ...);

@@ -16,10 +16,11 @@ struct Entry {
   std::function<void()> callback;
 };
 
-// Used on the user-interface thread only, like the timers themselves.
+// Used on the user-interface thread only, like the timers themselves. Never destroyed: a timer held by an object
+// of static lifetime may end after it, at the end of the process.
 std::map<uintptr_t, Entry>& table() {
-  static std::map<uintptr_t, Entry> entries;
-  return entries;
+  static auto* entries = new std::map<uintptr_t, Entry>();
+  return *entries;
 }
 
 uintptr_t nextId = 0;

@@ -17,9 +17,9 @@ struct State {
   std::wstring text;
   bool active = false;
   int delay = 0;
-  std::unique_ptr<System::Timer> timer = std::make_unique<System::Timer>();
-  // At the end of the process the timers' table may be gone already: a timer still set then is left as it is.
-  ~State() { (void)timer.release(); }
+  // Made by the first delayed show; ended with the window (destroy, the end of the loop), while the loop and the
+  // timers' table still exist.
+  std::unique_ptr<System::Timer> timer;
 };
 
 State& state() {
@@ -42,6 +42,7 @@ void initialize() {
     events->afterLoopListeners.emplace_back([] {
       ToolTips::hide();
       state().window.reset();
+      state().timer.reset();
     });
 }
 
@@ -52,13 +53,15 @@ void ToolTips::show(int screenX, int screenY, const wchar_t* text, int delay) {
   State& s = state();
   if (delay != 0) {
     s.delay = delay;
-    if (delay > 0)
+    if (delay > 0) {
+      if (!s.timer) s.timer = std::make_unique<System::Timer>();
       s.timer->set(delay, [] {
         if (state().delay != 0 && state().active) hide();
       });
+    }
   } else {
     s.delay = 0;
-    s.timer->clear();
+    if (s.timer) s.timer->clear();
   }
   std::wstring shown = translated(text);
   if (shown.size() > kMaxText) shown.resize(kMaxText);
@@ -83,7 +86,7 @@ void ToolTips::hide() {
   if (!s.active) return;
   s.active = false;
   s.delay = 0;
-  s.timer->clear();
+  if (s.timer) s.timer->clear();
   if (s.window) s.window->hide();
 }
 
@@ -114,11 +117,7 @@ void ToolTips::destroy() {
   State& s = state();
   s.active = false;
   s.delay = 0;
-  try {
-    s.timer->clear();
-  } catch (...) {
-    // logged by the builder; the loop that ticked it is gone
-  }
+  s.timer.reset();  // a failure to stop it is logged by the timer
   s.window.reset();
   s.text.clear();
 }

@@ -541,7 +541,9 @@ void ScriptEffect::CommonResource::createShaderList() {
   auto map = std::make_shared<ShaderMap>();
   const ScriptEffect::ShaderCompiler& compiler = shaderCompiler();
   for (const ShaderBlock& block : readShaderBlocks(script)) {
-    if (ScriptFileParser::trim(block.source).empty() || map->count(block.name) != 0) continue;
+    // A block of blanks and line breaks alone has nothing to compile.
+    if (block.source.find_first_not_of(" \t\r\n\f\v") == std::string::npos || map->count(block.name) != 0)
+      continue;
     const std::string sourceName =
         System::wideToUtf8(folder) + "/" + System::wideToUtf8(name) + "." + block.name;
     try {

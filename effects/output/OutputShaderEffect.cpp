@@ -1,5 +1,6 @@
 #include "effects/output/OutputShaderEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -170,10 +171,15 @@ void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::
 
 void OutputShaderEffect::drawObjectPlain(Render::VideoRenderContext& context, Media::RenderBuffer& renderBuffer,
                                          Media::ResourceBuffer& image) {
-  // Render buffer pixel p shows image pixel p + offset.
+  // Render buffer pixel p shows image pixel p + offset. A position that a script made NaN, infinite or too large
+  // for the pixel grid is kept finite first: it places the image beyond any frame, so nothing is drawn, as the
+  // transformed path draws nothing for it.
   const auto offsetOf = [](double image, double frame, double centre, double position) {
+    constexpr double kBeyond = 1 << 30;
     const double v = (image - frame) * 0.5 + (centre - position);
-    return static_cast<int32_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+    if (std::isnan(v)) return static_cast<int32_t>(kBeyond);
+    const double rounded = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+    return static_cast<int32_t>(std::clamp(rounded, -kBeyond, kBeyond));
   };
   const int32_t offset[2] = {
       offsetOf(image.width, renderBuffer.width, context.transform.cx, context.transform.x),

@@ -107,9 +107,18 @@ void FigureList::drawFigure(const Figure& figure, std::unique_ptr<Media::Resourc
         // The outline's width and the inset that keeps it, corners included, inside the image.
         const float line = std::min(lineWidth, m);
         const float d = line / k;
-        auto geometry = figure.shape->createPathGeometry(o + d / 2.0f, o + d / 2.0f, W - d, H - d);
-        Platform::StrokeStyle* style = roundCorners ? resources_->strokeStyles.styles[2].get() : nullptr;
-        target.context()->drawGeometry(*geometry, brush, line, style);
+        constexpr float kPoint = 1.0e-3f;  // of a pixel
+        if (roundCorners && W - d < kPoint && H - d < kPoint) {
+          // The shape has shrunk to its middle point, where a stroke has no outline to follow: the round stroke
+          // alone forms the figure, a disc as wide as the line.
+          const auto& disc = *resources_->pathShapes[PathData::kCircle];
+          target.context()->fillGeometry(
+              *disc.createPathGeometry(o + (W - line) / 2.0f, o + (H - line) / 2.0f, line, line), brush);
+        } else {
+          auto geometry = figure.shape->createPathGeometry(o + d / 2.0f, o + d / 2.0f, W - d, H - d);
+          Platform::StrokeStyle* style = roundCorners ? resources_->strokeStyles.styles[2].get() : nullptr;
+          target.context()->drawGeometry(*geometry, brush, line, style);
+        }
         filled = false;
       }
     }

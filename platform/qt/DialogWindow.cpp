@@ -68,8 +68,11 @@ DialogWindow::~DialogWindow() {
     guard([&] { control->hook(event); });
   }
   for (auto& control : controls_) control->hook = nullptr;
-  delete data_->widget;
+  // The dialog is gone for notifications before its widget goes: a control's signal raised while the widget is
+  // being destroyed (an edit's text change) then reaches nothing, not a half-destroyed dialog widget.
+  DialogWidget* widget = data_->widget;
   data_->widget = nullptr;
+  delete widget;
   controls_.clear();
 }
 

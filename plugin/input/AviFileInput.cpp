@@ -19,6 +19,8 @@ constexpr const char* kParsePlace = "Plugin::AviFileInput::FileParse::open";
 constexpr const char* kVideoPlace = "Plugin::AviFileInput::readVideo";
 constexpr uint32_t kMaxFormatSize = 65536;
 constexpr int32_t kMaxSide = 16384;
+// The highest sampling rate served: a second of sound is one block in memory, so the rate sizes an allocation.
+constexpr int32_t kMaxSamplesPerSecond = 768000;
 
 // The stream header as it is stored (56 bytes).
 #pragma pack(push, 1)
@@ -294,6 +296,10 @@ void AviFileInput::FileParse::readStandardIndex() {
   input.audioIndex.reserve(static_cast<size_t>(std::min(audioHint, fileSize / 8)));
   uint64_t total = 0;
   std::vector<uint8_t> data;
+  // Every entry takes 8 bytes of the file: counts are bounded by what the file holds before anything is
+  // allocated, both per index (a size or count that claims more is cut to the file, as a file cut short) and
+  // over all of them (a super index naming one standard index many times).
+  uint64_t budget = fileSize / 8;
   for (uint64_t position : indexPositions) {
     uint32_t chunkHeader[2];
     read(position, chunkHeader, sizeof(chunkHeader));
@@ -301,8 +307,10 @@ void AviFileInput::FileParse::readStandardIndex() {
     read(position + 8, &header, sizeof(header));
     uint64_t baseOffset = 0;
     read(position + 20, &baseOffset, 8);
-    const uint64_t available = chunkHeader[1] >= 24 ? (chunkHeader[1] - 24u) / 8 : 0;
-    const uint64_t entries = std::min<uint64_t>(header.entriesInUse, available);
+    const uint64_t stored = std::min<uint64_t>(chunkHeader[1] >= 24 ? chunkHeader[1] - 24u : 0,
+                                               fileSize - std::min(fileSize, position + 32));
+    const uint64_t entries = std::min({uint64_t{header.entriesInUse}, stored / 8, budget});
+    budget -= entries;
     data.resize(static_cast<size_t>(entries * 8));
     if (!data.empty()) read(position + 32, data.data(), data.size());
     const uint16_t prefix = prefixOf(header.chunkId);
@@ -392,11 +400,16 @@ bool AviFileInput::open(const std::wstring& path) {
 }
 
 bool AviFileInput::openAudioDecompressor() {
+  if (samplesPerSecond <= 0 || samplesPerSecond > kMaxSamplesPerSecond) {
+    System::Log::info("Plugin::AviFileInput::openAudioDecompressor", "audio sampling rate not supported. rate=%d",
+                      samplesPerSecond);
+    return false;
+  }
   if (formatTag == 1 || formatTag == 3) {
     outputTag = formatTag;
     outputBits = bitsPerSample;
   } else {
-    if (audioDecompressor.sourceFormat.size == 0 || channels <= 0 || samplesPerSecond <= 0) return false;
+    if (audioDecompressor.sourceFormat.size == 0 || channels <= 0) return false;
     Media::AudioDecompressor::enumerateDrivers();
     Media::WaveFormatEx& out = audioDecompressor.destinationFormat;
     out.formatTag = 1;
@@ -419,7 +432,7 @@ bool AviFileInput::openAudioDecompressor() {
   }
   // The planar blocks take 16-bit PCM and 32-bit float of one or two channels.
   const bool accepted = (outputTag == 1 && outputBits == 16) || (outputTag == 3 && outputBits == 32);
-  if (!accepted || (channels != 1 && channels != 2) || samplesPerSecond <= 0) {
+  if (!accepted || (channels != 1 && channels != 2)) {
     System::Log::info("Plugin::AviFileInput::openAudioDecompressor", "audio format not supported. tag=%d bit=%d ch=%d",
                       formatTag, bitsPerSample, channels);
     return false;
@@ -430,6 +443,14 @@ bool AviFileInput::openAudioDecompressor() {
 }
 
 bool AviFileInput::openVideoDecompressor() {
+  const bool uncompressed = handler == 0 || handler == fourCC('Y', 'U', 'Y', '2') ||
+                            handler == fourCC('P', 'A', '6', '4') || handler == fourCC('H', 'F', '6', '4');
+  // A negative height stores the rows top-down. RGB rows are flipped on reading; the other uncompressed forms are
+  // top-down whatever the sign. A decoder is handed the stored header, which must be bottom-up.
+  if (uncompressed && height < 0 && height >= -kMaxSide) {
+    height = -height;
+    topDown = handler == 0;
+  }
   if (width <= 0 || width > kMaxSide || height <= 0 || height > kMaxSide || rate == 0 || scale == 0) return false;
   const Media::BitmapInfoHeader* stored =
       videoDecompressor.sourceFormat.size >= sizeof(Media::BitmapInfoHeader)
@@ -437,8 +458,7 @@ bool AviFileInput::openVideoDecompressor() {
           : nullptr;
   uint32_t compression = 0;
   int bits = 0;
-  if (handler == 0 || handler == fourCC('Y', 'U', 'Y', '2') || handler == fourCC('P', 'A', '6', '4') ||
-      handler == fourCC('H', 'F', '6', '4')) {
+  if (uncompressed) {
     if (!stored) return false;
     bits = stored->biBitCount;
     outputHeader = Media::BitmapInfoHeader{};
@@ -516,6 +536,12 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame) {
     haveData = true;
   }
   if (!haveData) throw System::Exception::fromFormat(kVideoPlace, "no video frame data.", L"frame = %d", target);
+  if (topDown) {
+    const uint32_t stride = outputHeader.biSizeImage / static_cast<uint32_t>(height);
+    uint8_t* rows = buffer.data.as<uint8_t>();
+    for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+      std::swap_ranges(rows + size_t(top) * stride, rows + size_t(top + 1) * stride, rows + size_t(bottom) * stride);
+  }
   if (useVideoDecompressor) lastDecodedFrame = target;
   auto image = Media::ImageBuffer::create(pixelFormat, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
   if (useVideoDecompressor) {
@@ -536,7 +562,10 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block) 
   raw.samples = samplesPerSecond;
   raw.bits = outputBits;
   raw.channels = channels;
-  const uint32_t needed = static_cast<uint32_t>(channels) * static_cast<uint32_t>(outputBits / 8) * s;
+  const uint64_t bytes = uint64_t(static_cast<uint32_t>(channels)) * static_cast<uint32_t>(outputBits / 8) * s;
+  if (bytes > UINT32_MAX)
+    throw System::Exception::fromErrorCode("Plugin::AviFileInput::readAudio", System::Exception::kErrorOutOfMemory);
+  const uint32_t needed = static_cast<uint32_t>(bytes);
   raw.data.allocMemory(needed);
   raw.clear();
   uint8_t* out = raw.data.as<uint8_t>();

@@ -101,6 +101,7 @@ class AviFileInput : public InputFile {
   bool useAudioDecompressor = false;
   Media::BitmapInfoHeader outputHeader;  // the frames as read, when no decompressor is used
   uint32_t handler = 0;
+  bool topDown = false;  // uncompressed RGB frames stored with the first row first
   int32_t lastDecodedFrame = -256;
   // Frames decoded by all reads so far (the cost of seeking is visible to tests).
   uint64_t decodedFrames = 0;

@@ -21,11 +21,11 @@ void InputPlugin::showSetting(void* ownerWindow) {
 std::vector<std::wstring> InputPlugin::getExtList() const {
   // The split keeps blanks and case as typed: looked-up extensions are lower case without blanks.
   if (!ext.empty()) return System::split(ext, L',');
-  return System::FileName::getFilterExtensions(filter.c_str());
+  return System::FileName::getFilterExtensions(filter);
 }
 
 void InputPlugin::setExtList(const std::wstring& text) {
-  const std::wstring own = System::join(System::FileName::getFilterExtensions(filter.c_str()), L',');
+  const std::wstring own = System::join(System::FileName::getFilterExtensions(filter), L',');
   ext = text == own ? std::wstring() : text;
 }
 

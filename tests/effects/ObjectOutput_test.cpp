@@ -227,6 +227,27 @@ TEST_F(ObjectOutput, PlainDrawingIsPixelAlignedAtThePositionAndCentre) {
   expectNear(kvtest::readPixels(*second).at(36, 18), composed(3, {12.5f / 16, 0.5f, 0, 1}, {1, 1, 0.5f, 1}, 0.5f));
 }
 
+// A position beyond the pixel grid (NaN or infinite from a script, or just huge) draws nothing in the plain path.
+TEST_F(ObjectOutput, PlainDrawingBeyondThePixelGridDrawsNothing) {
+  const Rgba backdrop = {0, 0, 1, 1};
+  auto o = object({L"基本出力"});
+  source(o).set(16, 8, {1, 0, 0, 1});
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float positions[][2] = {{nan, 0}, {0, nan}, {inf, 0}, {-inf, -inf}, {3e9f, 0}, {0, -3e9f}};
+  for (const auto& p : positions) {
+    SCOPED_TRACE(testing::Message() << p[0] << ", " << p[1]);
+    auto frame = kvtest::frameOf(64, 36, backdrop);
+    auto context = contextOf(o, *frame);
+    context.transform.x = p[0];
+    context.transform.y = p[1];
+    context.renderObject();
+    const auto pixels = kvtest::readPixels(*frame);
+    for (int y = 0; y < 36; y += 5) {
+      for (int x = 0; x < 64; x += 7) expectNear(pixels.at(x, y), backdrop);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

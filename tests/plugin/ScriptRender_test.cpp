@@ -75,6 +75,7 @@ class ScriptRender : public render::RenderFixture {
           "--track0:X,-100,100,0,1\n--track1:Y,-100,100,0,1\n--track2:Z,-100,100,0,1\n"
           "mes(obj.setanchor('track', 0, 'xyz'))\n");
     write("Shaders.anm2",
+          "--[[pixelshader@blank:\n\r\n \t\n]]\n"
           "--[[pixelshader@good:\n"
           "float4 good(float4 pos : SV_Position) : SV_Target { return float4(1, 0, 0, 1); }\n"
           "]]\n"
@@ -224,10 +225,12 @@ TEST_F(ScriptRender, SetAnchorPublishesHandlesThatDragTheirValues) {
 }
 
 // Shader blocks compile on first use through the GPU layer's compiler; a block that fails is logged with the
-// script's name and the compiler's message, and the blocks after it are not compiled.
+// script's name and the compiler's message, and the blocks after it are not compiled. A block of nothing but
+// white space and line breaks is empty: skipped, not compiled.
 TEST_F(ScriptRender, ShaderBlocksCompileUntilOneFails) {
   auto o = object(render::names::kColor, {L"Shaders"});
   auto& resource = *script(o).getResource();
+  EXPECT_FALSE(resource.getPixelShader("blank"));
   EXPECT_TRUE(resource.getPixelShader("good"));
   EXPECT_FALSE(resource.getComputeShader("good"));
   EXPECT_FALSE(resource.getComputeShader("bad"));

@@ -11,7 +11,9 @@
 
 namespace {
 
-inline void crashHere() {
+// Faults on purpose, so that the processor raises it for the crash guard: the sanitizers must not report the
+// store and end the program first.
+__attribute__((no_sanitize("address", "undefined"))) inline void crashHere() {
   volatile int* nowhere = nullptr;
   *nowhere = 1;
 }

@@ -39,6 +39,7 @@
 #include "render/PreInputBuffer.h"
 #include "render/RenderService.h"
 #include "render/VideoRenderContext.h"
+#include "support/AcquiredServices.h"
 #include "support/LogCapture.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -415,12 +416,12 @@ class RenderFixture : public ::testing::Test {
     Effect::EffectService::setCatalogue({std::move(catalogue), {}, {}});
   }
   void SetUp() override {
-    settings_ = &System::Service<Setting::SettingService>::acquire();
-    direct3D_ = &System::Service<Media::Direct3DService>::acquire();
-    System::Service<Resource::ResourceService>::acquire();
-    System::Service<Effect::EffectService>::acquire();
-    edit_ = &System::Service<Edit::EditService>::acquire();
-    render_ = &System::Service<Render::RenderService>::acquire();
+    settings_ = &services.acquire<Setting::SettingService>();
+    direct3D_ = &services.acquire<Media::Direct3DService>();
+    services.acquire<Resource::ResourceService>();
+    services.acquire<Effect::EffectService>();
+    edit_ = &services.acquire<Edit::EditService>();
+    render_ = &services.acquire<Render::RenderService>();
     Journal::get().take();
     scene().videoWidth = 64;
     scene().videoHeight = 36;
@@ -428,14 +429,10 @@ class RenderFixture : public ::testing::Test {
   void TearDown() override {
     ColorSource::onInput = nullptr;
     SoundSource::onInput = nullptr;
-    render_->stop();
-    System::Service<Render::RenderService>::release();
-    System::Service<Edit::EditService>::release();
-    System::Service<Effect::EffectService>::release();
-    expectNoValidationMessages(*direct3D_, log);
-    System::Service<Resource::ResourceService>::release();
-    System::Service<Media::Direct3DService>::release();
-    System::Service<Setting::SettingService>::release();
+    if (render_) render_->stop();
+    services.releaseThrough<Effect::EffectService>();
+    if (direct3D_) expectNoValidationMessages(*direct3D_, log);
+    services.releaseAll();
   }
 
   Edit::Scene& scene() { return *edit_->currentScene; }
@@ -484,6 +481,8 @@ class RenderFixture : public ::testing::Test {
   Media::Direct3DService* direct3D_ = nullptr;
   Edit::EditService* edit_ = nullptr;
   Render::RenderService* render_ = nullptr;
+  // Declared after the log: services left by a set-up that stopped half-way go while it still captures.
+  kvtest::AcquiredServices services;
 };
 
 }  // namespace kvtest::render

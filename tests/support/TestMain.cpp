@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -46,10 +47,22 @@ extern "C" const char* __lsan_default_options() {
   return "suppressions=" KV_SANITIZE_SUPPRESSIONS ":print_suppressions=0";
 }
 extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+
+namespace {
+
+// The Vulkan loader unloads the software driver when the last instance goes, and the blocks the driver keeps for
+// itself until the process ends are then reported with frames of no module, which no suppression can name. Held
+// loaded, its frames keep their library and the driver's entry in leak.supp covers them.
+void keepTheSoftwareDriverLoaded() { dlopen("libvulkan_lvp.so", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE); }
+
+}  // namespace
 #endif
 
 // Every test program runs headless (offscreen Qt, dummy SDL audio); variables already set win.
 int main(int argc, char** argv) {
+#ifdef KV_SANITIZE_SUPPRESSIONS
+  keepTheSoftwareDriverLoaded();
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   std::string base = getenv("KORVANE2_TEST_ROOT") ? getenv("KORVANE2_TEST_ROOT") : KV_TEST_ROOT;
   std::filesystem::create_directories(base);

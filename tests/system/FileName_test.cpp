@@ -103,4 +103,19 @@ TEST(FileName, FilterStrings) {
   EXPECT_EQ(System::FileName::getFilterExtension(video, 2), L"");
   EXPECT_EQ(System::FileName::getFilterExtension(video, 9), L"");
   EXPECT_TRUE(System::FileName::getFilterExtensions(nullptr).empty());
+
+  using namespace std::string_literals;
+  // A plug-in's filter is read within its text: one whose final terminators are missing ends where it ends.
+  const struct {
+    std::wstring filter;
+    std::vector<std::wstring> extensions;
+  } plugins[] = {
+      {L"Movie files\0*.avi;*.MP4\0Sound files\0*.wav"s, {L"avi", L"mp4", L"wav"}},
+      {L"Movie files\0*.avi;*.MP4\0Sound files"s, {L"avi", L"mp4"}},
+      {L"Movie files\0*.avi;*.MP4\0"s, {L"avi", L"mp4"}},
+      {L"Movie files without any patterns"s, {}},
+  };
+  for (const auto& plugin : plugins) {
+    EXPECT_EQ(System::FileName::getFilterExtensions(plugin.filter), plugin.extensions) << plugin.filter.size();
+  }
 }

@@ -25,12 +25,16 @@ TEST(Log, TextsAndLinesAreCutAt1023Characters) {
   ASSERT_EQ(log.records().size(), 2u);
   EXPECT_EQ(log.records()[0].text.size(), 1023u);
   EXPECT_EQ(log.records()[1].text.size(), 1023u);
-  // Wide text longer in UTF-8 than the line is cut before the first character that does not fit whole.
-  System::Log::error("p", L"a%s", std::wstring(500, L'日').c_str());
+  // Characters are counted, not bytes: texts of three-byte characters, narrow and wide, keep 1023 of them.
+  std::string japanese;
+  for (int i = 0; i < 1100; ++i) japanese += "日";
+  System::Log::error("p", "a%s", japanese.c_str());
+  System::Log::error("p", L"a%S", japanese.c_str());
   std::string expected = "a";
-  for (int i = 0; i < 340; ++i) expected += "日";
-  ASSERT_EQ(log.records().size(), 3u);
+  for (int i = 0; i < 1022; ++i) expected += "日";
+  ASSERT_EQ(log.records().size(), 4u);
   EXPECT_EQ(log.records()[2].text, expected);
+  EXPECT_EQ(log.records()[3].text, expected);
 
   char line[System::Log::kLineSize];
   System::Log::formatLine(line, "INFO", "place", "text");
@@ -39,4 +43,6 @@ TEST(Log, TextsAndLinesAreCutAt1023Characters) {
   System::Log::formatLine(line, "INFO", "place", longText.c_str());
   EXPECT_EQ(std::strlen(line), 1023u);
   EXPECT_EQ(line[1022], 'x');  // the line feed is lost
+  System::Log::formatLine(line, "INFO", "place", japanese.c_str());
+  EXPECT_EQ(std::strlen(line), 32 + 991 * 3u);  // the 32 characters before the text, then 991 of it
 }

@@ -48,6 +48,11 @@ class DockLayoutTest : public kvtest::WindowFixture {
     ASSERT_EQ(windows().layoutHeight(), 601);
     ASSERT_EQ(Window::StyleMetrics::windowSeparatorSize, 5);
   }
+  // The clients go before the window service they are registered with.
+  void TearDown() override {
+    clients.clear();
+    kvtest::WindowFixture::TearDown();
+  }
   Client& add(const char* name, Layout layout) {
     clients.push_back(std::make_unique<Client>(name, layout));
     return *clients.back();

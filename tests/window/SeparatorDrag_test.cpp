@@ -34,6 +34,11 @@ class SeparatorDragTest : public kvtest::WindowFixture {
     ASSERT_EQ(windows().layoutWidth(), 1003);
     ASSERT_EQ(windows().layoutHeight(), 601);
   }
+  // The clients go before the window service they are registered with.
+  void TearDown() override {
+    clients.clear();
+    kvtest::WindowFixture::TearDown();
+  }
   Client& add(const char* name, Layout layout) {
     clients.push_back(std::make_unique<Client>(name, layout));
     return *clients.back();

@@ -54,7 +54,7 @@ void InputPluginDialog::InputPluginItem::storeEditor(int column, DialogItem& edi
 
 void InputPluginDialog::InputPluginItem::resetExtensions() {
   const std::wstring filter = plugin->getFilter();
-  extensions = reduce(System::join(System::FileName::getFilterExtensions(filter.c_str()), L','));
+  extensions = reduce(System::join(System::FileName::getFilterExtensions(filter), L','));
 }
 
 bool InputPluginDialog::show() {

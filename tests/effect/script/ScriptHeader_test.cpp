@@ -108,7 +108,8 @@ TEST_F(ScriptHeader, DirectivesBecomeItems) {
 }
 
 // A malformed directive stops the reading there, with one warning; what was read before stays, the language
-// is still chosen; a key given twice keeps its first item.
+// is still chosen; a key given twice keeps its first item. An item whose making failed is in no list: the
+// effect's items are the ones read before, whole.
 TEST_F(ScriptHeader, AMalformedDirectiveStopsTheReading) {
   const struct {
     const char* bad;
@@ -119,6 +120,7 @@ TEST_F(ScriptHeader, AMalformedDirectiveStopsTheReading) {
       {"--color@c:C,red\n", "stoi"},
       {"--font@f:Face,No Such Font\n", "key"},
       {"--figure@g:Shape,\n", "figure"},
+      {"--figure:Shape,三角\n", "key"},
       {"--select:Mode=x,A=0\n", "stoi"},
       {"--script:python\n", "not found script plugin."},
   };
@@ -126,6 +128,8 @@ TEST_F(ScriptHeader, AMalformedDirectiveStopsTheReading) {
     const size_t before = log.records().size();
     auto effect = parse(std::string("--track0:Size,0,100,50\n") + c.bad + "--check0:Late,1\n");
     EXPECT_EQ(keys(*effect), "track0;") << c.bad;
+    ASSERT_EQ(effect->items.size(), 1u) << c.bad;
+    EXPECT_EQ(effect->items[0]->label, L"Size");
     EXPECT_EQ(effect->getResource()->plugin, scripts.service.findScriptPlugin("luaJIT"));
     int warnings = 0;
     for (size_t i = before; i < log.records().size(); ++i) {

@@ -26,6 +26,7 @@
 #include "render/RenderService.h"
 #include "render/RenderTestSupport.h"
 #include "render/cache/CacheService.h"
+#include "support/AcquiredServices.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
@@ -45,14 +46,14 @@ class MediaTimelineTest : public ::testing::Test {
     System::File::removeFile(System::FileName::getExpandedPath(L"%AppData%/korvane2.ini"));
     Effect::EffectCatalogue::install();
     ASSERT_TRUE(installTestInputPlugin());
-    System::Service<Setting::SettingService>::acquire();
-    direct3D = &System::Service<Media::Direct3DService>::acquire();
-    System::Service<Resource::ResourceService>::acquire();
-    System::Service<Plugin::InputService>::acquire();
-    caches = &System::Service<Cache::CacheService>::acquire();
-    registry = &System::Service<Effect::EffectService>::acquire();
-    edit = &System::Service<Edit::EditService>::acquire();
-    render = &System::Service<Render::RenderService>::acquire();
+    services.acquire<Setting::SettingService>();
+    direct3D = &services.acquire<Media::Direct3DService>();
+    services.acquire<Resource::ResourceService>();
+    services.acquire<Plugin::InputService>();
+    caches = &services.acquire<Cache::CacheService>();
+    registry = &services.acquire<Effect::EffectService>();
+    edit = &services.acquire<Edit::EditService>();
+    render = &services.acquire<Render::RenderService>();
     edit->setCurrentScene(0);
     scene = edit->currentScene;
     scene->videoWidth = 64;
@@ -62,19 +63,14 @@ class MediaTimelineTest : public ::testing::Test {
     scene->audioRate = 48000;
   }
   void TearDown() override {
-    if (!render) return;
-    render->stop();
+    if (render) render->stop();
     scene.reset();
-    System::Service<Render::RenderService>::release();
-    System::Service<Edit::EditService>::release();
-    System::Service<Effect::EffectService>::release();
-    System::Service<Cache::CacheService>::release();
-    System::Service<Plugin::InputService>::release();
-    direct3D->context->finish();
-    EXPECT_EQ(direct3D->device->validationMessageCount(), 0);
-    System::Service<Resource::ResourceService>::release();
-    System::Service<Media::Direct3DService>::release();
-    System::Service<Setting::SettingService>::release();
+    services.releaseThrough<Plugin::InputService>();
+    if (direct3D) {
+      direct3D->context->finish();
+      EXPECT_EQ(direct3D->device->validationMessageCount(), 0);
+    }
+    services.releaseAll();
   }
 
   // An object of the named source on a layer of a scene, with the output effect that the registry pairs with it.
@@ -132,6 +128,8 @@ class MediaTimelineTest : public ::testing::Test {
   Edit::EditService* edit = nullptr;
   Render::RenderService* render = nullptr;
   std::shared_ptr<Edit::Scene> scene;
+  // Declared after the log: services left by a set-up that stopped half-way go while it still captures.
+  AcquiredServices services;
 };
 
 }  // namespace kvtest

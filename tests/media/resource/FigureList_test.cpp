@@ -84,6 +84,25 @@ TEST_F(Figures, OutlinesStayInsideTheImage) {
   EXPECT_FLOAT_EQ(kvtest::Alpha(*figure(2, 60, 60, 100, true)).min(), 1.0f);
 }
 
+// A round outline at its widest leaves no shape inside it, whatever the figure and size: the round stroke
+// alone is drawn, a disc of the stroke's width in the middle of the image.
+TEST_F(Figures, TheWidestRoundOutlineIsADisc) {
+  const FigureList& list = resources->figures;
+  for (int index : {1, 3, 4, 5, 6, 7}) {
+    for (uint32_t side : {40u, 60u, 101u}) {
+      SCOPED_TRACE(testing::Message() << "figure " << index << ", " << side << " px");
+      const bool circle = list.getFigure(index).kind == FigureList::kCircle;
+      const float drawn = circle ? side - 1.0f : static_cast<float>(side);
+      const double radius = list.getFigure(index).shape->outlineRatio * drawn / 2;
+      const kvtest::Alpha disc(*figure(index, side, side, 1000, true));
+      const uint32_t middle = side / 2;
+      EXPECT_NEAR(disc.at(middle, middle), 1.0f, 0.01);
+      EXPECT_LT(disc.at(0, 0), 0.01f);
+      EXPECT_NEAR(disc.sum(), M_PI * radius * radius, M_PI * radius * radius * 0.03);
+    }
+  }
+}
+
 // The background takes the size of the scene being rendered, not the one asked for.
 TEST_F(Figures, BackgroundTakesTheRenderedScenesSize) {
   std::unique_ptr<Media::ResourceBuffer> out;

@@ -107,6 +107,80 @@ TEST(AviReader, HeaderCountsAndFormatsItCannotServe) {
   ASSERT_TRUE(file);
   EXPECT_EQ(file->flags, 1u);
   EXPECT_FALSE(file->readAudio(0));
+
+  // Stereo float at 2^29 Hz: a second of it is 4 GiB, more than one block may be. The rate is refused at open.
+  std::string fast = AviBuilder().build();
+  const size_t wave = fast.find("strf", fast.find("auds"));
+  AviBuilder::put16(fast, wave + 8, 3);
+  AviBuilder::put32(fast, wave + 8 + 4, 1u << 29);
+  AviBuilder::put16(fast, wave + 8 + 12, 8);
+  AviBuilder::put16(fast, wave + 8 + 14, 32);
+  file = openAvi(write(dir, "fast.avi", fast));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->flags, 1u);
+  EXPECT_FALSE(file->readAudio(0));
+  EXPECT_TRUE(log.contains("INFO", "Plugin::AviFileInput::openAudioDecompressor",
+                           "audio sampling rate not supported. rate=536870912"));
+}
+
+// Counts that an index claims are bounded by the bytes the file holds: a standard index that claims more
+// entries, or a larger chunk, than the file has left reads the entries that are there.
+TEST(AviReader, IndexCountsAreBoundedByTheFile) {
+  kvtest::TempDir dir;
+  AviBuilder builder;
+  builder.index = AviBuilder::Index::OpenDml;
+  builder.audio = false;
+  const std::string whole = builder.build();
+  // The video index of the second RIFF chunk ends the file.
+  const size_t last = whole.rfind("ix00");
+  ASSERT_EQ(last + 8 + 24 + 3 * 8, whole.size());
+  const struct {
+    uint32_t chunkSize;
+    uint32_t entries;
+  } claims[] = {{24 + 8 * 1003, 1003}, {0xFFFFFFF0u, 0xFFFFFFFFu}};
+  for (const auto& claim : claims) {
+    SCOPED_TRACE(claim.entries);
+    std::string bytes = whole;
+    AviBuilder::put32(bytes, last + 4, claim.chunkSize);
+    AviBuilder::put32(bytes, last + 8 + 4, claim.entries);
+    std::shared_ptr<AviFileInput> file = openAvi(write(dir, "claims.avi", bytes));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->videoIndex.size(), 6u);
+    EXPECT_EQ(file->frameCount, 6);
+    for (int n : {5, 0, 3}) expectBuilderFrame(*file->readVideo(n), n);
+  }
+}
+
+// Uncompressed RGB stored top-down (a negative height, as the tool writes raw RGB) reads the right way up.
+TEST(AviReader, TopDownRgbFramesMatchTheToolsDecode) {
+  kvtest::TempDir dir;
+  const struct {
+    const char* format;
+    int32_t pixelFormat;
+  } forms[] = {{"bgr24", 88}, {"bgra", 87}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.format);
+    const std::string path = dir.file(std::string(form.format) + ".avi");
+    ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25:duration=0.2", "-c:v", "rawvideo",
+                                "-pix_fmt", form.format, path}));
+    std::shared_ptr<AviFileInput> file = openAvi(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->pixelFormat, form.pixelFormat);
+    EXPECT_EQ(file->height, 36);
+    const std::vector<std::string> tool = kvtest::toolFrames(path, "bgra", 64, 36, 4);
+    ASSERT_EQ(tool.size(), 5u);
+    for (int n : {3, 0}) {
+      std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+      ASSERT_TRUE(image);
+      int wrong = 0;
+      for (uint32_t y = 0; y < 36; ++y) {
+        for (uint32_t x = 0; x < 64 * 4; ++x) {
+          if (x % 4 != 3 && image->row(y)[x] != static_cast<uint8_t>(tool[n][y * 64 * 4 + x])) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "frame " << n;
+    }
+  }
 }
 
 // Damaged files fail to open or read with an error; nothing reads outside the file or crashes.

@@ -20,6 +20,7 @@
 #include "media/gpu/RenderBuffer.h"
 #include "plugin/output/OutputService.h"
 #include "render/RenderTestSupport.h"
+#include "support/AcquiredServices.h"
 #include "support/MediaTool.h"
 #include "support/TestEnv.h"
 #include "system/FileName.h"
@@ -123,18 +124,18 @@ class ExportFixture : public ::testing::Test {
     System::File::removeFile(System::FileName::getExpandedPath(L"%AppData%/korvane2.ini"));
     Effect::EffectService::setCatalogue({&registerExportEffects, {}, {}});
     installPlugins();
-    System::Service<Setting::SettingService>::acquire();
-    System::Service<Media::ImageService>::acquire();
-    System::Service<Media::Direct2DService>::acquire();
-    direct3D_ = &System::Service<Media::Direct3DService>::acquire();
-    System::Service<Resource::ResourceService>::acquire();
-    System::Service<Event::EventService>::acquire();
-    System::Service<Window::WindowMouseService>::acquire();
-    System::Service<Window::WindowService>::acquire();
-    output_ = &System::Service<Plugin::OutputService>::acquire();
-    System::Service<Effect::EffectService>::acquire();
-    edit_ = &System::Service<Edit::EditService>::acquire();
-    render_ = &System::Service<Render::RenderService>::acquire();
+    services.acquire<Setting::SettingService>();
+    services.acquire<Media::ImageService>();
+    services.acquire<Media::Direct2DService>();
+    direct3D_ = &services.acquire<Media::Direct3DService>();
+    services.acquire<Resource::ResourceService>();
+    services.acquire<Event::EventService>();
+    services.acquire<Window::WindowMouseService>();
+    services.acquire<Window::WindowService>();
+    output_ = &services.acquire<Plugin::OutputService>();
+    services.acquire<Effect::EffectService>();
+    edit_ = &services.acquire<Edit::EditService>();
+    render_ = &services.acquire<Render::RenderService>();
     Journal::get().take();
     scene().videoWidth = kWidth;
     scene().videoHeight = kHeight;
@@ -145,21 +146,13 @@ class ExportFixture : public ::testing::Test {
 
   void TearDown() override {
     ColorSource::onInput = nullptr;
-    render_->stop();
-    System::Service<Render::RenderService>::release();
-    System::Service<Edit::EditService>::release();
-    System::Service<Effect::EffectService>::release();
-    System::Service<Plugin::OutputService>::release();
-    System::Service<Window::WindowService>::release();
-    System::Service<Window::WindowMouseService>::release();
-    System::Service<Event::EventService>::release();
-    direct3D_->context->finish();
-    EXPECT_EQ(direct3D_->device->validationMessageCount(), 0);
-    System::Service<Resource::ResourceService>::release();
-    System::Service<Media::Direct3DService>::release();
-    System::Service<Media::Direct2DService>::release();
-    System::Service<Media::ImageService>::release();
-    System::Service<Setting::SettingService>::release();
+    if (render_) render_->stop();
+    services.releaseThrough<Event::EventService>();
+    if (direct3D_) {
+      direct3D_->context->finish();
+      EXPECT_EQ(direct3D_->device->validationMessageCount(), 0);
+    }
+    services.releaseAll();
     loop_.reset();
   }
 
@@ -250,6 +243,8 @@ class ExportFixture : public ::testing::Test {
   Plugin::OutputService* output_ = nullptr;
   Edit::EditService* edit_ = nullptr;
   Render::RenderService* render_ = nullptr;
+  // Declared after the log: services left by a set-up that stopped half-way go while it still captures.
+  kvtest::AcquiredServices services;
 
  private:
   std::unique_ptr<Platform::QtMessageLoop> loop_;

@@ -47,7 +47,10 @@ class MediaCaches : public ::testing::Test {
     kvtest::writeFloatWav(monoPath, kRate, 1, mono);
     caches = &System::Service<Cache::CacheService>::acquire();
   }
-  void TearDown() override { System::Service<Cache::CacheService>::release(); }
+  // Nothing to release when the set-up stopped before the caches.
+  void TearDown() override {
+    if (caches) System::Service<Cache::CacheService>::release();
+  }
 
   std::unique_ptr<Media::AudioBlockBuffer> read(const std::string& path, int64_t n, int32_t count, double offset,
                                                 double speed, uint32_t rate = kRate) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "e2e/EditorTest.h"
+#include "e2e/MediaCheck.h"
 #include "e2e/ProjectText.h"
 #include "support/MediaTool.h"
 #include "support/TestEnv.h"
@@ -18,7 +19,27 @@ using namespace std::chrono_literals;
 using kvtest::ScreenShot;
 using Spans = std::vector<std::pair<int, int>>;
 
+// The windows some steps need, present in this build or not (the build says which): a step whose window is
+// missing is left out, saying so, and the test ends as skipped with the list.
+#ifdef KV_E2E_HAS_MAIN_MENU
+constexpr bool kHasMainMenu = true;
+#else
+constexpr bool kHasMainMenu = false;
+#endif
+#ifdef KV_E2E_HAS_PREVIEW
+constexpr bool kHasPreview = true;
+#else
+constexpr bool kHasPreview = false;
+#endif
+#ifdef KV_E2E_HAS_TEXT_CONTROL
+constexpr bool kHasTextControl = true;
+#else
+constexpr bool kHasTextControl = false;
+#endif
+
 constexpr int kClipFrames = 150;
+// The scene ends with the clip, moved to frame 30.
+constexpr int kSceneFrames = kClipFrames + 30;
 // Where the text object goes: clear of the clip's boundaries at 30 and 180 by more than the snapping radius.
 constexpr int kTextFrame = 60;
 // The text block's item row of the size, and the size typed in.
@@ -123,15 +144,17 @@ class FirstTenMinutes : public kvtest::EditorTest {
   // Step 4: the object dragged 30 frames to the right; undone; redone. The reactions (when given) receive the
   // three times from the input to the changed screen.
   void moveUndoRedo(std::chrono::milliseconds* reactions = nullptr) {
-    std::chrono::milliseconds ignored[3];
+    std::chrono::milliseconds ignored[3] = {};
     std::chrono::milliseconds* times = reactions ? reactions : ignored;
     const kvtest::ScreenRect row = screen.layerRow(1);
     const int y = row.y + row.height * 3 / 4;
     ASSERT_TRUE(input->drag(screen.frameX(75), y, screen.frameX(105), y, 10));
     EXPECT_TRUE(clipStartsAt(30, "moved", &times[0]));
+    // Undo and redo are the Edit menu's keyboard commands.
+    if (!needs(kHasMainMenu, "step 4's undo and redo (Ctrl+Z, Ctrl+Shift+Z)", "the main menu bar")) return;
     ASSERT_TRUE(input->key("ctrl+z"));
     EXPECT_TRUE(clipStartsAt(0, "undone", &times[1]));
-    ASSERT_TRUE(input->key("ctrl+y"));
+    ASSERT_TRUE(input->key("ctrl+shift+z"));
     EXPECT_TRUE(clipStartsAt(30, "redone", &times[2]));
   }
 
@@ -179,10 +202,141 @@ class FirstTenMinutes : public kvtest::EditorTest {
     EXPECT_GT(typed.countDifferent(dragged, slider), 10) << "the typed value is not shown";
   }
 
+  // Leaves a step out when the build lacks the window it needs, saying so; true when the step can run.
+  bool needs(bool present, const std::string& what, const char* window) {
+    if (present) return true;
+    leftOut.push_back(what + ": " + window + " is not in this build");
+    std::printf("[ left out ] %s\n", leftOut.back().c_str());
+    return false;
+  }
+
+  // Opens the menu bar's File menu (the bar's first caption) and walks it with the keyboard: downs presses of
+  // Down from the top, or of Up from the bottom when negative. The entry is left highlighted.
+  void fileMenu(int downs) {
+    ASSERT_TRUE(clickForMenu(window.x + 24, window.y + 9, 1)) << "the File menu did not open";
+    for (int i = 0; i < std::abs(downs); ++i) ASSERT_TRUE(input->key(downs > 0 ? "Down" : "Up"));
+  }
+
+  // Waits for a dialog and rests the pointer on it, so the keys go to it; its place.
+  kvtest::ScreenRect dialogWithPointer(const char* what) {
+    const std::optional<kvtest::ScreenRect> box = waitForDialog(10s);
+    if (!box) {
+      ADD_FAILURE() << "no " << what;
+      return {};
+    }
+    input->move(box->x + box->width / 2, box->y + box->height / 2);
+    waitStill(2s);
+    return *box;
+  }
+
+  // Step 2: File > New project, the dialog's fields set to 1280 x 720 at 30 fps. The footer's scene summary
+  // changes; the saved project shows the values in step 9.
+  void newProject() {
+    if (!needs(kHasMainMenu, "step 2 (File > New project)", "the main menu bar")) return;
+    const ScreenShot before = waitStill();
+    ASSERT_NO_FATAL_FAILURE(fileMenu(1));
+    step("file-menu-new-project");
+    ASSERT_TRUE(input->key("Return"));
+    const kvtest::ScreenRect box = dialogWithPointer("new project dialog");
+    ASSERT_GT(box.width, 0);
+    for (const char* value : {"1280", "720"}) {
+      ASSERT_TRUE(input->key("ctrl+a") && input->type(value) && input->key("Tab"));
+    }
+    ASSERT_TRUE(input->key("ctrl+a") && input->type("30"));
+    step("new-project-dialog");
+    ASSERT_TRUE(input->key("Return"));
+    ASSERT_TRUE(waitDialogsClosed(10s)) << "the dialog stayed";
+    const kvtest::ScreenRect footer{window.x, window.y + window.height - 20, window.width / 3, 16};
+    const ScreenShot shot = waitFor([&](const ScreenShot& s) { return s.countDifferent(before, footer) > 20; }, 5s);
+    step("new-project");
+    EXPECT_GT(shot.countDifferent(before, footer), 20) << "the footer's scene summary did not change";
+    EXPECT_NE(logText().find("create project file"), std::string::npos);
+    std::string why;
+    ASSERT_TRUE(screen.locateTimeline(shot, window, &why)) << why;
+  }
+
+  // Step 8: File > Export through the first output plug-in (the AVI writer), the file named in the file dialog.
+  // The footer shows the progress; ffprobe reads the scene's size, frame count and sound from the file.
+  void exportAvi() {
+    if (!needs(kHasMainMenu, "step 8 (File > Export)", "the main menu bar")) return;
+    exported = outputFile("export.avi");
+    const ScreenShot before = waitStill();
+    // "ファイル出力" is the third entry from the bottom; its list of plug-ins opens to the right.
+    ASSERT_NO_FATAL_FAILURE(fileMenu(-3));
+    ASSERT_TRUE(input->key("Right"));
+    step("file-menu-export");
+    ASSERT_TRUE(input->key("Return"));
+    ASSERT_GT(dialogWithPointer("file dialog").width, 0);
+    ASSERT_TRUE(input->type(exported));
+    step("export-file-dialog");
+    ASSERT_TRUE(input->key("Return"));
+    const kvtest::ScreenRect footer{window.x, window.y + window.height - 20, window.width, 16};
+    waitFor([&](const ScreenShot& s) { return s.countDifferent(before, footer) > 50; }, 10s);
+    step("export-progress");
+    const auto end = std::chrono::steady_clock::now() + 120s;
+    std::string log;
+    while ((log = logText()).find("export file complete") == std::string::npos &&
+           log.find("export file failed") == std::string::npos && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(100ms);
+    }
+    step("exported");
+    ASSERT_NE(log.find("export file complete"), std::string::npos) << "the export did not complete";
+    const std::optional<kvtest::VideoFacts> facts = kvtest::probeVideo(exported);
+    ASSERT_TRUE(facts) << "ffprobe cannot read " << exported;
+    EXPECT_EQ(facts->width, 1280);
+    EXPECT_EQ(facts->height, 720);
+    EXPECT_EQ(facts->frames, kSceneFrames) << "the scene's frame count";
+    EXPECT_TRUE(facts->hasSound);
+    EXPECT_GT(kvtest::soundLevel(exported), 0.05) << "the clip's sound is not in the file";
+  }
+
+  // Step 9: the project saved (Ctrl+S, named in the file dialog), the editor ended through File > Exit and
+  // started again with the saved file: the objects are where they were.
+  void saveQuitReopen() {
+    if (!needs(kHasMainMenu, "step 9 (save, File > Exit, start again)", "the main menu bar")) return;
+    const ScreenShot before = waitStill();
+    const Spans clipLayer = screen.objectsOnLayer(before, 1), textLayer = screen.objectsOnLayer(before, 3);
+    const std::string saved = outputFile("first.kvp2");
+    ASSERT_TRUE(input->key("ctrl+s"));
+    ASSERT_GT(dialogWithPointer("save dialog").width, 0);
+    ASSERT_TRUE(input->type(saved));
+    step("save-dialog");
+    ASSERT_TRUE(input->key("Return"));
+    ASSERT_TRUE(waitDialogsClosed(10s)) << "the save dialog stayed";
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (kvtest::readFile(saved).find("[scene.0]") == std::string::npos && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+    }
+    const std::string text = kvtest::readFile(saved);
+    for (const char* expected : {"video.width=1280", "video.height=720", "video.rate=30", "frame=30,179"}) {
+      EXPECT_NE(text.find(expected), std::string::npos) << expected << " is not in the saved project";
+    }
+    ASSERT_NO_FATAL_FAILURE(fileMenu(-1));
+    step("file-menu-exit");
+    ASSERT_TRUE(input->key("Return"));
+    const std::optional<int> status = waitEditorExit(60s);
+    ASSERT_TRUE(status) << "File > Exit did not end the editor";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    ASSERT_TRUE(startEditor({saved}));
+    const ScreenShot shot = waitFor(
+        [&](const ScreenShot& s) {
+          return locate(s) && screen.objectsOnLayer(s, 1) == clipLayer && screen.objectsOnLayer(s, 3) == textLayer;
+        },
+        30s);
+    step("reopened");
+    std::string why;
+    ASSERT_TRUE(screen.locateTimeline(shot, window, &why)) << why;
+    EXPECT_EQ(screen.objectsOnLayer(shot, 1), clipLayer) << kvtest::describeSpans(clipLayer);
+    EXPECT_EQ(screen.objectsOnLayer(shot, 3), textLayer) << kvtest::describeSpans(textLayer);
+  }
+
   // Right-clicks and waits for the popup menu (a change of the screen larger than the frame marker's).
-  bool rightClickForMenu(int x, int y) {
+  bool rightClickForMenu(int x, int y) { return clickForMenu(x, y, 3); }
+
+  // Clicks and waits for a menu to open (a change of the screen larger than the frame marker's).
+  bool clickForMenu(int x, int y, int button) {
     const ScreenShot before = server->capture();
-    if (!input->click(x, y, 3)) return false;
+    if (!input->click(x, y, button)) return false;
     const ScreenShot shot = waitFor(
         [&](const ScreenShot& s) {
           return s.countDifferent(before, {0, 0, s.width, s.height}) > 2000;
@@ -220,17 +374,34 @@ class FirstTenMinutes : public kvtest::EditorTest {
 
   std::string clip;
   std::string picture;
+  // The exported file (step 8).
+  std::string exported;
+  // Ends a test that left steps out as skipped, with the list; called last, when the steps that ran passed.
+  void skipLeftOut() {
+    if (leftOut.empty()) return;
+    std::string list;
+    for (const std::string& what : leftOut) list += "\n  " + what;
+    GTEST_SKIP() << "the steps that ran passed; left out:" << list;
+  }
+
+  // The steps left out, with why.
+  std::vector<std::string> leftOut;
 };
+
 
 TEST_F(FirstTenMinutes, AUserBuildsExportsSavesAndReopensAProject) {
   ASSERT_TRUE(startEditor());
   ASSERT_NO_FATAL_FAILURE(expectDefaultLayout());
+  ASSERT_NO_FATAL_FAILURE(newProject());
   ASSERT_NO_FATAL_FAILURE(dropClip());
   ASSERT_NO_FATAL_FAILURE(moveUndoRedo());
   ASSERT_NO_FATAL_FAILURE(addTextObject());
   ASSERT_NO_FATAL_FAILURE(changeTextSize());
+  ASSERT_NO_FATAL_FAILURE(exportAvi());
+  ASSERT_NO_FATAL_FAILURE(saveQuitReopen());
   EXPECT_EQ(loggedErrors(), std::vector<std::string>{});
   ASSERT_NO_FATAL_FAILURE(quit());
+  skipLeftOut();
 }
 
 TEST_F(FirstTenMinutes, ADamagedProjectGivesAnErrorBoxAndAnEmptyProject) {
@@ -269,7 +440,7 @@ TEST_F(FirstTenMinutes, StepsOneToFourStayResponsiveWithAThousandObjects) {
   std::chrono::milliseconds load{};
   waitFor(drawn, 30s, &load);
   ASSERT_TRUE(drawn(step("thousand-objects"))) << "the project's objects are not drawn";
-  std::chrono::milliseconds reactions[4];
+  std::chrono::milliseconds reactions[4] = {};
   ASSERT_NO_FATAL_FAILURE(dropClip(&reactions[0]));
   ASSERT_NO_FATAL_FAILURE(moveUndoRedo(&reactions[1]));
   const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
@@ -280,6 +451,7 @@ TEST_F(FirstTenMinutes, StepsOneToFourStayResponsiveWithAThousandObjects) {
               static_cast<long long>(reactions[2].count()), static_cast<long long>(reactions[3].count()));
   for (const auto& reaction : reactions) EXPECT_LT(reaction, 1000ms);
   ASSERT_NO_FATAL_FAILURE(quit());
+  skipLeftOut();
 }
 
 }  // namespace

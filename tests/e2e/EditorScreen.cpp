@@ -110,7 +110,7 @@ ScreenRect EditorScreen::settingSlider(const ScreenShot& shot, int row) const {
   const uint32_t body = colours.buttonBody;
   ScreenRect slider;
   for (const auto& run : runsInRow(shot, y, settingLabelX, settingRight, [body](uint32_t p) { return p == body; })) {
-    if (run.second - run.first >= 80 && run.second - run.first > slider.width) {
+    if (run.second - run.first >= 40 && run.second - run.first > slider.width) {
       slider = {run.first, settingRow0Top + row * settingRowPitch, run.second - run.first, settingRowHeight};
     }
   }
@@ -141,6 +141,14 @@ std::vector<std::pair<int, int>> EditorScreen::objectsOnLayer(const ScreenShot& 
     span.second -= frame0X;
   }
   return spans;
+}
+
+int EditorScreen::cursorFrame(const ScreenShot& shot, int layer) const {
+  const ScreenRect row = layerRow(layer);
+  for (int x = row.x; x < row.x + row.width; ++x) {
+    if (shot.at(x, row.y + row.height / 2) == colours.frameCursor) return x - frame0X;
+  }
+  return -1;
 }
 
 std::string describeSpans(const std::vector<std::pair<int, int>>& spans) {

@@ -35,6 +35,8 @@ class EditorScreen {
   ScreenRect layerRow(int layer) const;
   // The objects drawn on a layer's row as [start, end) frames.
   std::vector<std::pair<int, int>> objectsOnLayer(const ScreenShot& shot, int layer) const;
+  // The frame under the frame cursor's line on an empty layer's row; -1 when the line is not on the row.
+  int cursorFrame(const ScreenShot& shot, int layer) const;
 
   Colours colours;
   int frame0X = -1;

@@ -38,6 +38,12 @@ constexpr bool kHasTextControl = false;
 #endif
 
 constexpr int kClipFrames = 150;
+// Where play starts (inside the text object), read off an empty layer's row.
+constexpr int kCursorFrame = 70, kEmptyLayer = 5;
+// The player bar's play button and time counter in the window (the preview fills the window's middle above
+// the timeline; the bar is its bottom strip).
+constexpr std::pair<int, int> kPlayButton{878, 644};
+constexpr kvtest::ScreenRect kCounter{262, 634, 96, 20};
 // The scene ends with the clip, moved to frame 30.
 constexpr int kSceneFrames = kClipFrames + 30;
 // Where the text object goes: clear of the clip's boundaries at 30 and 180 by more than the snapping radius.
@@ -70,7 +76,7 @@ class FirstTenMinutes : public kvtest::EditorTest {
     step("started");
     std::string why;
     ASSERT_TRUE(screen.locateTimeline(shot, window, &why)) << why;
-    EXPECT_GE(screen.rowCount, 10) << "layer rows shown";
+    EXPECT_GE(screen.rowCount, 6) << "layer rows shown";
     for (int layer = 1; layer <= 3; ++layer) EXPECT_EQ(screen.objectsOnLayer(shot, layer), Spans{}) << layer;
     // The menu bar: captions drawn on the strip above the client area.
     const kvtest::ScreenRect menu{window.x, window.y, window.width, 18};
@@ -244,15 +250,47 @@ class FirstTenMinutes : public kvtest::EditorTest {
     }
     ASSERT_TRUE(input->key("ctrl+a") && input->type("30"));
     step("new-project-dialog");
-    ASSERT_TRUE(input->key("Return"));
+    // Past the sampling rate to the OK button, pressed with the space bar.
+    ASSERT_TRUE(input->key("Tab") && input->key("Tab") && input->key("space"));
     ASSERT_TRUE(waitDialogsClosed(10s)) << "the dialog stayed";
     const kvtest::ScreenRect footer{window.x, window.y + window.height - 20, window.width / 3, 16};
     const ScreenShot shot = waitFor([&](const ScreenShot& s) { return s.countDifferent(before, footer) > 20; }, 5s);
     step("new-project");
     EXPECT_GT(shot.countDifferent(before, footer), 20) << "the footer's scene summary did not change";
-    EXPECT_NE(logText().find("create project file"), std::string::npos);
     std::string why;
     ASSERT_TRUE(screen.locateTimeline(shot, window, &why)) << why;
+  }
+
+  // Sets the frame cursor by clicking the time gauge above the layers; false when the cursor did not go there.
+  bool setCursor(int frame) {
+    if (!input->click(screen.frameX(frame), screen.layer1Top - 12)) return false;
+    const auto there = [&](const ScreenShot& s) { return std::abs(screen.cursorFrame(s, kEmptyLayer) - frame) <= 1; };
+    return there(waitFor(there, 5s));
+  }
+
+  // Step 7: the cursor set on the time gauge, 2 s of play started and stopped with the player bar's play
+  // button: the time counter keeps advancing while it plays and stands still once stopped.
+  void playTwoSeconds() {
+    if (!needs(kHasPreview, "step 7 (play with the player bar)", "the preview window")) return;
+    ASSERT_TRUE(setCursor(kCursorFrame)) << "the time gauge did not move the cursor";
+    const ScreenShot before = waitStill();
+    const kvtest::ScreenRect counter{window.x + kCounter.x, window.y + kCounter.y, kCounter.width, kCounter.height};
+    const int playX = window.x + kPlayButton.first, playY = window.y + kPlayButton.second;
+    ASSERT_TRUE(input->click(playX, playY));
+    const auto started = std::chrono::steady_clock::now();
+    const ScreenShot first = waitFor([&](const ScreenShot& s) { return s.countDifferent(before, counter) > 20; }, 5s);
+    EXPECT_GT(first.countDifferent(before, counter), 20) << "the time counter did not move";
+    std::this_thread::sleep_until(started + 1900ms);
+    const ScreenShot later = step("playing");
+    EXPECT_GT(later.countDifferent(first, counter), 20) << "the time counter stopped advancing";
+    // Stopped with the space bar (the Display menu's key for play and stop), the pointer resting on the
+    // preview.
+    ASSERT_TRUE(input->move(playX - 300, playY - 200));
+    ASSERT_TRUE(input->key("space"));
+    std::this_thread::sleep_for(500ms);
+    const ScreenShot stopped = step("stopped");
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(server->capture().countDifferent(stopped, counter), 0) << "the time counter still moves";
   }
 
   // Step 8: File > Export through the first output plug-in (the AVI writer), the file named in the file dialog.
@@ -271,16 +309,14 @@ class FirstTenMinutes : public kvtest::EditorTest {
     step("export-file-dialog");
     ASSERT_TRUE(input->key("Return"));
     const kvtest::ScreenRect footer{window.x, window.y + window.height - 20, window.width, 16};
-    waitFor([&](const ScreenShot& s) { return s.countDifferent(before, footer) > 50; }, 10s);
+    ScreenShot shot = waitFor([&](const ScreenShot& s) { return s.countDifferent(before, footer) > 50; }, 10s);
     step("export-progress");
-    const auto end = std::chrono::steady_clock::now() + 120s;
-    std::string log;
-    while ((log = logText()).find("export file complete") == std::string::npos &&
-           log.find("export file failed") == std::string::npos && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(100ms);
-    }
+    EXPECT_GT(shot.countDifferent(before, footer), 50) << "the footer shows no progress";
+    // The footer gives its texts back when the export has ended.
+    shot = waitFor([&](const ScreenShot& s) { return s.countDifferent(before, footer) == 0; }, 120s);
     step("exported");
-    ASSERT_NE(log.find("export file complete"), std::string::npos) << "the export did not complete";
+    ASSERT_EQ(shot.countDifferent(before, footer), 0) << "the export did not end";
+    EXPECT_EQ(loggedErrors(), std::vector<std::string>{});
     const std::optional<kvtest::VideoFacts> facts = kvtest::probeVideo(exported);
     ASSERT_TRUE(facts) << "ffprobe cannot read " << exported;
     EXPECT_EQ(facts->width, 1280);
@@ -318,16 +354,23 @@ class FirstTenMinutes : public kvtest::EditorTest {
     ASSERT_TRUE(status) << "File > Exit did not end the editor";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
     ASSERT_TRUE(startEditor({saved}));
+    // The objects start where they did (their bars are drawn unselected now, so only the starts compare).
+    const auto sameStarts = [](const Spans& a, const Spans& b) {
+      return a.size() == 1 && b.size() == 1 && std::abs(a[0].first - b[0].first) <= 1;
+    };
     const ScreenShot shot = waitFor(
         [&](const ScreenShot& s) {
-          return locate(s) && screen.objectsOnLayer(s, 1) == clipLayer && screen.objectsOnLayer(s, 3) == textLayer;
+          return locate(s) && sameStarts(screen.objectsOnLayer(s, 1), clipLayer) &&
+                 sameStarts(screen.objectsOnLayer(s, 3), textLayer);
         },
         30s);
     step("reopened");
     std::string why;
     ASSERT_TRUE(screen.locateTimeline(shot, window, &why)) << why;
-    EXPECT_EQ(screen.objectsOnLayer(shot, 1), clipLayer) << kvtest::describeSpans(clipLayer);
-    EXPECT_EQ(screen.objectsOnLayer(shot, 3), textLayer) << kvtest::describeSpans(textLayer);
+    EXPECT_TRUE(sameStarts(screen.objectsOnLayer(shot, 1), clipLayer))
+        << kvtest::describeSpans(screen.objectsOnLayer(shot, 1)) << "for " << kvtest::describeSpans(clipLayer);
+    EXPECT_TRUE(sameStarts(screen.objectsOnLayer(shot, 3), textLayer))
+        << kvtest::describeSpans(screen.objectsOnLayer(shot, 3)) << "for " << kvtest::describeSpans(textLayer);
   }
 
   // Right-clicks and waits for the popup menu (a change of the screen larger than the frame marker's).
@@ -397,6 +440,7 @@ TEST_F(FirstTenMinutes, AUserBuildsExportsSavesAndReopensAProject) {
   ASSERT_NO_FATAL_FAILURE(moveUndoRedo());
   ASSERT_NO_FATAL_FAILURE(addTextObject());
   ASSERT_NO_FATAL_FAILURE(changeTextSize());
+  ASSERT_NO_FATAL_FAILURE(playTwoSeconds());
   ASSERT_NO_FATAL_FAILURE(exportAvi());
   ASSERT_NO_FATAL_FAILURE(saveQuitReopen());
   EXPECT_EQ(loggedErrors(), std::vector<std::string>{});

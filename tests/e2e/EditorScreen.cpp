@@ -46,6 +46,7 @@ bool EditorScreen::loadStyle(const std::string& path) {
     colours.background = colour("Background");
     colours.text = colour("Text");
     colours.buttonBody = colour("ButtonBody");
+    colours.grouping = colour("Grouping");
   } catch (const std::exception&) {
     return false;
   }

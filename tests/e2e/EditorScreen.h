@@ -15,7 +15,7 @@ class EditorScreen {
  public:
   struct Colours {
     uint32_t layer = 0, layerHeader = 0, layerDisable = 0, layerHover = 0, layerRange = 0, border = 0, frameCursor = 0, footer = 0,
-             titleHeader = 0, background = 0, text = 0, buttonBody = 0;
+             titleHeader = 0, background = 0, text = 0, buttonBody = 0, grouping = 0;
   };
 
   // Reads the colours of the style file's [Color] section; false when the file cannot be read.

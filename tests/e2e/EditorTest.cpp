@@ -15,6 +15,9 @@
 namespace kvtest {
 namespace {
 
+// At most this many pixels change when a text caret blinks.
+constexpr int kCaretPixels = 60;
+
 bool onPath(const std::string& program) {
   const char* path = getenv("PATH");
   std::string folders = path ? path : "";
@@ -150,7 +153,8 @@ ScreenShot EditorTest::waitStill(std::chrono::milliseconds timeout) {
   while (std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ScreenShot now = server->capture();
-    if (now.pixels == last.pixels) return now;
+    // A blinking text caret is no drawing still to come.
+    if (now.countDifferent(last, {0, 0, now.width, now.height}) <= kCaretPixels) return now;
     last = std::move(now);
   }
   return last;

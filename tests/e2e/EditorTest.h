@@ -45,7 +45,8 @@ class EditorTest : public ::testing::Test {
   // the time from the call to the first shot that passed.
   ScreenShot waitFor(const std::function<bool(const ScreenShot&)>& test, std::chrono::milliseconds timeout,
                      std::chrono::milliseconds* elapsed = nullptr);
-  // Waits until two screenshots 150 ms apart are the same (the editor has drawn what it was asked to).
+  // Waits until two screenshots 150 ms apart are the same but for a blinking caret (the editor has drawn what
+  // it was asked to).
   ScreenShot waitStill(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   // The lines of the editor's runs' output that are sanitizer reports (in the sanitizer build).

@@ -44,6 +44,9 @@ constexpr int kCursorFrame = 70, kEmptyLayer = 5;
 // the timeline; the bar is its bottom strip).
 constexpr std::pair<int, int> kPlayButton{878, 644};
 constexpr kvtest::ScreenRect kCounter{262, 634, 96, 20};
+// The preview's picture area in the window, above the player bar.
+constexpr kvtest::ScreenRect kPreview{258, 24, 764, 600};
+const char* const kTitle = "Hello";
 // The scene ends with the clip, moved to frame 30.
 constexpr int kSceneFrames = kClipFrames + 30;
 // Where the text object goes: clear of the clip's boundaries at 30 and 180 by more than the snapping radius.
@@ -268,6 +271,45 @@ class FirstTenMinutes : public kvtest::EditorTest {
     return there(waitFor(there, 5s));
   }
 
+  // Step 5 (the title): the text block's text box (the setting window's widest box of the grouping colour, four
+  // rows tall, reached by scrolling the window down) takes a typed title; the preview, at a frame inside the
+  // text object, shows it: the box of its pixels that changed.
+  void typeTitle() {
+    if (!needs(kHasTextControl, "step 5's title typed into the text control", "the text item control") ||
+        !needs(kHasPreview, "step 5's title in the preview", "the preview window")) {
+      return;
+    }
+    ASSERT_TRUE(setCursor(kCursorFrame)) << "the time gauge did not move the cursor";
+    const int settingX = screen.objectAreaRight + 60 + (window.x + window.width - screen.objectAreaRight - 60) / 2;
+    const int settingY = window.y + window.height - 120;
+    ASSERT_TRUE(input->move(settingX, settingY));
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(input->click(settingX, settingY, 5));
+    const ScreenShot before = waitStill();
+    step("setting-scrolled");
+    // The box's top frame: below the object list (the window's upper half), the first line of one colour
+    // other than the window's own wider than any button or slider.
+    const uint32_t grouping = screen.colours.grouping;
+    kvtest::ScreenRect box;
+    for (int y = window.y + window.height / 2; y < window.y + window.height - 40 && box.width == 0; ++y) {
+      for (int x = screen.objectAreaRight + 30; x < window.x + window.width - 160 && box.width == 0; ++x) {
+        const uint32_t colour = before.at(x, y);
+        if (colour == grouping) continue;
+        const auto runs = kvtest::runsInRow(before, y, x, x + 400, [colour](uint32_t p) { return p == colour; });
+        if (!runs.empty() && runs[0].first == x && runs[0].second - x >= 150) box = {x, y, runs[0].second - x, 60};
+      }
+    }
+    ASSERT_GT(box.width, 0) << "no text box in the setting window";
+    ASSERT_TRUE(input->click(box.x + 20, box.y + 10));
+    ASSERT_TRUE(input->type(kTitle));
+    const kvtest::ScreenRect preview{window.x + kPreview.x, window.y + kPreview.y, kPreview.width, kPreview.height};
+    const ScreenShot shot = waitFor(
+        [&](const ScreenShot& s) { return kvtest::differenceBox(s, before, preview, 48).width > 20; }, 5s);
+    step("title-typed");
+    titleBox = kvtest::differenceBox(waitStill(), before, preview, 48);
+    EXPECT_GT(titleBox.width, 20) << "the preview does not show the title";
+    (void)shot;
+  }
+
   // Step 7: the cursor set on the time gauge, 2 s of play started and stopped with the player bar's play
   // button: the time counter keeps advancing while it plays and stands still once stopped.
   void playTwoSeconds() {
@@ -417,6 +459,8 @@ class FirstTenMinutes : public kvtest::EditorTest {
 
   std::string clip;
   std::string picture;
+  // Where the preview showed the title, on the screen (step 5).
+  kvtest::ScreenRect titleBox;
   // The exported file (step 8).
   std::string exported;
   // Ends a test that left steps out as skipped, with the list; called last, when the steps that ran passed.
@@ -440,6 +484,7 @@ TEST_F(FirstTenMinutes, AUserBuildsExportsSavesAndReopensAProject) {
   ASSERT_NO_FATAL_FAILURE(moveUndoRedo());
   ASSERT_NO_FATAL_FAILURE(addTextObject());
   ASSERT_NO_FATAL_FAILURE(changeTextSize());
+  ASSERT_NO_FATAL_FAILURE(typeTitle());
   ASSERT_NO_FATAL_FAILURE(playTwoSeconds());
   ASSERT_NO_FATAL_FAILURE(exportAvi());
   ASSERT_NO_FATAL_FAILURE(saveQuitReopen());

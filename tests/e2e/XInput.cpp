@@ -13,6 +13,12 @@ bool XInput::run(std::vector<std::string> args, std::string* output) const {
 }
 
 bool XInput::move(int x, int y) const {
+  // The tool's wait for the pointer to move never ends when the pointer is there already.
+  std::string where;
+  if (run({"getmouselocation", "--shell"}, &where) &&
+      where.find("X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n") != std::string::npos) {
+    return true;
+  }
   return run({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
 }
 

@@ -31,22 +31,18 @@ bool EditorScreen::loadStyle(const std::string& path) {
   System::IniFile style;
   try {
     style.loadFile(System::utf8ToWide(path));
-    const auto colour = [&](const char* key) {
-      return ScreenShot::colour(style.getSection("Color").getValue(key).text);
+    const std::pair<uint32_t Colours::*, const char*> keys[] = {
+        {&Colours::layer, "Layer"},           {&Colours::layerHeader, "LayerHeader"},
+        {&Colours::layerDisable, "LayerDisable"}, {&Colours::layerHover, "LayerHover"},
+        {&Colours::layerRange, "LayerRange"}, {&Colours::border, "Border"},
+        {&Colours::frameCursor, "FrameCursor"}, {&Colours::footer, "Footer"},
+        {&Colours::titleHeader, "TitleHeader"}, {&Colours::background, "Background"},
+        {&Colours::text, "Text"},             {&Colours::buttonBody, "ButtonBody"},
+        {&Colours::grouping, "Grouping"},
     };
-    colours.layer = colour("Layer");
-    colours.layerHeader = colour("LayerHeader");
-    colours.layerDisable = colour("LayerDisable");
-    colours.layerHover = colour("LayerHover");
-    colours.layerRange = colour("LayerRange");
-    colours.border = colour("Border");
-    colours.frameCursor = colour("FrameCursor");
-    colours.footer = colour("Footer");
-    colours.titleHeader = colour("TitleHeader");
-    colours.background = colour("Background");
-    colours.text = colour("Text");
-    colours.buttonBody = colour("ButtonBody");
-    colours.grouping = colour("Grouping");
+    for (const auto& [member, key] : keys) {
+      colours.*member = ScreenShot::colour(style.getSection("Color").getValue(key).text);
+    }
   } catch (const std::exception&) {
     return false;
   }

@@ -32,13 +32,13 @@ function(kv_add_library target)
   endif()
 endfunction()
 
-# kv_add_test_suite(<name> DIR <tests sub-folder> DEPS <libs...>)
+# kv_add_test_suite(<name> DIR <tests sub-folder> DEPS <libs...> [PROPERTIES <ctest properties...>])
 # One test program per folder of tests/ (its sub-folders included), mirroring the source folders; ctest
-# discovers its cases.
+# discovers its cases. PROPERTIES are added to every case's (after TIMEOUT 300, which they may replace).
 # In the sanitizer build only the programs of KV_SANITIZE_SUITES are made, with SANITIZE_FILTER as their gtest
 # filter when one is given.
 function(kv_add_test_suite name)
-  cmake_parse_arguments(ARG "" "DIR;SANITIZE_FILTER" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SANITIZE_FILTER" "DEPS;LABELS;PROPERTIES" ${ARGN})
   if(KV_SANITIZE AND NOT name IN_LIST KV_SANITIZE_SUITES)
     return()
   endif()
@@ -59,6 +59,7 @@ function(kv_add_test_suite name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
+  list(APPEND properties ${ARG_PROPERTIES})
   set(filter)
   if(KV_SANITIZE AND ARG_SANITIZE_FILTER)
     set(filter TEST_FILTER ${ARG_SANITIZE_FILTER})

@@ -8,7 +8,7 @@ packages=(
   mesa-vulkan-drivers libvulkan-dev vulkan-validationlayers glslang-dev glslang-tools spirv-tools glslc
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libxcb1-dev
   libfreetype-dev libharfbuzz-dev libfontconfig1-dev
-  fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra xvfb xauth
+  fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra xvfb xauth xdotool
   ffmpeg libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libsdl2-dev libluajit-5.1-2 liblua5.1-0
   qemu-user

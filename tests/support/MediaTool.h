@@ -9,4 +9,13 @@ namespace kvtest {
 // whether it ended with status 0. Tests make their media with it.
 bool ffmpeg(const std::vector<std::string>& args);
 
+// Runs a program found on the PATH to its end, without a shell, with "NAME=value" entries added to (or
+// replacing those of) this process's environment; its standard output goes to output when one is given.
+// Whether it ended with status 0.
+bool runTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+             std::string* output = nullptr);
+
+// This process's environment with the "NAME=value" entries added or replaced.
+std::vector<std::string> environmentWith(const std::vector<std::string>& entries);
+
 }  // namespace kvtest

@@ -68,6 +68,11 @@ PlayerNavigateControl::PlayerNavigateControl(Window::ControlArea& area, int x, i
   nextSectionButton =
       std::make_unique<Control::IconButtonControl>(*buttonArea, 4 * H - 32, H - 16, Control::IconDoubleRightShape, false);
 
+  // Unframed glyphs drawn straight over the bar: each button clears its own square first, or the play glyph
+  // would be drawn over the stop glyph it replaces (and a paler disabled glyph over a bright one).
+  Control::IconButtonControl* const buttons[] = {playButton.get(), previousButton.get(), nextButton.get(),
+                                                 previousSectionButton.get(), nextSectionButton.get()};
+  for (Control::IconButtonControl* button : buttons) button->backgroundBrush = brushes.background.get();
   playButton->toolTip = L"プレビュー再生・停止";
   previousButton->toolTip = L"前のフレームに移動";
   nextButton->toolTip = L"次のフレームに移動";
@@ -110,7 +115,9 @@ PlayerNavigateControl::~PlayerNavigateControl() {
 }
 
 void PlayerNavigateControl::togglePlay() {
-  if (editService().getCurrentScene()->playing) {
+  // The player's own state, as the Display menu's key reads it: the scene's flag belongs to the scene that
+  // played, which need not be the current one.
+  if (playerService.isPlaying()) {
     playerService.stop();
   } else {
     playerService.play();
@@ -194,7 +201,7 @@ void PlayerNavigateControl::procMove() {
 }
 
 void PlayerNavigateControl::procContextMenu(int, int) {
-  const bool playing = editService().getCurrentScene()->playing != 0;
+  const bool playing = playerService.isPlaying();
   Window::PopupMenu popup;
   popup.enableItem(popup.insertItem(L"再生", [this] { playerService.play(); }), !playing);
   popup.enableItem(popup.insertItem(L"停止", [this] { playerService.stop(); }), playing);

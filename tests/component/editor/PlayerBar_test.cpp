@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "component/editor/TimeCounterControl.h"
 #include "component/editor/VolulmeButtonControl.h"
 #include "component/editor/ZoomButtonControl.h"
+#include "component/editor/menu/DisplayMenu.h"
 #include "window/ToolTips.h"
 #include "window/control/IconButtonControl.h"
 #include "window/control/LayoutControl.h"
@@ -202,6 +204,51 @@ TEST_F(PlayerBar, TheZoomAndVolumeButtonsDragWithinTheirLimits) {
   prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, L"70%"); };
   volume.procContextMenu(0, 0);
   EXPECT_EQ(player().volume, 70);
+}
+
+// Each way playback stops leaves the play glyph alone on the button: the stop glyph it replaces is cleared,
+// whichever way stopped it (the button itself, the Display menu's key, the scene's end).
+TEST_F(PlayerBar, EveryWayOfStoppingLeavesThePlayGlyph) {
+  Component::PlayerNavigateControl& b = bar();
+  Control::IconButtonControl& button = *b.playButton;
+  // Inside the stop square, outside the play triangle; and the bar's own background left of its controls.
+  const auto glyphPixel = [&] {
+    return rgb(button.fullRect.left + button.fullRect.width * 65 / 100, button.fullRect.top + button.fullRect.height * 3 / 10);
+  };
+  const auto background = [&] { return rgb(b.fullRect.left + 2, b.fullRect.top + b.fullRect.height / 2); };
+  const auto waitForEnd = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (player().isPlaying() && std::chrono::steady_clock::now() < until) {
+      Platform::WindowInput::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  struct Way {
+    const char* name;
+    int32_t end;
+    std::function<void()> stop;
+  } ways[] = {
+      {"the play button", 3000, [&] { click(button); }},
+      {"the Display menu's key", 3000, [] { Menu::DisplayMenu::togglePlayback(); }},
+      {"the scene's end", 20, waitForEnd},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    object->end = way.end;
+    scene().relayout();
+    showFrame(3);
+    click(button);
+    ASSERT_TRUE(player().isPlaying());
+    EXPECT_TRUE(button.icon.rectangle);
+    EXPECT_NE(glyphPixel(), background());  // the stop square covers the point
+    way.stop();
+    settle();
+    ASSERT_FALSE(player().isPlaying());
+    EXPECT_TRUE(button.icon.triangle && !button.icon.rectangle);
+    EXPECT_EQ(glyphPixel(), background());
+    input->move(b.fullRect.left + 2, b.fullRect.top + 2);  // off the button, for the next round's hover
+    settle();
+  }
 }
 
 }  // namespace

@@ -213,7 +213,8 @@ TEST_F(PlayerBar, EveryWayOfStoppingLeavesThePlayGlyph) {
   Control::IconButtonControl& button = *b.playButton;
   // Inside the stop square, outside the play triangle; and the bar's own background left of its controls.
   const auto glyphPixel = [&] {
-    return rgb(button.fullRect.left + button.fullRect.width * 65 / 100, button.fullRect.top + button.fullRect.height * 3 / 10);
+    const Window::Rect& r = button.fullRect;
+    return rgb(r.left + r.width * 65 / 100, r.top + r.height * 3 / 10);
   };
   const auto background = [&] { return rgb(b.fullRect.left + 2, b.fullRect.top + b.fullRect.height / 2); };
   const auto waitForEnd = [&] {

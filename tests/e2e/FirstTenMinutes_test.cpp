@@ -47,6 +47,8 @@ constexpr kvtest::ScreenRect kCounter{262, 634, 96, 20};
 // The preview's picture area in the window, above the player bar.
 constexpr kvtest::ScreenRect kPreview{258, 24, 764, 600};
 const char* const kTitle = "Hello";
+// How far the title is dragged in the preview, in screen pixels.
+constexpr std::pair<int, int> kTitleShift{-120, 60};
 // The scene ends with the clip, moved to frame 30.
 constexpr int kSceneFrames = kClipFrames + 30;
 // Where the text object goes: clear of the clip's boundaries at 30 and 180 by more than the snapping radius.
@@ -98,6 +100,15 @@ class FirstTenMinutes : public kvtest::EditorTest {
     const kvtest::ScreenRect right{rightX, window.y + 20, window.x + window.width - rightX, window.height - 44};
     EXPECT_GT(shot.count(right, [&](uint32_t p) { return p == screen.colours.background; }), 20000)
         << "object list and setting window";
+    // The preview: the new scene's black picture, of the scene's shape (1920x1080), on the preview's lighter
+    // background, and the player bar's time counter below it.
+    const kvtest::ScreenRect picture = previewPicture(shot, [](uint32_t p) { return p == 0; });
+    EXPECT_GT(picture.width, kPreview.width * 3 / 4) << "no black picture in the preview";
+    EXPECT_NEAR(picture.width * 9.0 / 16, picture.height, 3) << "the picture's shape";
+    EXPECT_NE(shot.at(window.x + kPreview.x + 4, window.y + kPreview.y + 4), 0u) << "the preview's background";
+    const kvtest::ScreenRect counter{window.x + kCounter.x, window.y + kCounter.y, kCounter.width, kCounter.height};
+    const auto light = [](uint32_t p) { return (p >> 16 & 0xff) > 0xa0 && (p >> 8 & 0xff) > 0xa0 && (p & 0xff) > 0xa0; };
+    EXPECT_GT(shot.count(counter, light), 30) << "the player bar's time counter";
   }
 
   bool locate(const ScreenShot& shot) {
@@ -284,7 +295,8 @@ class FirstTenMinutes : public kvtest::EditorTest {
     const int settingY = window.y + window.height - 120;
     ASSERT_TRUE(input->move(settingX, settingY));
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(input->click(settingX, settingY, 5));
-    const ScreenShot before = waitStill();
+    untitled = waitStill();
+    const ScreenShot& before = untitled;
     step("setting-scrolled");
     // The box's top frame: below the object list (the window's upper half), the first line of one colour
     // other than the window's own wider than any button or slider.
@@ -308,6 +320,30 @@ class FirstTenMinutes : public kvtest::EditorTest {
     titleBox = kvtest::differenceBox(waitStill(), before, preview, 48);
     EXPECT_GT(titleBox.width, 20) << "the preview does not show the title";
     (void)shot;
+  }
+
+  // Step 6 (the place): the title dragged in the preview by its middle; its pixels follow the pointer.
+  void dragTitle() {
+    ASSERT_GT(titleBox.width, 0);
+    const int x = titleBox.x + titleBox.width / 2, y = titleBox.y + titleBox.height / 2;
+    const ScreenShot before = waitStill();
+    ASSERT_TRUE(input->drag(x, y, x + kTitleShift.first, y + kTitleShift.second, 8));
+    const kvtest::ScreenRect preview{window.x + kPreview.x, window.y + kPreview.y, kPreview.width, kPreview.height};
+    waitFor([&](const ScreenShot& s) { return kvtest::differenceBox(s, before, preview, 48).width > 20; }, 5s);
+    const kvtest::ScreenRect moved = kvtest::differenceBox(waitStill(), untitled, preview, 48);
+    step("title-dragged");
+    EXPECT_NEAR(moved.x + moved.width / 2, x + kTitleShift.first, 6) << "the title did not follow across";
+    EXPECT_NEAR(moved.y + moved.height / 2, y + kTitleShift.second, 6) << "the title did not follow down";
+    titleBox = moved;
+  }
+
+  // The scene's picture in the preview: the span through the preview's middle that passes the test.
+  kvtest::ScreenRect previewPicture(const ScreenShot& shot, const std::function<bool(uint32_t)>& inPicture) const {
+    const int midX = window.x + kPreview.x + kPreview.width / 2, midY = window.y + kPreview.y + kPreview.height / 2;
+    const auto across = kvtest::runsInRow(shot, midY, window.x + kPreview.x, midX + kPreview.width / 2, inPicture, 8);
+    const auto down = kvtest::runsInColumn(shot, midX, window.y + kPreview.y, midY + kPreview.height / 2, inPicture, 8);
+    if (across.size() != 1 || down.size() != 1) return {};
+    return {across[0].first, down[0].first, across[0].second - across[0].first, down[0].second - down[0].first};
   }
 
   // Step 7: the cursor set on the time gauge, 2 s of play started and stopped with the player bar's play
@@ -366,16 +402,48 @@ class FirstTenMinutes : public kvtest::EditorTest {
     EXPECT_EQ(facts->frames, kSceneFrames) << "the scene's frame count";
     EXPECT_TRUE(facts->hasSound);
     EXPECT_GT(kvtest::soundLevel(exported), 0.05) << "the clip's sound is not in the file";
+    expectTitleWherePreviewed();
   }
 
-  // Step 9: the project saved (Ctrl+S, named in the file dialog), the editor ended through File > Exit and
+  // The exported picture at the preview's frame: the title's white (the clip has none) where the preview showed
+  // it in the scene. The clip's own colours are not compared: its file does not say its colour matrix, and the
+  // editor and the ffmpeg tool read such HD files by different ones.
+  void expectTitleWherePreviewed() {
+    ASSERT_GT(titleBox.width, 0);
+    const ScreenShot frame = kvtest::decodeFrame(exported, kCursorFrame, outputFile("export-frame.png"));
+    ASSERT_FALSE(frame.empty()) << "the picture at frame " << kCursorFrame << " does not decode";
+    int left = frame.width, top = frame.height, right = -1, bottom = -1;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        const uint32_t p = frame.at(x, y);
+        if ((p >> 16 & 0xff) < 0xe0 || (p >> 8 & 0xff) < 0xe0 || (p & 0xff) < 0xe0) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GE(right, left) << "no title in the exported picture";
+    const kvtest::ScreenRect text{left, top, right + 1 - left, bottom + 1 - top};
+    EXPECT_LT(text.width, frame.width / 2) << "more than the title is white";
+    // The preview's picture: its pixels other than the preview's background around it.
+    const uint32_t back = untitled.at(window.x + kPreview.x + 4, window.y + kPreview.y + 4);
+    const kvtest::ScreenRect picture =
+        previewPicture(untitled, [back](uint32_t p) { return ScreenShot::distance(p, back) > 16; });
+    ASSERT_GT(picture.width, 0) << "the scene's picture is not found in the preview";
+    const double scale = static_cast<double>(frame.width) / picture.width;
+    EXPECT_NEAR((titleBox.x + titleBox.width / 2.0 - picture.x) * scale, text.x + text.width / 2.0, 24);
+    EXPECT_NEAR((titleBox.y + titleBox.height / 2.0 - picture.y) * scale, text.y + text.height / 2.0, 24);
+  }
+
+  // Step 9: the project saved (File > Save, named in the file dialog, then Ctrl+S), the editor ended through File > Exit and
   // started again with the saved file: the objects are where they were.
   void saveQuitReopen() {
     if (!needs(kHasMainMenu, "step 9 (save, File > Exit, start again)", "the main menu bar")) return;
     const ScreenShot before = waitStill();
     const Spans clipLayer = screen.objectsOnLayer(before, 1), textLayer = screen.objectsOnLayer(before, 3);
     const std::string saved = outputFile("first.kvp2");
-    ASSERT_TRUE(input->key("ctrl+s"));
+    // "プロジェクトを保存" is the fifth entry from the bottom; a project without a name asks for one.
+    ASSERT_NO_FATAL_FAILURE(fileMenu(-5));
+    step("file-menu-save");
+    ASSERT_TRUE(input->key("Return"));
     ASSERT_GT(dialogWithPointer("save dialog").width, 0);
     ASSERT_TRUE(input->type(saved));
     step("save-dialog");
@@ -385,7 +453,15 @@ class FirstTenMinutes : public kvtest::EditorTest {
     while (kvtest::readFile(saved).find("[scene.0]") == std::string::npos && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(50ms);
     }
+    // Once named, Ctrl+S writes it again without asking.
+    ASSERT_TRUE(std::filesystem::remove(saved));
+    ASSERT_TRUE(input->key("ctrl+s"));
+    const auto again = std::chrono::steady_clock::now() + 10s;
+    while (kvtest::readFile(saved).find("[scene.0]") == std::string::npos && std::chrono::steady_clock::now() < again) {
+      std::this_thread::sleep_for(50ms);
+    }
     const std::string text = kvtest::readFile(saved);
+    ASSERT_NE(text.find("[scene.0]"), std::string::npos) << "Ctrl+S did not write the project again";
     for (const char* expected : {"video.width=1280", "video.height=720", "video.rate=30", "frame=30,179"}) {
       EXPECT_NE(text.find(expected), std::string::npos) << expected << " is not in the saved project";
     }
@@ -459,7 +535,9 @@ class FirstTenMinutes : public kvtest::EditorTest {
 
   std::string clip;
   std::string picture;
-  // Where the preview showed the title, on the screen (step 5).
+  // The preview before the title was typed (step 5).
+  ScreenShot untitled;
+  // Where the preview showed the title, on the screen (steps 5 and 6).
   kvtest::ScreenRect titleBox;
   // The exported file (step 8).
   std::string exported;
@@ -485,6 +563,7 @@ TEST_F(FirstTenMinutes, AUserBuildsExportsSavesAndReopensAProject) {
   ASSERT_NO_FATAL_FAILURE(addTextObject());
   ASSERT_NO_FATAL_FAILURE(changeTextSize());
   ASSERT_NO_FATAL_FAILURE(typeTitle());
+  ASSERT_NO_FATAL_FAILURE(dragTitle());
   ASSERT_NO_FATAL_FAILURE(playTwoSeconds());
   ASSERT_NO_FATAL_FAILURE(exportAvi());
   ASSERT_NO_FATAL_FAILURE(saveQuitReopen());

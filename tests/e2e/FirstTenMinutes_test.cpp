@@ -19,24 +19,6 @@ using namespace std::chrono_literals;
 using kvtest::ScreenShot;
 using Spans = std::vector<std::pair<int, int>>;
 
-// The windows some steps need, present in this build or not (the build says which): a step whose window is
-// missing is left out, saying so, and the test ends as skipped with the list.
-#ifdef KV_E2E_HAS_MAIN_MENU
-constexpr bool kHasMainMenu = true;
-#else
-constexpr bool kHasMainMenu = false;
-#endif
-#ifdef KV_E2E_HAS_PREVIEW
-constexpr bool kHasPreview = true;
-#else
-constexpr bool kHasPreview = false;
-#endif
-#ifdef KV_E2E_HAS_TEXT_CONTROL
-constexpr bool kHasTextControl = true;
-#else
-constexpr bool kHasTextControl = false;
-#endif
-
 constexpr int kClipFrames = 150;
 // Where play starts (inside the text object), read off an empty layer's row.
 constexpr int kCursorFrame = 70, kEmptyLayer = 5;
@@ -171,7 +153,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
     ASSERT_TRUE(input->drag(screen.frameX(75), y, screen.frameX(105), y, 10));
     EXPECT_TRUE(clipStartsAt(30, "moved", &times[0]));
     // Undo and redo are the Edit menu's keyboard commands.
-    if (!needs(kHasMainMenu, "step 4's undo and redo (Ctrl+Z, Ctrl+Shift+Z)", "the main menu bar")) return;
     ASSERT_TRUE(input->key("ctrl+z"));
     EXPECT_TRUE(clipStartsAt(0, "undone", &times[1]));
     ASSERT_TRUE(input->key("ctrl+shift+z"));
@@ -222,14 +203,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
     EXPECT_GT(typed.countDifferent(dragged, slider), 10) << "the typed value is not shown";
   }
 
-  // Leaves a step out when the build lacks the window it needs, saying so; true when the step can run.
-  bool needs(bool present, const std::string& what, const char* window) {
-    if (present) return true;
-    leftOut.push_back(what + ": " + window + " is not in this build");
-    std::printf("[ left out ] %s\n", leftOut.back().c_str());
-    return false;
-  }
-
   // Opens the menu bar's File menu (the bar's first caption) and walks it with the keyboard: downs presses of
   // Down from the top, or of Up from the bottom when negative. The entry is left highlighted.
   void fileMenu(int downs) {
@@ -252,7 +225,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
   // Step 2: File > New project, the dialog's fields set to 1280 x 720 at 30 fps. The footer's scene summary
   // changes; the saved project shows the values in step 9.
   void newProject() {
-    if (!needs(kHasMainMenu, "step 2 (File > New project)", "the main menu bar")) return;
     const ScreenShot before = waitStill();
     ASSERT_NO_FATAL_FAILURE(fileMenu(1));
     step("file-menu-new-project");
@@ -286,10 +258,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
   // rows tall, reached by scrolling the window down) takes a typed title; the preview, at a frame inside the
   // text object, shows it: the box of its pixels that changed.
   void typeTitle() {
-    if (!needs(kHasTextControl, "step 5's title typed into the text control", "the text item control") ||
-        !needs(kHasPreview, "step 5's title in the preview", "the preview window")) {
-      return;
-    }
     ASSERT_TRUE(setCursor(kCursorFrame)) << "the time gauge did not move the cursor";
     const int settingX = screen.objectAreaRight + 60 + (window.x + window.width - screen.objectAreaRight - 60) / 2;
     const int settingY = window.y + window.height - 120;
@@ -349,7 +317,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
   // Step 7: the cursor set on the time gauge, 2 s of play started and stopped with the player bar's play
   // button: the time counter keeps advancing while it plays and stands still once stopped.
   void playTwoSeconds() {
-    if (!needs(kHasPreview, "step 7 (play with the player bar)", "the preview window")) return;
     ASSERT_TRUE(setCursor(kCursorFrame)) << "the time gauge did not move the cursor";
     const ScreenShot before = waitStill();
     const kvtest::ScreenRect counter{window.x + kCounter.x, window.y + kCounter.y, kCounter.width, kCounter.height};
@@ -374,7 +341,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
   // Step 8: File > Export through the first output plug-in (the AVI writer), the file named in the file dialog.
   // The footer shows the progress; ffprobe reads the scene's size, frame count and sound from the file.
   void exportAvi() {
-    if (!needs(kHasMainMenu, "step 8 (File > Export)", "the main menu bar")) return;
     exported = outputFile("export.avi");
     const ScreenShot before = waitStill();
     // "ファイル出力" is the third entry from the bottom; its list of plug-ins opens to the right.
@@ -436,7 +402,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
   // Step 9: the project saved (File > Save, named in the file dialog, then Ctrl+S), the editor ended through File > Exit and
   // started again with the saved file: the objects are where they were.
   void saveQuitReopen() {
-    if (!needs(kHasMainMenu, "step 9 (save, File > Exit, start again)", "the main menu bar")) return;
     const ScreenShot before = waitStill();
     const Spans clipLayer = screen.objectsOnLayer(before, 1), textLayer = screen.objectsOnLayer(before, 3);
     const std::string saved = outputFile("first.kvp2");
@@ -541,16 +506,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
   kvtest::ScreenRect titleBox;
   // The exported file (step 8).
   std::string exported;
-  // Ends a test that left steps out as skipped, with the list; called last, when the steps that ran passed.
-  void skipLeftOut() {
-    if (leftOut.empty()) return;
-    std::string list;
-    for (const std::string& what : leftOut) list += "\n  " + what;
-    GTEST_SKIP() << "the steps that ran passed; left out:" << list;
-  }
-
-  // The steps left out, with why.
-  std::vector<std::string> leftOut;
 };
 
 
@@ -569,7 +524,6 @@ TEST_F(FirstTenMinutes, AUserBuildsExportsSavesAndReopensAProject) {
   ASSERT_NO_FATAL_FAILURE(saveQuitReopen());
   EXPECT_EQ(loggedErrors(), std::vector<std::string>{});
   ASSERT_NO_FATAL_FAILURE(quit());
-  skipLeftOut();
 }
 
 TEST_F(FirstTenMinutes, ADamagedProjectGivesAnErrorBoxAndAnEmptyProject) {
@@ -619,7 +573,6 @@ TEST_F(FirstTenMinutes, StepsOneToFourStayResponsiveWithAThousandObjects) {
               static_cast<long long>(reactions[2].count()), static_cast<long long>(reactions[3].count()));
   for (const auto& reaction : reactions) EXPECT_LT(reaction, 1000ms);
   ASSERT_NO_FATAL_FAILURE(quit());
-  skipLeftOut();
 }
 
 }  // namespace

@@ -84,7 +84,10 @@ class FirstTenMinutes : public kvtest::EditorTest {
         << "object list and setting window";
     // The preview: the new scene's black picture, of the scene's shape (1920x1080), on the preview's lighter
     // background, and the player bar's time counter below it.
-    const kvtest::ScreenRect picture = previewPicture(shot, [](uint32_t p) { return p == 0; });
+    // (The preview draws its first picture after the window shows.)
+    const auto black = [](uint32_t p) { return p == 0; };
+    shot = waitFor([&](const ScreenShot& s) { return previewPicture(s, black).width > 0; }, 10s);
+    const kvtest::ScreenRect picture = previewPicture(shot, black);
     EXPECT_GT(picture.width, kPreview.width * 3 / 4) << "no black picture in the preview";
     EXPECT_NEAR(picture.width * 9.0 / 16, picture.height, 3) << "the picture's shape";
     EXPECT_NE(shot.at(window.x + kPreview.x + 4, window.y + kPreview.y + 4), 0u) << "the preview's background";
@@ -114,11 +117,11 @@ class FirstTenMinutes : public kvtest::EditorTest {
     }
     const kvtest::ScreenRect row = screen.layerRow(1);
     ASSERT_TRUE(input->drag(kSourceX + 60, kSourceY + 30, screen.frameX(2), row.y + row.height / 2, 12));
-    // The bar is complete once it is longer than the drop marker.
+    // The clip's bar, of its length (a row lit as the drop's target is longer).
     const ScreenShot shot = waitFor(
         [&](const ScreenShot& s) {
           const Spans objects = screen.objectsOnLayer(s, 1);
-          return !objects.empty() && objects.back().second > kClipFrames / 2;
+          return objects.size() == 1 && std::abs(objects[0].second - objects[0].first - kClipFrames) <= 2;
         },
         10s, reaction);
     step("clip-dropped");

@@ -115,6 +115,8 @@ class FirstTenMinutes : public kvtest::EditorTest {
       ASSERT_LT(std::chrono::steady_clock::now(), ready) << "the drag source did not show";
       std::this_thread::sleep_for(50ms);
     }
+    // The timeline found again on the still screen: the window may have taken its size after the last look.
+    ASSERT_TRUE(locate(waitStill())) << "the timeline is not found";
     const kvtest::ScreenRect row = screen.layerRow(1);
     ASSERT_TRUE(input->drag(kSourceX + 60, kSourceY + 30, screen.frameX(2), row.y + row.height / 2, 12));
     // The clip's bar, of its length (a row lit as the drop's target is longer).
@@ -564,6 +566,7 @@ TEST_F(FirstTenMinutes, StepsOneToFourStayResponsiveWithAThousandObjects) {
   const auto drawn = [&](const ScreenShot& s) { return locate(s) && screen.objectsOnLayer(s, 3).size() > 20; };
   std::chrono::milliseconds load{};
   waitFor(drawn, 30s, &load);
+  waitStill();
   ASSERT_TRUE(drawn(step("thousand-objects"))) << "the project's objects are not drawn";
   std::chrono::milliseconds reactions[4] = {};
   ASSERT_NO_FATAL_FAILURE(dropClip(&reactions[0]));

@@ -19,24 +19,6 @@ using namespace std::chrono_literals;
 using kvtest::ScreenShot;
 using Spans = std::vector<std::pair<int, int>>;
 
-// The windows some steps need, present in this build or not (the build says which): a step whose window is
-// missing is left out, saying so, and the test ends as skipped with the list.
-#ifdef KV_E2E_HAS_MAIN_MENU
-constexpr bool kHasMainMenu = true;
-#else
-constexpr bool kHasMainMenu = false;
-#endif
-#ifdef KV_E2E_HAS_PREVIEW
-constexpr bool kHasPreview = true;
-#else
-constexpr bool kHasPreview = false;
-#endif
-#ifdef KV_E2E_HAS_TEXT_CONTROL
-constexpr bool kHasTextControl = true;
-#else
-constexpr bool kHasTextControl = false;
-#endif
-
 constexpr int kClipFrames = 150;
 // Where play starts (inside the text object), read off an empty layer's row.
 constexpr int kCursorFrame = 70, kEmptyLayer = 5;
@@ -47,6 +29,8 @@ constexpr kvtest::ScreenRect kCounter{262, 634, 96, 20};
 // The preview's picture area in the window, above the player bar.
 constexpr kvtest::ScreenRect kPreview{258, 24, 764, 600};
 const char* const kTitle = "Hello";
+// How far the title is dragged in the preview, in screen pixels.
+constexpr std::pair<int, int> kTitleShift{-120, 60};
 // The scene ends with the clip, moved to frame 30.
 constexpr int kSceneFrames = kClipFrames + 30;
 // Where the text object goes: clear of the clip's boundaries at 30 and 180 by more than the snapping radius.
@@ -98,6 +82,18 @@ class FirstTenMinutes : public kvtest::EditorTest {
     const kvtest::ScreenRect right{rightX, window.y + 20, window.x + window.width - rightX, window.height - 44};
     EXPECT_GT(shot.count(right, [&](uint32_t p) { return p == screen.colours.background; }), 20000)
         << "object list and setting window";
+    // The preview: the new scene's black picture, of the scene's shape (1920x1080), on the preview's lighter
+    // background, and the player bar's time counter below it.
+    // (The preview draws its first picture after the window shows.)
+    const auto black = [](uint32_t p) { return p == 0; };
+    shot = waitFor([&](const ScreenShot& s) { return previewPicture(s, black).width > 0; }, 10s);
+    const kvtest::ScreenRect picture = previewPicture(shot, black);
+    EXPECT_GT(picture.width, kPreview.width * 3 / 4) << "no black picture in the preview";
+    EXPECT_NEAR(picture.width * 9.0 / 16, picture.height, 3) << "the picture's shape";
+    EXPECT_NE(shot.at(window.x + kPreview.x + 4, window.y + kPreview.y + 4), 0u) << "the preview's background";
+    const kvtest::ScreenRect counter{window.x + kCounter.x, window.y + kCounter.y, kCounter.width, kCounter.height};
+    const auto light = [](uint32_t p) { return (p >> 16 & 0xff) > 0xa0 && (p >> 8 & 0xff) > 0xa0 && (p & 0xff) > 0xa0; };
+    EXPECT_GT(shot.count(counter, light), 30) << "the player bar's time counter";
   }
 
   bool locate(const ScreenShot& shot) {
@@ -119,13 +115,15 @@ class FirstTenMinutes : public kvtest::EditorTest {
       ASSERT_LT(std::chrono::steady_clock::now(), ready) << "the drag source did not show";
       std::this_thread::sleep_for(50ms);
     }
+    // The timeline found again on the still screen: the window may have taken its size after the last look.
+    ASSERT_TRUE(locate(waitStill())) << "the timeline is not found";
     const kvtest::ScreenRect row = screen.layerRow(1);
     ASSERT_TRUE(input->drag(kSourceX + 60, kSourceY + 30, screen.frameX(2), row.y + row.height / 2, 12));
-    // The bar is complete once it is longer than the drop marker.
+    // The clip's bar, of its length (a row lit as the drop's target is longer).
     const ScreenShot shot = waitFor(
         [&](const ScreenShot& s) {
           const Spans objects = screen.objectsOnLayer(s, 1);
-          return !objects.empty() && objects.back().second > kClipFrames / 2;
+          return objects.size() == 1 && std::abs(objects[0].second - objects[0].first - kClipFrames) <= 2;
         },
         10s, reaction);
     step("clip-dropped");
@@ -160,7 +158,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
     ASSERT_TRUE(input->drag(screen.frameX(75), y, screen.frameX(105), y, 10));
     EXPECT_TRUE(clipStartsAt(30, "moved", &times[0]));
     // Undo and redo are the Edit menu's keyboard commands.
-    if (!needs(kHasMainMenu, "step 4's undo and redo (Ctrl+Z, Ctrl+Shift+Z)", "the main menu bar")) return;
     ASSERT_TRUE(input->key("ctrl+z"));
     EXPECT_TRUE(clipStartsAt(0, "undone", &times[1]));
     ASSERT_TRUE(input->key("ctrl+shift+z"));
@@ -211,14 +208,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
     EXPECT_GT(typed.countDifferent(dragged, slider), 10) << "the typed value is not shown";
   }
 
-  // Leaves a step out when the build lacks the window it needs, saying so; true when the step can run.
-  bool needs(bool present, const std::string& what, const char* window) {
-    if (present) return true;
-    leftOut.push_back(what + ": " + window + " is not in this build");
-    std::printf("[ left out ] %s\n", leftOut.back().c_str());
-    return false;
-  }
-
   // Opens the menu bar's File menu (the bar's first caption) and walks it with the keyboard: downs presses of
   // Down from the top, or of Up from the bottom when negative. The entry is left highlighted.
   void fileMenu(int downs) {
@@ -241,7 +230,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
   // Step 2: File > New project, the dialog's fields set to 1280 x 720 at 30 fps. The footer's scene summary
   // changes; the saved project shows the values in step 9.
   void newProject() {
-    if (!needs(kHasMainMenu, "step 2 (File > New project)", "the main menu bar")) return;
     const ScreenShot before = waitStill();
     ASSERT_NO_FATAL_FAILURE(fileMenu(1));
     step("file-menu-new-project");
@@ -275,16 +263,13 @@ class FirstTenMinutes : public kvtest::EditorTest {
   // rows tall, reached by scrolling the window down) takes a typed title; the preview, at a frame inside the
   // text object, shows it: the box of its pixels that changed.
   void typeTitle() {
-    if (!needs(kHasTextControl, "step 5's title typed into the text control", "the text item control") ||
-        !needs(kHasPreview, "step 5's title in the preview", "the preview window")) {
-      return;
-    }
     ASSERT_TRUE(setCursor(kCursorFrame)) << "the time gauge did not move the cursor";
     const int settingX = screen.objectAreaRight + 60 + (window.x + window.width - screen.objectAreaRight - 60) / 2;
     const int settingY = window.y + window.height - 120;
     ASSERT_TRUE(input->move(settingX, settingY));
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(input->click(settingX, settingY, 5));
-    const ScreenShot before = waitStill();
+    untitled = waitStill();
+    const ScreenShot& before = untitled;
     step("setting-scrolled");
     // The box's top frame: below the object list (the window's upper half), the first line of one colour
     // other than the window's own wider than any button or slider.
@@ -310,10 +295,33 @@ class FirstTenMinutes : public kvtest::EditorTest {
     (void)shot;
   }
 
+  // Step 6 (the place): the title dragged in the preview by its middle; its pixels follow the pointer.
+  void dragTitle() {
+    ASSERT_GT(titleBox.width, 0);
+    const int x = titleBox.x + titleBox.width / 2, y = titleBox.y + titleBox.height / 2;
+    const ScreenShot before = waitStill();
+    ASSERT_TRUE(input->drag(x, y, x + kTitleShift.first, y + kTitleShift.second, 8));
+    const kvtest::ScreenRect preview{window.x + kPreview.x, window.y + kPreview.y, kPreview.width, kPreview.height};
+    waitFor([&](const ScreenShot& s) { return kvtest::differenceBox(s, before, preview, 48).width > 20; }, 5s);
+    const kvtest::ScreenRect moved = kvtest::differenceBox(waitStill(), untitled, preview, 48);
+    step("title-dragged");
+    EXPECT_NEAR(moved.x + moved.width / 2, x + kTitleShift.first, 6) << "the title did not follow across";
+    EXPECT_NEAR(moved.y + moved.height / 2, y + kTitleShift.second, 6) << "the title did not follow down";
+    titleBox = moved;
+  }
+
+  // The scene's picture in the preview: the span through the preview's middle that passes the test.
+  kvtest::ScreenRect previewPicture(const ScreenShot& shot, const std::function<bool(uint32_t)>& inPicture) const {
+    const int midX = window.x + kPreview.x + kPreview.width / 2, midY = window.y + kPreview.y + kPreview.height / 2;
+    const auto across = kvtest::runsInRow(shot, midY, window.x + kPreview.x, midX + kPreview.width / 2, inPicture, 8);
+    const auto down = kvtest::runsInColumn(shot, midX, window.y + kPreview.y, midY + kPreview.height / 2, inPicture, 8);
+    if (across.size() != 1 || down.size() != 1) return {};
+    return {across[0].first, down[0].first, across[0].second - across[0].first, down[0].second - down[0].first};
+  }
+
   // Step 7: the cursor set on the time gauge, 2 s of play started and stopped with the player bar's play
   // button: the time counter keeps advancing while it plays and stands still once stopped.
   void playTwoSeconds() {
-    if (!needs(kHasPreview, "step 7 (play with the player bar)", "the preview window")) return;
     ASSERT_TRUE(setCursor(kCursorFrame)) << "the time gauge did not move the cursor";
     const ScreenShot before = waitStill();
     const kvtest::ScreenRect counter{window.x + kCounter.x, window.y + kCounter.y, kCounter.width, kCounter.height};
@@ -338,7 +346,6 @@ class FirstTenMinutes : public kvtest::EditorTest {
   // Step 8: File > Export through the first output plug-in (the AVI writer), the file named in the file dialog.
   // The footer shows the progress; ffprobe reads the scene's size, frame count and sound from the file.
   void exportAvi() {
-    if (!needs(kHasMainMenu, "step 8 (File > Export)", "the main menu bar")) return;
     exported = outputFile("export.avi");
     const ScreenShot before = waitStill();
     // "ファイル出力" is the third entry from the bottom; its list of plug-ins opens to the right.
@@ -366,16 +373,47 @@ class FirstTenMinutes : public kvtest::EditorTest {
     EXPECT_EQ(facts->frames, kSceneFrames) << "the scene's frame count";
     EXPECT_TRUE(facts->hasSound);
     EXPECT_GT(kvtest::soundLevel(exported), 0.05) << "the clip's sound is not in the file";
+    expectTitleWherePreviewed();
   }
 
-  // Step 9: the project saved (Ctrl+S, named in the file dialog), the editor ended through File > Exit and
+  // The exported picture at the preview's frame: the title's white (the clip has none) where the preview showed
+  // it in the scene. The clip's own colours are not compared: its file does not say its colour matrix, and the
+  // editor and the ffmpeg tool read such HD files by different ones.
+  void expectTitleWherePreviewed() {
+    ASSERT_GT(titleBox.width, 0);
+    const ScreenShot frame = kvtest::decodeFrame(exported, kCursorFrame, outputFile("export-frame.png"));
+    ASSERT_FALSE(frame.empty()) << "the picture at frame " << kCursorFrame << " does not decode";
+    int left = frame.width, top = frame.height, right = -1, bottom = -1;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        const uint32_t p = frame.at(x, y);
+        if ((p >> 16 & 0xff) < 0xe0 || (p >> 8 & 0xff) < 0xe0 || (p & 0xff) < 0xe0) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GE(right, left) << "no title in the exported picture";
+    const kvtest::ScreenRect text{left, top, right + 1 - left, bottom + 1 - top};
+    EXPECT_LT(text.width, frame.width / 2) << "more than the title is white";
+    // The preview's picture: its pixels other than the preview's background around it.
+    const uint32_t back = untitled.at(window.x + kPreview.x + 4, window.y + kPreview.y + 4);
+    const kvtest::ScreenRect picture =
+        previewPicture(untitled, [back](uint32_t p) { return ScreenShot::distance(p, back) > 16; });
+    ASSERT_GT(picture.width, 0) << "the scene's picture is not found in the preview";
+    const double scale = static_cast<double>(frame.width) / picture.width;
+    EXPECT_NEAR((titleBox.x + titleBox.width / 2.0 - picture.x) * scale, text.x + text.width / 2.0, 24);
+    EXPECT_NEAR((titleBox.y + titleBox.height / 2.0 - picture.y) * scale, text.y + text.height / 2.0, 24);
+  }
+
+  // Step 9: the project saved (File > Save, named in the file dialog, then Ctrl+S), the editor ended through File > Exit and
   // started again with the saved file: the objects are where they were.
   void saveQuitReopen() {
-    if (!needs(kHasMainMenu, "step 9 (save, File > Exit, start again)", "the main menu bar")) return;
     const ScreenShot before = waitStill();
     const Spans clipLayer = screen.objectsOnLayer(before, 1), textLayer = screen.objectsOnLayer(before, 3);
     const std::string saved = outputFile("first.kvp2");
-    ASSERT_TRUE(input->key("ctrl+s"));
+    // "プロジェクトを保存" is the fifth entry from the bottom; a project without a name asks for one.
+    ASSERT_NO_FATAL_FAILURE(fileMenu(-5));
+    step("file-menu-save");
+    ASSERT_TRUE(input->key("Return"));
     ASSERT_GT(dialogWithPointer("save dialog").width, 0);
     ASSERT_TRUE(input->type(saved));
     step("save-dialog");
@@ -385,7 +423,15 @@ class FirstTenMinutes : public kvtest::EditorTest {
     while (kvtest::readFile(saved).find("[scene.0]") == std::string::npos && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(50ms);
     }
+    // Once named, Ctrl+S writes it again without asking.
+    ASSERT_TRUE(std::filesystem::remove(saved));
+    ASSERT_TRUE(input->key("ctrl+s"));
+    const auto again = std::chrono::steady_clock::now() + 10s;
+    while (kvtest::readFile(saved).find("[scene.0]") == std::string::npos && std::chrono::steady_clock::now() < again) {
+      std::this_thread::sleep_for(50ms);
+    }
     const std::string text = kvtest::readFile(saved);
+    ASSERT_NE(text.find("[scene.0]"), std::string::npos) << "Ctrl+S did not write the project again";
     for (const char* expected : {"video.width=1280", "video.height=720", "video.rate=30", "frame=30,179"}) {
       EXPECT_NE(text.find(expected), std::string::npos) << expected << " is not in the saved project";
     }
@@ -459,20 +505,12 @@ class FirstTenMinutes : public kvtest::EditorTest {
 
   std::string clip;
   std::string picture;
-  // Where the preview showed the title, on the screen (step 5).
+  // The preview before the title was typed (step 5).
+  ScreenShot untitled;
+  // Where the preview showed the title, on the screen (steps 5 and 6).
   kvtest::ScreenRect titleBox;
   // The exported file (step 8).
   std::string exported;
-  // Ends a test that left steps out as skipped, with the list; called last, when the steps that ran passed.
-  void skipLeftOut() {
-    if (leftOut.empty()) return;
-    std::string list;
-    for (const std::string& what : leftOut) list += "\n  " + what;
-    GTEST_SKIP() << "the steps that ran passed; left out:" << list;
-  }
-
-  // The steps left out, with why.
-  std::vector<std::string> leftOut;
 };
 
 
@@ -485,12 +523,12 @@ TEST_F(FirstTenMinutes, AUserBuildsExportsSavesAndReopensAProject) {
   ASSERT_NO_FATAL_FAILURE(addTextObject());
   ASSERT_NO_FATAL_FAILURE(changeTextSize());
   ASSERT_NO_FATAL_FAILURE(typeTitle());
+  ASSERT_NO_FATAL_FAILURE(dragTitle());
   ASSERT_NO_FATAL_FAILURE(playTwoSeconds());
   ASSERT_NO_FATAL_FAILURE(exportAvi());
   ASSERT_NO_FATAL_FAILURE(saveQuitReopen());
   EXPECT_EQ(loggedErrors(), std::vector<std::string>{});
   ASSERT_NO_FATAL_FAILURE(quit());
-  skipLeftOut();
 }
 
 TEST_F(FirstTenMinutes, ADamagedProjectGivesAnErrorBoxAndAnEmptyProject) {
@@ -528,6 +566,7 @@ TEST_F(FirstTenMinutes, StepsOneToFourStayResponsiveWithAThousandObjects) {
   const auto drawn = [&](const ScreenShot& s) { return locate(s) && screen.objectsOnLayer(s, 3).size() > 20; };
   std::chrono::milliseconds load{};
   waitFor(drawn, 30s, &load);
+  waitStill();
   ASSERT_TRUE(drawn(step("thousand-objects"))) << "the project's objects are not drawn";
   std::chrono::milliseconds reactions[4] = {};
   ASSERT_NO_FATAL_FAILURE(dropClip(&reactions[0]));
@@ -540,7 +579,6 @@ TEST_F(FirstTenMinutes, StepsOneToFourStayResponsiveWithAThousandObjects) {
               static_cast<long long>(reactions[2].count()), static_cast<long long>(reactions[3].count()));
   for (const auto& reaction : reactions) EXPECT_LT(reaction, 1000ms);
   ASSERT_NO_FATAL_FAILURE(quit());
-  skipLeftOut();
 }
 
 }  // namespace

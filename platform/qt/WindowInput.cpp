@@ -185,6 +185,15 @@ QWidget* popupTarget(int x, int y, QPointF& local) {
 
 bool WindowInput::popupOpen() { return QApplication::activePopupWidget() != nullptr; }
 
+int WindowInput::popupsShown() {
+  int shown = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->windowType() != Qt::Popup || !widget->isVisible()) continue;
+    if (widget->windowHandle() && widget->windowHandle()->isExposed()) ++shown;
+  }
+  return shown;
+}
+
 void WindowInput::clickPopup(int x, int y, int modifiers) {
   QPointF local;
   QWidget* target = popupTarget(x, y, local);

@@ -37,6 +37,7 @@ QWidget* keyTarget(DialogControl& control) {
 void sendKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifiers modifiers) {
   if (!target) return;
   const int qtKey = VirtualKey::toQt(key);
+  modifiers |= Qt::KeyboardModifiers::fromInt(static_cast<int>(VirtualKey::toQtModifiers(key)));
   QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
   QApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);

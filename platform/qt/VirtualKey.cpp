@@ -168,6 +168,12 @@ int VirtualKey::fromQt(int qtKey, uint32_t qtModifiers, uint32_t nativeScanCode)
 
 int VirtualKey::toQt(int code) {
   if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) return code;
+  if (code >= Numpad0 && code <= Numpad0 + 9) return Qt::Key_0 + (code - Numpad0);
+  if (code >= Multiply && code <= Divide) {
+    static const int keypad[] = {Qt::Key_Asterisk, Qt::Key_Plus,   Qt::Key_Comma,
+                                 Qt::Key_Minus,    Qt::Key_Period, Qt::Key_Slash};
+    return keypad[code - Multiply];
+  }
   if (code >= 0x70 && code <= 0x87) return Qt::Key_F1 + (code - 0x70);
   static const int candidates[] = {
       Qt::Key_Backspace,   Qt::Key_Tab,       Qt::Key_Return,       Qt::Key_Shift,     Qt::Key_Control,
@@ -180,6 +186,11 @@ int VirtualKey::toQt(int code) {
   for (int key : candidates)
     if (fromQt(key, 0, 0) == code) return key;
   return 0;
+}
+
+uint32_t VirtualKey::toQtModifiers(int code) {
+  const bool keypad = code >= Numpad0 && code <= Divide;
+  return keypad ? static_cast<uint32_t>(Qt::KeypadModifier) : 0;
 }
 
 void VirtualKey::setDown(int code, bool down) {

@@ -30,6 +30,13 @@ class VirtualKey {
     Right = 0x27,
     Down = 0x28,
     Delete = 0x2E,
+    Numpad0 = 0x60,  // to Numpad9 = 0x69
+    Multiply = 0x6A,
+    Add = 0x6B,
+    Separator = 0x6C,
+    Subtract = 0x6D,
+    Decimal = 0x6E,
+    Divide = 0x6F,
     F1 = 0x70,
     F10 = 0x79,
   };
@@ -38,8 +45,11 @@ class VirtualKey {
   // X key code under X11, which places the punctuation keys as the code expects; 0 when unknown). 0 when the
   // key has no code.
   static int fromQt(int qtKey, uint32_t qtModifiers, uint32_t nativeScanCode);
-  // A Qt key that produces the code (for synthetic input); 0 when none.
+  // A Qt key that produces the code (for synthetic input), with the modifiers (Qt's flags) the key event must
+  // carry: the keypad flag for the numeric keypad's keys, which share their Qt keys with the main keyboard's.
+  // 0 when none.
   static int toQt(int code);
+  static uint32_t toQtModifiers(int code);
 
   // Tracked state, user-interface thread only.
   static void setDown(int code, bool down);

@@ -33,6 +33,11 @@ Qt::KeyboardModifiers modifiersOf(int modifiers) {
   return result;
 }
 
+// The modifiers of a key event: the ones held, and the keypad flag for a key of the numeric keypad.
+Qt::KeyboardModifiers keyModifiersOf(int key, int modifiers) {
+  return modifiersOf(modifiers) | Qt::KeyboardModifiers::fromInt(static_cast<int>(VirtualKey::toQtModifiers(key)));
+}
+
 Qt::MouseButton buttonOf(WindowInput::Button button) {
   switch (button) {
     case WindowInput::Right: return Qt::RightButton;
@@ -102,19 +107,19 @@ void WindowInput::leave() {
 }
 
 void WindowInput::keyDown(int key, const std::wstring& text, int modifiers, bool autoRepeat) {
-  QKeyEvent event(QEvent::KeyPress, VirtualKey::toQt(key), modifiersOf(modifiers), QString::fromStdWString(text),
+  QKeyEvent event(QEvent::KeyPress, VirtualKey::toQt(key), keyModifiersOf(key, modifiers), QString::fromStdWString(text),
                   autoRepeat);
   QCoreApplication::sendEvent(window_.qtWidget(), &event);
 }
 
 void WindowInput::postKeyDown(int key, const std::wstring& text, int modifiers, bool autoRepeat) {
   QCoreApplication::postEvent(window_.qtWidget(),
-                              new QKeyEvent(QEvent::KeyPress, VirtualKey::toQt(key), modifiersOf(modifiers),
+                              new QKeyEvent(QEvent::KeyPress, VirtualKey::toQt(key), keyModifiersOf(key, modifiers),
                                             QString::fromStdWString(text), autoRepeat));
 }
 
 void WindowInput::keyUp(int key, int modifiers) {
-  QKeyEvent event(QEvent::KeyRelease, VirtualKey::toQt(key), modifiersOf(modifiers));
+  QKeyEvent event(QEvent::KeyRelease, VirtualKey::toQt(key), keyModifiersOf(key, modifiers));
   QCoreApplication::sendEvent(window_.qtWidget(), &event);
 }
 
@@ -185,6 +190,15 @@ QWidget* popupTarget(int x, int y, QPointF& local) {
 
 bool WindowInput::popupOpen() { return QApplication::activePopupWidget() != nullptr; }
 
+int WindowInput::popupsShown() {
+  int shown = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->windowType() != Qt::Popup || !widget->isVisible()) continue;
+    if (widget->windowHandle() && widget->windowHandle()->isExposed()) ++shown;
+  }
+  return shown;
+}
+
 void WindowInput::clickPopup(int x, int y, int modifiers) {
   QPointF local;
   QWidget* target = popupTarget(x, y, local);
@@ -211,10 +225,10 @@ void WindowInput::popupKey(int key, int modifiers) {
   QWidget* popup = QApplication::activePopupWidget();
   if (!popup) return;
   QWidget* target = popup->focusWidget() ? popup->focusWidget() : popup;
-  QKeyEvent press(QEvent::KeyPress, VirtualKey::toQt(key), modifiersOf(modifiers));
+  QKeyEvent press(QEvent::KeyPress, VirtualKey::toQt(key), keyModifiersOf(key, modifiers));
   QCoreApplication::sendEvent(target, &press);
   if (QApplication::activePopupWidget() != popup) return;  // the key closed it
-  QKeyEvent release(QEvent::KeyRelease, VirtualKey::toQt(key), modifiersOf(modifiers));
+  QKeyEvent release(QEvent::KeyRelease, VirtualKey::toQt(key), keyModifiersOf(key, modifiers));
   QCoreApplication::sendEvent(target, &release);
 }
 

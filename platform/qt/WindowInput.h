@@ -42,6 +42,9 @@ class WindowInput {
 
   // The popup that has the input (a popup menu, the drop-down list); none when false.
   static bool popupOpen();
+  // The popups the window system shows now (a menu and each submenu open from it): a key meant for a submenu
+  // waits until this counts it, since on a real display the submenu appears some time after the key that opens it.
+  static int popupsShown();
   // A press and release at a point of the open popup, in device pixels from its top-left corner.
   static void clickPopup(int x, int y, int modifiers = None);
   static void wheelPopup(int x, int y, int delta);

@@ -33,10 +33,36 @@ TEST(VirtualKeyTest, ToolkitKeysMapToTheStoredKeyCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.qtKey);
     EXPECT_EQ(VirtualKey::fromQt(c.qtKey, static_cast<uint32_t>(c.modifiers.toInt()), 0), c.code);
-    if (c.code != 0 && !(c.modifiers & Qt::KeypadModifier)) {
-      EXPECT_EQ(VirtualKey::fromQt(VirtualKey::toQt(c.code), 0, 0), c.code);
+    if (c.code != 0 && c.qtKey != Qt::Key_Enter) {
+      EXPECT_EQ(VirtualKey::fromQt(VirtualKey::toQt(c.code), VirtualKey::toQtModifiers(c.code), 0), c.code);
     }
   }
+}
+
+// Synthetic input types every key of the numeric keypad as its own code, apart from the main keyboard's keys
+// that share its Qt keys; 0x6C (the separator) comes from the keypad's comma of some layouts.
+TEST(VirtualKeyTest, KeypadCodesAreTypedWithTheKeypadFlag) {
+  Platform::QtApplication::ensure();
+  struct Case {
+    int code;
+    int qtKey;
+    int mainKeyboardCode;  // the same Qt key without the flag
+  };
+  const Case cases[] = {
+      {VirtualKey::Numpad0, Qt::Key_0, '0'},           {VirtualKey::Numpad0 + 9, Qt::Key_9, '9'},
+      {VirtualKey::Multiply, Qt::Key_Asterisk, '8'},   {VirtualKey::Add, Qt::Key_Plus, 0xBB},
+      {VirtualKey::Separator, Qt::Key_Comma, 0xBC},    {VirtualKey::Subtract, Qt::Key_Minus, 0xBD},
+      {VirtualKey::Decimal, Qt::Key_Period, 0xBE},     {VirtualKey::Divide, Qt::Key_Slash, 0xBF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(VirtualKey::toQt(c.code), c.qtKey);
+    EXPECT_EQ(VirtualKey::toQtModifiers(c.code), static_cast<uint32_t>(Qt::KeypadModifier));
+    EXPECT_EQ(VirtualKey::fromQt(c.qtKey, VirtualKey::toQtModifiers(c.code), 0), c.code);
+    EXPECT_EQ(VirtualKey::fromQt(c.qtKey, 0, 0), c.mainKeyboardCode);
+  }
+  EXPECT_EQ(VirtualKey::toQtModifiers('0'), 0u);
+  EXPECT_EQ(VirtualKey::toQtModifiers(VirtualKey::F1), 0u);
 }
 
 TEST(VirtualKeyTest, KeyStatesFollowPressesReleasesAndModifiers) {

@@ -84,13 +84,14 @@ TEST_F(MainWindowTest, APopupMenuATooltipAndAPostedBoxWorkInTheRealWindow) {
   Client centre("Window.test.centre", {0.3f, 0, 1, 1, 4, true});
   windows().relayout();
 
-  // The placement menu from a right click: its second area chosen with the keys.
+  // The placement menu from a right click: its second area chosen with the keys. Each key waits for the menu it
+  // is meant for to be on screen (under load an X server shows the submenu well after the key that opens it).
   {
-    auto always = [] { return true; };
-    Driver driver({{[] { return Input::popupOpen(); }, [] { Input::popupKey(Key::Down); }},
-                   {always, [] { Input::popupKey(Key::Right); }},  // opens "ウィンドウ配置"
-                   {always, [] { Input::popupKey(Key::Down); }},
-                   {always, [] { Input::popupKey(Key::Return); }}});
+    auto shown = [](int menus) { return [menus] { return Input::popupsShown() == menus; }; };
+    Driver driver({{shown(1), [] { Input::popupKey(Key::Down); }},
+                   {shown(1), [] { Input::popupKey(Key::Right); }},  // opens "ウィンドウ配置"
+                   {shown(2), [] { Input::popupKey(Key::Down); }},
+                   {shown(2), [] { Input::popupKey(Key::Return); }}});
     input->click(50, 50, Input::Right);  // returns when the menu has closed
     EXPECT_FALSE(driver.gaveUp());
     EXPECT_FALSE(Input::popupOpen());

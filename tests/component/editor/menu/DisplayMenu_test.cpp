@@ -162,10 +162,9 @@ TEST_F(DisplayPreviewTest, PreviewZoomItemsZoomThePreview) {
   EXPECT_EQ(preview->displayZoom, 50);
   choose(kDisplay, L"プレビュー編集の拡大表示/ズームイン");
   EXPECT_EQ(preview->displayZoom, 100);
-  // The test driver cannot type keypad keys: the keys go to the keyboard commands as the window hands them on.
-  EXPECT_TRUE(shortcuts().processKey(0x6B));
+  press(0x6B);  // + on the numeric keypad
   EXPECT_EQ(preview->displayZoom, 200);
-  EXPECT_TRUE(shortcuts().processKey(0x6D));
+  press(0x6D);  // - on the numeric keypad
   EXPECT_EQ(preview->displayZoom, 100);
   choose(kDisplay, L"プレビュー編集の拡大表示/WindowSize");
   EXPECT_EQ(preview->displayZoom, 0);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds korvane2 into build/ (Ninja, ccache when present).
+# Configures and builds korvane2 into build/ (Ninja, ccache when present); arguments go to the configuration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build build -j "$(nproc)"

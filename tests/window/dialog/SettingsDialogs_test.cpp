@@ -9,6 +9,7 @@
 #include "platform/qt/DialogWindow.h"
 #include "platform/qt/NativeMenu.h"
 #include "platform/qt/VirtualKey.h"
+#include "support/DialogDriver.h"
 #include "support/TestEnv.h"
 #include "system/Config.h"
 #include "system/FileName.h"
@@ -38,17 +39,10 @@ namespace {
 
 class SettingsDialogsTest : public kvtest::WindowFixture {
  protected:
-  // The controls of a kind in the open dialog, in the order they were made.
   static std::vector<Platform::DialogControl*> controls(Platform::DialogWindow& window, Kind kind) {
-    std::vector<Platform::DialogControl*> found;
-    for (const auto& control : window.controls())
-      if (control->kind() == kind && control->id() != 0) found.push_back(control.get());
-    return found;
+    return kvtest::dialogControls(window, kind);
   }
-  static void ok(Platform::DialogWindow& window) {
-    for (const auto& control : window.controls())
-      if (control->id() == Dialog::DialogTemplate::kOkId) DialogInput::click(*control);
-  }
+  static void ok(Platform::DialogWindow& window) { kvtest::clickDialogOk(window); }
 };
 
 }  // namespace

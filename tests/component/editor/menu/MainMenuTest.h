@@ -15,6 +15,7 @@
 #include "platform/qt/DialogWindow.h"
 #include "platform/qt/NativeMenu.h"
 #include "render/RenderService.h"
+#include "support/DialogDriver.h"
 #include "system/Service.h"
 #include "window/dialog/DialogTemplate.h"
 #include "window/menu/Shortcut.h"
@@ -72,18 +73,11 @@ class MainMenuFixture : public ComponentFixture {
     windows().windowProc(message);
   }
   static Window::Shortcut& shortcuts() { return *System::Service<Window::Shortcut>::get(); }
-  // The controls of a kind in an open dialog, in the order they were made.
   static std::vector<Platform::DialogControl*> controlsOf(
       Platform::DialogWindow& window, Platform::DialogControl::Kind kind = Platform::DialogControl::Kind::Edit) {
-    std::vector<Platform::DialogControl*> found;
-    for (const auto& control : window.controls())
-      if (control->kind() == kind && control->id() != 0) found.push_back(control.get());
-    return found;
+    return kvtest::dialogControls(window, kind);
   }
-  static void ok(Platform::DialogWindow& window) {
-    for (const auto& control : window.controls())
-      if (control->id() == Dialog::DialogTemplate::kOkId) Platform::DialogInput::click(*control);
-  }
+  static void ok(Platform::DialogWindow& window) { kvtest::clickDialogOk(window); }
   // Lets the loop run for a while: posted calls, and the dialog scripts' timers running out.
   static void runLoop(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

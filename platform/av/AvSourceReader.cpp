@@ -345,6 +345,50 @@ struct AvSourceReader::State {
     }
   }
 
+  // Moves the file to the key frame of the reference stream at or before ts (its time base); with fromStart, a
+  // demuxer that cannot seek by time starts again at the first byte. Every stream starts afresh at time.
+  int seekTo(Stream& reference, int64_t ts, bool fromStart, int64_t time) {
+    int result = avformat_seek_file(format, reference.index, INT64_MIN, ts, ts, 0);
+    if (result < 0) result = av_seek_frame(format, reference.index, ts, AVSEEK_FLAG_BACKWARD);
+    if (result < 0 && fromStart)
+      result = avformat_seek_file(format, -1, INT64_MIN, INT64_MIN, INT64_MIN, AVSEEK_FLAG_BYTE);
+    if (result < 0) return result;
+    for (Stream* st : {&video, &audio}) {
+      st->clearPackets();
+      st->draining = false;
+      st->nextTime = time;
+      if (st->codec) avcodec_flush_buffers(st->codec);
+      if (st->swr) swr_free(&st->swr);
+    }
+    endOfData = false;
+    readError = 0;
+    return 0;
+  }
+
+  // Decoding after a seek must start with a picture shown at or before ts. With B-frames a key frame is decoded
+  // before it is shown, and a demuxer that searches its index by decoding time lands on the key frame decoded
+  // before ts though shown after it: every picture from there starts too late. Such a landing seeks again, just
+  // before that key frame, until the first packet is shown in time or the landing no longer moves (the stream's
+  // first key frame). The first packet is looked at and kept for the decoder.
+  void startAtOrBefore(Stream& reference, int64_t ts, int64_t time) {
+    int64_t landedAt = INT64_MAX;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      AVPacket* first = nullptr;
+      if (!nextPacket(reference, first)) return;
+      const int64_t shown = first->pts;
+      const int64_t decoded = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
+      reference.packets.push_front(first);
+      if (shown == AV_NOPTS_VALUE || shown <= ts || decoded >= landedAt) return;
+      landedAt = decoded;
+      const int64_t earlier = std::min(shown, decoded) - 1;
+      if (seekTo(reference, earlier, false, time) < 0) {
+        // The way back is refused: decode from the start instead, or at worst from the first landing.
+        if (seekTo(reference, INT64_MIN, true, time) < 0) seekTo(reference, ts, false, time);
+        return;
+      }
+    }
+  }
+
   std::vector<uint8_t> convertSound(Stream& s, AVFrame* frame, int& error) {
     int channels = frame->ch_layout.nb_channels;
     AVSampleFormat target = s.type.subtype == Subtype::kFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
@@ -528,20 +572,9 @@ int32_t AvSourceReader::setCurrentPosition(int64_t time) {
   // land on a later packet when asked for a time before their first one.
   if (avformat_index_get_entries_count(reference->stream) > 0)
     ts = std::max(ts, avformat_index_get_entry(reference->stream, 0)->timestamp);
-  int result = avformat_seek_file(s.format, reference->index, INT64_MIN, ts, ts, 0);
-  if (result < 0) result = av_seek_frame(s.format, reference->index, ts, AVSEEK_FLAG_BACKWARD);
-  if (result < 0 && time <= 0)
-    result = avformat_seek_file(s.format, -1, INT64_MIN, INT64_MIN, INT64_MIN, AVSEEK_FLAG_BYTE);
+  int result = s.seekTo(*reference, ts, time <= 0, time);
   if (result < 0) return hresultFromAvError(result);
-  for (Stream* st : {&s.video, &s.audio}) {
-    st->clearPackets();
-    st->draining = false;
-    st->nextTime = time;
-    if (st->codec) avcodec_flush_buffers(st->codec);
-    if (st->swr) swr_free(&st->swr);
-  }
-  s.endOfData = false;
-  s.readError = 0;
+  if (reference->video) s.startAtOrBefore(*reference, ts, time);
   return kHResultOk;
 }
 

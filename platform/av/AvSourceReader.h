@@ -103,7 +103,8 @@ class AvSourceReader {
   int32_t setCurrentMediaType(int stream, Subtype subtype);
   int32_t getCurrentMediaType(int stream, MediaType& type) const;
   // Moves every selected stream to the key frame at or before the time (sound: a tenth of a second or the
-  // codec's pre-roll earlier, so that the samples at the time decode whole); the next samples start there.
+  // codec's pre-roll earlier, so that the samples at the time decode whole); the next samples start there. For
+  // video "at or before" is when the key frame is shown, which with B-frames is later than when it is decoded.
   int32_t setCurrentPosition(int64_t time);
   // The next sample of the stream. At the end of the stream (or after a read error) the flags say so and no
   // sample is returned; a damaged packet is skipped as players skip it. A picture lasts until the next picture

@@ -380,6 +380,40 @@ TEST(MediaSourceReader, PicturesOfAVariableRateLastUntilTheNextOne) {
   }
 }
 
+// Seeks in a variable rate with B-frames (pictures 33 ms apart, then 100 ms, then 17 ms; milliseconds, no packet
+// durations): read backwards, every request seeks, and each still gets the first picture that ends after its
+// moment (where the next one starts). The key frame that opens the 100 ms run is decoded 200 ms before it is
+// shown; a seek landing there for a moment in between would start with a picture shown too late.
+TEST(MediaSourceReader, SeeksLandOnAPictureShownByTheMoment) {
+  kvtest::TempDir dir;
+  auto start = [](int k) { return k < 10 ? k * 33 : k < 20 ? 330 + (k - 10) * 100 : 1330 + (k - 20) * 17; };
+  const std::string path = dir.file("vfr.mp4");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=30:d=1.3334", "-vf",
+                              std::string(kPattern) +
+                                  ",settb=1/1000,setpts='if(lt(N,10),N*33,if(lt(N,20),330+(N-10)*100,1330+(N-20)*17))'",
+                              "-fps_mode", "passthrough", "-enc_time_base", "1/1000", "-c:v", "libx264", "-qp", "2",
+                              "-bf", "2", "-g", "12", "-video_track_timescale", "1000", path}));
+  MediaSourceReader video;
+  ASSERT_TRUE(video.open(System::utf8ToWide(path)));
+  ASSERT_TRUE(video.selectVideoStream());
+  ASSERT_EQ(video.length, 40);
+  const int64_t rate = video.video.rate, scale = video.video.scale;
+  int wrong = 0;
+  for (int n = static_cast<int>(video.length) - 1; n >= 0; --n) {
+    const int64_t moment = (2 * n * scale * 1000 + rate) / (2 * rate);
+    int shown = 0;
+    while (shown + 1 < 41 && start(shown + 1) <= moment) ++shown;
+    auto image = video.readVideo(n);
+    ASSERT_TRUE(image) << n;
+    const int luma = pixel(*image, 8, 8).y;
+    if (std::abs(luma - (16 + 4 * shown)) > 2 && wrong++ == 0) {
+      ADD_FAILURE() << "first wrong: request " << n << " at " << moment << " ms got luma " << luma << ", picture "
+                    << shown << " has " << 16 + 4 * shown;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // A request's picture is judged in the stream's own clock: the one whose stored start is at or before the tick
 // a muxer stores for the request's moment (the nearest). 29.97 fps in Matroska's milliseconds stores frame n at
 // the rounded millisecond, after the exact moment for many frames: each request still gets its own picture. With

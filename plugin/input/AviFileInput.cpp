@@ -500,9 +500,17 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame) {
   if (!videoFile.isOpen()) return {};
   const int32_t count = std::min<int32_t>(frameCount, static_cast<int32_t>(videoIndex.size()));
   if (count <= 0) return {};
-  const int32_t target = std::clamp(frame, 0, count - 1);
+  int32_t target = std::clamp(frame, 0, count - 1);
+  // Each chunk is shown for one frame's time, so the picture of a frame is the first one that ends after the
+  // frame starts: the frame's own, or for an empty chunk (a slot the writer left without a picture) the next
+  // chunk's. Only empty chunks at the end keep the last picture before them.
+  for (int32_t next = target; next < count; ++next) {
+    if (videoIndex[static_cast<size_t>(next)].size == 0) continue;
+    target = next;
+    break;
+  }
   // Decoding resumes right after the last decoded frame; otherwise it starts at the nearest key frame that holds
-  // data (an empty chunk repeats the frame before it). Every uncompressed frame is a key frame.
+  // data. Every uncompressed frame is a key frame.
   int32_t start = target;
   while (start > 0) {
     if (useVideoDecompressor && start == lastDecodedFrame + 1) break;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -284,6 +285,40 @@ TEST(AviReader, MjpegFramesAndPcmSoundMatchTheToolsDecode) {
   std::shared_ptr<Media::ImageBuffer> after = damaged->readVideo(6);
   ASSERT_TRUE(after);
   EXPECT_LT(difference(*after, tool[6]), 2.0);
+}
+
+// A slot the writer left without a picture (an empty chunk: here the sound's start moved the pictures on by one).
+// Each chunk is shown for one frame's time, so the picture of that frame is the first one ending after it starts:
+// the next chunk's, the tool's next picture. Empty chunks at the end keep the last picture before them.
+TEST(AviReader, AnEmptySlotShowsTheNextPicture) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("gap.avi");
+  // Pictures whose luma tells them apart: 16 + 16 n and a ramp.
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=size=64x36:rate=25:duration=0.4", "-f", "lavfi", "-i",
+                              "sine=frequency=440:sample_rate=44100:duration=0.4", "-vf",
+                              "format=yuv420p,geq=lum='16+16*N+X':cb=128:cr=128", "-c:v", "mjpeg", "-q:v", "3",
+                              "-c:a", "libmp3lame", path}));
+  std::shared_ptr<AviFileInput> file = openAvi(path);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->frameCount, 11);
+  ASSERT_EQ(file->videoIndex[1].size, 0u);
+  const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 64, 36, 2);
+  ASSERT_EQ(tool.size(), 10u);
+  // Read on from frame 0, jumped to, and read again after a later frame.
+  for (int n : {0, 1, 2, 7, 1, 10, 12}) {
+    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+    ASSERT_TRUE(image) << n;
+    // Slot 0 is the tool's picture 0, slots 1 and 2 its picture 1, slot n after them its picture n - 1.
+    const size_t picture = n <= 1 ? static_cast<size_t>(n) : static_cast<size_t>(std::min(n, 10) - 1);
+    EXPECT_LT(difference(*image, tool[picture]), 2.0) << "frame " << n;
+  }
+  file->videoIndex[10].size = 0;
+  file->videoIndex[9].size = 0;
+  for (int n : {9, 10, 4, 10}) {
+    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+    ASSERT_TRUE(image) << n;
+    EXPECT_LT(difference(*image, tool[n == 4 ? 3 : 7]), 2.0) << "frame " << n << " after the last picture";
+  }
 }
 
 // Inter-coded frames: reading on decodes one frame; a jump decodes from the key frame before it.

@@ -7,6 +7,9 @@ namespace Media {
 namespace {
 
 constexpr int kFormat = 28;
+// The display shows the premultiplied colour as it stands (over black): a channel above its alpha, light that
+// adds, keeps its brightness instead of being cut down to the alpha.
+constexpr FrameReadBack::Alpha kAlpha = FrameReadBack::Alpha::kSaturated;
 
 }  // namespace
 
@@ -14,12 +17,12 @@ FrameImage::FrameImage() = default;
 FrameImage::~FrameImage() = default;
 
 void FrameImage::setRenderBuffer(RenderBuffer& buffer) {
-  FrameReadBack readBack(buffer, kFormat, false);
+  FrameReadBack readBack(buffer, kFormat, kAlpha);
   take(readBack);
 }
 
 void FrameImage::beginRenderBuffer(RenderBuffer& buffer) {
-  auto readBack = std::make_shared<FrameReadBack>(buffer, kFormat, false);
+  auto readBack = std::make_shared<FrameReadBack>(buffer, kFormat, kAlpha);
   std::lock_guard<std::mutex> lock(pendingMutex_);
   pending_ = std::move(readBack);
 }

@@ -10,9 +10,9 @@ namespace Media {
 class FrameReadBack;
 class RenderBuffer;
 
-// A display's CPU copy of the last frame (R8G8B8A8, premultiplied), guarded by its own mutex: the render thread
-// replaces it, the user-interface thread reads it under the same mutex. Kept and refilled frame after frame, its
-// pixel block is reused.
+// A display's CPU copy of the last frame (R8G8B8A8, premultiplied, each channel saturated on its own), guarded by
+// its own mutex: the render thread replaces it, the user-interface thread reads it under the same mutex. Kept and
+// refilled frame after frame, its pixel block is reused.
 class FrameImage {
  public:
   FrameImage();

@@ -16,13 +16,22 @@ namespace {
 
 constexpr const char* kPlace = "Media::FrameReadBack::FrameReadBack";
 
+// The pass that turns the frame into an 8-bit form.
+int passOf8Bit(FrameReadBack::Alpha alpha) {
+  switch (alpha) {
+    case FrameReadBack::Alpha::kStraight: return Resource::ShaderList::kUnpremultiply;
+    case FrameReadBack::Alpha::kClamped: return Resource::ShaderList::kPremultipliedClamp;
+    default: return Resource::ShaderList::kCopy;
+  }
+}
+
 // The pass that turns the frame into a format, or -1 for the YUV encodings.
-int passOf(int format, bool straightAlpha) {
+int passOf(int format, FrameReadBack::Alpha alpha) {
   switch (format) {
     case 13:
     case 107: return -1;
     case 28:
-    case 87: return straightAlpha ? Resource::ShaderList::kUnpremultiply : Resource::ShaderList::kPremultipliedClamp;
+    case 87: return passOf8Bit(alpha);
     case 88: return Resource::ShaderList::kOpaque;
     default: return Resource::ShaderList::kCopy;
   }
@@ -31,13 +40,16 @@ int passOf(int format, bool straightAlpha) {
 }  // namespace
 
 FrameReadBack::FrameReadBack(RenderBuffer& frame, int format, bool straightAlpha)
+    : FrameReadBack(frame, format, straightAlpha ? Alpha::kStraight : Alpha::kClamped) {}
+
+FrameReadBack::FrameReadBack(RenderBuffer& frame, int format, Alpha alpha)
     : format_(format), width_(frame.width), height_(frame.height) {
   auto lock = Direct3D.lock();
   Gpu::Context& context = *Direct3D.context;
   // The converted picture: a target the pass overwrites whole, from the device's pool.
   RenderBuffer converted(format == 107 ? 28 : format, {1, 0});
   std::shared_ptr<Gpu::Texture2D> source;
-  const int pass = passOf(format, straightAlpha);
+  const int pass = passOf(format, alpha);
   if (pass == Resource::ShaderList::kCopy && format == frame.format && frame.sampleDesc.count == 1) {
     source = frame.texture;  // copied as it is
   } else {

@@ -23,9 +23,17 @@ class RenderBuffer;
 // read waits, and only for this frame's copy.
 class FrameReadBack : public Resource::ShaderResource, public Direct3DInstance {
  public:
+  // How the 8-bit forms 28 and 87 take the frame's premultiplied colour.
+  enum class Alpha {
+    kStraight,   // divided by alpha
+    kClamped,    // premultiplied, each channel clamped to [0, alpha]
+    kSaturated,  // premultiplied as it stands, each channel saturated on its own
+  };
+
   // Formats as RenderBuffer::createImageBuffer takes them: 10 and 11 copied, 28 and 87 with straight or
-  // premultiplied alpha, 88 opaque, 107 (YUY2) and 13 (YC48) through the YUV encoding.
+  // clamped premultiplied alpha, 88 opaque, 107 (YUY2) and 13 (YC48) through the YUV encoding.
   FrameReadBack(RenderBuffer& frame, int format, bool straightAlpha);
+  FrameReadBack(RenderBuffer& frame, int format, Alpha alpha);
   ~FrameReadBack();
   FrameReadBack(const FrameReadBack&) = delete;
   FrameReadBack& operator=(const FrameReadBack&) = delete;

@@ -1,4 +1,6 @@
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "media/gpu/GpuPixels.h"
 #include "media/gpu/MediaGpuTest.h"
@@ -227,6 +229,32 @@ TEST_F(GpuImages, RenderBufferWorkBuffersAndReadBacks) {
   std::lock_guard<std::mutex> guard(display.mutex());
   EXPECT_EQ(display.image().format, 28);
   EXPECT_EQ(display.image().row(1)[3], 128);
+}
+
+// The display's 8-bit copy saturates each channel on its own: a colour above its alpha (light that adds) stays
+// as bright as the format holds, read at once or on its way, from a 16-bit float frame or an 8-bit one.
+TEST_F(GpuImages, TheDisplayCopySaturatesEachChannel) {
+  struct Case {
+    int format;
+    Rgba colour;
+  } cases[] = {{10, {1.5f, -0.25f, 0.4f, 0.75f}}, {28, {1.0f, 0.0f, 0.4f, 0.75f}}};
+  const uint8_t expected[4] = {255, 0, 102, 191};
+  for (const Case& k : cases) {
+    RenderBuffer frame(k.format, {1, 0});
+    frame.createTexture2D(3, 2);
+    service->context->clearRenderTargetView(frame.createRenderTargetView(), k.colour.data());
+    Media::FrameImage now, onItsWay;
+    now.setRenderBuffer(frame);
+    onItsWay.beginRenderBuffer(frame);
+    service->context->finish();
+    ASSERT_TRUE(onItsWay.complete());
+    for (Media::FrameImage* display : {&now, &onItsWay}) {
+      std::lock_guard<std::mutex> guard(display->mutex());
+      const uint8_t* pixel = display->image().row(1) + 2 * 4;
+      EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 4), std::vector<uint8_t>(expected, expected + 4))
+          << "format " << k.format << (display == &now ? ", read at once" : ", on its way");
+    }
+  }
 }
 
 // A frame read back on its way: the copy is recorded and submitted, the picture read when it is wanted, and a

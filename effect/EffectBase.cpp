@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "effect/EffectEvent.h"
+#include "effect/EffectHooks.h"
 #include "effect/EffectTranslate.h"
 #include "system/Exception.h"
 #include "system/File.h"
@@ -78,6 +80,16 @@ bool EffectBase::isSupportedFile(EffectItem& fileItem, const std::wstring& path)
 void EffectBase::updateItemVisible() {}
 
 void EffectBase::setItemControlCallback(Component::EffectSetting& block) {}
+
+void EffectBase::bindControlHover(Component::EffectSetting& block, const EffectItem& item) {
+  const auto& setControlHover = EffectHooks::get().setControlHover;
+  if (!setControlHover) return;
+  setControlHover(block, item, [this] {
+    EffectEvent event;
+    event.code = EffectEvent::kControlAction;
+    itemEvent(event);
+  });
+}
 
 void EffectBase::createShareResource() {}
 

@@ -124,6 +124,11 @@ class EffectBase {
   bool hide = false;
   bool lock = false;
 
+ protected:
+  // For setItemControlCallback: the mouse resting on the item's row in the block sends this effect the
+  // control-action event (code 100, no other field). The row's control keeps the effect alive.
+  void bindControlHover(Component::EffectSetting& block, const EffectItem& item);
+
  private:
   [[noreturn]] static void notImplemented(const char* place);
 };

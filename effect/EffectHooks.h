@@ -29,6 +29,10 @@ struct EffectHooks {
   std::function<std::shared_ptr<Component::EffectItemBaseControl>(Component::EffectSetting& block,
                                                                   EffectBase& effect, EffectItem& item)>
       createControl;
+  // Gives the control of an item inside an effect's block an action for the mouse resting on its row (replacing
+  // any earlier one). Not installed, or the item has no control: nothing happens.
+  std::function<void(Component::EffectSetting& block, const EffectItem& item, std::function<void()> action)>
+      setControlHover;
 
   // Edit commands run by menu entries. Not installed: the entry operation throws "not implement.".
   std::function<void(const std::wstring& effectName, int32_t layer, int32_t frame)> createObject;

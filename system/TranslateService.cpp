@@ -148,4 +148,6 @@ void TranslateService::setInformationHandler(std::function<void(const std::wstri
   informationHandler() = std::move(handler);
 }
 
+bool TranslateService::hasInformationHandler() { return static_cast<bool>(informationHandler()); }
+
 }  // namespace Translate

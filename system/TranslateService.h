@@ -51,6 +51,7 @@ class TranslateService {
   static void addReloadListener(std::function<void()> listener);
   // Shows an information text to the user; without a handler the text goes to the log.
   static void setInformationHandler(std::function<void(const std::wstring&)> handler);
+  static bool hasInformationHandler();
 
   // True while a language file is loaded.
   static std::atomic<bool> active;

@@ -131,10 +131,12 @@ EditComponent::EditComponent()
   events.playStateListeners.push_back(guarded<EditComponent, bool>(alive_, +[](EditComponent& c, bool playing) {
     if (!playing) c.objectArea->restoreSavedImage();
   }));
+  Edit::EditHooks::get().getTimelinePointer = [this] { return pointer(); };
   updatePosition(true);
 }
 
 EditComponent::~EditComponent() {
+  Edit::EditHooks::get().getTimelinePointer = nullptr;
   alive_.reset();
   horizontalBar.reset();
   zoomGauge.reset();
@@ -148,6 +150,17 @@ EditComponent::~EditComponent() {
   layerStrip.reset();
   topStrip.reset();
   mainArea.reset();
+}
+
+std::optional<Edit::TimelinePointer> EditComponent::pointer() const {
+  const Window::WindowMouseService& mouse = objectArea->mouseService;
+  const int x = mouse.lastMoveX(), y = mouse.lastMoveY();
+  const Window::Rect& shown = objectArea->visibleRect;
+  if (isHidden() || !objectArea->visible || x < shown.left || x >= shown.left + shown.width || y < shown.top ||
+      y >= shown.top + shown.height)
+    return std::nullopt;
+  const Window::Rect& area = objectArea->fullRect;
+  return Edit::TimelinePointer{x, y, area.left, area.top, area.width, area.height, layerHeight};
 }
 
 TimelineView EditComponent::view() const {

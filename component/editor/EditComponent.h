@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "component/editor/TimelineView.h"
+#include "edit/EditHooks.h"
 #include "edit/EditService.h"
 #include "edit/FrameZoom.h"
 #include "system/Config.h"
@@ -71,6 +72,10 @@ class EditComponent : public Window::WindowClientRenderTarget, public Edit::Edit
   void ensureLayerRows();
   // Playback follow for a presented frame of the player.
   void followPlayback(int32_t frame);
+
+  // The main window's last pointer position with the object area's rectangle, while the pointer was over the
+  // visible object area; none otherwise. What a paste without a given place (Ctrl+V, the edit menu) goes by.
+  std::optional<Edit::TimelinePointer> pointer() const;
 
   // Runs the painting inside one draw level over the window (nothing while it is hidden).
   void inDrawLevel(const std::function<void()>& paint);

@@ -39,4 +39,6 @@ bool AudioLoad::isSupportedFile(EffectItem& fileItem, const std::wstring& path) 
   return input && input->getInputFile(path, Plugin::InputService::kAudio) != nullptr;
 }
 
+void AudioLoad::setItemControlCallback(Component::EffectSetting& block) { bindControlHover(block, file); }
+
 }  // namespace Effect

@@ -6,7 +6,6 @@
 
 #include "edit/UpdateSection.h"
 #include "effect/EffectService.h"
-#include "effects/media/InputMovieEffect.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "plugin/input/InputFile.h"
@@ -17,6 +16,7 @@
 #include "system/EventService.h"
 #include "system/FileName.h"
 #include "system/Format.h"
+#include "window/ToolTips.h"
 
 namespace Effect {
 namespace {
@@ -124,6 +124,8 @@ bool ImageLoad::isSupportedFile(EffectItem& fileItem, const std::wstring& path) 
   return input && input->getInputFile(path, Plugin::InputService::kVideo) != nullptr;
 }
 
+void ImageLoad::setItemControlCallback(Component::EffectSetting& block) { bindControlHover(block, file); }
+
 void ImageLoad::updateItemVisible() { displayNumber.hasControl = sequence.value; }
 
 bool ImageLoad::showInfo() {
@@ -136,7 +138,7 @@ bool ImageLoad::showInfo() {
     text += L"Plugin: ";
     if (opened->plugin) text += opened->plugin->name;
   }
-  if (InputMovieEffect::toolTipHook()) InputMovieEffect::toolTipHook()(text);
+  Window::ToolTips::showAtCursor(text.c_str());
   return true;
 }
 

@@ -26,6 +26,7 @@ class ImageLoad : public EffectBase, public Cache::CacheInstance {
   bool itemEvent(const EffectEvent& event) override;
   bool isSupportedFile(EffectItem& fileItem, const std::wstring& path) override;
   void updateItemVisible() override;
+  void setItemControlCallback(Component::EffectSetting& block) override;
 
   // The file that the context's frame shows: the sequence's file of the frame, or the path itself.
   std::wstring getSequenceFile(const Render::RenderContext& context);

@@ -30,6 +30,7 @@
 #include "system/Format.h"
 #include "system/TimeText.h"
 #include "system/TranslateService.h"
+#include "window/ToolTips.h"
 
 namespace Effect {
 namespace {
@@ -80,11 +81,6 @@ std::shared_ptr<Edit::Object> findShared(Edit::Scene& scene, const Edit::Object*
 }
 
 }  // namespace
-
-std::function<void(const std::wstring& text)>& InputMovieEffect::toolTipHook() {
-  static std::function<void(const std::wstring& text)> hook;
-  return hook;
-}
 
 InputMovieEffect::InputMovieEffect() = default;
 
@@ -441,7 +437,7 @@ bool InputMovieEffect::showInfo() {
       text += Translate::TranslateService::translate(Translate::TranslateService::Kind::Menu, plugin.c_str());
     }
   }
-  if (toolTipHook()) toolTipHook()(text);
+  Window::ToolTips::showAtCursor(text.c_str());
   return true;
 }
 

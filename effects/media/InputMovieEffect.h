@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,9 +38,6 @@ struct EffectEvent;
 class InputMovieEffect {
  public:
   using Range = std::pair<double, double>;
-
-  // Shows a text in the shared tooltip below the pointer; the window layer installs it. Missing: no tooltip.
-  static std::function<void(const std::wstring& text)>& toolTipHook();
 
   InputMovieEffect();
   InputMovieEffect(const InputMovieEffect&) = delete;

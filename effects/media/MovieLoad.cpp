@@ -77,4 +77,6 @@ bool MovieLoad::isSupportedFile(EffectItem& fileItem, const std::wstring& path) 
   return input && input->getInputFile(path, Plugin::InputService::kVideo) != nullptr;
 }
 
+void MovieLoad::setItemControlCallback(Component::EffectSetting& block) { bindControlHover(block, file); }
+
 }  // namespace Effect

@@ -71,4 +71,6 @@ bool SceneLoad::itemEvent(const EffectEvent& event) {
   return false;
 }
 
+void SceneLoad::setItemControlCallback(Component::EffectSetting& block) { bindControlHover(block, scene); }
+
 }  // namespace Effect

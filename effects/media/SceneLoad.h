@@ -24,6 +24,7 @@ class SceneLoad : public EffectBase, public Cache::CacheInstance, public InputMo
   std::wstring getDisplayName() override;
   bool hasAudio(int32_t index) override;
   bool itemEvent(const EffectEvent& event) override;
+  void setItemControlCallback(Component::EffectSetting& block) override;
 
   EffectItemNumber position{items, L"再生位置", 0, 0, 20000, 0.001};
   EffectItemNumber speed{items, L"再生速度", 100, -2000, 2000, 0.01};

@@ -134,6 +134,8 @@ bool WaveImageInput::isSupportedFile(EffectItem&, const std::wstring& path) {
   return input && input->getInputFile(path, Plugin::InputService::kAudio) != nullptr;
 }
 
+void WaveImageInput::setItemControlCallback(Component::EffectSetting& block) { bindControlHover(block, file); }
+
 void WaveImageInput::preInputVideo(Render::VideoRenderContext& context) {
   if (!file.path.empty()) {
     // The file's blocks of this frame start loading while the walk goes on.

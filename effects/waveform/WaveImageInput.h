@@ -68,6 +68,7 @@ class WaveImageInput : public EffectBase, public Cache::CacheInstance, public In
   bool itemEvent(const EffectEvent& event) override;
   // Whether the input service opens the file for sound.
   bool isSupportedFile(EffectItem& item, const std::wstring& path) override;
+  void setItemControlCallback(Component::EffectSetting& block) override;
 
   // The picture of a block of samples at the context's frame: the waveform, or the spectrum when "スペクトラム表示"
   // is on. No picture for a block without samples.

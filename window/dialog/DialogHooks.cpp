@@ -4,10 +4,14 @@
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "system/Service.h"
+#include "system/TranslateService.h"
+#include "window/MessageBoxes.h"
+#include "window/dialog/DialogItemInteger.h"
+#include "window/dialog/DialogItemText.h"
 #include "window/dialog/FileDialogs.h"
 #include "window/dialog/FrameLengthDialog.h"
-#include "window/dialog/DialogItemInteger.h"
 #include "window/dialog/InputIntegerDialog.h"
+#include "window/dialog/InputStringDialog.h"
 #include "window/dialog/SceneDialog.h"
 
 namespace Dialog {
@@ -46,9 +50,19 @@ void DialogHooks::install() {
     value = item->value;
     return true;
   };
+  // Layer and scene names: an empty text is accepted, as it clears a layer's name.
+  hooks.showInputStringDialog = [](const std::wstring& title, std::wstring& text) {
+    InputStringDialog dialog(title.c_str());
+    auto* item = dialog.addItemText(text, false);
+    if (!dialog.create(0)) return false;
+    text = item->text;
+    return true;
+  };
   hooks.showProjectSaveDialog = [](std::wstring& path) {
     return showSaveFileDialog(path, FileDialogs::kProjectFilter, nullptr, nullptr);
   };
+  // "言語ファイルを設定しました" after a language file was dropped on the editor.
+  Translate::TranslateService::setInformationHandler([](const std::wstring& text) { showInformation(text.c_str()); });
 }
 
 }  // namespace Dialog

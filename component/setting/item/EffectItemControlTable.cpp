@@ -110,8 +110,15 @@ void EffectItemControlTable::install() {
   Effect::EffectHooks::get().createControl = [](EffectSetting& block, Effect::EffectBase& effect, EffectItem& item) {
     return createControl(block.controlArea, block.sharedEffect(effect), item);
   };
+  Effect::EffectHooks::get().setControlHover = [](EffectSetting& block, const EffectItem& item,
+                                                  std::function<void()> action) {
+    if (EffectItemBaseControl* control = block.findItemControl(&item)) control->onHover = std::move(action);
+  };
 }
 
-void EffectItemControlTable::uninstall() { Effect::EffectHooks::get().createControl = nullptr; }
+void EffectItemControlTable::uninstall() {
+  Effect::EffectHooks::get().createControl = nullptr;
+  Effect::EffectHooks::get().setControlHover = nullptr;
+}
 
 }  // namespace Component

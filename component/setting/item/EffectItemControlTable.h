@@ -35,7 +35,8 @@ class EffectItemControlTable {
   static std::shared_ptr<EffectItemBaseControl> createControl(Window::ControlArea& area,
                                                               const std::shared_ptr<Effect::EffectBase>& effect,
                                                               Effect::EffectItem& item);
-  // Installs createControl as the effect framework's control factory (the items' createControl).
+  // Installs createControl as the effect framework's control factory (the items' createControl), and the
+  // effects' binding of a row's hover (EffectBase::setItemControlCallback).
   static void install();
   static void uninstall();
 };

@@ -158,7 +158,12 @@ bool ImageLoad::itemEvent(const EffectEvent& event) {
       }
       if (event.data == &file) {
         if (isSupportedFile(file, file.path)) return true;
-        file.path.clear();
+        // Refused: the object keeps the file it had (emptied when the sender kept no copy).
+        if (event.previous != nullptr) {
+          file.copyValue(*event.previous);
+        } else {
+          file.path.clear();
+        }
         Event::EventService::postError(L"このファイルには対応していません");
         return false;
       }

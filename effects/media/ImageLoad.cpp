@@ -42,6 +42,7 @@ bool parseNumber(const std::wstring& digits, int32_t& value) {
 ImageLoad::ImageLoad()
     : EffectBase(kName, kSource, kVideo, kVideo, L""), file(items, L"ファイル", Plugin::InputService::imageFileFilter()) {
   file.notifyOnChange = true;
+  file.filterSource = &Plugin::InputService::imageFileFilter;
   sequence.notifyOnChange = true;
   updateItemVisible();
 }

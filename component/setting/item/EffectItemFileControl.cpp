@@ -29,7 +29,7 @@ void EffectItemFileControl::updateFile(const std::wstring& path) {
 
 void EffectItemFileControl::choose() {
   std::wstring path = item->path;
-  if (Dialog::showOpenFileDialog(path, item->fileFilter)) {
+  if (Dialog::showOpenFileDialog(path, item->getFileFilter())) {
     updateFile(path);
   } else if (item->allowEmpty) {
     updateFile(L"");

@@ -12,7 +12,10 @@
 #include "effects/media/ImageLoad.h"
 #include "effects/media/MovieLoad.h"
 #include "effects/output/MovieOutput.h"
+#include "platform/qt/DialogInput.h"
+#include "platform/qt/FileDialog.h"
 #include "platform/qt/WindowInput.h"
+#include "plugin/input/InputPlugin.h"
 #include "plugin/input/InputService.h"
 #include "support/MediaFixtures.h"
 #include "support/MediaTool.h"
@@ -77,7 +80,8 @@ TEST_F(MediaFileChoiceTest, AFileNoReaderOpensLeavesTheObjectItsFile) {
   const struct {
     const wchar_t* source;
     std::string good;
-  } cases[] = {{Effect::MovieLoad::kName, movie}, {Effect::AudioLoad::kName, sound}, {Effect::ImageLoad::kName, picture}};
+  } cases[] = {
+      {Effect::MovieLoad::kName, movie}, {Effect::AudioLoad::kName, sound}, {Effect::ImageLoad::kName, picture}};
   int32_t layer = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.good);
@@ -113,6 +117,28 @@ TEST_F(MediaFileChoiceTest, AFileNoReaderOpensLeavesTheObjectItsFile) {
       EXPECT_DOUBLE_EQ(clip->length, 3.0);
     }
   }
+}
+
+// The file dialog of an object already on the timeline offers the input service's filter as it is when the
+// dialog opens, also after the input plug-ins changed what they serve.
+TEST_F(MediaFileChoiceTest, TheDialogOffersTheFilterOfTheMoment) {
+  auto object = add(Effect::MovieLoad::kName, 0, 0, 9);
+  edit().setFocusObject(object);
+  auto* control = this->control<Component::EffectItemFileControl>(
+      dynamic_cast<Effect::MovieLoad&>(*object->effects.front()).file);
+  ASSERT_NE(control, nullptr);
+  Plugin::InputService& input = *Plugin::InputService::instance();
+  for (const auto& plugin : input.getPluginList()) {
+    if (plugin->name == L"Media Foundation file reader") plugin->setExtList(L"mkv");
+  }
+  input.updateExtTypeList();
+  std::wstring offered;
+  Platform::DialogInput::whenFileDialogShown([&](Platform::FileDialog& dialog) {
+    offered = dialog.selectedFilter();
+    dialog.reject();
+  });
+  clickAt(*control->labelButton);
+  EXPECT_EQ(offered, L"VideoFile (*.avi *.kvt *.mkv)");  // the dialog shows the patterns apart
 }
 
 }  // namespace

@@ -154,10 +154,11 @@ void EditService::logCurrentScene(const char* place) const {
 
 // ---- life cycle
 
-void EditService::startUp() {
-  const std::wstring path = processCommandLine();
-  if (!path.empty()) {
-    loadProject(path, false, true);
+void EditService::startUp() { startUp(processCommandLine()); }
+
+void EditService::startUp(const std::wstring& commandLineProject) {
+  if (!commandLineProject.empty()) {
+    loadProject(commandLineProject, false, true);
   } else if (editResume) {
     const std::wstring resume = getResumePath();
     if (System::File::exists(resume)) loadProject(resume, false, false);

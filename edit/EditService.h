@@ -52,8 +52,10 @@ class EditService {
   ReadSection beginReadSection();
 
   // Life cycle. startUp runs before the message loop (the command line's project, else the resume file), the
-  // shut-down step after it (the resume file), applicationException when an exception ended it.
+  // shut-down step after it (the resume file), applicationException when an exception ended it. The second form
+  // takes the project that the command line named (empty: none).
   void startUp();
+  void startUp(const std::wstring& commandLineProject);
   void shutDown();
   // The last argument of the process whose extension is "kvp2", as written; switches ("-...") are skipped.
   std::wstring processCommandLine() const;

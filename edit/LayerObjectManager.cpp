@@ -387,8 +387,10 @@ void LayerObjectManager::saveObjectIniFile(System::File& file, int32_t sceneId, 
 std::shared_ptr<Object> LayerObjectManager::loadObjectAliasFile(Scene& scene, const System::IniFile& store,
                                                                 int32_t layer, int32_t frame, int32_t defaultEnd) {
   static const char kPlace[] = "Edit::LayerObjectManager::loadObjectAliasFile";
+  // The section may hold no key: the setting window's alias of an object whose flags are all at their defaults
+  // writes none.
+  if (!store.hasSection("Object")) throw System::Exception::fromMessage(kPlace, "no object section.");
   const System::IniFile::SectionRef keys = store.getSection("Object");
-  if (keys.keys().empty()) throw System::Exception::fromMessage(kPlace, "no object section.");
   checkLayer(layer, kPlace);
   // Only the differences to the first number of the list matter.
   const System::IniFile::VALUE& list = keys.findValue("frame");

@@ -28,6 +28,22 @@
 #include "system/TranslateService.h"
 
 namespace Edit {
+namespace {
+
+bool isNumber(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The project file's section names: "project", "scene.N", "layer.K", "n" and "n.m".
+bool isProjectSectionName(const std::string& name) {
+  if (name == "project") return true;
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return isNumber(name);
+  const std::string head = name.substr(0, dot);
+  return (head == "scene" || head == "layer" || isNumber(head)) && isNumber(name.substr(dot + 1));
+}
+
+}  // namespace
 
 Project::Project() = default;
 
@@ -192,6 +208,13 @@ void Project::load(const std::wstring& source) {
   }
   System::IniFile store;
   store.loadFile(expanded);
+  // A file without a single section of this format (another program's file, random bytes, an empty file) would
+  // read as an empty project under its name, and the next save would write over it.
+  const System::IniFile::SectionMap& sections = store.sections();
+  const auto ofProject = [](const auto& section) { return isProjectSectionName(section.first); };
+  if (std::none_of(sections.begin(), sections.end(), ofProject)) {
+    throw System::Exception::fromFormat("Edit::Project::load", "no project section.", L"%s", expanded.c_str());
+  }
 
   const System::IniFile::SectionRef header = store.getSection("project");
   path = System::FileName::getExpandedPath(

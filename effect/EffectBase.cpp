@@ -96,7 +96,8 @@ void EffectBase::createShareResource() {}
 void EffectBase::shareResource(EffectBase* prototype) {}
 
 void EffectBase::notifyItemEdit(Edit::UpdateSection* section, Edit::Object* object,
-                                const std::shared_ptr<EffectBase>& self, EffectItem& item) {
+                                const std::shared_ptr<EffectBase>& self, EffectItem& item,
+                                const EffectItem* previous) {
   if (!item.notifyOnChange) return;
   EffectEvent event;
   event.code = EffectEvent::kItemEdited;
@@ -104,6 +105,7 @@ void EffectBase::notifyItemEdit(Edit::UpdateSection* section, Edit::Object* obje
   event.object = object;
   event.effect = self;
   event.data = &item;
+  event.previous = previous;
   itemEvent(event);
 }
 

@@ -97,9 +97,10 @@ class EffectBase {
   virtual void createShareResource();
   virtual void shareResource(EffectBase* prototype);
 
-  // Reports an item edited in the object setting window to itemEvent (code 1) when the item asks for it.
+  // Reports an item edited in the object setting window to itemEvent (code 1) when the item asks for it;
+  // previous, when given, is the item as it was before the edit.
   void notifyItemEdit(Edit::UpdateSection* section, Edit::Object* object, const std::shared_ptr<EffectBase>& self,
-                      EffectItem& item);
+                      EffectItem& item, const EffectItem* previous = nullptr);
 
   // Effect sections: the body of one ini section, written after the caller's section header.
   // Writes "effect.name", the flags that are set and one line per item ("<label>=<text form>").

@@ -11,6 +11,7 @@ class UpdateSection;
 namespace Effect {
 
 class EffectBase;
+class EffectItem;
 
 // What an item or object event tells an effect's itemEvent.
 struct EffectEvent {
@@ -28,6 +29,9 @@ struct EffectEvent {
   Edit::Object* object = nullptr;          // the object carrying the effect, not owned
   std::shared_ptr<EffectBase> effect;
   const void* data = nullptr;  // meaning by code (above)
+  // kItemEdited: a copy of the item as it was before the edit, when the sender kept one (the setting window's
+  // file choice does), so that an effect refusing the new value can give the item back its old one.
+  const EffectItem* previous = nullptr;
 };
 
 }  // namespace Effect

@@ -21,7 +21,12 @@ class EffectItemFile : public EffectItem {
   // An empty path is ignored.
   void setFilePath(const std::wstring& path) override;
 
+  // The file dialog's filter: what filterSource gives when it is set (a filter that changes while the program
+  // runs, as the input service's do when the input plug-ins change), else fileFilter.
+  const wchar_t* getFileFilter() const { return filterSource ? filterSource() : fileFilter; }
+
   const wchar_t* fileFilter;    // the file dialog's filter (double-NUL list), not owned
+  const wchar_t* (*filterSource)() = nullptr;
   std::wstring path;
   const wchar_t* emptyCaption;  // what the control shows while the path is empty, or null
   bool allowEmpty;

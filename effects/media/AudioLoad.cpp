@@ -10,6 +10,7 @@ AudioLoad::AudioLoad()
     : EffectBase(kName, kSource, kAudio, kAudio, L""), file(items, L"ファイル", Plugin::InputService::audioFileFilter()) {
   speed.notifyOnChange = true;
   file.notifyOnChange = true;
+  file.filterSource = &Plugin::InputService::audioFileFilter;
   positionItem = &position;
   speedItem = &speed;
   fileItem = &file;

@@ -42,6 +42,7 @@ bool parseNumber(const std::wstring& digits, int32_t& value) {
 ImageLoad::ImageLoad()
     : EffectBase(kName, kSource, kVideo, kVideo, L""), file(items, L"ファイル", Plugin::InputService::imageFileFilter()) {
   file.notifyOnChange = true;
+  file.filterSource = &Plugin::InputService::imageFileFilter;
   sequence.notifyOnChange = true;
   updateItemVisible();
 }
@@ -160,7 +161,12 @@ bool ImageLoad::itemEvent(const EffectEvent& event) {
       }
       if (event.data == &file) {
         if (isSupportedFile(file, file.path)) return true;
-        file.path.clear();
+        // Refused: the object keeps the file it had (emptied when the sender kept no copy).
+        if (event.previous != nullptr) {
+          file.copyValue(*event.previous);
+        } else {
+          file.path.clear();
+        }
         Event::EventService::postError(L"このファイルには対応していません");
         return false;
       }

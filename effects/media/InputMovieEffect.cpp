@@ -393,7 +393,18 @@ bool InputMovieEffect::onFileChanged(const EffectEvent& event) {
     fitObjectLength(event, true);
     return true;
   }
-  fileItem->path.clear();
+  // Refused: the object keeps the file it had (emptied when the sender kept no copy), and that file's
+  // information is read again, so its length and sound stay as they were.
+  if (event.previous != nullptr) {
+    fileItem->copyValue(*event.previous);
+  } else {
+    fileItem->path.clear();
+  }
+  {
+    std::lock_guard<std::mutex> lock(infoMutex_);
+    infoLoaded = false;
+  }
+  if (!fileItem->path.empty()) loadMediaInfo();
   Event::EventService::postError(L"このファイルには対応していません");
   return false;
 }

@@ -15,6 +15,7 @@ MovieLoad::MovieLoad()
       file(items, L"ファイル", Plugin::InputService::videoFileFilter()) {
   speed.notifyOnChange = true;
   file.notifyOnChange = true;
+  file.filterSource = &Plugin::InputService::videoFileFilter;
   withAudio.minimum = 0;
   withAudio.maximum = 1;
   positionItem = &position;

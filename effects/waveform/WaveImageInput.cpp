@@ -83,11 +83,11 @@ bool fileSoundOf(InputMovieEffect& source, const Render::RenderContext& context,
 
 WaveImageInput::WaveImageInput()
     : EffectBase(kName, kSource, kVideo, kVideo, L"カスタムオブジェクト"),
-      file(items, L"ファイル", L"AudioFile (*.wav;*.mp3;*.ogg;*.flac;*.m4a;*.aac)\0*.wav;*.mp3;*.ogg;*.flac;*.m4a;*.aac\0\0",
-           L"現在のシーンの音声", true),
+      file(items, L"ファイル", Plugin::InputService::audioFileFilter(), L"現在のシーンの音声", true),
       preset(items, L"波形のプリセット", [this](Component::EffectItemBaseControl&) { showPresetMenu(); }, 0.0f, 0.333f) {
   speed.notifyOnChange = true;
   file.notifyOnChange = true;
+  file.filterSource = &Plugin::InputService::audioFileFilter;
   positionItem = &position;
   speedItem = &speed;
   fileItem = &file;

@@ -68,6 +68,8 @@ void ImageService::saveToFile(const std::wstring& path, const void* pixels, uint
     throw System::Exception::fromLastError("encoder->Commit", place);
 }
 
+bool ImageService::readsFormat(const char* name) { return Platform::ImageFileReader::readsFormat(name); }
+
 std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::wstring& path) {
   const char* place = "Media::ImageService::loadFromFile";
   Platform::ImageFileReader reader;

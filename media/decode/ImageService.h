@@ -39,6 +39,8 @@ class ImageService {
   // orientation tag or colour profile is applied. A picture over 16384 pixels on a side (the GPU's limit) is
   // refused with "image too large." before its pixels are decoded.
   std::shared_ptr<ImageBuffer> loadFromFile(const std::wstring& path);
+  // Whether pictures of the format of that name ("png", "jpeg", "tiff", ...) can be read at all.
+  static bool readsFormat(const char* name);
   // One of the program's own PNG images (the Qt resource ":/PNG/<name>.png", integer identifiers in decimal) as
   // premultiplied BGRA (DXGI 87), ready for drawing.
   std::shared_ptr<ImageBuffer> loadFromResource(const std::wstring& name);

@@ -60,6 +60,8 @@ class MediaSourceReader {
 
   // False (after the ERROR line of the failure) when the file cannot be read.
   bool open(const std::wstring& path);
+  // Whether files of the container of that short name ("matroska", "mov", "wav", ...) can be read at all.
+  static bool readsContainer(const char* name) { return Platform::AvSourceReader::hasContainer(name); }
   bool selectVideoStream();
   bool selectAudioStream();
   void setVideoDecode();

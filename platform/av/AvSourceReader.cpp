@@ -431,6 +431,8 @@ void AvSourceReader::close() { state_->closeAll(); }
 
 bool AvSourceReader::isOpen() const { return state_->format != nullptr; }
 
+bool AvSourceReader::hasContainer(const char* name) { return av_find_input_format(name) != nullptr; }
+
 int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
   State& s = *state_;
   s.closeAll();

@@ -91,6 +91,8 @@ class AvSourceReader {
   // offers only the output types that the decoder's own picture format maps to without a colour conversion
   // (RGB32 for RGB pictures, YUY2 for 8-bit YUV pictures).
   int32_t open(const std::string& path, bool videoProcessing);
+  // Whether the linked FFmpeg has the container reader (demuxer) of that short name ("matroska", "mov", ...).
+  static bool hasContainer(const char* name);
   void close();
   bool isOpen() const;
 

@@ -112,6 +112,10 @@ bool ImageFileReader::hasResource(const std::string& name) {
   return QFile::exists(QString::fromStdString(":/PNG/" + name + ".png"));
 }
 
+bool ImageFileReader::readsFormat(const char* name) {
+  return QImageReader::supportedImageFormats().contains(QByteArray(name));
+}
+
 int32_t ImageFileReader::decodeFrame() { return state_->readSize(); }
 
 uint32_t ImageFileReader::width() const {

@@ -29,6 +29,8 @@ class ImageFileReader {
   // Opens one of the program's own PNG images, built into the program as the Qt resource ":/PNG/<name>.png".
   int32_t openResource(const std::string& name);
   static bool hasResource(const std::string& name);
+  // Whether an image plug-in reads the format of that name ("png", "jpeg", "tiff", ...).
+  static bool readsFormat(const char* name);
   // Finds the first image's size: from the header, or by decoding the image where the format does not state it
   // (the dimension calls do it when it has not been done).
   int32_t decodeFrame();

@@ -1,6 +1,6 @@
 #include "plugin/input/ImageFileReader.h"
 
-#include <iterator>
+#include <string>
 
 #include "media/decode/ImageService.h"
 #include "media/gpu/ImageBuffer.h"
@@ -9,8 +9,26 @@
 namespace Plugin {
 namespace {
 
-const wchar_t kFilter[] =
-    L"PngFile (*.png)\0*.png\0JpegFile (*.jpg)\0*.jpg\0BmpFile (*.bmp)\0*.bmp\0GifFile (*.gif)\0*.gif\0";
+// The picture formats the file dialogs offer for this reader, with their names in the image service; only those
+// the image service reads on this system are offered (TIFF and WebP need image plug-ins that may be missing).
+struct Format {
+  const wchar_t* label;
+  const wchar_t* patterns;
+  const char* name;
+};
+constexpr Format kFormats[] = {
+    {L"PngFile", L"*.png", "png"}, {L"JpegFile", L"*.jpg;*.jpeg", "jpeg"}, {L"BmpFile", L"*.bmp", "bmp"},
+    {L"GifFile", L"*.gif", "gif"}, {L"TiffFile", L"*.tif;*.tiff", "tiff"}, {L"WebpFile", L"*.webp", "webp"},
+};
+
+std::wstring readableFormats() {
+  std::wstring filter;
+  for (const Format& format : kFormats) {
+    if (!Media::ImageService::readsFormat(format.name)) continue;
+    filter += InputPlugin::filterEntry(format.label, format.patterns);
+  }
+  return filter + L'\0';
+}
 
 // The picture of the file, or empty; the image service holds no state, so a reader without the running service
 // uses one of its own.
@@ -27,7 +45,7 @@ std::shared_ptr<Media::ImageBuffer> decode(const std::wstring& path) {
 }  // namespace
 
 ImageFileReader::ImageFileReader()
-    : InputPlugin(L"WIC image file reader", std::wstring(kFilter, std::size(kFilter)), L"", kVideo | kImage) {}
+    : InputPlugin(L"WIC image file reader", readableFormats(), L"", kVideo | kImage) {}
 
 std::shared_ptr<InputFile> ImageFileReader::open(const std::wstring& path) {
   std::shared_ptr<Media::ImageBuffer> image = decode(path);

@@ -24,9 +24,15 @@ std::vector<std::wstring> InputPlugin::getExtList() const {
   return System::FileName::getFilterExtensions(filter);
 }
 
+uint32_t InputPlugin::getExtMedia(const std::wstring& extension) const { return flags & (kVideo | kAudio); }
+
 void InputPlugin::setExtList(const std::wstring& text) {
   const std::wstring own = System::join(System::FileName::getFilterExtensions(filter), L',');
   ext = text == own ? std::wstring() : text;
+}
+
+std::wstring InputPlugin::filterEntry(const wchar_t* label, const std::wstring& patterns) {
+  return std::wstring(label) + L" (" + patterns + L")" + L'\0' + patterns + L'\0';
 }
 
 void InputPlugin::loadConfig(int32_t index) {

@@ -32,12 +32,18 @@ class InputPlugin {
 
   // The "ext" setting split at every ",", or, when it is empty, the extensions of the file filter.
   std::vector<std::wstring> getExtList() const;
+  // What files of the lower-case extension hold when this plug-in opens them (kVideo, kAudio); the base answers
+  // with the plug-in's own flags. The file-dialog filters list an extension under the media it names here.
+  virtual uint32_t getExtMedia(const std::wstring& extension) const;
   // Stores the extensions typed in the input plug-in dialog; an empty text, or the filter's own extensions
   // joined with ",", stores the empty string.
   void setExtList(const std::wstring& text);
   // Sets the default priority to the registration index, names the section and loads it; from then on the
   // section is written back when the plug-in goes.
   void loadConfig(int32_t index);
+  // One pair of a filter: "label (patterns)", a NUL, the patterns ("*.jpg;*.jpeg"), a NUL. A filter is its pairs
+  // followed by one more NUL.
+  static std::wstring filterEntry(const wchar_t* label, const std::wstring& patterns);
 
   std::wstring name;
   std::wstring filter;  // pairs of label and patterns, each ended by a NUL, the list by another NUL

@@ -42,19 +42,24 @@ std::wstring makeFilter(const wchar_t* label, const std::vector<std::wstring>& e
     if (!patterns.empty()) patterns += L';';
     patterns += L"*." + extension;
   }
-  std::wstring filter = std::wstring(label) + L" (" + patterns + L")";
-  filter.push_back(L'\0');
-  filter += patterns;
-  filter.push_back(L'\0');
-  return filter;
+  return InputPlugin::filterEntry(label, patterns);
 }
 
-// The keys of a map in a fixed order, so that a filter reads the same in every run.
+// The keys of a map in a fixed order, so that a filter reads the same in every run; with a medium, only the
+// extensions that one of their plug-ins opens as files holding it. A still-image reader's pictures are no
+// movies, and a sound-only container (wav, mp3) is offered for sound alone, though the maps keep them for any
+// request.
 template <class Map>
-std::vector<std::wstring> sortedKeys(const Map& map) {
+std::vector<std::wstring> sortedKeys(const Map& map, uint32_t medium = 0) {
   std::vector<std::wstring> keys;
   keys.reserve(map.size());
-  for (const auto& [key, value] : map) keys.push_back(key);
+  for (const auto& [extension, plugins] : map) {
+    const bool offered = medium == 0 || std::any_of(plugins.begin(), plugins.end(), [&](const auto& plugin) {
+      if (medium == InputPlugin::kVideo && (plugin->flags & InputPlugin::kImage)) return false;
+      return (plugin->getExtMedia(extension) & medium) != 0;
+    });
+    if (offered) keys.push_back(extension);
+  }
   std::sort(keys.begin(), keys.end());
   return keys;
 }
@@ -154,8 +159,8 @@ void InputService::updateExtTypeList() {
     filterTexts_.push_back(std::make_unique<std::wstring>(std::move(text)));
     return filterTexts_.back().get();
   };
-  videoFilter_ = keep(makeFilter(L"VideoFile", sortedKeys(videoMap_)));
-  audioFilter_ = keep(makeFilter(L"AudioFile", sortedKeys(audioMap_)));
+  videoFilter_ = keep(makeFilter(L"VideoFile", sortedKeys(videoMap_, InputPlugin::kVideo)));
+  audioFilter_ = keep(makeFilter(L"AudioFile", sortedKeys(audioMap_, InputPlugin::kAudio)));
   imageFilter_ = keep(makeFilter(L"ImageFile", sortedKeys(imageMap_)));
 }
 

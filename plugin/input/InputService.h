@@ -64,8 +64,9 @@ class InputService {
   std::vector<std::shared_ptr<InputPlugin>> getPluginList() const;
   // Whether some plug-in serves the lower-case extension for the kind (1 video, 2 audio, 8 image).
   bool servesExtension(int32_t kind, const std::wstring& extension) const;
-  // The file-dialog filters "VideoFile", "AudioFile" and "ImageFile". The texts stay valid as long as the
-  // service: a rebuild makes new ones and keeps the old.
+  // The file-dialog filters "VideoFile", "AudioFile" and "ImageFile": the extensions whose plug-ins open such
+  // files as movies, as sound and as still images (InputPlugin::getExtMedia). The texts stay valid as long as
+  // the service: a rebuild makes new ones and keeps the old.
   const wchar_t* getVideoFilter() const;
   const wchar_t* getAudioFilter() const;
   const wchar_t* getImageFilter() const;

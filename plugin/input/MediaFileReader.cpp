@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
+#include <string>
 
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/decode/MediaSourceReader.h"
@@ -12,13 +12,45 @@
 namespace Plugin {
 namespace {
 
-const wchar_t kFilter[] =
-    L"Mp4File (*.mp4)\0*.mp4\0MpgFile (*.mpg)\0*.mpg\0WavFile (*.wav)\0*.wav\0Mp3File (*.mp3)\0*.mp3\0";
+// The containers the file dialogs offer for this reader, each with its short name in the source reader and what
+// its files hold. The reader opens any file the source reader can read; the filter names the common kinds, and
+// only those the source reader has (a build without one of them offers the rest).
+struct Container {
+  const wchar_t* label;
+  const wchar_t* extension;
+  const char* reader;
+  uint32_t media;
+};
+constexpr uint32_t kMovie = InputPlugin::kVideo | InputPlugin::kAudio;
+constexpr uint32_t kSound = InputPlugin::kAudio;
+constexpr Container kContainers[] = {
+    {L"Mp4File", L"mp4", "mov", kMovie},      {L"MovFile", L"mov", "mov", kMovie},
+    {L"MkvFile", L"mkv", "matroska", kMovie}, {L"WebmFile", L"webm", "webm", kMovie},
+    {L"MpgFile", L"mpg", "mpeg", kMovie},     {L"WavFile", L"wav", "wav", kSound},
+    {L"Mp3File", L"mp3", "mp3", kSound},      {L"M4aFile", L"m4a", "mov", kSound},
+    {L"FlacFile", L"flac", "flac", kSound},   {L"OggFile", L"ogg", "ogg", kSound},
+};
+
+std::wstring readableContainers() {
+  std::wstring filter;
+  for (const Container& container : kContainers) {
+    if (!Media::MediaSourceReader::readsContainer(container.reader)) continue;
+    filter += InputPlugin::filterEntry(container.label, std::wstring(L"*.") + container.extension);
+  }
+  return filter + L'\0';
+}
 
 }  // namespace
 
 MediaFileReader::MediaFileReader()
-    : InputPlugin(L"Media Foundation file reader", std::wstring(kFilter, std::size(kFilter)), L"", kVideo | kAudio) {}
+    : InputPlugin(L"Media Foundation file reader", readableContainers(), L"", kVideo | kAudio) {}
+
+uint32_t MediaFileReader::getExtMedia(const std::wstring& extension) const {
+  for (const Container& container : kContainers) {
+    if (extension == container.extension) return container.media;
+  }
+  return InputPlugin::getExtMedia(extension);
+}
 
 std::shared_ptr<InputFile> MediaFileReader::open(const std::wstring& path) {
   auto reader = std::make_unique<Media::MediaSourceReader>();

@@ -30,10 +30,13 @@ class MediaFileReader : public InputPlugin {
     std::unique_ptr<Media::MediaSourceReader> audioReader;
   };
 
+  // The filter lists the containers of the offered table that the source reader can read on this system.
   MediaFileReader();
   // Empty when the file cannot be read at all; a file with neither medium still opens (the input service then
   // reports it has no video or no audio).
   std::shared_ptr<InputFile> open(const std::wstring& path) override;
+  // Sound-only containers (wav, mp3, ...) answer kAudio; the others the reader's flags.
+  uint32_t getExtMedia(const std::wstring& extension) const override;
 };
 
 }  // namespace Plugin

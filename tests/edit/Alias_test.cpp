@@ -81,6 +81,7 @@ TEST_F(AliasTest, AFailedAliasLeavesNoObject) {
       {objectAlias("100,120,160,200"), 0, "invalid frame number list."},
       {"[Object]\r\nframe=0,10\r\n", 1, "no effect defined."},
       {"[Other]\r\nx=1\r\n", 1, "no object section."},
+      {"[Object]\r\n[Other]\r\nx=1\r\n", 1, "no effect defined."},  // a section without keys is still there
       {"[Object]\r\nframe=0,10\r\n[Object.0]\r\n" + body(L"無い効果"), 1, "not found effect."},
       {"[Object]\r\nframe=x,10\r\n[Object.0]\r\n" + body(names::kBlur), 1, "invalid format(int)"},
       {objectAlias("0,10"), 20000, "invalid layer number."},

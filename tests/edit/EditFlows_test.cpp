@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "EditTestSupport.h"
 #include "QueueLoop.h"
 #include "edit/EditHooks.h"
@@ -122,6 +127,51 @@ TEST_F(FlowTest, AFailedOpenLeavesTheOpenProjectAsItWasAndNeverWritesOverTheFile
   // Save goes to the save-as dialog (cancelled here), never to the file that failed to open.
   EXPECT_FALSE(edit().saveProjectOverwrite());
   EXPECT_EQ(kvtest::readFile(dir.file("broken.kvp2")), broken);
+}
+
+// File > open, a drop and the command line all read through the open flow: a file that is no project is refused
+// there, the open project stays, and the file keeps its bytes through a later save.
+TEST_F(FlowTest, AFileThatIsNoProjectNeverReplacesTheOpenProject) {
+  Edit::EditHooks::get().askOkCancel = [](const std::wstring&) { return true; };
+  const std::wstring saved = savedProject("saved.kvp2");
+  const std::string original = kvtest::readFile(System::wideToUtf8(saved));
+  const struct {
+    std::string name;
+    std::string bytes;
+  } files[] = {{"empty.kvp2", ""}, {"noise.kvp2", kvtest::randomBytes(4096)}, {"other.kvp2", "[Message]\r\na=b\r\n"}};
+  const std::vector<std::pair<const char*, std::function<bool(const std::wstring&)>>> ways = {
+      {"open", [this](const std::wstring& file) { return edit().loadProject(file, false, true); }},
+      {"drop", [this](const std::wstring& file) { return edit().loadProject(file, true, true); }},
+      {"command line", [this](const std::wstring& file) {
+         edit().startUp(file);
+         return edit().project.path == file;
+       }}};
+  for (const auto& [way, open] : ways) {
+    for (const auto& file : files) {
+      SCOPED_TRACE(std::string(way) + " " + file.name);
+      kvtest::writeFile(System::wideToUtf8(saved), original);
+      ASSERT_TRUE(edit().loadProject(saved, false, true));
+      add(names::kImage, 0, 0, 10);
+      kvtest::writeFile(dir.file(file.name), file.bytes);
+      EXPECT_FALSE(open(path(file.name)));
+      EXPECT_EQ(loop.drain(), std::vector<std::wstring>{L"プロジェクトの読み込みに失敗しました"});
+      EXPECT_EQ(edit().project.path, saved);
+      EXPECT_EQ(scene().getSceneLayer(0).objects.size(), 1u);
+      EXPECT_EQ(scene().getSceneLayer(2).objects.size(), 1u);
+      EXPECT_TRUE(undo().modified);
+      EXPECT_TRUE(edit().saveProjectOverwrite());
+      EXPECT_EQ(kvtest::readFile(dir.file(file.name)), file.bytes);
+    }
+  }
+  // An empty project as the program writes it opens every way.
+  edit().clearProject();
+  edit().project.save(path("empty-saved.kvp2"));
+  add(names::kImage, 0, 0, 10);
+  for (const auto& [way, open] : ways) {
+    EXPECT_TRUE(open(path("empty-saved.kvp2"))) << way;
+    EXPECT_TRUE(scene().getSceneLayer(0).objects.empty()) << way;
+  }
+  EXPECT_TRUE(loop.drain().empty());
 }
 
 TEST_F(FlowTest, SavingReportsFailureAndKeepsTheModifiedFlag) {

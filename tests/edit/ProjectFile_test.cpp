@@ -258,6 +258,30 @@ TEST_F(ProjectFileTest, AFileThatCannotBeReadFailsTheLoad) {
   EXPECT_THAT(load(dir.file("endless.kvp2")), HasSubstr("failed to open file."));
 }
 
+TEST_F(ProjectFileTest, AFileHoldingNoProjectSectionIsNoProject) {
+  // Nothing at all, random bytes, keys without a section, another kind of the program's ini files.
+  const struct {
+    const char* name;
+    std::string text;
+  } refused[] = {{"empty.kvp2", ""},
+                 {"noise.kvp2", kvtest::randomBytes(4096)},
+                 {"keys.kvp2", "file=x\r\ndisplay.scene=0\r\n"},
+                 {"alias.kvp2", "[Object]\r\ncamera=0\r\n[Object.0]\r\neffect.name=" +
+                                    System::wideToUtf8(names::kBlur) + "\r\n"}};
+  for (const auto& file : refused) {
+    EXPECT_THAT(load(write(file.name, file.text)), HasSubstr("no project section.")) << file.name;
+  }
+  // What the program writes opens, an empty project too; any one section of the project file's forms makes one.
+  const std::string saved = dir.file("saved-empty.kvp2");
+  edit().project.save(System::utf8ToWide(saved));
+  for (const std::string& file : {saved, write("project.kvp2", "[project]\r\n"),
+                                  write("later-scene.kvp2", "[scene.1]\r\nscene=1\r\n"),
+                                  write("objects.kvp2", objectSection(0, "frame=0,10\r\n"))}) {
+    EXPECT_EQ(load(file), "") << file;
+  }
+  EXPECT_EQ(scene().getSceneLayer(0).objects.size(), 1u);
+}
+
 TEST_F(ProjectFileTest, AFailedSaveLeavesThePreviousFileWhole) {
   add(names::kImage, 0, 0, 10);
   const std::string file = dir.file("keep.kvp2");

@@ -289,8 +289,8 @@ TEST_F(ScriptDraw, LoadMakesTheObjectImage) {
 
 // With the input service and the caches running, pictures and movie frames come through the image cache (a file
 // changed on disk after its first load still gives the cached pixels), a movie's length comes from the input
-// service, and the service's extension lists decide what a bare name is ("mkv" is served by no reader here, so the
-// name is drawn as a text and gives no length).
+// service, and the service's extension lists decide what a bare name is (a movie gives its length; "xyz" is served
+// by no reader, so that name is drawn as a text and gives no length).
 TEST_F(ScriptDraw, LoadReadsFilesThroughTheInputServiceAndImageCache) {
   System::Service<Plugin::InputService>::acquire();
   System::Service<Cache::CacheService>::acquire();
@@ -308,6 +308,7 @@ TEST_F(ScriptDraw, LoadReadsFilesThroughTheInputServiceAndImageCache) {
   ASSERT_TRUE(picture("blue", "cached.png"));
   ASSERT_TRUE(movie("0x00ff00", "cached.avi"));
   ASSERT_TRUE(movie("0x00ff00", "clip.mkv"));
+  write("clip.xyz", "no reader serves this");
   write("Cached.obj2",
         "local function near(c, want)\n"
         "  for s = 0, 16, 8 do\n"
@@ -321,6 +322,7 @@ TEST_F(ScriptDraw, LoadReadsFilesThroughTheInputServiceAndImageCache) {
         "out[#out + 1] = tostring(obj.load('movie', 'cached.avi', 0.5))\n"
         "out[#out + 1] = tostring(near(obj.getpixel(8, 4), 0x00ff00))\n"
         "out[#out + 1] = select('#', obj.load('clip.mkv'))\n"
+        "out[#out + 1] = select('#', obj.load('clip.xyz'))\n"
         "mes(table.concat(out, ','))\n");
   reload();
   auto run = [&] {
@@ -328,10 +330,10 @@ TEST_F(ScriptDraw, LoadReadsFilesThroughTheInputServiceAndImageCache) {
     runInput(L"Cached", &said);
     return said;
   };
-  EXPECT_EQ(run(), "true,2,true,0");
+  EXPECT_EQ(run(), "true,2,true,1,0");
   ASSERT_TRUE(picture("red", "cached.png"));
   ASSERT_TRUE(movie("red", "cached.avi"));
-  EXPECT_EQ(run(), "true,2,true,0");
+  EXPECT_EQ(run(), "true,2,true,1,0");
   System::Service<Cache::CacheService>::release();
   System::Service<Plugin::InputService>::release();
 }

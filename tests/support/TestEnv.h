@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kvtest {
@@ -27,5 +28,7 @@ std::string dataRoot();
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+// The same bytes for the same seed: a file of no format at all.
+std::string randomBytes(size_t count, unsigned seed = 1);
 
 }  // namespace kvtest

@@ -1,5 +1,7 @@
 #include "component/setting/item/EffectItemFileControl.h"
 
+#include <memory>
+
 #include "component/setting/item/FileNamePart.h"
 #include "edit/Object.h"
 #include "system/FileName.h"
@@ -17,15 +19,17 @@ EffectItemFileControl::EffectItemFileControl(Window::ControlArea& area, std::sha
 void EffectItemFileControl::updateFile(const std::wstring& path) {
   runEdit(true, [&](Edit::UpdateSection& section, const std::shared_ptr<Edit::Object>& object) {
     undo().pushEffectUndoUpdate(effect);
+    // The effect gets the path it had too: a file it refuses leaves it that one.
+    const std::unique_ptr<Effect::EffectItem> previous = item->clone();
     item->path = System::FileName::getExpandedPath(path);
-    effect->notifyItemEdit(&section, object.get(), effect, *item);
+    effect->notifyItemEdit(&section, object.get(), effect, *item, previous.get());
     updateValue();
   });
 }
 
 void EffectItemFileControl::choose() {
   std::wstring path = item->path;
-  if (Dialog::showOpenFileDialog(path, item->fileFilter)) {
+  if (Dialog::showOpenFileDialog(path, item->getFileFilter())) {
     updateFile(path);
   } else if (item->allowEmpty) {
     updateFile(L"");

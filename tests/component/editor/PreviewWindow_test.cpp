@@ -335,11 +335,18 @@ TEST_F(PreviewWindow, DroppedFilesGoBelowTheOccupiedLayersAndBadOnesAreRefused) 
   ASSERT_EQ(prompt.shown.size(), 1u);
   EXPECT_EQ(prompt.shown[0].text, L"このファイルには対応していません");
 
-  // A damaged project: the load says so and the drop is refused (what becomes of the open project is the load's).
-  EXPECT_FALSE(input->dropFiles({damaged}, paneCentreX(), paneCentreY()));
-  settle();
-  ASSERT_EQ(prompt.shown.size(), 3u);  // the discard question, then the load's error
-  EXPECT_EQ(prompt.shown[2].text, L"プロジェクトの読み込みに失敗しました");
+  // A damaged project, and a file that is no project at all: the load says so, the drop is refused and the open
+  // project stays.
+  const std::wstring noise = file("noise.kvp2", kvtest::randomBytes(2048));
+  size_t boxes = prompt.shown.size();
+  for (const std::wstring& project : {damaged, noise}) {
+    EXPECT_FALSE(input->dropFiles({project}, paneCentreX(), paneCentreY()));
+    settle();
+    ASSERT_EQ(prompt.shown.size(), boxes + 2);  // the discard question, then the load's error
+    EXPECT_EQ(prompt.shown.back().text, L"プロジェクトの読み込みに失敗しました");
+    EXPECT_EQ(scene().getSceneLayer(8).objects.size(), 1u);
+    boxes = prompt.shown.size();
+  }
 }
 
 TEST_F(PreviewWindow, AHiddenTinyOrHugePreviewTakesNoHarm) {

@@ -161,6 +161,26 @@ TEST_F(EffectAliasTest, ObjectAndEffectAliasesAreWrittenAndReadBack) {
   EXPECT_TRUE(prompt.texts.empty());
 }
 
+// The setting window's whole-object alias of an object with every flag at its default holds an [Object] section
+// without keys: it is still an object alias, and placing it from the menu makes the object.
+TEST_F(EffectAliasTest, AWholeObjectAliasOfAPlainObjectPlacesThatObject) {
+  const auto plain = add(names::kImage, 0, 10, 109);
+  kvtest::number(*plain->effects[0], L"X").setValueAt(-4, 0);
+  DialogInput::whenShown(enter(L"そのまま", L""));
+  ASSERT_TRUE(Component::EffectAlias::createObjectAlias(*plain, false));
+  EXPECT_EQ(aliasFile("そのまま.object").substr(0, 20), "[Object]\r\n[Object.0]");
+  Effect::AliasDefine* made = alias(L"そのまま", Effect::AliasDefine::kObject);
+  ASSERT_NE(made, nullptr);
+  made->createObject(2, 300);
+  ASSERT_EQ(scene().getSceneLayer(2).objects.size(), 1u);
+  const auto& copy = *scene().getSceneLayer(2).objects[0];
+  EXPECT_EQ(copy.start, 300);
+  EXPECT_EQ(copy.end, 300 + 800000 / scene().zoom.value);  // no frames: the default length
+  EXPECT_TRUE(copy.camera);
+  EXPECT_FALSE(copy.clipping);
+  EXPECT_EQ(shape(copy).substr(shape(copy).find('|')), shape(*plain).substr(shape(*plain).find('|')));
+}
+
 TEST_F(EffectAliasTest, AnOverwriteAsksFirstAndDecliningReturnsToTheDialogWithTheTexts) {
   const auto object = sample();
   kvtest::writeFile(System::wideToUtf8(System::FileName::getExpandedPath(L"%Alias%/x.object")), "[Object]\r\n");

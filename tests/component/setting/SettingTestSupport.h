@@ -195,7 +195,7 @@ class SettingFixture : public ControlFixture {
   void SetUp() override {
     ControlFixture::SetUp();
     Edit::EditHooks::get() = {};
-    Effect::EffectService::setCatalogue({&registerSettingEffects, {}, {}});
+    Effect::EffectService::setCatalogue({registerEffects, {}, {}});
     System::Service<Effect::EffectService>::acquire();
     System::Service<Edit::EditService>::acquire();
     System::Service<Component::SettingComponent>::acquire();
@@ -214,6 +214,9 @@ class SettingFixture : public ControlFixture {
     Edit::EditHooks::get() = {};
     ControlFixture::TearDown();
   }
+
+  // The effects the registry holds; a fixture may set its own before SetUp.
+  void (*registerEffects)(Effect::EffectService& registry) = &registerSettingEffects;
 
   static Component::SettingComponent& window() { return *Component::SettingComponent::instance(); }
   static Edit::EditService& edit() { return *System::Service<Edit::EditService>::get(); }

@@ -17,6 +17,8 @@
 #include "effects/output/SimpleOutput.h"
 #include "effects/waveform/WaveImageInput.h"
 #include "media/gpu/GpuImageCache.h"
+#include "plugin/input/InputPlugin.h"
+#include "plugin/input/InputService.h"
 #include "support/MediaFixtures.h"
 #include "support/MediaTool.h"
 
@@ -159,6 +161,33 @@ TEST_F(MediaSources, WaveformOfASoundFileFollowsItsTimeline) {
   const auto moved = extent(10);
   EXPECT_NEAR(moved.first, 9, 1);
   EXPECT_NEAR(moved.second, 27, 1);
+}
+
+// The file items of the media sources offer the input service's filters as they are when the dialog opens, also
+// after the input plug-ins changed what they serve.
+TEST_F(MediaSources, FileItemsOfferTheInputServicesFiltersOfTheMoment) {
+  Plugin::InputService& input = *Plugin::InputService::instance();
+  std::shared_ptr<Effect::EffectBase> movie = registry->createEffect(Effect::MovieLoad::kName);
+  std::shared_ptr<Effect::EffectBase> sound = registry->createEffect(Effect::AudioLoad::kName);
+  std::shared_ptr<Effect::EffectBase> image = registry->createEffect(Effect::ImageLoad::kName);
+  std::shared_ptr<Effect::EffectBase> waveform = registry->createEffect(Effect::WaveImageInput::kName);
+  const auto offered = [&] {
+    return std::vector<std::wstring>{dynamic_cast<Effect::MovieLoad&>(*movie).file.getFileFilter(),
+                                     dynamic_cast<Effect::AudioLoad&>(*sound).file.getFileFilter(),
+                                     dynamic_cast<Effect::ImageLoad&>(*image).file.getFileFilter(),
+                                     dynamic_cast<Effect::WaveImageInput&>(*waveform).file.getFileFilter()};
+  };
+  const auto filters = [&] {
+    return std::vector<std::wstring>{input.getVideoFilter(), input.getAudioFilter(), input.getImageFilter(),
+                                     input.getAudioFilter()};
+  };
+  EXPECT_EQ(offered(), filters());
+  for (const auto& plugin : input.getPluginList()) {
+    if (plugin->name == L"Media Foundation file reader") plugin->setExtList(L"mp4,mkv");
+  }
+  input.updateExtTypeList();
+  EXPECT_EQ(offered(), filters());
+  EXPECT_EQ(offered()[0], L"VideoFile (*.avi;*.kvt;*.mkv;*.mp4)");
 }
 
 // A numbered sequence: the frame (or the display number) picks the image; a missing number shows the nearest lower

@@ -116,11 +116,17 @@ TEST_F(InputServiceTest, BuiltInReadersServeTheirExtensionsThroughTheFilters) {
   for (const auto& plugin : service->getPluginList()) names.push_back(plugin->name);
   EXPECT_EQ(names, (std::vector<std::wstring>{L"WIC image file reader", L"AVI/AVI2 File Reader",
                                               L"Media Foundation file reader"}));
-  EXPECT_EQ(std::wstring(service->getVideoFilter()),
-            L"VideoFile (*.avi;*.bmp;*.gif;*.jpg;*.mp3;*.mp4;*.mpg;*.png;*.wav)");
-  EXPECT_EQ(std::wstring(service->getImageFilter()), L"ImageFile (*.bmp;*.gif;*.jpg;*.png)");
-  EXPECT_TRUE(service->servesExtension(InputService::kAudio, L"wav"));
-  EXPECT_FALSE(service->servesExtension(InputService::kVideo, L"mkv"));
+  // Movies are offered for video, never stills or sound-only files; sound wherever a reader opens it.
+  EXPECT_EQ(std::wstring(service->getVideoFilter()), L"VideoFile (*.avi;*.mkv;*.mov;*.mp4;*.mpg;*.webm)");
+  EXPECT_EQ(std::wstring(service->getAudioFilter()),
+            L"AudioFile (*.avi;*.flac;*.m4a;*.mkv;*.mov;*.mp3;*.mp4;*.mpg;*.ogg;*.wav;*.webm)");
+  // Stills: what the image plug-ins of this system read (TIFF and WebP only where their plug-ins are there).
+  std::vector<std::wstring> images = System::FileName::getFilterExtensions(service->getImageFilter());
+  for (const wchar_t* optional : {L"tif", L"tiff", L"webp"}) std::erase(images, optional);
+  EXPECT_EQ(images, (std::vector<std::wstring>{L"bmp", L"gif", L"jpeg", L"jpg", L"png"}));
+  // Opening still takes any file a reader may hold: a sound file asked for as video is the reader's to refuse.
+  EXPECT_TRUE(service->servesExtension(InputService::kVideo, L"wav"));
+  EXPECT_TRUE(service->servesExtension(InputService::kVideo, L"mkv"));
   EXPECT_TRUE(InputService::imageFileFilter() == service->getImageFilter());
 }
 

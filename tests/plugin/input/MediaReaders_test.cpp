@@ -109,6 +109,50 @@ TEST_F(MediaReaders, SoundFilesHaveNoVideo) {
   EXPECT_EQ(second->getChannelData(0)[11025], 0.0f);
 }
 
+// Every extension a built-in reader offers in the file dialogs opens a file of that kind, as the media it is
+// offered for: a movie container has pictures and sound, a sound-only one sound alone, a still is one frame.
+// The tool makes them all in one run, with its default codecs for each extension.
+TEST_F(MediaReaders, EveryOfferedExtensionOpensAsTheMediaItIsOfferedFor) {
+  using Plugin::InputPlugin;
+  struct Offered {
+    std::string path;
+    std::shared_ptr<InputPlugin> plugin;
+    uint32_t media;
+    int32_t frames;
+  };
+  std::vector<Offered> offered;
+  std::vector<std::string> args = {"-f", "lavfi", "-i", "testsrc2=size=32x18:rate=25:duration=0.4",
+                                   "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=0.4",
+                                   "-f", "lavfi", "-i", "color=c=red:s=8x8"};
+  for (const auto& plugin : service->getPluginList()) {
+    if (plugin->name == L"AVI/AVI2 File Reader") continue;  // its files are the AVI tests'
+    const bool stills = (plugin->flags & InputPlugin::kImage) != 0;
+    for (const std::wstring& extension : plugin->getExtList()) {
+      const std::string path = dir.file("offered." + System::wideToUtf8(extension));
+      const uint32_t media = stills ? InputPlugin::kVideo : plugin->getExtMedia(extension);
+      if (stills) {
+        args.insert(args.end(), {"-map", "2:v", "-frames:v", "1"});
+      } else if (media & InputPlugin::kVideo) {
+        args.insert(args.end(), {"-map", "0:v", "-map", "1:a", "-pix_fmt", "yuv420p"});
+      } else {
+        args.insert(args.end(), {"-map", "1:a"});
+      }
+      args.push_back(path);
+      offered.push_back({path, plugin, media, stills ? 1 : (media & InputPlugin::kVideo) ? 10 : 0});
+    }
+  }
+  ASSERT_TRUE(kvtest::ffmpeg(args));
+  for (const Offered& o : offered) {
+    SCOPED_TRACE(o.path);
+    std::shared_ptr<InputFile> file = get(o.path, (o.media & InputPlugin::kVideo) ? InputService::kVideo
+                                                                                  : InputService::kAudio);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->plugin, o.plugin);
+    EXPECT_EQ(file->flags, o.media);
+    EXPECT_EQ(file->frameCount, o.frames);
+  }
+}
+
 // H.264 with B-frames: any frame in any order is the tool's frame of that number; reading sound in between does
 // not move the pictures' position (each medium has a reader of its own).
 TEST_F(MediaReaders, MovieFramesInAnyOrderAreTheToolsFrames) {

@@ -155,11 +155,19 @@ TEST_F(FileMenuTest, FilesThatCannotBeOpenedLeaveTheOpenProjectAsItWas) {
   edit().projectHistory->files = {gone, kept};
   edit().getUndoService().modified = false;
 
-  answerFileDialog(broken);
-  choose(kFile, L"プロジェクトを開く");
-  runLoop(50);  // the failure is posted
-  EXPECT_EQ(boxes(), std::vector<std::wstring>{L"プロジェクトの読み込みに失敗しました"});
-  EXPECT_EQ(kvtest::snapshot(scene()), before);
+  // A damaged project, and a file that is no project at all (random bytes): the path stays, so a save never
+  // reaches the file.
+  const std::wstring noise = appData(L"noise.kvp2");
+  kvtest::writeFile(System::wideToUtf8(noise), kvtest::randomBytes(2048));
+  const std::wstring openPath = edit().project.path;
+  for (const std::wstring& file : {broken, noise}) {
+    answerFileDialog(file);
+    choose(kFile, L"プロジェクトを開く");
+    runLoop(50);  // the failure is posted
+    EXPECT_EQ(boxes(), std::vector<std::wstring>{L"プロジェクトの読み込みに失敗しました"});
+    EXPECT_EQ(kvtest::snapshot(scene()), before);
+    EXPECT_EQ(edit().project.path, openPath);
+  }
 
   open(kFile);  // the list is filled as the menu opens
   chooseListed(L"最近使ったプロジェクト", 0);

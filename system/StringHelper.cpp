@@ -3,10 +3,10 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <regex>
 #include <stdexcept>
 
 #include "system/Format.h"
@@ -29,7 +29,52 @@ std::vector<S> splitAt(const S& text, typename S::value_type separator) {
   }
 }
 
+template <class S>
+std::vector<MarkedSpan> findSpans(const S& text, const S& open, const S& close, size_t least) {
+  using Char = typename S::value_type;
+  const auto isBreak = [](Char c) {
+    return c == Char('\n') || c == Char('\r') ||
+           (sizeof(Char) > 1 && (static_cast<uint32_t>(c) == 0x2028 || static_cast<uint32_t>(c) == 0x2029));
+  };
+  std::vector<MarkedSpan> spans;
+  const size_t n = text.size();
+  if (open.empty() || close.empty()) return spans;
+  // The next closing mark and the next line break are looked for from positions that only grow as the search
+  // goes on, so each of the two is passed over once: the whole search is linear.
+  size_t nextClose = 0, nextBreak = 0;
+  size_t p = 0;
+  while (p + open.size() + least + close.size() <= n) {
+    if (text.compare(p, open.size(), open) != 0) {
+      ++p;
+      continue;
+    }
+    const size_t inner = p + open.size();
+    nextClose = std::max(nextClose, inner + least);
+    while (nextClose + close.size() <= n && text.compare(nextClose, close.size(), close) != 0) ++nextClose;
+    if (nextClose + close.size() > n) break;  // no closing mark left: no later opening mark is closed either
+    nextBreak = std::max(nextBreak, inner);
+    while (nextBreak < nextClose && !isBreak(text[nextBreak])) ++nextBreak;
+    if (nextBreak < nextClose) {
+      ++p;
+      continue;
+    }
+    spans.push_back({p, nextClose + close.size(), inner, nextClose});
+    p = nextClose + close.size();
+  }
+  return spans;
+}
+
 }  // namespace
+
+std::vector<MarkedSpan> findMarkedSpans(const std::wstring& text, const std::wstring& open, const std::wstring& close,
+                                        size_t least) {
+  return findSpans(text, open, close, least);
+}
+
+std::vector<MarkedSpan> findMarkedSpans(const std::string& text, const std::string& open, const std::string& close,
+                                        size_t least) {
+  return findSpans(text, open, close, least);
+}
 
 void replaceAll(std::wstring& text, const std::wstring& search, const wchar_t* replacement) {
   if (search.empty()) return;
@@ -42,12 +87,11 @@ void replaceAll(std::wstring& text, const std::wstring& search, const wchar_t* r
 }
 
 void replaceTags(std::wstring& text, const std::function<const wchar_t*(std::wstring& name)>& callback) {
-  static const std::wregex tag(L"\\{(.+?)\\}");
   const std::wstring original = text;
-  for (std::wsregex_iterator it(original.begin(), original.end(), tag), end; it != end; ++it) {
-    std::wstring name = (*it)[1].matched ? (*it)[1].str() : std::wstring();
+  for (const MarkedSpan& tag : findMarkedSpans(original, L"{", L"}", 1)) {
+    std::wstring name = original.substr(tag.innerBegin, tag.innerEnd - tag.innerBegin);
     const wchar_t* replacement = callback(name);
-    replaceAll(text, (*it)[0].str(), replacement);
+    replaceAll(text, original.substr(tag.begin, tag.end - tag.begin), replacement);
   }
 }
 

@@ -10,6 +10,26 @@ namespace System {
 // replacement that contains the search text is not searched again.
 void replaceAll(std::wstring& text, const std::wstring& search, const wchar_t* replacement);
 
+// A stretch of a text that a pair of marks encloses: where it starts (at the opening mark), where it ends (past the
+// closing mark) and the text between the marks.
+struct MarkedSpan {
+  size_t begin = 0;
+  size_t end = 0;
+  size_t innerBegin = 0;
+  size_t innerEnd = 0;
+  bool operator==(const MarkedSpan&) const = default;
+};
+
+// Every stretch open + at least `least` characters + close whose enclosed text holds no line break (\n, \r and, in
+// a wide text, U+2028 and U+2029), the shortest from each opening mark, each searched from the end of the one
+// before: the matches of the pattern open(.{least,}?)close. Found in time linear in the text's length: a regular
+// expression engine recurses per character here and exhausts the stack on a long text, and tries every opening
+// mark to the end of the text.
+std::vector<MarkedSpan> findMarkedSpans(const std::wstring& text, const std::wstring& open, const std::wstring& close,
+                                        size_t least);
+std::vector<MarkedSpan> findMarkedSpans(const std::string& text, const std::string& open, const std::string& close,
+                                        size_t least);
+
 // Replaces every tag "{name}" (the shortest text between braces) by the callback's answer for the name. Matches
 // are found in the text as it was on entry; each answer replaces every occurrence of its tag at once. A null
 // answer counts as the empty text.

@@ -1,7 +1,8 @@
 #include "component/editor/ExplorerControl.h"
 
+#include <algorithm>
 #include <cwctype>
-#include <regex>
+#include <string_view>
 
 #include "platform/qt/ExplorerBrowser.h"
 #include "system/Exception.h"
@@ -120,8 +121,19 @@ std::wstring ExplorerControl::keyOfColumn(int column) {
 }
 
 bool ExplorerControl::isPropertyKey(const std::wstring& text) {
-  static const std::wregex form(L"\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\} *[0-9]{1,9}");
-  return std::regex_match(text, form);
+  // The property set in braces ('h' a hexadecimal digit), any number of blanks, then 1 to 9 decimal digits and
+  // nothing else. Read by hand: the text comes from the stored view, and a regular expression engine recurses
+  // per blank.
+  static constexpr std::wstring_view kSetForm = L"{hhhhhhhh-hhhh-hhhh-hhhh-hhhhhhhhhhhh}";
+  const auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  const auto isHex = [&](wchar_t c) { return isDigit(c) || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f'); };
+  if (text.size() < kSetForm.size()) return false;
+  for (size_t i = 0; i < kSetForm.size(); ++i) {
+    if (kSetForm[i] == L'h' ? !isHex(text[i]) : text[i] != kSetForm[i]) return false;
+  }
+  const size_t number = text.find_first_not_of(L' ', kSetForm.size());
+  if (number == std::wstring::npos || text.size() - number > 9) return false;
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(number), text.end(), isDigit);
 }
 
 int ExplorerControl::columnOfKey(const std::wstring& key) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <regex>
 
 #include "component/editor/LogComponent.h"
 #include "platform/qt/TextFormat.h"
+#include "system/StringHelper.h"
 #include "system/Text.h"
 #include "window/StyleBrushSet.h"
 #include "window/StyleMetrics.h"
@@ -36,8 +36,16 @@ LogViewControl::~LogViewControl() {
 }
 
 std::wstring LogViewControl::shortenLambdaName(const std::string& text) {
-  static const std::regex lambda("<lambda.+?>::operator \\(\\)");
-  return System::utf8ToWide(std::regex_replace(text, lambda, "<lambda>"));
+  // A log line may quote what a file held (a path, a script's text), up to the line's length.
+  std::string shortened;
+  size_t copied = 0;
+  for (const System::MarkedSpan& name : System::findMarkedSpans(text, "<lambda", ">::operator ()", 1)) {
+    shortened.append(text, copied, name.begin - copied);
+    shortened += "<lambda>";
+    copied = name.end;
+  }
+  shortened.append(text, copied, std::string::npos);
+  return System::utf8ToWide(shortened);
 }
 
 System::ColorRGBA LogViewControl::levelColor(uint32_t rgb) {

@@ -1,7 +1,5 @@
 #include "component/editor/StatusComponent.h"
 
-#include <regex>
-
 #include "edit/FrameRate.h"
 #include "edit/Scene.h"
 #include "system/FileName.h"
@@ -115,16 +113,15 @@ std::wstring StatusComponent::expandStatusVariable(const std::wstring& name) con
 
 std::wstring StatusComponent::expandTemplate(const std::wstring& text) const {
   // One pass over the template as written: a scene or project name that itself holds "{...}" is shown as it
-  // is, never expanded as a further tag.
-  static const std::wregex tag(L"\\{(.+?)\\}");
+  // is, never expanded as a further tag. The template comes from the style file, so its length is anyone's.
   std::wstring result;
-  auto copied = text.begin();
-  for (std::wsregex_iterator it(text.begin(), text.end(), tag), end; it != end; ++it) {
-    result.append(copied, (*it)[0].first);
-    result += expandStatusVariable((*it)[1].str());
-    copied = (*it)[0].second;
+  size_t copied = 0;
+  for (const System::MarkedSpan& tag : System::findMarkedSpans(text, L"{", L"}", 1)) {
+    result.append(text, copied, tag.begin - copied);
+    result += expandStatusVariable(text.substr(tag.innerBegin, tag.innerEnd - tag.innerBegin));
+    copied = tag.end;
   }
-  result.append(copied, text.end());
+  result.append(text, copied, std::wstring::npos);
   return result;
 }
 

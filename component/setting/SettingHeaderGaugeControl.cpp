@@ -168,7 +168,9 @@ void SettingHeaderGaugeControl::procPaint() {
   endLines(brushes.border.get());
   const auto marker = [&](int32_t x, Platform::DrawBrush* brush) {
     drawLine(x, m1, x, b, brush, 1, nullptr);
-    drawLine(x, m1 / 2 - 1, x, m1 / 2 - 1, brush, 4, fontResource->roundStroke());  // a dot of radius 2
+    // A filled circle of radius 2 on the pixel (x, m1 / 2 - 1): a ring of radius 1 and width 2. A line of no length
+    // with round caps draws nothing here.
+    drawEllipse(x + 0.5f, m1 / 2 - 0.5f, 1.0f, 1.0f, brush, 2.0f);
   };
   int32_t previous = 0;
   for (int32_t k = 1; k < points - 1; ++k) {

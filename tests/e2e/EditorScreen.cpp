@@ -8,13 +8,14 @@
 namespace kvtest {
 namespace {
 
-// The column (from x0 to the window's right edge) that crosses the most buttons: runs of their colour between
-// shortest and tallest pixels tall. The runs go to buttons.
+// The column (from x0 to x1, by default the window's right edge) that crosses the most buttons: runs of their
+// colour between shortest and tallest pixels tall. The runs go to buttons.
 int columnOfMostButtons(const ScreenShot& shot, const ScreenRect& window, int x0, uint32_t colour, int shortest,
-                        int tallest, std::vector<std::pair<int, int>>& buttons) {
+                        int tallest, std::vector<std::pair<int, int>>& buttons, int x1 = -1) {
   int column = -1;
   buttons.clear();
-  for (int x = x0; x < window.x + window.width; ++x) {
+  if (x1 < 0) x1 = window.x + window.width;
+  for (int x = x0; x < x1; ++x) {
     std::vector<std::pair<int, int>> found;
     for (const auto& run :
          runsInColumn(shot, x, window.y, window.y + window.height, [colour](uint32_t p) { return p == colour; })) {
@@ -87,9 +88,11 @@ bool EditorScreen::locateTimeline(const ScreenShot& shot, const ScreenRect& wind
 }
 
 bool EditorScreen::locateSettingRows(const ScreenShot& shot, const ScreenRect& window, std::string* why) {
-  // The label buttons of the items, one per row.
+  // The label buttons of the items, one per row, in the left half of the window: right of them the value boxes
+  // line up with the header's add button, one button more.
   std::vector<std::pair<int, int>> labels;
-  settingLabelX = columnOfMostButtons(shot, window, objectAreaRight + 1, colours.buttonBody, 14, 24, labels);
+  const int left = objectAreaRight + 1, middle = left + (window.x + window.width - left) / 2;
+  settingLabelX = columnOfMostButtons(shot, window, left, colours.buttonBody, 14, 24, labels, middle);
   if (labels.size() < 3) {
     *why = "no item rows in the object setting window";
     return false;

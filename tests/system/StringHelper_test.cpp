@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "system/Format.h"
 #include "system/StringHelper.h"
+#include "system/Text.h"
 #include "system/TimeText.h"
 
 TEST(TimeText, CentisecondsAreTruncatedAndSigned) {
@@ -50,6 +54,55 @@ TEST(StringHelper, ReplaceAllDoesNotRescanReplacements) {
   EXPECT_EQ(text, L"/d//d");
 }
 
+namespace {
+
+// Every text of up to `length` characters of an alphabet.
+template <class S>
+std::vector<S> allTexts(const S& alphabet, size_t length) {
+  std::vector<S> texts{S()};
+  for (size_t from = 0, to = 1; length-- > 0; from = to, to = texts.size()) {
+    for (size_t i = from; i < to; ++i)
+      for (auto c : alphabet) texts.push_back(texts[i] + c);
+  }
+  return texts;
+}
+
+// The spans as a regular expression finds them: whole match and first group.
+template <class S, class Regex>
+std::vector<System::MarkedSpan> regexSpans(const S& text, const Regex& pattern) {
+  std::vector<System::MarkedSpan> spans;
+  using Iterator = std::regex_iterator<typename S::const_iterator>;
+  for (Iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+    const auto at = [&](auto i) { return static_cast<size_t>(i - text.begin()); };
+    spans.push_back({at((*it)[0].first), at((*it)[0].second), at((*it)[1].first), at((*it)[1].second)});
+  }
+  return spans;
+}
+
+}  // namespace
+
+// The marked spans are the matches of the regular expression they stand in for, on every short text of the
+// characters that matter (marks, line breaks, others), in wide and narrow texts, and also on texts whose length
+// would exhaust the stack of a regular expression engine.
+TEST(StringHelper, MarkedSpansAreTheShortestMatchesOnOneLine) {
+  const std::wregex tag(L"\\{(.+?)\\}"), emptyTag(L"\\{(.*?)\\}");
+  for (const std::wstring& text : allTexts(std::wstring(L"{}a\n\u2028"), 6)) {
+    EXPECT_EQ(System::findMarkedSpans(text, L"{", L"}", 1), regexSpans(text, tag)) << System::wideToUtf8(text);
+    EXPECT_EQ(System::findMarkedSpans(text, L"{", L"}", 0), regexSpans(text, emptyTag)) << System::wideToUtf8(text);
+  }
+  const std::regex lambda("<l(.+?)\\)>");
+  for (const std::string& text : allTexts(std::string("<l)>\r"), 7))
+    EXPECT_EQ(System::findMarkedSpans(text, "<l", ")>", 1), regexSpans(text, lambda)) << text;
+
+  const std::wstring longName(200000, L'x');
+  const std::vector<System::MarkedSpan> one{{1, 200003, 2, 200002}};
+  EXPECT_EQ(System::findMarkedSpans(L"a{" + longName + L"}b{", L"{", L"}", 1), one);
+  EXPECT_TRUE(System::findMarkedSpans(std::wstring(20000, L'{'), L"{", L"}", 1).empty());
+  EXPECT_TRUE(System::findMarkedSpans(L"{" + longName + L"\n}", L"{", L"}", 1).empty());
+  EXPECT_EQ(System::findMarkedSpans(std::wstring(20000, L'{') + L"}", L"{", L"}", 1),
+            (std::vector<System::MarkedSpan>{{0, 20001, 1, 20000}}));
+}
+
 TEST(StringHelper, ReplaceTagsAsksOncePerMatchAndReplacesEveryOccurrence) {
   std::wstring text = L"{A}-{B}-{A}";
   std::vector<std::wstring> asked;
@@ -71,6 +124,15 @@ TEST(StringHelper, ReplaceTagsAsksOncePerMatchAndReplacesEveryOccurrence) {
   });
   EXPECT_FALSE(called);
   EXPECT_EQ(plain, L"no tags {} here {open");
+
+  // A tag as long as a whole file.
+  std::wstring huge = L"<{" + std::wstring(200000, L'x') + L"}>";
+  System::replaceTags(huge, [&](std::wstring& name) {
+    called = name.size() == 200000;
+    return L"tag";
+  });
+  EXPECT_TRUE(called);
+  EXPECT_EQ(huge, L"<tag>");
 }
 
 TEST(StringHelper, TrimSplitJoin) {

@@ -1,6 +1,7 @@
 #include "component/editor/menu/EditMenu.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "component/editor/FrameClipboard.h"
@@ -44,6 +45,12 @@ bool anyTarget(bool (*test)(const Edit::Object& object, int32_t frame)) {
 }
 bool hasTargets() { return !targets().empty(); }
 
+// The cursor moved by a frame; a cursor at the largest frame stays there rather than wrapping around.
+void stepCursor(int32_t step) {
+  edit().setCurrentFrame(static_cast<int32_t>(
+      std::clamp<int64_t>(static_cast<int64_t>(cursor()) + step, INT32_MIN, INT32_MAX)));
+}
+
 void focusAndMoveTo(const ObjectPtr& object) {
   if (!object) return;
   edit().setFocusObject(object);
@@ -55,8 +62,8 @@ void focusAndMoveTo(const ObjectPtr& object) {
 void EditMenu::initialize() {
   {
     Window::BaseMenu move(menu, L"移動");
-    insertItem(move, L"次のフレームに移動", [] { edit().setCurrentFrame(cursor() + 1); }, {.defaultCode = 0x27});
-    insertItem(move, L"前のフレームに移動", [] { edit().setCurrentFrame(cursor() - 1); }, {.defaultCode = 0x25});
+    insertItem(move, L"次のフレームに移動", [] { stepCursor(1); }, {.defaultCode = 0x27});
+    insertItem(move, L"前のフレームに移動", [] { stepCursor(-1); }, {.defaultCode = 0x25});
     insertItem(move, L"次のセクションに移動", &EditCommand::moveCursorNextSection, {.defaultCode = 0x28});
     insertItem(move, L"前のセクションに移動", &EditCommand::moveCursorPrevSection, {.defaultCode = 0x26});
     insertItem(move, L"先頭のフレームに移動", [] { edit().setCurrentFrame(0); }, {.defaultCode = 0x24});
@@ -140,7 +147,8 @@ std::shared_ptr<Edit::Object> EditMenu::nextObjectAtCursor(const Edit::Scene& sc
 
 std::shared_ptr<Edit::Object> EditMenu::nextObjectOfLayer(const Edit::Scene& scene) {
   const Edit::Object* focus = scene.focusObject.get();
-  if (!focus) return {};
+  // Nothing of the row ends after the largest frame.
+  if (!focus || focus->end == INT32_MAX) return {};
   const Edit::SceneLayer& row = scene.getSceneLayer(focus->layer);
   const size_t index = row.findObjectByEndFrame(focus->end + 1);
   return index < row.objects.size() ? row.objects[index] : nullptr;

@@ -76,7 +76,11 @@ bool EffectTimeSettingControl::clearTarget() {
   return true;
 }
 
-void EffectTimeSettingControl::buildAnchors(const std::vector<double>& values) { curve.buildAnchors(values); }
+void EffectTimeSettingControl::buildAnchors(const std::vector<double>& values) {
+  curve.buildAnchors(values);
+  // The anchor under the pointer was one of the old anchors; the next pointer move finds the new one.
+  hover = {};
+}
 
 std::vector<double> EffectTimeSettingControl::makeValues() const { return curve.makeValues(); }
 
@@ -103,6 +107,7 @@ void EffectTimeSettingControl::editStep(const std::vector<double>* values) {
     buildAnchors(*values);
     writeValues(*values);
   } else {
+    hover = {};  // an added or deleted anchor moves the indices of those after it
     writeValues(makeValues());
   }
   procPaint();
@@ -124,7 +129,6 @@ void EffectTimeSettingControl::addAnchor(double x, double y) {
 
 void EffectTimeSettingControl::deleteAnchor(int32_t index) {
   if (!itemTarget.item || !curve.deleteAnchor(index)) return;
-  if (hover.index >= index) hover = {};
   editStep(nullptr);
 }
 

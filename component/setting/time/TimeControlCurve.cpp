@@ -78,11 +78,12 @@ TimeControlCurve::Hover TimeControlCurve::hitTest(int32_t mx, int32_t my) const 
   int32_t best = kHitRadius;
   const float fx = static_cast<float>(mx), fy = static_cast<float>(my);
   const auto test = [&](float x, float y, int32_t kind, int32_t index) {
-    const int32_t d = static_cast<int32_t>(std::sqrt((x - fx) * (x - fx) + (y - fy) * (y - fy)));
-    if (d < best) {
-      best = d;
-      hover = {kind, index};
-    }
+    // A handle far outside the plot (a stored curve may hold any finite offset) lies at an infinite or
+    // unrepresentable distance: it is compared before the truncation to int, which it would not survive.
+    const float distance = std::sqrt((x - fx) * (x - fx) + (y - fy) * (y - fy));
+    if (!(distance < static_cast<float>(best))) return;
+    best = static_cast<int32_t>(distance);
+    hover = {kind, index};
   };
   for (int32_t i = 0; i < n; ++i) {
     const ControlAnchor& a = anchors[i];

@@ -92,6 +92,14 @@ TEST_F(ExplorerTest, PropertyKeysNameTheBrowserColumns) {
       {L"Size", -2},
       {set, -2},
       {L"", -2},
+      {set + L"10", Platform::ExplorerBrowser::Name},  // blanks may be left out
+      {set + std::wstring(100000, L' ') + L"10", Platform::ExplorerBrowser::Name},  // or be very many
+      {set + L" 0000000010", -2},                     // ten digits
+      {set + L" 10 ", -2},
+      {set + L" -10", -2},
+      {L"{B725F130-47EF-101A-A5F1-02608C9EEBA} 10", -2},
+      {L"{B725F130-47EF-101A-A5F1-02608C9EEBAG} 10", -2},
+      {L"{B725F130+47EF-101A-A5F1-02608C9EEBAC} 10", -2},
   };
   for (const Case& c : cases) EXPECT_EQ(ExplorerControl::columnOfKey(c.key), c.column) << System::wideToUtf8(c.key);
   for (int column = 0; column < Platform::ExplorerBrowser::ColumnCount; ++column)

@@ -153,8 +153,16 @@ TEST_F(LogWindowTest, LambdaNamesAreShortenedShortestMatchFirst) {
       {"<lambda>::operator ()", L"<lambda>::operator ()"},  // the pattern needs a character after "lambda"
       {"no lambda here", L"no lambda here"},
       {"日本語 <lambda_x>::operator ()", L"日本語 <lambda>"},
+      {"<lambda_1\n>::operator ()", L"<lambda_1\n>::operator ()"},  // a name never spans lines
+      {"<lambda<lambda_2>::operator ()", L"<lambda>"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(LogViewControl::shortenLambdaName(text), expected) << text;
+  // However long the line, as a quoted file may make it.
+  const std::string longName = "<lambda" + std::string(200000, 'x') + ">::operator ()";
+  EXPECT_EQ(LogViewControl::shortenLambdaName(longName + "!"), L"<lambda>!");
+  std::string unclosed;
+  for (int i = 0; i < 20000; ++i) unclosed += "<lambda";
+  EXPECT_EQ(LogViewControl::shortenLambdaName(unclosed), System::utf8ToWide(unclosed));
 }
 
 TEST_F(LogWindowTest, HidingStopsThePollOnceAndShowingStartsItOnce) {

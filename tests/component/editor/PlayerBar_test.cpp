@@ -26,9 +26,10 @@ class PlayerBar : public PreviewFixture {
   void SetUp() override {
     PreviewFixture::SetUp();
     object = square(0, 0, 0, 255, 0, 0);
-    object->start = 10;
-    object->end = 20;
-    scene().relayout();
+    change(object, [&] {
+      object->start = 10;
+      object->end = 20;
+    });
     edit().setFocusObject(nullptr);
   }
   static int centreX(const Window::WindowControl& c) { return c.visibleRect.left + c.visibleRect.width / 2; }
@@ -91,7 +92,6 @@ TEST_F(PlayerBar, TheSeekBarSeeksMarksTheTimelineRangeAndTheCounterFollows) {
 }
 
 TEST_F(PlayerBar, PlayFollowsThePresentedFramesAndStopReturnsTheCursor) {
-  scene().relayout();
   showFrame(3);
   struct Seen {
     int frame, position, rangeStart, rangeEnd, counter;
@@ -130,8 +130,7 @@ TEST_F(PlayerBar, PlayFollowsThePresentedFramesAndStopReturnsTheCursor) {
 }
 
 TEST_F(PlayerBar, TheBarsMenuPlaysOnlyWhenStoppedAndTogglesTheReturnToTheCursor) {
-  object->end = 3000;  // long enough to be still playing when the menu stops it
-  scene().relayout();
+  change(object, [&] { object->end = 3000; });  // long enough to be still playing when the menu stops it
   showFrame(3);
   Component::PlayerNavigateControl& b = bar();
   Render::PlayerService& service = player();
@@ -235,8 +234,7 @@ TEST_F(PlayerBar, EveryWayOfStoppingLeavesThePlayGlyph) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    object->end = way.end;
-    scene().relayout();
+    change(object, [&] { object->end = way.end; });
     showFrame(3);
     click(button);
     ASSERT_TRUE(player().isPlaying());

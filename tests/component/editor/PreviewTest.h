@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -74,19 +75,28 @@ class PreviewFixture : public ComponentFixture {
   Component::PlayerNavigateControl& bar() const { return *preview->player; }
 
   // A square figure of a colour, its centre at (x, y) scene pixels, size pixels wide, as the first object of a
-  // layer covering frames 0..29; made as the timeline makes one (focused, one undo step).
+  // layer covering frames 0..29; made as the timeline makes one (focused, one undo step), its values set inside
+  // the same update section: the render worker draws the frames that the windows ask for meanwhile.
   std::shared_ptr<Edit::Object> square(int32_t layer, float x, float y, uint8_t r, uint8_t g, uint8_t b,
                                        float size = 100.0f) {
-    std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(Effect::FigureLoad::kName, layer, 0);
-    object->end = 29;
-    auto& figure = dynamic_cast<Effect::FigureLoad&>(*object->effects.front());
-    figure.figure.index = 2;  // "四角形"
-    figure.color.setColor(r, g, b);
-    figure.size.setValueAt(size, 0);
-    output(object).x.setValueAt(x, 0);
-    output(object).y.setValueAt(y, 0);
-    scene().relayout();
-    return object;
+    return Edit::EditCommand::createObject(
+        Effect::FigureLoad::kName, layer, 0, [&](const std::shared_ptr<Edit::Object>& object, Edit::UpdateSection&) {
+          object->end = 29;
+          auto& figure = dynamic_cast<Effect::FigureLoad&>(*object->effects.front());
+          figure.figure.index = 2;  // "四角形"
+          figure.color.setColor(r, g, b);
+          figure.size.setValueAt(size, 0);
+          output(object).x.setValueAt(x, 0);
+          output(object).y.setValueAt(y, 0);
+        });
+  }
+  // Changes the model as an edit of the program does: under the edit lock, inside an update section that lays the
+  // scene out and tells the windows which object changed. The render worker may be reading the model meanwhile.
+  void change(const std::shared_ptr<Edit::Object>& object, const std::function<void()>& apply) {
+    Edit::UpdateSection section = edit().beginUpdateSection();
+    section.relayout = true;
+    section.setObject(object);
+    apply();
   }
   static Effect::VideoOutput& output(const std::shared_ptr<Edit::Object>& object) {
     return dynamic_cast<Effect::VideoOutput&>(*object->effects.at(1));

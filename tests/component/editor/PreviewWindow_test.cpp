@@ -176,7 +176,10 @@ class FailingSource : public Effect::EffectBase {
 TEST_F(PreviewWindow, AFrameThatFailsKeepsTheLastPictureAndSaysSoInTheFooter) {
   System::Service<Effect::EffectService>::get()->registerEffect<FailingSource>();
   square(0, 0, 0, 255, 0, 0);
-  Edit::EditCommand::createObject(FailingSource::kName, 1, 0)->end = 29;
+  Edit::EditCommand::createObject(FailingSource::kName, 1, 0,
+                                  [](const std::shared_ptr<Edit::Object>& object, Edit::UpdateSection&) {
+                                    object->end = 29;  // inside the section: the preview renders meanwhile
+                                  });
   showFrame(0);
   EXPECT_EQ(rgb(xOf(0), yOf(0)), 0xFF0000u);
   Window::FooterBar& footer = *windows().footer();
@@ -282,7 +285,6 @@ TEST_F(PreviewWindow, TheCameraGridDialogStoresBothValuesInTheVideoSettings) {
 
 TEST_F(PreviewWindow, TheWheelStepsTheCursorWithinTheScene) {
   square(0, 0, 0, 255, 0, 0);
-  scene().relayout();
   const int32_t last = scene().length;
   std::vector<int> told;
   System::Service<Event::EventService>::get()->currentFrameListeners.push_back([&](int frame) { told.push_back(frame); });

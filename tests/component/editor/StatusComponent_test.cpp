@@ -62,6 +62,16 @@ TEST_F(StatusComponentTest, TemplatesExpandTheSceneAndTimeVariables) {
   }
 }
 
+// The templates come from the style file: an unclosed brace before a long text, a very long name and a run of
+// braces expand as short ones do.
+TEST_F(StatusComponentTest, LongTemplatesExpandAsShortOnesDo) {
+  const std::wstring unclosed = L"{" + std::wstring(50000, L'x');
+  const std::wstring braces(20000, L'{');
+  show(L"{SceneName} " + unclosed, L"{" + std::wstring(200000, L'y') + L"}{SceneName}" + braces);
+  EXPECT_EQ(windows().footer()->leftText(), L"Root " + unclosed);
+  EXPECT_EQ(windows().footer()->rightText(), L"Root" + braces);  // the long name is unknown: it vanishes
+}
+
 TEST_F(StatusComponentTest, TheTitleKeepsTheExtensionAndTheProjectNameDropsIt) {
   struct Case {
     std::wstring path;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SettingTestSupport.h"
+#include "component/StylePixels.h"
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingHeader.h"
 #include "component/setting/item/EffectItemNumberControl.h"
@@ -261,4 +262,49 @@ TEST_F(EffectSettingTest, TheAliasEntrySavesTheObjectInTheFirstBlockAndTheEffect
   EXPECT_TRUE(System::File::exists(System::FileName::getExpandedPath(L"%Alias%/whole.object")));
   EXPECT_TRUE(System::File::exists(System::FileName::getExpandedPath(L"%Alias%/tone.effect")));
   EXPECT_FALSE(System::File::exists(System::FileName::getExpandedPath(L"%Alias%/tone.object")));
+}
+
+// A block is lit while it is dragged and while its menu is open: "GroupingSelect" inside a "BorderFocus" frame, its
+// header too; the other blocks are not.
+TEST_F(EffectSettingTest, ABlockIsLitWhileDraggedOrWhileItsMenuIsOpen) {
+  showFiltered();
+  const uint32_t lit = kvtest::styleOver("GroupingSelect"), frame = kvtest::styleOver("BorderFocus");
+  // The block's left edge halfway down, and a point of its header right of the title's text.
+  const auto edge = [](Component::EffectSetting& b) {
+    return colourAt(b.fullRect.left, b.fullRect.top + b.fullRect.height / 2);
+  };
+  const auto header = [](Component::EffectSetting& b) {
+    const Window::Rect& title = b.header->title->fullRect;
+    return colourAt(title.left + title.width - 2, title.top + title.height / 2);
+  };
+  const auto shows = [&](Component::EffectSetting& b, bool on) {
+    EXPECT_EQ(kvtest::pixelIs(edge(b), frame), on);
+    EXPECT_EQ(kvtest::pixelIs(header(b), lit), on);
+  };
+  shows(block(1), false);
+  shows(block(2), false);
+  EXPECT_TRUE(kvtest::pixelIs(header(block(2)), kvtest::styleOver("Grouping")));
+
+  const auto [x, y] = centre(*block(2).header->title);
+  input->move(x, y);
+  input->press(x, y);
+  input->move(x, y - 4);
+  shows(block(2), true);
+  shows(block(1), false);
+  input->release(x, y - 4);
+  shows(block(2), false);
+
+  bool checked = false;
+  prompt.chooseMenuItem = [&](Platform::NativeMenu&) {
+    shows(block(1), true);
+    shows(block(2), false);
+    checked = true;
+    return 0;
+  };
+  const auto [mx, my] = centre(*block(1).header->title);
+  input->move(mx, my);
+  input->click(mx, my, Platform::WindowInput::Right);
+  prompt.chooseMenuItem = nullptr;
+  EXPECT_TRUE(checked);
+  shows(block(1), false);
 }

@@ -4,13 +4,17 @@
 #include <vector>
 
 #include "SettingTestSupport.h"
+#include "component/StylePixels.h"
 #include "component/setting/GaugeScale.h"
+#include "component/setting/SectionState.h"
 #include "component/setting/SettingHeader.h"
 #include "component/setting/SettingHeaderGaugeControl.h"
 
 namespace {
 
 using kvtest::names::kPicture;
+using kvtest::pixelIs;
+using kvtest::styleOver;
 
 class SettingHeaderTest : public kvtest::SettingFixture {
  protected:
@@ -116,4 +120,47 @@ TEST_F(SettingHeaderTest, TheContextMenuAddsAPointAtTheCursorAndDeletesTheEdited
   // Without a target the header offers the window's options.
   edit().setFocusObject(nullptr);
   EXPECT_EQ(menuAt(L"").front(), "オプション >");
+}
+
+// The gauge in the back buffer: the start and end lines, the point's line and dot, the cursor, the edited point's
+// triangle (lit with the point under the pointer) and, when both ends of a section are edited, the section.
+TEST_F(SettingHeaderTest, TheGaugeMarksThePointsTheCursorAndTheEditedPoint) {
+  window().sectionViewMode = Component::SectionState::kTwoPointsOnly;
+  showObject();
+  const Control::SettingHeaderGaugeControl& g = gauge();
+  ASSERT_GE(g.markerHeight, 5);
+  const int left = g.fullRect.left + g.sideMargin, top = g.fullRect.top + g.topMargin;
+  const uint32_t border = styleOver("Border"), select = styleOver("BorderSelect");
+  const uint32_t cursor = styleOver("FrameCursor"), section = styleOver("ObjectVideoSelect");
+  EXPECT_TRUE(pixelIs(colourAt(left, barY()), border));
+  EXPECT_TRUE(pixelIs(colourAt(left + g.barWidth - 1, barY()), border));
+  EXPECT_TRUE(pixelIs(colourAt(barX(150), barY()), border));
+  EXPECT_TRUE(pixelIs(colourAt(barX(150), top + g.markerHeight / 2 - 1), border));
+  EXPECT_TRUE(pixelIs(colourAt(barX(130), top + 1), styleOver("Background")));
+  EXPECT_TRUE(pixelIs(colourAt(barX(120), barY()), cursor));
+  EXPECT_FALSE(pixelIs(colourAt(barX(121), barY()), cursor));
+
+  // Past it the controls edit the point's values: a triangle above it, lit with the point under the pointer.
+  const int inTriangle = barX(150) + 2;
+  const uint32_t without = colourAt(inTriangle, top + 1);
+  edit().setCurrentFrame(160);
+  ASSERT_EQ(window().shownPoint, 1);
+  EXPECT_TRUE(pixelIs(colourAt(inTriangle, top + 1), styleOver("ObjectSection", without)));
+  input->move(barX(150) + 3, barY());
+  ASSERT_EQ(gauge().hoveredPoint, 1);
+  EXPECT_TRUE(pixelIs(colourAt(barX(150), barY()), select));
+  EXPECT_TRUE(pixelIs(colourAt(inTriangle, top + 1), select));
+  input->leave();
+  EXPECT_TRUE(pixelIs(colourAt(barX(150), barY()), border));
+
+  // Editing both ends of the section fills it.
+  EXPECT_FALSE(pixelIs(colourAt(barX(175), barY()), section));
+  window().sectionViewMode = Component::SectionState::kSectionEnds;
+  edit().setCurrentFrame(170);
+  EXPECT_TRUE(pixelIs(colourAt(barX(175), barY()), section));
+  EXPECT_FALSE(pixelIs(colourAt(barX(125), barY()), section));
+
+  // Outside the object there is no cursor line.
+  edit().setCurrentFrame(50);
+  for (int x = left + 1; x < left + g.barWidth - 1; ++x) EXPECT_FALSE(pixelIs(colourAt(x, barY()), cursor)) << x - left;
 }

@@ -254,6 +254,8 @@ class SettingFixture : public ControlFixture {
     const Window::Rect& r = control.visibleRect;
     return {r.left + r.width / 2, r.top + r.height / 2};
   }
+  // The back buffer's pixel (0xRRGGBB).
+  static uint32_t colourAt(int x, int y) { return rgb(pixel(x, y)); }
   void clickAt(const Window::WindowControl& control) {
     const auto [x, y] = centre(control);
     input->move(x, y);

@@ -178,7 +178,6 @@ TEST_F(DisplayPreviewTest, PreviewZoomItemsZoomThePreview) {
 // Space plays the scene from the cursor and stops it while it plays.
 TEST_F(DisplayPreviewTest, SpacePlaysAndStops) {
   Edit::EditCommand::createObject(L"図形", 0, 0);
-  scene().relayout();
   press(0x20);
   EXPECT_TRUE(player->isPlaying());
   press(0x20);

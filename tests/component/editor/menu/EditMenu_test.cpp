@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -175,6 +176,29 @@ TEST_F(EditMenuTest, CursorKeysMoveWithinTheSceneAndAlwaysTellTheWindows) {
     EXPECT_EQ(told, std::vector<int>{c.to}) << c.from << " key " << c.key;
   }
   edit().getEventService().currentFrameListeners.pop_back();
+}
+
+// At the largest frame nothing wraps: the cursor stays at the end, and the period key finds nothing after an
+// object that ends there.
+TEST_F(EditMenuTest, TheLargestFrameWrapsNeitherTheCursorNorTheFocus) {
+  const ObjectPtr first = place(0, 0, 9), last = place(0, INT32_MAX - 9, INT32_MAX);
+  {
+    auto section = edit().beginUpdateSection();
+    scene().length = INT32_MAX;
+  }
+  std::vector<int> told;
+  edit().getEventService().currentFrameListeners.push_back([&](int frame) { told.push_back(frame); });
+  scene().cursorFrame = INT32_MAX;
+  input->keyDown(0x27);
+  input->keyUp(0x27);
+  EXPECT_EQ(scene().cursorFrame, INT32_MAX);
+  EXPECT_EQ(told, std::vector<int>{INT32_MAX});
+  edit().setFocusObject(last);
+  choose(kEdit, L"次のオブジェクトを選択");
+  EXPECT_EQ(scene().focusObject, last);
+  EXPECT_EQ(scene().cursorFrame, INT32_MAX);
+  edit().getEventService().currentFrameListeners.pop_back();
+  (void)first;
 }
 
 // Tab walks the objects under the cursor from the layer below the focused one, around to the top; the period and

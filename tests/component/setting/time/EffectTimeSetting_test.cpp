@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,59 @@ TEST_F(TimeSettingTest, TheContextMenuAddsDeletesCopiesAndPastesAsOneStepEach) {
   EXPECT_EQ(undoSteps(), ++steps);
   EXPECT_TRUE(x.timeCurve.empty());
   EXPECT_EQ(curve().curve.anchors.size(), 2u);
+}
+
+// Whatever rebuilds the anchors (a paste, an undo, another target) forgets the one that was under the pointer: a
+// press that follows without a move seeks rather than dragging an anchor that is gone.
+TEST_F(TimeSettingTest, ARebuiltCurveForgetsTheAnchorUnderThePointer) {
+  const auto object = timedPicture();
+  {
+    Edit::UpdateSection section = edit().beginUpdateSection();
+    scene().length = 1000;
+  }
+  edit().setFocusObject(object);
+  const std::vector<double> dipping{0, 0, 0.1, 0, 0.5, 0.5, 0.1, 0, 1, 0, 0.1, 0};  // the last anchor at (1, 0)
+  const auto last = pixelOf(1.0, 0.0);
+  const struct {
+    const char* way;
+    std::function<void()> rebuild;
+  } ways[] = {
+      {"paste", [&] { contextMenu(last, L"貼り付け"); }},
+      {"undo", [&] { edit().getUndoService().undo(); }},
+      {"another target", [&] { Edit::EditCommand::setMovement(object, picture(object).y, kTimed); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    curve().copyBuffer.clear();
+    window().setTarget(object, &output(object).x);
+    curve().applyValues(dipping);
+    edit().setCurrentFrame(0);
+    input->move(last.first - 30, last.second - 30);
+    input->move(last.first, last.second);
+    ASSERT_EQ(curve().hover, (Component::TimeControlCurve::Hover{1, 2}));
+    w.rebuild();
+    ASSERT_EQ(curve().curve.anchors.size(), 2u);
+    EXPECT_EQ(curve().hover, Component::TimeControlCurve::Hover{});
+    const int32_t steps = undoSteps();
+    input->press(last.first, last.second);
+    EXPECT_EQ(curve().drag.kind, 0);
+    EXPECT_EQ(scene().cursorFrame, 100);
+    input->release(last.first, last.second);
+    EXPECT_EQ(undoSteps(), steps);
+  }
+}
+
+// A stored curve may hold a handle far outside the plot; the anchors stay within reach.
+TEST_F(TimeSettingTest, AFarHandleLeavesTheEndAnchorToThePointer) {
+  const auto object = timedPicture();
+  edit().setFocusObject(object);
+  curve().applyValues({0, 0, 1e10, 0, 1, 1, 0.25, 0.25});
+  const auto last = pixelOf(1.0, 1.0);
+  input->move(last.first, last.second);
+  EXPECT_EQ(curve().hover, (Component::TimeControlCurve::Hover{1, 1}));
+  dragFrom(last, 0, 20);
+  EXPECT_LT(curve().curve.anchors[1].y, 1.0);
+  EXPECT_EQ(curve().curve.anchors[0].dx, 1e10);
 }
 
 TEST_F(TimeSettingTest, APressOnThePlotSeeksAndTheCurveIsDrawn) {

@@ -77,6 +77,23 @@ TEST(TimeControlCurveTest, HitTestTakesTheNearestWithinTwelvePixelsFrontHandleFi
   EXPECT_EQ(curveOf({{0, 0, 0, 0}}).hitTest(10, 110), Hover{});
   // A handle lying on its anchor is taken as the handle.
   EXPECT_EQ(curveOf({{0, 0, 0.2, 0.2}, {0.5, 0.5, 0, 0}, {1, 1, 0.2, 0.2}}).hitTest(60, 60), (Hover{4, 1}));
+  // Handles far outside the plot (a stored curve such as 0,0,1e10,0,1,1,0,0) are out of reach, and leave the
+  // anchors to be hit.
+  const struct {
+    Anchor first;
+    Hover atLast, atFirst;
+  } far[] = {
+      {{0, 0, 1e10, 0}, {1, 1}, {1, 0}},
+      {{0, 0, 1e10, -1e10}, {1, 1}, {1, 0}},
+      {{0, 0, 0, 1e300}, {1, 1}, {1, 0}},
+      {{0, 0, 1e300, 1e300}, {1, 1}, {1, 0}},
+  };
+  for (const auto& c : far) {
+    const TimeControlCurve farCurve = curveOf({c.first, {1, 1, 0.25, 0.25}});
+    EXPECT_EQ(farCurve.hitTest(110, 10), c.atLast) << c.first.dx << "," << c.first.dy;
+    EXPECT_EQ(farCurve.hitTest(10, 110), c.atFirst) << c.first.dx << "," << c.first.dy;
+    EXPECT_EQ(farCurve.hitTest(60, 60), Hover{}) << c.first.dx << "," << c.first.dy;
+  }
 }
 
 TEST(TimeControlCurveTest, DragsKeepAnchorsInOrderAndHandleEndsInTheSquare) {

@@ -50,6 +50,21 @@ const std::vector<OptionList::WaveformPreset> OptionList::waveformPresets{
     {L"Type5", 40, 40, 80, 0, true, true},
 };
 
-const std::wregex OptionList::numberedImage{LR"(^(.+?)([0-9]+)(\.[^.]+)$)", std::regex::ECMAScript};
+std::optional<OptionList::NumberedName> OptionList::splitNumberedImage(const std::wstring& path) {
+  // The extension runs from the last dot to the end and holds at least one character.
+  const size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos || dot + 1 == path.size()) return std::nullopt;
+  // The digits are the whole run before it, but the stem keeps at least one character.
+  size_t first = dot;
+  while (first > 0 && path[first - 1] >= L'0' && path[first - 1] <= L'9') --first;
+  if (first == 0) ++first;
+  if (first >= dot) return std::nullopt;
+  // The stem is matched by '.', which takes no line terminator.
+  for (size_t i = 0; i < first; ++i) {
+    const wchar_t c = path[i];
+    if (c == L'\n' || c == L'\r' || c == L'\u2028' || c == L'\u2029') return std::nullopt;
+  }
+  return NumberedName{path.substr(0, first), path.substr(first, dot - first), path.substr(dot)};
+}
 
 }  // namespace Effect

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <regex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "effect/EffectItemSelect.h"
@@ -54,9 +55,15 @@ struct OptionList {
   };
   static const std::vector<WaveformPreset> waveformPresets;
 
-  // A file of a numbered image sequence: group 1 the shortest stem, 2 the digits that end the name, 3 the
-  // extension with its dot.
-  static const std::wregex numberedImage;
+  // A file of a numbered image sequence: the shortest stem, the run of digits that ends the name and the
+  // extension with its dot; what "^(.+?)([0-9]+)(\.[^.]+)$" matches, found by one pass over the name (a path
+  // read from a project may be any length, and a regular expression engine recurses once per character).
+  struct NumberedName {
+    std::wstring stem;
+    std::wstring digits;
+    std::wstring extension;
+  };
+  static std::optional<NumberedName> splitNumberedImage(const std::wstring& path);
 };
 
 }  // namespace Effect

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 #include "edit/UpdateSection.h"
 #include "effect/EffectService.h"
+#include "effects/OptionList.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "plugin/input/InputFile.h"
@@ -20,11 +20,6 @@
 
 namespace Effect {
 namespace {
-
-const std::wregex& sequencePattern() {
-  static const std::wregex pattern(L"^(.+?)([0-9]+)(\\.[^.]+)$");
-  return pattern;
-}
 
 // The decimal value of a digit run; false when it does not fit an int.
 bool parseNumber(const std::wstring& digits, int32_t& value) {
@@ -54,25 +49,24 @@ void ImageLoad::scanSequence() {
   sequenceFirst = sequenceLast = 0;
   sequenceFiles.clear();
   if (!sequence.value) return;
-  std::wsmatch match;
-  if (!std::regex_match(file.path, match, sequencePattern())) return;
-  sequencePrefix = match[1].str();
-  sequenceExtension = match[3].str();
+  const std::optional<OptionList::NumberedName> match = OptionList::splitNumberedImage(file.path);
+  if (!match) return;
+  sequencePrefix = match->stem;
+  sequenceExtension = match->extension;
   try {
     int32_t first = 0;
-    if (!parseNumber(match[2].str(), first)) throw std::out_of_range("sequence number");
+    if (!parseNumber(match->digits, first)) throw std::out_of_range("sequence number");
     sequenceFirst = sequenceLast = first;
     for (const System::File::FileInfo& info :
          System::FileName::findFiles(sequencePrefix + L"*" + sequenceExtension)) {
-      std::wsmatch listed;
-      if (!std::regex_match(info.path, listed, sequencePattern())) continue;
+      const std::optional<OptionList::NumberedName> listed = OptionList::splitNumberedImage(info.path);
       // Only the files of this sequence: the same text before the number and the same extension.
-      if (listed[1].str() != sequencePrefix || listed[3].str() != sequenceExtension) continue;
+      if (!listed || listed->stem != sequencePrefix || listed->extension != sequenceExtension) continue;
       int32_t n = 0;
-      if (!parseNumber(listed[2].str(), n)) throw std::out_of_range("sequence number");
+      if (!parseNumber(listed->digits, n)) throw std::out_of_range("sequence number");
       if (n < first) continue;
       sequenceLast = std::max(sequenceLast, n);
-      sequenceFiles.emplace(n, listed[2].str());
+      sequenceFiles.emplace(n, listed->digits);
     }
   } catch (const std::exception&) {
     sequenceFirst = sequenceLast = 0;

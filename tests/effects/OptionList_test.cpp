@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "effects/OptionList.h"
+#include "system/Text.h"
 
 namespace {
 
@@ -51,17 +54,43 @@ TEST(OptionListTest, FixedTablesHoldTheirEntriesInOrder) {
 }
 
 TEST(OptionListTest, NumberedImagesSplitIntoStemDigitsAndExtension) {
-  std::wsmatch m;
-  const std::wstring name = L"shot2024_0012.png";
-  ASSERT_TRUE(std::regex_match(name, m, OptionList::numberedImage));
-  EXPECT_EQ(m[1].str(), L"shot2024_");  // the digits are those that end the name
-  EXPECT_EQ(m[2].str(), L"0012");
-  EXPECT_EQ(m[3].str(), L".png");
-  const std::wstring last = L"a_12.b_34.jpg";
-  ASSERT_TRUE(std::regex_match(last, m, OptionList::numberedImage));
-  EXPECT_EQ(m[2].str(), L"34");
-  EXPECT_EQ(m[3].str(), L".jpg");
-  EXPECT_FALSE(std::regex_match(std::wstring(L"plain.png"), OptionList::numberedImage));
+  const auto name = OptionList::splitNumberedImage(L"shot2024_0012.png");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->stem, L"shot2024_");  // the digits are those that end the name
+  EXPECT_EQ(name->digits, L"0012");
+  EXPECT_EQ(name->extension, L".png");
+  const auto last = OptionList::splitNumberedImage(L"a_12.b_34.jpg");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->digits, L"34");
+  EXPECT_EQ(last->extension, L".jpg");
+  EXPECT_FALSE(OptionList::splitNumberedImage(L"plain.png"));
+
+  // The same split as the regular expression it stands for, on every short name of the characters that matter.
+  const std::wregex pattern(LR"(^(.+?)([0-9]+)(\.[^.]+)$)");
+  const std::wstring alphabet = L"a1./\n";
+  std::vector<std::wstring> names{L""};
+  for (size_t begin = 0, length = 1; length <= 6; ++length) {
+    const size_t end = names.size();
+    for (size_t i = begin; i < end; ++i)
+      for (wchar_t c : alphabet) names.push_back(names[i] + c);
+    begin = end;
+  }
+  for (const std::wstring& text : names) {
+    std::wsmatch m;
+    const auto split = OptionList::splitNumberedImage(text);
+    ASSERT_EQ(split.has_value(), std::regex_match(text, m, pattern)) << System::wideToUtf8(text);
+    if (!split) continue;
+    EXPECT_EQ(split->stem, m[1].str());
+    EXPECT_EQ(split->digits, m[2].str());
+    EXPECT_EQ(split->extension, m[3].str());
+  }
+
+  // A path of any length read from a project: the regular expression engine ran out of stack on it.
+  const std::wstring longPath = L"/" + std::wstring(200000, L'x') + L"0001.png";
+  const auto long1 = OptionList::splitNumberedImage(longPath);
+  ASSERT_TRUE(long1);
+  EXPECT_EQ(long1->digits, L"0001");
+  EXPECT_EQ(long1->stem.size(), 200001u);
 }
 
 }  // namespace

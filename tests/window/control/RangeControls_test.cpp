@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "window/control/ControlTest.h"
@@ -82,6 +83,56 @@ TEST_F(RangeControlsTest, RequestsAreClampedToTheRangeAndStopAtItsEnd) {
   bar->requestScroll(2000);
   bar->requestScroll(-50);
   EXPECT_EQ(requests, std::vector<int>{0});
+}
+
+TEST_F(RangeControlsTest, RangesReachingTheEndsOfTheIntegersKeepTheirThumbAndClampTheirRequests) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  auto bar = makeBar(0, 999);
+  struct Case {
+    const char* what;
+    int minimum, maximum, start, end;
+    float startRatio, endRatio;
+  };
+  const Case cases[] = {
+      {"the last frames of a timeline", 0, kMax, kMax - 600, kMax, 1.0f - 601.0f / 2147483648.0f, 1.0f},
+      {"the whole int range", kMin, kMax, kMin, kMax, 0.0f, 1.0f},
+      {"the middle of the whole int range", kMin, kMax, -1, 0, 0.5f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bar->minimum = c.minimum;
+    bar->maximum = c.maximum;
+    bar->setViewRange(c.start, c.end);
+    EXPECT_FLOAT_EQ(bar->thumbStartRatio, c.startRatio);
+    EXPECT_FLOAT_EQ(bar->thumbEndRatio, c.endRatio);
+  }
+
+  // Steps past either end of the ints are clamped like any other: at the ends they ask nothing.
+  bar->wheelStep = 100;
+  bar->minimum = 0;
+  bar->maximum = kMax;
+  bar->setViewRange(kMax - 10, kMax);
+  requests.clear();
+  input->move(710, 200);
+  input->wheel(710, 200, -120);
+  input->move(710, 295);
+  input->click(710, 295);  // the forward arrow
+  bar->minimum = kMin;
+  bar->setViewRange(kMin, kMin + 10);
+  input->move(710, 105);
+  input->click(710, 105);  // the back arrow
+  input->move(500, 500);
+  EXPECT_TRUE(requests.empty());
+
+  // A thumb dragged over the whole int range moves by its width, not by a wrapped one.
+  bar->setViewRange(-1000, 1000);
+  const int thumbY = bar->thumb.area.top + bar->thumb.area.height / 2;
+  input->move(710, thumbY);
+  input->press(710, thumbY);
+  input->move(710, thumbY + 10);
+  input->release(710, thumbY + 10);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], -1000 + static_cast<int>(4294967295.0 * 10 / bar->trackLength));
 }
 
 TEST_F(RangeControlsTest, OrientationAndArrowsFollowTheLayout) {

@@ -201,6 +201,26 @@ TEST_F(RangeControlsTest, AnEditScrollBarFollowsItsEditAndScrollsIt) {
   EXPECT_EQ(bar.maximum, 0);
 }
 
+TEST_F(RangeControlsTest, AnEditScrollBarMeasuresTheWholeBoxWhenItIsPartlyOutOfView) {
+  // A box 60 pixels high whose top lies 0, 30 or 55 pixels above the bottom of the area (560): the rest is
+  // clipped away, as when a text item is scrolled partly out of the setting window.
+  for (const int shown : {60, 30, 5}) {
+    SCOPED_TRACE(shown);
+    Control::EditControl edit(*area, 100, 200);
+    edit.specY = 560 - shown;
+    edit.specH = 60;
+    edit.updateRect();
+    ASSERT_EQ(edit.visibleRect.height, shown);
+    Control::EditScrollBarControl bar(edit, 300, 20);
+    for (int i = 0; i < 20; ++i) edit.text += L"line\n";
+    edit.updateTextLayout();
+    bar.sync();
+    const int line = static_cast<int>(std::ceil(edit.textFormat->getHeight()));
+    EXPECT_EQ(bar.maximum, std::min(60 / 4, line) + edit.textHeight);
+    EXPECT_EQ(bar.viewEnd - bar.viewStart, 52);
+  }
+}
+
 TEST_F(RangeControlsTest, ATrackBarPressJumpsAndDragsOnWithoutASecondPress) {
   Control::TrackBarControl bar(*area, 100, 400, 400, 24);
   std::vector<int> seeks;

@@ -209,6 +209,30 @@ TEST_F(ChoiceControlsTest, TheDropDownOpensOnTheCurrentOptionAndTheWheelCommitsP
   EXPECT_EQ(mode.value, 0);
 }
 
+TEST_F(ChoiceControlsTest, ACtrlChoiceKeepsTheListOpenUntilItRebuildsTheControlThatOwnsIt) {
+  auto object = showChoices();
+  Effect::EffectItemSelect& mode = choices(object).mode;  // options 0, 2, 5; value 2
+  const auto rowY = [](int row) {
+    const int h = Window::ListBox::list()->itemHeight();
+    return 2 + row * h + h / 2;
+  };
+  clickAt(*shown<Component::EffectItemSelectControl>(mode).valueButton);
+  Input::clickPopup(20, rowY(0), Input::Control);
+  EXPECT_EQ(mode.value, 0);
+  EXPECT_TRUE(Window::ListBox::isOpen());
+  Window::ListBox::close();
+
+  // The choice rebuilds the block: the control that owns the list goes, and the list with it.
+  choices(object).rebuildOnEdit = true;
+  clickAt(*shown<Component::EffectItemSelectControl>(mode).valueButton);
+  Input::clickPopup(20, rowY(2), Input::Control);
+  EXPECT_EQ(mode.value, 5);
+  ASSERT_FALSE(Window::ListBox::isOpen());
+  Input::clickPopup(20, rowY(1), Input::Control);  // nothing left to reach
+  EXPECT_EQ(mode.value, 5);
+  EXPECT_EQ(shown<Component::EffectItemSelectControl>(mode).valueButton->caption, L"五");
+}
+
 TEST_F(ChoiceControlsTest, AComboFileShowsTheFileNameAndAChoiceClearsIt) {
   auto object = showChoices();
   Effect::EffectItemComboFile& shape = choices(object).shape;

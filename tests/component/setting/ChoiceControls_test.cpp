@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "component/setting/SettingTestSupport.h"
 #include "component/setting/color/EffectColorSettingComponent.h"
@@ -195,15 +197,25 @@ TEST_F(ChoiceControlsTest, TheDropDownOpensOnTheCurrentOptionAndTheWheelCommitsP
   clickAt(*control.valueButton);
   ASSERT_TRUE(Window::ListBox::isOpen());
   EXPECT_EQ(Window::ListBox::selectedIndex(), 1);
-  // While its list is open the button takes the wheel (the toolkit hands wheels over other windows to nobody
-  // while a popup is open, so the turn is given to the button's wheel callback here).
-  EXPECT_TRUE(control.valueButton->wheelFilter(*control.valueButton, 0));
+  // Over the open list itself the wheel only scrolls it.
+  Platform::PopupList& list = *Window::ListBox::list();
+  int listX = list.x() + 10, listY = list.y() + 5;
+  windows().window()->screenToClient(listX, listY);
+  input->systemWheel(listX, listY, -120);
+  EXPECT_EQ(mode.value, 2);
+  // Over the button, turns taking the window system's road (the open popup holds the pointer) commit one entry
+  // per notch (after a pause: a turn just after one over another element would go on scrolling that one).
+  mouse().doubleClickTime = 20;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
   const int32_t before = undoSteps();
-  for (int notch = 0; notch < 3; ++notch) control.valueButton->onWheel(*control.valueButton, -120);
+  for (int notch = 0; notch < 3; ++notch) input->systemWheel(x, y, -120);
   EXPECT_EQ(mode.value, 5);  // stops at the last entry
   EXPECT_EQ(undoSteps(), before + 1);  // 5, then 5 again: no change, no step
   EXPECT_EQ(control.valueButton->caption, L"五");
   EXPECT_GE(choices(object).itemEvents, 1);
+  input->systemWheel(x, y, 120);
+  EXPECT_EQ(mode.value, 2);
+  EXPECT_TRUE(Window::ListBox::isOpen());
   Window::ListBox::close();
   control.select(7);  // not an option: the smallest
   EXPECT_EQ(mode.value, 0);

@@ -183,6 +183,34 @@ TEST_F(ChoiceControlsTest, ATextControlUndoesItsOwnKeystrokesAndShowsEditsOfTheS
   System::Service<Window::Shortcut>::release();
 }
 
+TEST_F(ChoiceControlsTest, ATextControlKeepsTheItemsOwnLineEnds) {
+  auto object = showChoices();
+  Effect::EffectItemText& body = choices(object).body;
+  // The box shows line feeds; what is typed goes back with the line end the item uses.
+  for (const std::wstring end : {L"\r\n", L"\r", L"\n"}) {
+    SCOPED_TRACE(end.size() == 2 ? "CR LF" : end == L"\r" ? "CR" : "LF");
+    body.text = L"a" + end + L"b";
+    auto& control = shown<Component::EffectItemTextControl>(body);
+    control.procPaint();
+    EXPECT_EQ(control.edit->text, L"a\nb");
+    clickAt(*control.edit);
+    input->keyDown(Key::End, L"", Input::Control);
+    input->keyDown(0, L"x");
+    input->keyDown(Key::Return, L"\r");
+    EXPECT_EQ(body.text, L"a" + end + L"bx" + end);
+  }
+
+  // Nothing new is found at a repaint of CR LF lines: the box stays where its scroll bar put it.
+  auto& control = shown<Component::EffectItemTextControl>(body);
+  body.text.clear();
+  for (int i = 0; i < 30; ++i) body.text += L"line\r\n";
+  control.procPaint();
+  control.scrollBar->onScroll(*control.scrollBar, 40);
+  ASSERT_EQ(control.edit->scrollY, 40);
+  control.procPaint();
+  EXPECT_EQ(control.edit->scrollY, 40);
+}
+
 TEST_F(ChoiceControlsTest, TheDropDownOpensOnTheCurrentOptionAndTheWheelCommitsPerNotch) {
   auto object = showChoices();
   Effect::EffectItemSelect& mode = choices(object).mode;  // options 0, 2, 5; value 2

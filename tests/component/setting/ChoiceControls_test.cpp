@@ -271,6 +271,18 @@ TEST_F(ChoiceControlsTest, ACtrlChoiceKeepsTheListOpenUntilItRebuildsTheControlT
   Input::clickPopup(20, rowY(1), Input::Control);  // nothing left to reach
   EXPECT_EQ(mode.value, 5);
   EXPECT_EQ(shown<Component::EffectItemSelectControl>(mode).valueButton->caption, L"五");
+
+  // So does a wheel notch over the button whose choice rebuilds it.
+  auto& again = shown<Component::EffectItemSelectControl>(mode);
+  const auto [x, y] = centre(*again.valueButton);
+  input->move(x, y + 1);  // the new button is under the pointer once it moves
+  clickAt(*again.valueButton);
+  ASSERT_TRUE(Window::ListBox::isOpen());
+  mouse().doubleClickTime = 20;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  input->systemWheel(x, y, 120);
+  EXPECT_EQ(mode.value, 2);
+  EXPECT_FALSE(Window::ListBox::isOpen());
 }
 
 TEST_F(ChoiceControlsTest, AComboFileShowsTheFileNameAndAChoiceClearsIt) {

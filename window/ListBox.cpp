@@ -131,6 +131,10 @@ void ListBox::close() {
   s.selected = 0;
 }
 
+void ListBox::release(const void* owner) {
+  if (state().open && state().owner == owner) close();
+}
+
 void ListBox::choose() {
   State& s = state();
   if (!s.open || !s.list) return;

@@ -26,6 +26,9 @@ class ListBox {
   // control. Nothing when the list is open already.
   static void show(int x, int y, int width, int height, const void* owner);
   static void close();
+  // The control named owner goes: the list closes when that control opened it, since its rows call into it (a
+  // row chosen with Ctrl keeps the list open, and its choice may rebuild the very control).
+  static void release(const void* owner);
   // Runs the callback of the selected row.
   static void choose();
   // Moves the selection by delta rows (kept on the rows), then runs its callback.

@@ -402,7 +402,12 @@ bool WindowMouseService::processMessage(Message& message) {
       return true;
     }
 
-    case Type::MouseLeave: clearHover(); return true;
+    case Type::MouseLeave:
+      // A tooltip waiting for the next move would wait for good when the pointer leaves straight onto the menu
+      // bar or another window: no move of this window follows.
+      ToolTips::hideOnInput();
+      clearHover();
+      return true;
 
     case Type::MouseHover:
       if (hover_ && !hover_->captured) hover_->procMouseHover();

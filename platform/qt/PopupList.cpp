@@ -1,5 +1,6 @@
 #include "platform/qt/PopupList.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -96,6 +97,27 @@ class PopupList::Widget final : public QFrame {
     // A press outside closes the popup and goes nowhere else.
     if (!rect().contains(event->position().toPoint())) setAttribute(Qt::WA_NoMouseReplay);
     QFrame::mousePressEvent(event);
+  }
+
+  // While the popup is open the toolkit gives it every wheel turn, wherever the pointer is; a turn outside it
+  // goes on to the widget under the pointer (a choice control steps through the open list by the wheel over
+  // itself), as the window system would deliver it without the popup. It goes to the widget's own handler: the
+  // toolkit drops wheel events sent to widgets outside the open popup.
+  void wheelEvent(QWheelEvent* event) override {
+    const QPointF global = event->globalPosition();
+    if (frameGeometry().contains(global.toPoint())) {
+      QFrame::wheelEvent(event);
+      return;
+    }
+    event->accept();
+    for (QWidget* target = QApplication::widgetAt(global.toPoint()); target && target->window() != this;
+         target = target->isWindow() ? nullptr : target->parentWidget()) {
+      QWheelEvent forwarded(target->mapFromGlobal(global), global, event->pixelDelta(), event->angleDelta(),
+                            event->buttons(), event->modifiers(), event->phase(), event->inverted(), event->source(),
+                            event->pointingDevice());
+      static_cast<QObject*>(target)->event(&forwarded);
+      if (forwarded.isAccepted()) return;
+    }
   }
 
   void hideEvent(QHideEvent* event) override {

@@ -11,8 +11,9 @@ class ControlFont;
 // The drop-down choice list: a list of texts in a popup window with a one-pixel frame and a vertical scroll bar,
 // one row per text, scrolling by whole rows. The window layer decides what its input does: every press, move,
 // wheel and key, and the popup being closed from outside (a click elsewhere), go to the handler first, which
-// says whether the list's own handling is skipped. Positions and sizes are device pixels. User-interface thread
-// only.
+// says whether the list's own handling is skipped. A wheel turn outside the popup, which the toolkit gives it
+// while it is open, goes on to the window under the pointer. Positions and sizes are device pixels.
+// User-interface thread only.
 class PopupList {
  public:
   struct Event {

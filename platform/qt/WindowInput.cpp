@@ -101,6 +101,15 @@ void WindowInput::wheel(int x, int y, int delta, int modifiers) {
   QCoreApplication::sendEvent(widget, &event);
 }
 
+void WindowInput::systemWheel(int x, int y, int delta) {
+  QWidget* widget = window_.qtWidget();
+  QWidget* top = widget->window();
+  const QPointF point = widget->mapTo(top, logical(widget, x, y));
+  QWheelEvent event(point, top->mapToGlobal(point), QPoint(), QPoint(0, delta), held, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(top->windowHandle(), &event);
+}
+
 void WindowInput::leave() {
   QEvent event(QEvent::Leave);
   QCoreApplication::sendEvent(window_.qtWidget(), &event);

@@ -21,6 +21,9 @@ class WindowInput {
   void release(int x, int y, Button button = Left, int modifiers = None);
   void click(int x, int y, Button button = Left);
   void wheel(int x, int y, int delta, int modifiers = None);
+  // A wheel turn at a point of the window as the window system hands it to the toolkit: to the top-level
+  // window, which gives it to the popup that holds the pointer while one is open.
+  void systemWheel(int x, int y, int delta);
   // The pointer left the window.
   void leave();
   // A key press with the text it types; posted ones wait in the queue until events are processed.

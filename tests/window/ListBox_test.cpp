@@ -134,3 +134,21 @@ TEST_F(ListBoxTest, TheWheelScrollsTwoRowsAndMovingTheSelectionChoosesWithinTheR
   EXPECT_EQ(chosen, (std::vector<std::string>{"row0", "row0", "row99"}));
   EXPECT_TRUE(ListBox::isOpen());
 }
+
+TEST_F(ListBoxTest, WhileTheListIsOpenAWheelTurnElsewhereReachesTheElementUnderThePointer) {
+  kvtest::Probe probe("probe", {300, 300, 100, 100});
+  probe.wheelEnabled = true;
+  fill(100);
+  ListBox::show(40, 50, 120, 20, nullptr);
+  // Turns as the window system hands them over: the open popup holds the pointer and gets them all.
+  int x = list().x() + 20, y = list().y() + rowY(1);
+  windows().window()->screenToClient(x, y);
+  input->systemWheel(x, y, -120);
+  EXPECT_EQ(list().topIndex(), 2);
+  EXPECT_TRUE(probe.take().empty());
+  input->systemWheel(350, 360, -120);
+  EXPECT_EQ(probe.take(), (std::vector<std::string>{"Wheel 50,60,-120"}));
+  EXPECT_EQ(list().topIndex(), 2);
+  EXPECT_TRUE(ListBox::isOpen());
+  EXPECT_TRUE(chosen.empty());
+}

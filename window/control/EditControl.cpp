@@ -68,11 +68,36 @@ EditControl::~EditControl() { caretTimer.clear(); }
 
 float EditControl::fontSize() { return textFormat->get()->fontSize(); }
 
-void EditControl::updateTextLayout() {
-  if (text.find(L'\r') != std::wstring::npos) {
-    static const std::wregex lineBreak(L"(\r\n|\r)");
-    text = std::regex_replace(text, lineBreak, L"\n");
+std::wstring EditControl::toLineFeeds(const std::wstring& text) {
+  if (text.find(L'\r') == std::wstring::npos) return text;
+  std::wstring result;
+  result.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'\r') {
+      result += text[i];
+      continue;
+    }
+    result += L'\n';
+    if (i + 1 < text.size() && text[i + 1] == L'\n') ++i;
   }
+  return result;
+}
+
+std::wstring EditControl::withLineEndsOf(const std::wstring& text, const std::wstring& like) {
+  const size_t first = like.find_first_of(L"\r\n");
+  if (first == std::wstring::npos || like[first] == L'\n') return text;
+  const std::wstring end = first + 1 < like.size() && like[first + 1] == L'\n' ? L"\r\n" : L"\r";
+  std::wstring result;
+  result.reserve(text.size() + (end.size() - 1) * static_cast<size_t>(std::count(text.begin(), text.end(), L'\n')));
+  for (wchar_t c : text) {
+    if (c == L'\n') result += end;
+    else result += c;
+  }
+  return result;
+}
+
+void EditControl::updateTextLayout() {
+  if (text.find(L'\r') != std::wstring::npos) text = toLineFeeds(text);
   textLength = static_cast<int>(text.size());
   caret = std::clamp(caret, 0, textLength);
   Platform::TextFormat& format = *textFormat->get();

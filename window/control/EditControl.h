@@ -41,6 +41,14 @@ class EditControl : public Window::WindowControlRenderTarget, public EditFocusGr
 
   // Line breaks become line feeds; the caret is clamped; the layout and its measures are made again.
   void updateTextLayout();
+
+  // The box holds line feeds only. An owner that shows a stored text compares and writes it through these, so
+  // that the text keeps its own line ends.
+  // Every CR LF and every lone CR as a line feed.
+  static std::wstring toLineFeeds(const std::wstring& text);
+  // Text of line feeds with each written as the line end that `like` uses: its first one, CR LF, CR or LF (a
+  // text without one takes line feeds).
+  static std::wstring withLineEndsOf(const std::wstring& text, const std::wstring& like);
   // Keeps the caret in view with a margin (or centres a short text) and calls onScroll.
   void updateScroll();
   void updateImePosition();

@@ -42,7 +42,8 @@ EditScrollBarControl::~EditScrollBarControl() {
 }
 
 void EditScrollBarControl::sync() {
-  const int h = edit.visibleRect.height;
+  // The box's own height, not the part of it in view: a box scrolled partly out of its window keeps its range.
+  const int h = edit.fullRect.height;
   const int visibleHeight = std::max(h - 8, 0);
   // The last line can be scrolled up by a line, or a quarter of the box when that is less.
   const int extra = std::min(h / 4, lineHeight(edit));

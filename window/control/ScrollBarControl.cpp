@@ -20,8 +20,7 @@ void ScrollBarControl::BarMouse::procLeftDown(int x, int y) {
 void ScrollBarControl::BarMouse::procMouseDrag(int dx, int dy) {
   if (owner.trackLength <= 0) return;
   const double d = owner.vertical ? dy : dx;
-  owner.requestScroll(owner.dragStart +
-                      static_cast<int>(static_cast<double>(owner.maximum - owner.minimum) * d / owner.trackLength));
+  owner.requestScroll(owner.dragStart + static_cast<int64_t>(owner.rangeWidth() * d / owner.trackLength));
 }
 
 ScrollBarControl::ScrollBarControl(Window::ControlArea& area, int x, int y, int width)
@@ -63,33 +62,38 @@ void ScrollBarControl::build(int w, int h) {
                     : std::make_unique<RepeatClickButtonControl>(buttonArea);
   forwardButton = forward ? std::make_unique<RepeatClickButtonControl>(buttonArea, *forward)
                           : std::make_unique<RepeatClickButtonControl>(buttonArea);
-  backButton->onClick = [this](ButtonControl&) { requestScroll(viewStart - wheelStep); };
-  forwardButton->onClick = [this](ButtonControl&) { requestScroll(viewStart + wheelStep); };
+  backButton->onClick = [this](ButtonControl&) { requestScroll(int64_t{viewStart} - wheelStep); };
+  forwardButton->onClick = [this](ButtonControl&) { requestScroll(int64_t{viewStart} + wheelStep); };
   wheelEnabled = true;
   procMove();
 }
 
+// The ranges may span the whole int range (a timeline reaching the last frame): lengths and sums are taken in
+// 64 bits, where they cannot overflow.
+double ScrollBarControl::rangeWidth() const { return static_cast<double>(int64_t{maximum} - minimum); }
+
 void ScrollBarControl::setViewRange(int start, int end) {
   viewStart = std::clamp(start, minimum, std::max(minimum, maximum));
   viewEnd = std::clamp(end, viewStart, std::max(viewStart, maximum));
-  const float n = static_cast<float>(maximum - minimum + 1);
-  thumbStartRatio = static_cast<float>(viewStart - minimum) / n;
-  thumbEndRatio = static_cast<float>(viewEnd - minimum + 1) / n;
+  const double n = rangeWidth() + 1.0;
+  thumbStartRatio = static_cast<float>(static_cast<double>(int64_t{viewStart} - minimum) / n);
+  thumbEndRatio = static_cast<float>(static_cast<double>(int64_t{viewEnd} - minimum + 1) / n);
   layoutThumb();
 }
 
-void ScrollBarControl::requestScroll(int start) {
-  const int last = maximum - (viewEnd - viewStart);
-  const int s = start > last ? last : std::max(start, minimum);
-  if (s != viewStart) onScroll(*this, s);
+void ScrollBarControl::requestScroll(int64_t start) {
+  // The last start that keeps the whole view in the range; never below the minimum, as the view lies in it.
+  const int64_t last = int64_t{maximum} - (int64_t{viewEnd} - viewStart);
+  const int64_t s = start > last ? last : std::max<int64_t>(start, minimum);
+  if (s != viewStart) onScroll(*this, static_cast<int>(s));
 }
 
 void ScrollBarControl::scrollToRatio(float ratio) {
-  const int length = viewEnd - viewStart, range = maximum - minimum;
+  const int64_t length = int64_t{viewEnd} - viewStart, range = int64_t{maximum} - minimum;
   if (length >= range) return;
-  int s = minimum + static_cast<int>(std::lround(static_cast<double>(range + 1) * ratio - length * 0.5));
-  s = std::clamp(s, minimum, maximum - length);
-  setViewRange(s, s + length);
+  int64_t s = minimum + std::llround(static_cast<double>(range + 1) * ratio - static_cast<double>(length) * 0.5);
+  s = std::clamp<int64_t>(s, minimum, maximum - length);
+  setViewRange(static_cast<int>(s), static_cast<int>(s + length));
 }
 
 void ScrollBarControl::layoutThumb() {
@@ -125,12 +129,15 @@ void ScrollBarControl::procMove() {
 
 void ScrollBarControl::procLeftDown(int x, int y) {
   const int p = vertical ? y + visibleRect.top - fullRect.top : x + visibleRect.left - fullRect.left;
-  if (static_cast<float>(p - arrowLength) < (thumbStart + thumbEnd) / 2.0f) requestScroll(viewStart - (viewEnd - viewStart));
-  else requestScroll(viewEnd);
+  if (static_cast<float>(p - arrowLength) < (thumbStart + thumbEnd) / 2.0f) {
+    requestScroll(int64_t{viewStart} - (int64_t{viewEnd} - viewStart));
+  } else {
+    requestScroll(viewEnd);
+  }
 }
 
 void ScrollBarControl::procWheel(int, int, int delta) {
-  requestScroll(delta <= 0 ? viewStart + wheelStep : viewStart - wheelStep);
+  requestScroll(delta <= 0 ? int64_t{viewStart} + wheelStep : int64_t{viewStart} - wheelStep);
 }
 
 void ScrollBarControl::procPaint() {

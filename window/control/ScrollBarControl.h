@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -41,7 +42,9 @@ class ScrollBarControl : public Window::WindowControlRenderTarget {
   ~ScrollBarControl() override;
 
   void setViewRange(int start, int end);
-  void requestScroll(int start);
+  // Asks the owner for a new view start, clamped so that the view stays in the range; nothing when that is the
+  // current start. Taken in 64 bits so that a step past either end of the int range clamps like any other.
+  void requestScroll(int64_t start);
   // Centres the view on a fraction of the range without asking the owner.
   void scrollToRatio(float ratio);
 
@@ -72,6 +75,8 @@ class ScrollBarControl : public Window::WindowControlRenderTarget {
 
  private:
   void build(int w, int h);
+  // maximum - minimum, without overflow.
+  double rangeWidth() const;
   void layoutThumb();
 };
 

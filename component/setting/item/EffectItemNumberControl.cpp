@@ -165,7 +165,7 @@ void EffectItemNumberControl::openLabelIcon() {
   if (item->movement->timeControl) {
     const auto& show = SettingWindowHooks::get().showTimeControl;
     if (!show) {
-      Window::ToolTips::showAtCursor(L"time control: not available yet");
+      Window::ToolTips::showAtCursor(L"時間制御編集ウィンドウがありません");
       return;
     }
     show({object, effect, item});

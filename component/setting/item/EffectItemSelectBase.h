@@ -37,6 +37,8 @@ class EffectItemSelectBase : public EffectItemControl<Item> {
     };
   }
 
+  ~EffectItemSelectBase() override { Window::ListBox::release(this); }
+
   // A value chosen from the list.
   virtual void select(int32_t value) = 0;
   // What the value button shows.

@@ -27,13 +27,14 @@ void EffectItemTextControl::setText() {
   runEdit(true, [this](Edit::UpdateSection& section, const std::shared_ptr<Edit::Object>& object) {
     section.refreshText = true;
     undo().pushEffectUndoUpdate(effect);
-    item->text = edit->text;
+    item->text = Control::EditControl::withLineEndsOf(edit->text, item->text);
     effect->notifyItemEdit(&section, object.get(), effect, *item);
   });
 }
 
 void EffectItemTextControl::reread() {
-  if (edit->text == item->text) return;
+  // The box holds line feeds: an item of CR LF lines is not new to it.
+  if (edit->text == Control::EditControl::toLineFeeds(item->text)) return;
   edit->text = item->text;
   edit->updateTextLayout();
   edit->updateScroll();

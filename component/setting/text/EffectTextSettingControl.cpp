@@ -95,7 +95,7 @@ void EffectTextSettingControl::applyText() {
   Undo::UndoService& undo = editService().getUndoService();
   undo.beginRecord(section);
   undo.pushEffectUndoUpdate(target.effect);
-  target.item->text = text;
+  target.item->text = withLineEndsOf(text, target.item->text);
   target.effect->notifyItemEdit(&section, target.object.get(), target.effect, *target.item);
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "component/setting/SettingTestSupport.h"
 #include "component/setting/color/EffectColorSettingComponent.h"
@@ -181,6 +183,34 @@ TEST_F(ChoiceControlsTest, ATextControlUndoesItsOwnKeystrokesAndShowsEditsOfTheS
   System::Service<Window::Shortcut>::release();
 }
 
+TEST_F(ChoiceControlsTest, ATextControlKeepsTheItemsOwnLineEnds) {
+  auto object = showChoices();
+  Effect::EffectItemText& body = choices(object).body;
+  // The box shows line feeds; what is typed goes back with the line end the item uses.
+  for (const std::wstring end : {L"\r\n", L"\r", L"\n"}) {
+    SCOPED_TRACE(end.size() == 2 ? "CR LF" : end == L"\r" ? "CR" : "LF");
+    body.text = L"a" + end + L"b";
+    auto& control = shown<Component::EffectItemTextControl>(body);
+    control.procPaint();
+    EXPECT_EQ(control.edit->text, L"a\nb");
+    clickAt(*control.edit);
+    input->keyDown(Key::End, L"", Input::Control);
+    input->keyDown(0, L"x");
+    input->keyDown(Key::Return, L"\r");
+    EXPECT_EQ(body.text, L"a" + end + L"bx" + end);
+  }
+
+  // Nothing new is found at a repaint of CR LF lines: the box stays where its scroll bar put it.
+  auto& control = shown<Component::EffectItemTextControl>(body);
+  body.text.clear();
+  for (int i = 0; i < 30; ++i) body.text += L"line\r\n";
+  control.procPaint();
+  control.scrollBar->onScroll(*control.scrollBar, 40);
+  ASSERT_EQ(control.edit->scrollY, 40);
+  control.procPaint();
+  EXPECT_EQ(control.edit->scrollY, 40);
+}
+
 TEST_F(ChoiceControlsTest, TheDropDownOpensOnTheCurrentOptionAndTheWheelCommitsPerNotch) {
   auto object = showChoices();
   Effect::EffectItemSelect& mode = choices(object).mode;  // options 0, 2, 5; value 2
@@ -195,18 +225,64 @@ TEST_F(ChoiceControlsTest, TheDropDownOpensOnTheCurrentOptionAndTheWheelCommitsP
   clickAt(*control.valueButton);
   ASSERT_TRUE(Window::ListBox::isOpen());
   EXPECT_EQ(Window::ListBox::selectedIndex(), 1);
-  // While its list is open the button takes the wheel (the toolkit hands wheels over other windows to nobody
-  // while a popup is open, so the turn is given to the button's wheel callback here).
-  EXPECT_TRUE(control.valueButton->wheelFilter(*control.valueButton, 0));
+  // Over the open list itself the wheel only scrolls it.
+  Platform::PopupList& list = *Window::ListBox::list();
+  int listX = list.x() + 10, listY = list.y() + 5;
+  windows().window()->screenToClient(listX, listY);
+  input->systemWheel(listX, listY, -120);
+  EXPECT_EQ(mode.value, 2);
+  // Over the button, turns taking the window system's road (the open popup holds the pointer) commit one entry
+  // per notch (after a pause: a turn just after one over another element would go on scrolling that one).
+  mouse().doubleClickTime = 20;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
   const int32_t before = undoSteps();
-  for (int notch = 0; notch < 3; ++notch) control.valueButton->onWheel(*control.valueButton, -120);
+  for (int notch = 0; notch < 3; ++notch) input->systemWheel(x, y, -120);
   EXPECT_EQ(mode.value, 5);  // stops at the last entry
   EXPECT_EQ(undoSteps(), before + 1);  // 5, then 5 again: no change, no step
   EXPECT_EQ(control.valueButton->caption, L"五");
   EXPECT_GE(choices(object).itemEvents, 1);
+  input->systemWheel(x, y, 120);
+  EXPECT_EQ(mode.value, 2);
+  EXPECT_TRUE(Window::ListBox::isOpen());
   Window::ListBox::close();
   control.select(7);  // not an option: the smallest
   EXPECT_EQ(mode.value, 0);
+}
+
+TEST_F(ChoiceControlsTest, ACtrlChoiceKeepsTheListOpenUntilItRebuildsTheControlThatOwnsIt) {
+  auto object = showChoices();
+  Effect::EffectItemSelect& mode = choices(object).mode;  // options 0, 2, 5; value 2
+  const auto rowY = [](int row) {
+    const int h = Window::ListBox::list()->itemHeight();
+    return 2 + row * h + h / 2;
+  };
+  clickAt(*shown<Component::EffectItemSelectControl>(mode).valueButton);
+  Input::clickPopup(20, rowY(0), Input::Control);
+  EXPECT_EQ(mode.value, 0);
+  EXPECT_TRUE(Window::ListBox::isOpen());
+  Window::ListBox::close();
+
+  // The choice rebuilds the block: the control that owns the list goes, and the list with it.
+  choices(object).rebuildOnEdit = true;
+  clickAt(*shown<Component::EffectItemSelectControl>(mode).valueButton);
+  Input::clickPopup(20, rowY(2), Input::Control);
+  EXPECT_EQ(mode.value, 5);
+  ASSERT_FALSE(Window::ListBox::isOpen());
+  Input::clickPopup(20, rowY(1), Input::Control);  // nothing left to reach
+  EXPECT_EQ(mode.value, 5);
+  EXPECT_EQ(shown<Component::EffectItemSelectControl>(mode).valueButton->caption, L"五");
+
+  // So does a wheel notch over the button whose choice rebuilds it.
+  auto& again = shown<Component::EffectItemSelectControl>(mode);
+  const auto [x, y] = centre(*again.valueButton);
+  input->move(x, y + 1);  // the new button is under the pointer once it moves
+  clickAt(*again.valueButton);
+  ASSERT_TRUE(Window::ListBox::isOpen());
+  mouse().doubleClickTime = 20;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  input->systemWheel(x, y, 120);
+  EXPECT_EQ(mode.value, 2);
+  EXPECT_FALSE(Window::ListBox::isOpen());
 }
 
 TEST_F(ChoiceControlsTest, AComboFileShowsTheFileNameAndAChoiceClearsIt) {

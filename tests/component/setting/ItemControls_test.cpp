@@ -15,6 +15,8 @@
 #include "component/setting/SettingWindowHooks.h"
 #include "edit/EditCommand.h"
 #include "platform/qt/VirtualKey.h"
+#include "system/TranslateService.h"
+#include "window/ToolTips.h"
 
 namespace {
 
@@ -310,6 +312,19 @@ TEST_F(ItemControlsTest, TheLabelIconOpensTheTimeControlOrTheMovementsSetting) {
   EXPECT_EQ(shown.object, object);
   EXPECT_EQ(shown.item, &effect.x);
   Component::SettingWindowHooks::get().showTimeControl = nullptr;
+
+  // Without the time-control window the clock says so below the pointer, through the "Message" table.
+  clickIcon();
+  EXPECT_TRUE(Window::ToolTips::isActive());
+  EXPECT_EQ(Window::ToolTips::text(), L"時間制御編集ウィンドウがありません");
+  auto& translate = System::Service<Translate::TranslateService>::acquire();
+  translate.table(Translate::TranslateService::Kind::Message).map[L"時間制御編集ウィンドウがありません"] = L"no window";
+  Translate::TranslateService::active = true;
+  clickIcon();
+  Translate::TranslateService::active = false;
+  System::Service<Translate::TranslateService>::release();
+  EXPECT_EQ(Window::ToolTips::text(), L"no window");
+  Window::ToolTips::hide();
 
   // A movement with a setting: the gear asks for it, and so does the menu's "設定" entry.
   Edit::EditCommand::setMovement(object, effect.x, L"ランダム移動");

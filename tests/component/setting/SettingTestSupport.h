@@ -154,8 +154,9 @@ class Choices : public Effect::EffectBase {
     fit.hasControl = false;  // shown only while a scene is the mask
   }
   std::shared_ptr<EffectBase> createInstance() override { return std::make_shared<Choices>(); }
-  bool itemEvent(const Effect::EffectEvent&) override {
+  bool itemEvent(const Effect::EffectEvent& event) override {
     ++itemEvents;
+    if (rebuildOnEdit && event.section) event.section->setRebuildFlags();
     return false;
   }
 
@@ -172,6 +173,8 @@ class Choices : public Effect::EffectBase {
   Effect::EffectItemFile optional{items, L"任意", L"*.*\0*.*\0\0", L"なし", true};
   Effect::EffectItemColor edge{items, L"縁色", Effect::EffectItem::kColorOrNone};
   int itemEvents = 0;
+  // An edit rebuilds the setting window's blocks, as an option that shows or hides other rows does.
+  bool rebuildOnEdit = false;
 };
 
 inline void registerSettingEffects(Effect::EffectService& registry) {

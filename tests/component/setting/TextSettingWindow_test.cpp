@@ -148,6 +148,15 @@ TEST_F(TextSettingWindowTest, EveryChangeIsAStepAndTheUndoKeysStepThroughThisIte
   EXPECT_EQ(figure->start, 0);
 }
 
+TEST_F(TextSettingWindowTest, TypingKeepsTheItemsOwnLineEnds) {
+  auto text = openText(L"a\r\nb");
+  EXPECT_EQ(box().text, L"a\nb");
+  input->keyDown(Key::End, L"", Input::Control);
+  type(L"x");
+  input->keyDown(Key::Return, L"\r");
+  EXPECT_EQ(itemText(text), L"a\r\nbx\r\n");
+}
+
 TEST_F(TextSettingWindowTest, TheUndoKeyIsTheOneTheUserBoundToTheUndoCommand) {
   shortcuts().storedCodes[L"編集:元に戻す"] = Window::Shortcut::kCtrl | 'U';
   registerUndoCommands();

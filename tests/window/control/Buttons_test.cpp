@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "window/ToolTips.h"
 #include "window/control/BitmapButtonControl.h"
 #include "window/control/CheckButtonControl.h"
 #include "window/control/ControlTest.h"
@@ -169,6 +172,29 @@ TEST_F(ButtonsTest, TheIconPartOfATextIconButtonExistsOnlyWithABitmapAndTakesIts
   input->move(20, 310);
   input->click(20, 310);
   EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ButtonsTest, AButtonsTooltipShowsWhenThePointerRestsAndGoesWhenItLeavesTheWindow) {
+  Control::TextButtonControl button(*area, 100, 100, 80, 24, 0);
+  button.toolTip = L"再生";
+  input->move(140, 110);
+  // The window system's hover time passes.
+  for (int i = 0; i < 400 && !Window::ToolTips::isActive(); ++i) {
+    Platform::WindowInput::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(Window::ToolTips::isActive());
+  EXPECT_EQ(Window::ToolTips::text(), L"再生");
+  // Straight onto the menu bar: the client area sees the pointer leave, and no move after it.
+  input->leave();
+  EXPECT_FALSE(Window::ToolTips::isActive());
+
+  // A tooltip that its control hides itself (no delay) is left to that control.
+  input->move(140, 111);
+  Window::ToolTips::show(10, 10, L"値", 0);
+  input->leave();
+  EXPECT_TRUE(Window::ToolTips::isActive());
+  Window::ToolTips::hide();
 }
 
 TEST_F(ButtonsTest, AWheelButtonTakesTheWheelOnlyWhileHoveredWithACallback) {

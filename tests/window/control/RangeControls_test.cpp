@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "window/control/ControlTest.h"
@@ -84,6 +85,56 @@ TEST_F(RangeControlsTest, RequestsAreClampedToTheRangeAndStopAtItsEnd) {
   EXPECT_EQ(requests, std::vector<int>{0});
 }
 
+TEST_F(RangeControlsTest, RangesReachingTheEndsOfTheIntegersKeepTheirThumbAndClampTheirRequests) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  auto bar = makeBar(0, 999);
+  struct Case {
+    const char* what;
+    int minimum, maximum, start, end;
+    float startRatio, endRatio;
+  };
+  const Case cases[] = {
+      {"the last frames of a timeline", 0, kMax, kMax - 600, kMax, 1.0f - 601.0f / 2147483648.0f, 1.0f},
+      {"the whole int range", kMin, kMax, kMin, kMax, 0.0f, 1.0f},
+      {"the middle of the whole int range", kMin, kMax, -1, 0, 0.5f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bar->minimum = c.minimum;
+    bar->maximum = c.maximum;
+    bar->setViewRange(c.start, c.end);
+    EXPECT_FLOAT_EQ(bar->thumbStartRatio, c.startRatio);
+    EXPECT_FLOAT_EQ(bar->thumbEndRatio, c.endRatio);
+  }
+
+  // Steps past either end of the ints are clamped like any other: at the ends they ask nothing.
+  bar->wheelStep = 100;
+  bar->minimum = 0;
+  bar->maximum = kMax;
+  bar->setViewRange(kMax - 10, kMax);
+  requests.clear();
+  input->move(710, 200);
+  input->wheel(710, 200, -120);
+  input->move(710, 295);
+  input->click(710, 295);  // the forward arrow
+  bar->minimum = kMin;
+  bar->setViewRange(kMin, kMin + 10);
+  input->move(710, 105);
+  input->click(710, 105);  // the back arrow
+  input->move(500, 500);
+  EXPECT_TRUE(requests.empty());
+
+  // A thumb dragged over the whole int range moves by its width, not by a wrapped one.
+  bar->setViewRange(-1000, 1000);
+  const int thumbY = bar->thumb.area.top + bar->thumb.area.height / 2;
+  input->move(710, thumbY);
+  input->press(710, thumbY);
+  input->move(710, thumbY + 10);
+  input->release(710, thumbY + 10);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], -1000 + static_cast<int>(4294967295.0 * 10 / bar->trackLength));
+}
+
 TEST_F(RangeControlsTest, OrientationAndArrowsFollowTheLayout) {
   auto vertical = makeBar(0, 99);
   EXPECT_TRUE(vertical->vertical);
@@ -148,6 +199,26 @@ TEST_F(RangeControlsTest, AnEditScrollBarFollowsItsEditAndScrollsIt) {
   bar.sync();
   EXPECT_EQ(bar.minimum, 0);
   EXPECT_EQ(bar.maximum, 0);
+}
+
+TEST_F(RangeControlsTest, AnEditScrollBarMeasuresTheWholeBoxWhenItIsPartlyOutOfView) {
+  // A box 60 pixels high whose top lies 0, 30 or 55 pixels above the bottom of the area (560): the rest is
+  // clipped away, as when a text item is scrolled partly out of the setting window.
+  for (const int shown : {60, 30, 5}) {
+    SCOPED_TRACE(shown);
+    Control::EditControl edit(*area, 100, 200);
+    edit.specY = 560 - shown;
+    edit.specH = 60;
+    edit.updateRect();
+    ASSERT_EQ(edit.visibleRect.height, shown);
+    Control::EditScrollBarControl bar(edit, 300, 20);
+    for (int i = 0; i < 20; ++i) edit.text += L"line\n";
+    edit.updateTextLayout();
+    bar.sync();
+    const int line = static_cast<int>(std::ceil(edit.textFormat->getHeight()));
+    EXPECT_EQ(bar.maximum, std::min(60 / 4, line) + edit.textHeight);
+    EXPECT_EQ(bar.viewEnd - bar.viewStart, 52);
+  }
 }
 
 TEST_F(RangeControlsTest, ATrackBarPressJumpsAndDragsOnWithoutASecondPress) {

@@ -4,8 +4,8 @@
 // processor milliseconds per blur (every thread, the driver's included: steadier than the wall clock on a shared
 // machine), the median of the runs; the pixel form, whose cost grows with the range, for the smaller ranges too.
 // Then the floor: a horizontal and a vertical pass that read and write what a compute pass of the stage does (two
-// loads and a store per texel, the same lines per invocation and group) with plain float sums, and a one-load,
-// one-store copy as a compute and as a pixel shader.
+// loads and a store per texel, the same lines per invocation and group), and of a tent pass (four loads and a
+// store), with plain float sums, and a one-load, one-store copy as a compute and as a pixel shader.
 //
 //   blur_bench [--runs N] [--pixel-format F]
 #include <algorithm>
@@ -119,6 +119,45 @@ void main(uint3 id : SV_DispatchThreadID) {
 }
 )";
 
+// The reads and writes of a tent pass (growing mode: four reads, one write per texel) with plain float sums.
+const char* kFloorTent = R"(
+cbuffer constant0 : register(b0) { int width; int height; int range; float divide; };
+Texture2D<float4> source : register(t0);
+RWTexture2D<float4> target : register(u0);
+float4 texel(int i, int across, int count) {
+  if (i < 0 || i >= count) return float4(0, 0, 0, 0);
+  return AXIS == 0 ? source.Load(int3(i, across, 0)) : source.Load(int3(across, i, 0));
+}
+[numthreads(8, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID) {
+  uint w, h;
+  source.GetDimensions(w, h);
+  int count = AXIS == 0 ? int(w) : int(h);
+  int lines = AXIS == 0 ? height : width;
+  int first = int(id.x) * COLUMNS;
+  if (first >= lines) return;
+  int outCount = AXIS == 0 ? width : height;
+  int a = range, b = range;
+  int across[COLUMNS];
+  float4 head[COLUMNS], tail[COLUMNS], head2[COLUMNS], tail2[COLUMNS], window[COLUMNS];
+  [unroll] for (int c = 0; c < COLUMNS; ++c) {
+    across[c] = min(first + c, lines - 1);
+    head[c] = tail[c] = head2[c] = tail2[c] = window[c] = float4(0, 0, 0, 0);
+  }
+  for (int k = 0; k < outCount; ++k) {
+    [unroll] for (int c = 0; c < COLUMNS; ++c) {
+      head[c] += texel(k, across[c], count);
+      tail[c] += texel(k - 2 * a - 1, across[c], count);
+      head2[c] += texel(k - 2 * b - 1, across[c], count);
+      tail2[c] += texel(k - 2 * a - 2 * b - 2, across[c], count);
+      window[c] += (head[c] - tail[c]) - (head2[c] - tail2[c]);
+      if (AXIS == 0) target[int2(k, across[c])] = window[c] * divide * divide;
+      else target[int2(across[c], k)] = window[c] * divide * divide;
+    }
+  }
+}
+)";
+
 const char* kFloorCopy = R"(
 Texture2D<float4> source : register(t0);
 RWTexture2D<float4> target : register(u0);
@@ -215,19 +254,29 @@ int main(int argc, char** argv) {
   }
 
   // The floor, at the box radius of range 30 (its four passes have radius 15).
-  std::printf("the least a pass of the same reads and writes costs (radius 15, no exact sums):\n");
+  std::printf("the least a pass of the same reads and writes costs (no exact sums):\n");
   std::shared_ptr<Gpu::Buffer> constants;
   Media::ConstantBufferCommon::create(constants, nullptr, 16);
-  Media::ComputeShader horizontal, vertical, copy;
+  Media::ComputeShader horizontal, vertical, tentHorizontal, tentVertical, copy;
   horizontal.loadFromSource("FloorH", std::string("#define AXIS 0\n#define COLUMNS 1\n") + kFloorPass, "main");
   vertical.loadFromSource("FloorV", std::string("#define AXIS 1\n#define COLUMNS 8\n") + kFloorPass, "main");
+  tentHorizontal.loadFromSource("FloorTentH", std::string("#define AXIS 0\n#define COLUMNS 1\n") + kFloorTent, "main");
+  tentVertical.loadFromSource("FloorTentV", std::string("#define AXIS 1\n#define COLUMNS 8\n") + kFloorTent, "main");
   copy.loadFromSource("FloorCopy", kFloorCopy, "main");
   const int32_t r = 15;
-  print("horizontal pass (8 rows a group)", measure(runs, [&] {
+  print("horizontal box pass, radius 15", measure(runs, [&] {
           computePass(horizontal, *picture, constants, kWidth + 2 * r, kHeight, r, (kHeight + 7) / 8);
         }));
-  print("vertical pass (64 columns a group)", measure(runs, [&] {
+  print("vertical box pass, radius 15", measure(runs, [&] {
           computePass(vertical, *picture, constants, kWidth, kHeight + 2 * r, r, (kWidth + 63) / 64);
+        }));
+  // Range 30's tents: two boxes of radius 8 and 7 per axis, here both 8.
+  const int32_t t = 8;
+  print("horizontal tent pass", measure(runs, [&] {
+          computePass(tentHorizontal, *picture, constants, kWidth + 4 * t, kHeight, t, (kHeight + 7) / 8);
+        }));
+  print("vertical tent pass", measure(runs, [&] {
+          computePass(tentVertical, *picture, constants, kWidth, kHeight + 4 * t, t, (kWidth + 63) / 64);
         }));
   print("copy, compute (8x8 groups)", measure(runs, [&] {
           computePass(copy, *picture, constants, kWidth, kHeight, 0, kWidth / 8, (kHeight + 7) / 8);

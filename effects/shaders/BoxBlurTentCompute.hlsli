@@ -1,8 +1,9 @@
-// The compute form of a tent pass: each invocation slides both windows along its own lines. Two pairs of running
-// sums of texels give the first box's sum entering the second window and the one leaving it (each the difference
-// of its pair), and the second window adds the one and takes away the other: four texel reads and one write per
-// output, whatever the radii. Lines are given out as in the box passes (BoxBlurCompute.hlsli): one row per
-// invocation, or eight neighbouring columns, which share each row's memory page.
+// The compute form of a tent pass: each invocation slides both windows along its own lines. The first box's sum
+// entering the second window and the one leaving it are each the difference of two running sums of texels; per
+// step, four texels are read (what those four running sums add) and one written, whatever the radii. Their
+// differences are summed twice: once into the entering minus the leaving first sum, once more into the second
+// window. Lines are given out as in the box passes (BoxBlurCompute.hlsli): one row per invocation, or eight
+// neighbouring columns, which share each row's memory page.
 #include "BoxBlurTent.hlsli"
 
 #define THREADS 8
@@ -22,6 +23,11 @@ void store(int k, int across, float4 value) {
 #endif
 }
 
+// What a pair of running sums at places head and tail adds to their difference.
+Fixed pairStep(int head, int tail, int across, int count, float bound) {
+  return subFixed(toFixed(axisTexel(head, across, count), bound), toFixed(axisTexel(tail, across, count), bound));
+}
+
 [numthreads(THREADS, 1, 1)]
 void main(uint3 id : SV_DispatchThreadID) {
   int lines = AXIS == 0 ? height : width;
@@ -34,69 +40,70 @@ void main(uint3 id : SV_DispatchThreadID) {
   float bound = fixedBound(divide);
   // The last invocation's lines past the image repeat the last line: same values, written by the same invocation.
   int across[COLUMNS];
-  // The entering first sum is enterHead - enterTail, the leaving one leaveHead - leaveTail; window is the second
-  // window's sum.
-  Fixed enterHead[COLUMNS], enterTail[COLUMNS], leaveHead[COLUMNS], leaveTail[COLUMNS], window[COLUMNS];
+  // entering: the first sum entering the second window (minus the one leaving it, where both are summed as
+  // one); leaving: the one leaving; window: the second window's sum.
+  Fixed entering[COLUMNS], window[COLUMNS];
+#if MODE == 1
+  Fixed leaving[COLUMNS];
+#endif
   [unroll] for (int c = 0; c < COLUMNS; ++c) {
     across[c] = min(firstLine + c, lines - 1);
-    enterHead[c] = fixedZero();
-    enterTail[c] = fixedZero();
-    leaveHead[c] = fixedZero();
-    leaveTail[c] = fixedZero();
+    entering[c] = fixedZero();
     window[c] = fixedZero();
   }
 #if MODE == 0
-  // Each running sum holds the texels up to its place: k, k - 2a - 1 (first sum k), k - 2b - 1, k - 2a - 2b - 2
-  // (first sum k - 2b - 1). Before output 0 every place is before the line, and every first sum the window held
-  // is zero.
+  // The running sums' places: k and k - 2a - 1 (first sum k), k - 2b - 1 and k - 2a - 2b - 2 (first sum k - 2b -
+  // 1). Before output 0 every place is before the line, and every first sum the window held is zero.
   for (int k = 0; k < outCount; ++k) {
     [unroll] for (int c = 0; c < COLUMNS; ++c) {
-      enterHead[c] = addFixed(enterHead[c], toFixed(axisTexel(k, across[c], count), bound));
-      enterTail[c] = addFixed(enterTail[c], toFixed(axisTexel(k - 2 * a - 1, across[c], count), bound));
-      leaveHead[c] = addFixed(leaveHead[c], toFixed(axisTexel(k - 2 * b - 1, across[c], count), bound));
-      leaveTail[c] = addFixed(leaveTail[c], toFixed(axisTexel(k - 2 * a - 2 * b - 2, across[c], count), bound));
-      window[c] = addFixed(window[c], subFixed(subFixed(enterHead[c], enterTail[c]),
-                                               subFixed(leaveHead[c], leaveTail[c])));
+      entering[c] = addFixed(entering[c], subFixed(pairStep(k, k - 2 * a - 1, across[c], count, bound),
+                                                   pairStep(k - 2 * b - 1, k - 2 * a - 2 * b - 2, across[c], count,
+                                                            bound)));
+      window[c] = addFixed(window[c], entering[c]);
       store(k, across[c], fromFixed(window[c]) * divide);
     }
   }
 #else
   // The first sums' indices stop at the line's ends (MODE 2 repeats the edge sums there, MODE 1 counts them as
-  // zero): a pair whose index stands still adds the same texel to both its sums, which keeps their difference.
-  // The steps start at k = -b - 1, where both windows' indices are held at first sum 0 (texels -a .. a, from a
-  // running sum of zero), and write from k = 0.
+  // zero): a pair whose index stands still adds the same texel to both its running sums, which keeps their
+  // difference. The steps start at k = -b - 1, where both windows' indices are held at first sum 0 (texels -a ..
+  // a), and write from k = 0.
   for (int i = -a; i <= a; ++i) {
     [unroll] for (int c = 0; c < COLUMNS; ++c) {
-      enterHead[c] = addFixed(enterHead[c], toFixed(axisTexel(i, across[c], count), bound));
+      window[c] = addFixed(window[c], toFixed(axisTexel(i, across[c], count), bound));
     }
   }
   [unroll] for (int c = 0; c < COLUMNS; ++c) {
-    leaveHead[c] = enterHead[c];
-#if MODE == 2
-    // The window's first sums -2b - 2 .. -2 all repeat first sum 0.
-    window[c] = scaleFixed(enterHead[c], uint(2 * b + 1));
+#if MODE == 1
+    entering[c] = window[c];
+    leaving[c] = window[c];
+    window[c] = fixedZero();
+#else
+    // Entering and leaving are both first sum 0; the window's first sums -2b - 2 .. -2 all repeat it.
+    window[c] = scaleFixed(window[c], uint(2 * b + 1));
 #endif
   }
-  int entering = 0, leaving = 0;  // the first sums the pairs stand at
+  int enterAt = 0, leaveAt = 0;  // the first sums the pairs stand at
   for (int k = -b - 1; k < outCount; ++k) {
     int enter = k + b, leave = k - b - 1;
-    int enterAt = clamp(enter, 0, count - 1), leaveAt = clamp(leave, 0, count - 1);
-    int enterTailAt = enterAt > entering ? enterAt - a - 1 : enterAt + a;
-    int leaveTailAt = leaveAt > leaving ? leaveAt - a - 1 : leaveAt + a;
-    entering = enterAt;
-    leaving = leaveAt;
+    int enterNext = clamp(enter, 0, count - 1), leaveNext = clamp(leave, 0, count - 1);
+    int enterTail = enterNext > enterAt ? enterNext - a - 1 : enterNext + a;
+    int leaveTail = leaveNext > leaveAt ? leaveNext - a - 1 : leaveNext + a;
+    enterAt = enterNext;
+    leaveAt = leaveNext;
     [unroll] for (int c = 0; c < COLUMNS; ++c) {
-      enterHead[c] = addFixed(enterHead[c], toFixed(axisTexel(enterAt + a, across[c], count), bound));
-      enterTail[c] = addFixed(enterTail[c], toFixed(axisTexel(enterTailAt, across[c], count), bound));
-      leaveHead[c] = addFixed(leaveHead[c], toFixed(axisTexel(leaveAt + a, across[c], count), bound));
-      leaveTail[c] = addFixed(leaveTail[c], toFixed(axisTexel(leaveTailAt, across[c], count), bound));
-      Fixed added = subFixed(enterHead[c], enterTail[c]);
-      Fixed taken = subFixed(leaveHead[c], leaveTail[c]);
+      Fixed enterStep = pairStep(enterAt + a, enterTail, across[c], count, bound);
+      Fixed leaveStep = pairStep(leaveAt + a, leaveTail, across[c], count, bound);
 #if MODE == 1
-      if (enter < 0 || enter >= count) added = fixedZero();
-      if (leave < 0 || leave >= count) taken = fixedZero();
-#endif
+      entering[c] = addFixed(entering[c], enterStep);
+      leaving[c] = addFixed(leaving[c], leaveStep);
+      Fixed added = enter < 0 || enter >= count ? fixedZero() : entering[c];
+      Fixed taken = leave < 0 || leave >= count ? fixedZero() : leaving[c];
       window[c] = addFixed(window[c], subFixed(added, taken));
+#else
+      entering[c] = addFixed(entering[c], subFixed(enterStep, leaveStep));
+      window[c] = addFixed(window[c], entering[c]);
+#endif
     }
     if (k >= 0) {
       [unroll] for (int c = 0; c < COLUMNS; ++c) store(k, across[c], fromFixed(window[c]) * divide);

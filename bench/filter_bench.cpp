@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/FilterBenchSupport.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectService.h"
@@ -31,48 +32,9 @@
 
 namespace {
 
-constexpr uint32_t kWidth = 1920;
-constexpr uint32_t kHeight = 1080;
+constexpr uint32_t kWidth = bench::kPictureWidth;
+constexpr uint32_t kHeight = bench::kPictureHeight;
 using Image = std::unique_ptr<Media::ResourceBuffer>;
-
-struct Services {
-  Services() {
-    System::Service<Setting::SettingService>::acquire();
-    System::Service<Media::Direct3DService>::acquire();
-    System::Service<Resource::ResourceService>::acquire();
-    registry = &System::Service<Effect::EffectService>::acquire();
-  }
-  ~Services() {
-    System::Service<Effect::EffectService>::release();
-    System::Service<Resource::ResourceService>::release();
-    System::Service<Media::Direct3DService>::release();
-    System::Service<Setting::SettingService>::release();
-  }
-  Effect::EffectService* registry;
-};
-
-// A green screen with a soft-edged bright disc and a ramp: something to blur, glow and key.
-Image makePicture() {
-  auto image = Media::ImageBuffer::create(28, kWidth, kHeight);  // RGBA8
-  for (uint32_t y = 0; y < kHeight; ++y) {
-    uint8_t* row = image->row(y);
-    for (uint32_t x = 0; x < kWidth; ++x) {
-      const float dx = x - 960.0f, dy = y - 540.0f;
-      const bool disc = dx * dx + dy * dy < 300.0f * 300.0f;
-      uint8_t* p = row + 4 * x;
-      p[0] = disc ? 250 : static_cast<uint8_t>(x * 60 / kWidth);
-      p[1] = disc ? 240 : 200;
-      p[2] = disc ? 230 : static_cast<uint8_t>(y * 60 / kHeight);
-      p[3] = 255;
-    }
-  }
-  return Media::ResourceBuffer::createFromImage(image.get());
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // One frame: a copy of the picture through the work, the GPU finished.
 double measure(Media::ResourceBuffer& picture, int runs, const std::function<Image(Image)>& work) {
@@ -87,7 +49,7 @@ double measure(Media::ResourceBuffer& picture, int runs, const std::function<Ima
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (i >= 2) times.push_back(ms);
   }
-  return median(times);
+  return bench::median(times);
 }
 
 }  // namespace
@@ -99,8 +61,8 @@ int main(int argc, char** argv) {
   setenv("KORVANE2_APPDATA", data.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the services need no display
   Effect::EffectCatalogue::install();
-  Services services;
-  Image picture = makePicture();
+  bench::FilterServices services;
+  Image picture = bench::greenScreenPicture();
 
   auto scene = std::make_shared<Edit::Scene>(0, 0);
   scene->videoWidth = kWidth;

@@ -16,10 +16,12 @@ class ResourceBuffer;
 
 namespace Effect {
 
-// The shared blur stage: a separable box blur of two passes per axis (a tent-shaped response), in three edge
-// modes. Each pass runs as a pixel shader, whose cost grows with the radius, or as a compute shader with one
-// invocation per line, whose cost per texel does not; both give the same bits. The "ぼかし" prototype owns one
-// and lends it to every effect that blurs.
+// The shared blur stage: a separable blur of two box passes per axis (a tent-shaped response), in three edge
+// modes. The two boxes of an axis run as one tent pass (rounded once, not after each box) while the tent's
+// weights fit the exact sums, else as two box passes. Passes run as compute shaders whose invocations slide
+// running sums along their lines, so their cost per texel does not depend on the radius; the pixel form, which
+// sums every window, gives the same bits and is kept as the direct reference (tests and benchmarks choose it
+// by Engine). The "ぼかし" prototype owns one and lends it to every effect that blurs.
 //
 // Every pass takes ownership of its image and returns a new one (or the same one for a radius of 0). Passes
 // draw through the shared GPU context; callers on other threads are serialised by its lock.
@@ -32,17 +34,19 @@ class BoxBlur {
     kFixedTransparent = 1,  // size kept; zero outside
     kFixedClamp = 2,        // size kept; outside reads the nearest edge texel
   };
+  // kAuto is the compute form: it is faster than the pixel form from the smallest radius on.
   enum class Engine { kAuto, kPixel, kCompute };
 
-  // The combined radius (horizontal plus vertical) from which blur runs its passes as compute shaders, and the
-  // radius from which blurSinglePass does.
-  static constexpr int32_t kComputeThreshold = 200;
   // The longest pass the exact sums allow (windows below 2^20 texels); longer radii are cut to it.
   static constexpr int32_t kMaxPassRadius = 524287;
-  // The compute form's lines per work group (one invocation each).
-  static constexpr uint32_t kLinesPerGroup = 16;
+  // The heaviest tent, (2a + 1)(2b + 1), that one pass sums with the box passes' bound on texel values.
+  static constexpr int64_t kMaxTentWeight = 32767;
+  // The compute form's lines per work group: rows of a horizontal pass (one per invocation), columns of a
+  // vertical one (eight per invocation) (effects/shaders/BoxBlurCompute.hlsli).
+  static constexpr uint32_t kRowsPerGroup = 8;
+  static constexpr uint32_t kColumnsPerGroup = 64;
 
-  // Loads the six pixel and six compute shaders and the 16-byte constant buffer (width, height, range, divide).
+  // Loads the box and tent passes' shaders (pixel and compute, by mode and axis) and their constant buffers.
   BoxBlur();
   ~BoxBlur();
   BoxBlur(const BoxBlur&) = delete;
@@ -53,18 +57,24 @@ class BoxBlur {
   // counting as 0 (single precision).
   static void splitRadius(int32_t range, float aspect, int32_t& horizontal, int32_t& vertical);
 
-  // Four passes: vertical V - V/2, horizontal H - H/2, vertical V/2, horizontal H/2. Range 0 (or less) returns
-  // the image itself.
+  // The boxes: vertical V - V/2 and V/2, then horizontal H - H/2 and H/2 (a tent pass per axis where it fits).
+  // Range 0 (or less) returns the image itself.
   Image blur(Image image, int32_t range, float aspect, int mode, Engine engine = Engine::kAuto);
   // One growing pass per axis with the same radius (vertical first). Radius 0 returns the image itself.
   Image blurSinglePass(Image image, int32_t radius, Engine engine = Engine::kAuto);
   // One box pass along an axis.
   Image pass(Image image, int32_t radius, int mode, bool vertical, bool compute);
+  // The box passes of radius first, then second, along an axis: one tent pass when its weight is at most
+  // kMaxTentWeight, else two box passes.
+  Image tentPass(Image image, int32_t first, int32_t second, int mode, bool vertical, bool compute);
 
  private:
   Media::PixelShader pixel_[3][2];  // by mode, then horizontal and vertical
   Media::ComputeShader compute_[3][2];
+  Media::PixelShader tentPixel_[3][2];
+  Media::ComputeShader tentCompute_[3][2];
   std::shared_ptr<Gpu::Buffer> constants_;
+  std::shared_ptr<Gpu::Buffer> tentConstants_;
 };
 
 }  // namespace Effect

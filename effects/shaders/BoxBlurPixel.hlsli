@@ -12,7 +12,7 @@ float4 main(float4 position : SV_Position) : SV_Target {
   first = max(first, 0);
   last = min(last, count - 1);
 #endif
-  float bound = fixedBound();
+  float bound = fixedBound(divide);
   Fixed sum = fixedZero();
   for (int i = first; i <= last; ++i) sum = addFixed(sum, toFixed(axisTexel(i, across, count), bound));
   return fromFixed(sum) * divide;

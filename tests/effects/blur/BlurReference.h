@@ -6,10 +6,10 @@
 
 namespace kvtest {
 
-// One box pass as the blur stage defines it, each output rounded to half precision as the GPU stores it:
-// mode 0 grows the axis by 2r with the window x - 2r .. x, modes 1 and 2 keep it with x - r .. x + r; outside
-// reads zero (modes 0, 1) or the nearest edge texel (mode 2).
-inline CpuImage boxPassReference(const CpuImage& in, int r, int mode, bool vertical) {
+// One box pass as the blur stage defines it, each output rounded to half precision as the GPU stores it (unless
+// rounded is false): mode 0 grows the axis by 2r with the window x - 2r .. x, modes 1 and 2 keep it with x - r
+// .. x + r; outside reads zero (modes 0, 1) or the nearest edge texel (mode 2).
+inline CpuImage boxPassReference(const CpuImage& in, int r, int mode, bool vertical, bool rounded = true) {
   if (r <= 0) return in;
   CpuImage out(in.width + (mode == 0 && !vertical ? 2 * r : 0), in.height + (mode == 0 && vertical ? 2 * r : 0));
   const int count = int(vertical ? in.height : in.width);
@@ -26,7 +26,9 @@ inline CpuImage boxPassReference(const CpuImage& in, int r, int mode, bool verti
         const Rgba& t = vertical ? in.at(x, uint32_t(i)) : in.at(uint32_t(i), y);
         for (int c = 0; c < 4; ++c) sum[c] += t[c];
       }
-      for (int c = 0; c < 4; ++c) out.at(x, y)[c] = quantize(float(sum[c]) * divide);
+      for (int c = 0; c < 4; ++c) {
+        out.at(x, y)[c] = rounded ? quantize(float(sum[c]) * divide) : float(sum[c] / (2 * r + 1));
+      }
     }
   }
   return out;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "effects/blur/BlurReference.h"
 #include "effects/blur/BokashiFilter.h"
+#include "media/gpu/ImageBuffer.h"
+#include "media/gpu/RenderBuffer.h"
 #include "media/resource/BlurStage.h"
 
 namespace {
@@ -108,6 +112,110 @@ TEST_F(BlurStage, PixelAndComputeFormsAgreeToTheLastBit) {
       kvtest::download(*stage().blurSinglePass(small.upload(), 40, BoxBlur::Engine::kCompute));
   EXPECT_EQ(pixel.width, 110u);
   EXPECT_TRUE(kvtest::sameBits(pixel, compute));
+}
+
+// A tent pass is the two box passes of its axis rounded once instead of twice, in every edge mode: with the
+// second radius the longer, lines shorter than the radii, and widths that leave the vertical compute form's last
+// invocation (eight columns) part empty; its pixel and compute forms write the same bits. A tent too heavy for
+// the exact sums runs as the two box passes themselves.
+TEST_F(BlurStage, TentPassIsItsTwoBoxPassesRoundedOnce) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> value(0.0f, 2.0f);
+  struct Case {
+    uint32_t width, height;
+    int first, second;
+  } cases[] = {{37, 13, 3, 2}, {37, 13, 2, 5}, {11, 9, 12, 7}, {70, 5, 1, 1}};
+  for (const Case& c : cases) {
+    const CpuImage noise = CpuImage::from(c.width, c.height, [&](uint32_t, uint32_t) {
+      return Rgba{value(random), value(random), value(random), value(random) / 2};
+    }).quantized();
+    for (int mode : {BoxBlur::kExpand, BoxBlur::kFixedTransparent, BoxBlur::kFixedClamp}) {
+      for (bool vertical : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " radii " << c.first << ", " << c.second
+                                        << " mode " << mode << (vertical ? " vertical" : " horizontal"));
+        const CpuImage compute =
+            kvtest::download(*stage().tentPass(noise.upload(), c.first, c.second, mode, vertical, true));
+        const CpuImage pixel =
+            kvtest::download(*stage().tentPass(noise.upload(), c.first, c.second, mode, vertical, false));
+        EXPECT_TRUE(kvtest::sameBits(pixel, compute));
+        const CpuImage boxes = kvtest::boxPassReference(kvtest::boxPassReference(noise, c.first, mode, vertical),
+                                                        c.second, mode, vertical);
+        EXPECT_TRUE(kvtest::nearImage(compute, boxes));
+      }
+    }
+  }
+  // (2 x 100 + 1)(2 x 90 + 1) is above 32767.
+  const CpuImage line = CpuImage::from(30, 4, [&](uint32_t, uint32_t) { return Rgba{value(random), 0, 1, 1}; });
+  auto twice = stage().pass(stage().pass(line.upload(), 100, BoxBlur::kFixedClamp, false, true), 90,
+                            BoxBlur::kFixedClamp, false, true);
+  EXPECT_TRUE(kvtest::sameBits(
+      kvtest::download(*stage().tentPass(line.upload(), 100, 90, BoxBlur::kFixedClamp, false, true)),
+      kvtest::download(*twice)));
+}
+
+// In the 8-bit working format the two forms agree to the last bit as well, and each axis is rounded once: every
+// channel is within one step of the exact tents, rounded to 8 bits after the vertical one and at the end.
+TEST_F(BlurStage, EightBitWorkingFormatRoundsOncePerAxis) {
+  struct WorkingFormat {
+    Media::Direct3DService& service;
+    int saved = service.pixelFormat;
+    ~WorkingFormat() { service.pixelFormat = saved; }
+  } restore{*service};
+  service->pixelFormat = 28;
+  const uint32_t w = 29, h = 17;
+  std::mt19937 random(5);
+  auto bytes = Media::ImageBuffer::create(28, w, h);
+  CpuImage exact(w, h);
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = bytes->row(y) + 4 * x;
+      for (int k = 0; k < 3; ++k) {
+        p[k] = static_cast<uint8_t>(random() % 256);
+        exact.at(x, y)[k] = p[k] / 255.0f;
+      }
+      p[3] = 255;  // opaque: premultiplying changes nothing
+      exact.at(x, y)[3] = 1;
+    }
+  }
+  const auto toBytes = [](const CpuImage& image) {
+    CpuImage rounded = image;
+    for (Rgba& p : rounded.pixels)
+      for (float& v : p) v = std::round(std::clamp(v, 0.0f, 1.0f) * 255) / 255;
+    return rounded;
+  };
+  const auto read = [](Media::ResourceBuffer& image) {
+    Media::RenderBuffer copy(28, {1, 0});
+    copy.createTexture2D(image.width, image.height);
+    Media::Direct3DService::Get().context->copyResource(copy.texture, image.texture);
+    return copy.readImageBuffer();
+  };
+  for (int mode : {BoxBlur::kExpand, BoxBlur::kFixedTransparent, BoxBlur::kFixedClamp}) {
+    SCOPED_TRACE(mode);
+    auto compute = stage().blur(Media::ResourceBuffer::createFromImage(bytes.get()), 7, 0, mode);
+    auto pixel = stage().blur(Media::ResourceBuffer::createFromImage(bytes.get()), 7, 0, mode, BoxBlur::Engine::kPixel);
+    ASSERT_EQ(compute->format, 28);
+    const auto computeBytes = read(*compute), pixelBytes = read(*pixel);
+    CpuImage expected = kvtest::boxPassReference(kvtest::boxPassReference(exact, 4, mode, true, false), 3, mode, true,
+                                                 false);
+    expected = toBytes(expected);
+    expected = toBytes(kvtest::boxPassReference(kvtest::boxPassReference(expected, 4, mode, false, false), 3, mode,
+                                                false, false));
+    ASSERT_EQ(computeBytes->width, expected.width);
+    ASSERT_EQ(computeBytes->height, expected.height);
+    int off = 0;
+    for (uint32_t y = 0; y < expected.height; ++y) {
+      ASSERT_EQ(std::memcmp(computeBytes->row(y), pixelBytes->row(y), 4 * expected.width), 0) << "row " << y;
+      for (uint32_t x = 0; x < expected.width; ++x) {
+        for (int k = 0; k < 4; ++k) {
+          const int want = int(std::lround(expected.at(x, y)[k] * 255));
+          if (std::abs(computeBytes->row(y)[4 * x + k] - want) > 1 && off++ < 5) {
+            ADD_FAILURE() << x << ", " << y << " channel " << k << ": " << int(computeBytes->row(y)[4 * x + k])
+                          << ", expected " << want;
+          }
+        }
+      }
+    }
+  }
 }
 
 // The soft edges of the wipe masks reach the stage through the prototype's drawing-layer interface.

@@ -1,0 +1,3 @@
+#define MODE 2
+#define AXIS 0
+#include "BoxBlurTentCompute.hlsli"

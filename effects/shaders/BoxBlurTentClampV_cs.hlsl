@@ -1,0 +1,3 @@
+#define MODE 2
+#define AXIS 1
+#include "BoxBlurTentCompute.hlsli"

@@ -1,0 +1,3 @@
+#define MODE 0
+#define AXIS 0
+#include "BoxBlurTentCompute.hlsli"

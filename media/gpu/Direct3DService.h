@@ -66,8 +66,10 @@ class Direct3DService {
   void bindPixelSampler0(const std::shared_ptr<Gpu::SamplerState>& sampler);
   // A shader object going away or being reloaded: the cache must not mistake a later object for it.
   void forgetBinding(const void* object);
-  // Binds the cache has passed on to the context (for checks of the cache).
+  // Binds the cache has passed on to the context, and the pixel shader bound last (for checks of the cache and
+  // of the draw paths).
   uint64_t contextBindCount() const { return contextBinds_; }
+  const void* boundPixelShader() const { return boundPixel_; }
 
   std::shared_ptr<Gpu::Device> device;
   Gpu::Context* context = nullptr;

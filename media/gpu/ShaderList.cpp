@@ -47,7 +47,8 @@ const Code kObjectPixelCode[ShaderList::kObjectPixelShaderCount] = {
     Media::Shaders::ObjectTexturedNormal_ps, Media::Shaders::ObjectLighting_ps,
     Media::Shaders::ObjectResolve_ps,        Media::Shaders::ObjectColored_ps,
     Media::Shaders::ObjectColoredDepth_ps,   Media::Shaders::ObjectColoredNormal_ps,
-    Media::Shaders::ObjectTexturedPlanar_ps,
+    Media::Shaders::ObjectTexturedPlanar_ps, Media::Shaders::ObjectTexturedAligned_ps,
+    Media::Shaders::ObjectTexturedPlanarAligned_ps,
 };
 
 // The vertex shaders of the pairs with and without depth differ only in the pixel shader they feed.
@@ -79,7 +80,7 @@ ShaderList::ShaderList(Media::Direct3DService& direct3D)
   Media::ConstantBufferCommon::create(objectConstantBuffer, nullptr, kObjectConstantSize);
 
   // Each pair's vertex shader just before its pixel shader; the lighting pass has no vertex shader of its own.
-  const std::pair<int, int> order[] = {{0, 0}, {1, 1}, {2, 2}, {3, 5}, {4, 6}, {5, 7}, {-1, 3}, {6, 4}, {-1, 8}};
+  const std::pair<int, int> order[] = {{0, 0}, {1, 1}, {2, 2}, {3, 5}, {4, 6}, {5, 7}, {-1, 3}, {6, 4}, {-1, 8}, {-1, 9}, {-1, 10}};
   for (auto [vs, ps] : order) {
     if (vs >= 0) objectVertexShaders_[vs]->loadFromMemory(kObjectVertexCode[vs].data(), kObjectVertexCode[vs].size());
     objectPixelShaders_[ps]->loadFromMemory(kObjectPixelCode[ps].data(), kObjectPixelCode[ps].size());

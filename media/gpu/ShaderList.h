@@ -57,7 +57,7 @@ class ShaderList {
   };
   static constexpr int kPixelShaderCount = 27;
 
-  // The 3-D object set: pixel shaders 0 to 8 and vertex shaders 0 to 6 within it.
+  // The 3-D object set: pixel shaders 0 to 10 and vertex shaders 0 to 6 within it.
   enum ObjectPixelIndex : int {
     kObjectTextured = 0,
     kObjectTexturedDepth = 1,
@@ -68,6 +68,10 @@ class ShaderList {
     kObjectColoredDepth = 6,
     kObjectColoredNormal = 7,
     kObjectTexturedPlanar = 8,  // kObjectTextured for a 4:2:0 picture's planes (media/gpu/YuvPlanes.h)
+    // kObjectTextured and kObjectTexturedPlanar for a quad on whole pixels at its own size: texels read exactly
+    // (texelOffset of the block), vertex alpha 1.
+    kObjectTexturedAligned = 9,
+    kObjectTexturedPlanarAligned = 10,
   };
   enum ObjectVertexIndex : int {
     kObjectVertexTextured = 0,
@@ -78,10 +82,10 @@ class ShaderList {
     kObjectVertexColoredNormal = 5,
     kObjectVertexPass = 6,
   };
-  static constexpr int kObjectPixelShaderCount = 9;
+  static constexpr int kObjectPixelShaderCount = 11;
   static constexpr int kObjectVertexShaderCount = 7;
-  // The object set's constant block: projection float4x4 (0), alpha (64), blend int (68), normalWorld float4x4
-  // (80), shine (144). Matrices are stored row after row and applied to row vectors.
+  // The object set's constant block: projection float4x4 (0), alpha (64), blend int (68), texelOffset int2 (72),
+  // normalWorld float4x4 (80), shine (144). Matrices are stored row after row and applied to row vectors.
   static constexpr uint32_t kObjectConstantSize = 160;
 
   explicit ShaderList(Media::Direct3DService& direct3D);

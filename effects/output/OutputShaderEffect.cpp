@@ -232,6 +232,10 @@ void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::
     bindCameraTargets(renderBuffer);
     vertexList->bindDrawShaderDepth();
     drawVertexList(image, *vertexList);
+  } else if (aligned && image.isShared() && renderBuffer.takesLayers()) {
+    // A picture nobody writes (a kept still picture) waits to be drawn with the next ones in one pass.
+    renderBuffer.addLayer(image.createShaderResourceView(), -constants.texelOffset[0], -constants.texelOffset[1],
+                          image.width, image.height);
   } else {
     Direct3D.setRenderTarget(renderBuffer);
     vertexList->bindDrawShader();

@@ -40,6 +40,7 @@ const Code kPixelCode[ShaderList::kPixelShaderCount] = {
     Media::Shaders::BlendComposition_ps,
     Media::Shaders::OffsetBlendComposition_ps,
     Media::Shaders::YuvPlanesToRgb_ps,
+    Media::Shaders::LayerStack_ps,
 };
 
 const Code kObjectPixelCode[ShaderList::kObjectPixelShaderCount] = {
@@ -74,6 +75,7 @@ ShaderList::ShaderList(Media::Direct3DService& direct3D)
   texturedQuad.topology = Gpu::kTopologyTriangleStrip;
 
   Media::ConstantBufferCommon::create(constantBuffer, nullptr, 16);
+  Media::ConstantBufferCommon::create(layerStackConstants, nullptr, 144);
 
   for (auto& shader : objectPixelShaders_) shader = std::make_unique<Media::PixelShader>(direct3D);
   for (auto& shader : objectVertexShaders_) shader = std::make_unique<Media::VertexShader>(direct3D);

@@ -6,6 +6,7 @@
 
 #include "effects/RenderTestSupport.h"
 #include "effects/output/VideoOutput.h"
+#include "media/gpu/FrameReadBack.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "media/gpu/SamplerStateList.h"
@@ -107,12 +108,12 @@ class AlignedDrawing : public kvtest::ObjectRenderTest {
                                                         : ShaderList::kObjectTexturedAligned);
   }
 
-  // Draws twice, with the exact shader allowed and not: the allowed run takes it exactly when expected, and both
-  // give the same pixels. The sampled form's bilinear weights at texel centres are 0 and 1 only up to the
+  // Draws twice, with the exact shader allowed and not: the allowed run takes it exactly when expected (unless
+  // that is not asked), and both give the same pixels. The sampled form's bilinear weights at texel centres are 0 and 1 only up to the
   // driver's rounding: a unit in the last place of a half float apart at most, far below the step between
   // neighbouring texels.
   template <class Draw>
-  void expectSamePicture(Draw draw, bool planar, bool aligned) {
+  void expectSamePicture(Draw draw, bool planar, std::optional<bool> aligned, float tolerance = 1e-3f) {
     const void* exactShader = &resources->shaders.objectPixelShader(
         planar ? ShaderList::kObjectTexturedPlanarAligned : ShaderList::kObjectTexturedAligned);
     OutputShaderEffect::alignedDrawing = false;
@@ -120,12 +121,12 @@ class AlignedDrawing : public kvtest::ObjectRenderTest {
     EXPECT_NE(service->boundPixelShader(), exactShader);
     OutputShaderEffect::alignedDrawing = true;
     const kvtest::Pixels exact = draw();
-    EXPECT_EQ(service->boundPixelShader() == exactShader, aligned);
+    if (aligned) EXPECT_EQ(service->boundPixelShader() == exactShader, *aligned);
     int differing = 0;
     for (uint32_t y = 0; y < kHeight; ++y) {
       for (uint32_t x = 0; x < kWidth; ++x) {
         for (int k = 0; k < 4; ++k) {
-          if (std::fabs(exact.at(x, y)[k] - sampled.at(x, y)[k]) > 1e-3f && ++differing <= 3) {
+          if (std::fabs(exact.at(x, y)[k] - sampled.at(x, y)[k]) > tolerance && ++differing <= 3) {
             ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << exact.at(x, y)[k] << ", sampled "
                           << sampled.at(x, y)[k];
           }
@@ -135,12 +136,16 @@ class AlignedDrawing : public kvtest::ObjectRenderTest {
     EXPECT_EQ(differing, 0);
   }
 
-  // The image drawn by the object's output with the transform into a new frame.
+  // The image drawn by the object's output with the transform into the frame.
+  void drawInto(Media::RenderBuffer& frame, Media::ResourceBuffer& image, const Render::ObjectTransform& transform) {
+    auto context = contextOf(object_, frame);
+    context.transform = transform;
+    effect<Effect::VideoOutput>(object_, 1).drawObject(context, frame, image);
+  }
+  // The same into a new frame, read back.
   kvtest::Pixels drawObject(Media::ResourceBuffer& image, const Render::ObjectTransform& transform) {
     auto frame = kvtest::frameOf(kWidth, kHeight, {0.1f, 0.3f, 0.5f, 1});
-    auto context = contextOf(object_, *frame);
-    context.transform = transform;
-    effect<Effect::VideoOutput>(object_, 1).drawObject(context, *frame, image);
+    drawInto(*frame, image, transform);
     return kvtest::readPixels(*frame);
   }
 
@@ -236,6 +241,62 @@ TEST_F(AlignedDrawing, DrawingsByMatrixQualifyOnlyWithTheNormalBlendState) {
       return kvtest::readPixels(*frame);
     };
     expectSamePicture(draw, false, c.aligned);
+  }
+}
+
+// Kept still pictures drawn on whole pixels wait in the frame and are drawn together; whatever uses the frame
+// next (another object's drawing, the backdrop copy of a blend mode, the export's read-back, a read) sees them
+// drawn first, in order, more than a stack's worth of them too, and the drawing that found them waiting keeps its
+// own bindings. The picture is that of the layers drawn one by one (kept in float between the layers of a stack,
+// so a little closer to exact).
+TEST_F(AlignedDrawing, WaitingLayersAreDrawnInOrderBeforeAnyOtherUse) {
+  std::shared_ptr<const Media::ImageBuffer> pictures[3] = {
+      kvtest::halfImage(kWidth, kHeight, patterned),
+      kvtest::halfImage(24, 12, [](uint32_t x, uint32_t y) { return patterned(y, x); }),
+      kvtest::halfImage(9, 30, [](uint32_t x, uint32_t y) { return patterned(x * 3, y); })};
+  auto kept = [&](int i) { return Media::ResourceBuffer::createFromKeptImage(pictures[i]); };
+  ASSERT_TRUE(kept(0)->isShared());
+  auto turned = kvtest::gpuImage(20, 20, patterned);
+  auto at = [](float x, float y, float rotation = 0, int32_t blend = 0) {
+    Render::ObjectTransform t;
+    t.x = x;
+    t.y = y;
+    t.rz = rotation;
+    t.blendMode = blend;
+    return t;
+  };
+  std::vector<kvtest::Pixels> reads;
+  auto draw = [&] {
+    reads.clear();
+    auto frame = kvtest::frameOf(kWidth, kHeight, {0.1f, 0.3f, 0.5f, 1});
+    const bool waits = OutputShaderEffect::alignedDrawing;
+    drawInto(*frame, *kept(0), at(0, 0));
+    drawInto(*frame, *kept(1), at(-30, 14));  // partly beyond the frame
+    EXPECT_EQ(frame->waitingLayers(), waits ? 2u : 0u);
+    drawInto(*frame, *turned, at(3, 2, 30));
+    EXPECT_EQ(frame->waitingLayers(), 0u);
+    for (int i = 0; i < 11; ++i) drawInto(*frame, *kept(1 + i % 2), at(i * 3 - 15.0f - 0.5f * (i % 2), i - 5.0f));
+    EXPECT_EQ(frame->waitingLayers(), waits ? 3u : 0u);
+    drawInto(*frame, *kept(1), at(4, 0, 0, 3));  // multiplied: its backdrop is a copy of the frame
+    drawInto(*frame, *kept(2), at(-7.5f, 3));
+    reads.emplace_back(*Media::FrameReadBack(*frame, 10, false).image());
+    drawInto(*frame, *kept(1), at(20, -8));
+    return kvtest::readPixels(*frame);
+  };
+  std::vector<kvtest::Pixels> sampledReads;
+  expectSamePicture(
+      [&] {
+        kvtest::Pixels last = draw();
+        if (!OutputShaderEffect::alignedDrawing) sampledReads = reads;
+        return last;
+      },
+      false, std::nullopt, 2e-3f);
+  ASSERT_EQ(reads.size(), 1u);
+  ASSERT_EQ(sampledReads.size(), 1u);
+  for (uint32_t y = 0; y < kHeight; y += 5) {
+    for (uint32_t x = 0; x < kWidth; x += 3) {
+      for (int k = 0; k < 4; ++k) ASSERT_NEAR(reads[0].at(x, y)[k], sampledReads[0].at(x, y)[k], 2e-3f) << x << "," << y;
+    }
   }
 }
 

@@ -10,8 +10,13 @@
 // thread, the GPU driver's included) and peak memory; then the peak memory of this whole program. After each
 // export, a drag over the scene: a preview frame asked for every 16 ms for 3 s, each replacing the one before,
 // the delivered ones read back as the preview does; its frames delivered and peak memory.
+// Each export also gives its GPU time by pass (GPU timestamps around every command, Gpu::Context's pass timing):
+// per kind (clear, object draw, blur pass, conversion, read-back copy, ...) in milliseconds per frame and share,
+// then the shaders that took the most. The timestamps add a little work per command (the software driver
+// finishes what it queued before each one); --no-pass-times leaves them out.
 //
 //   render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] [--no-peers] [--avi]
+//                [--no-pass-times]
 //     --frames   frames per scene (default 300, the whole clips)
 //     --pixel-format  the working format ("PixelFormat": 10, the default, 16-bit float; 28 the faster 8-bit one)
 //     --work     folder for the media and outputs (default: a new temporary folder)
@@ -20,6 +25,7 @@
 //     --scenes   the scenes to run (default ABC)
 //     --no-peers our exports alone (for profiling)
 //     --avi      also export each scene once to the AVI writer and print its speed
+//     --no-pass-times  no GPU time by pass
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,6 +39,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,6 +65,7 @@
 #include "media/gpu/Direct3DService.h"
 #include "media/gpu/RenderBuffer.h"
 #include "media/resource/ResourceService.h"
+#include "platform/gpu/Context.h"
 #include "plugin/input/InputService.h"
 #include "plugin/output/AviFileSave.h"
 #include "plugin/output/OutputService.h"
@@ -475,6 +483,44 @@ std::optional<Figures> timePeer(const std::vector<std::string>& command, int fra
   return Figures{frames / seconds(start), result.cpuMilliseconds / frames, result.peakMb};
 }
 
+// The kind of pass a timed command counts as: copies, clears and uploads by the command, draws and dispatches by
+// the family of their shader (those of no family by their own name).
+std::string passKind(const Gpu::PassTime& time) {
+  if (time.kind == "read-back") return "read-back copy";
+  if (time.kind != "draw" && time.kind != "dispatch") return time.kind;
+  const auto starts = [&](const char* prefix) { return time.shader.rfind(prefix, 0) == 0; };
+  if (starts("Object")) return "object draw";
+  if (starts("BoxBlur")) return "blur pass";
+  if (starts("YuvToRgb") || starts("YuvPlanesToRgb") || starts("RgbToYuv") || starts("ExpandPacked") ||
+      starts("Premultiply")) {
+    return "conversion";
+  }
+  return time.shader.empty() ? "run-time shader" : time.shader;
+}
+
+// The export's GPU time per frame by kind of pass, then the commands (by shader) that took the most.
+void printPassTimes(const std::vector<Gpu::PassTime>& times, int frames) {
+  double total = 0;
+  std::map<std::string, double> byKind;
+  for (const Gpu::PassTime& t : times) {
+    total += t.milliseconds;
+    byKind[passKind(t)] += t.milliseconds;
+  }
+  if (total <= 0) return;
+  std::vector<std::pair<std::string, double>> kinds(byKind.begin(), byKind.end());
+  std::sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::printf("  GPU passes  %7.1f GPU-ms/frame:", total / frames);
+  for (const auto& [kind, ms] : kinds) std::printf("  %s %.1f (%.0f %%)", kind.c_str(), ms / frames, 100 * ms / total);
+  std::printf("\n");
+  for (size_t i = 0; i < times.size() && i < 8; ++i) {
+    const Gpu::PassTime& t = times[i];
+    if (t.milliseconds < total * 0.01) break;
+    std::printf("    %-28s %-9s %6.2f per frame  %7.2f ms/frame  %3.0f %%\n",
+                t.shader.empty() ? "-" : t.shader.c_str(), t.kind.c_str(), double(t.count) / frames,
+                t.milliseconds / frames, 100 * t.milliseconds / total);
+  }
+}
+
 std::string describe(const char* side, const std::optional<Figures>& figures) {
   char text[160];
   if (!figures) {
@@ -489,7 +535,7 @@ std::string describe(const char* side, const std::optional<Figures>& figures) {
 void usage() {
   std::fprintf(stderr,
                "usage: render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] "
-               "[--no-peers] [--avi]\n");
+               "[--no-peers] [--avi] [--no-pass-times]\n");
   std::exit(2);
 }
 
@@ -505,6 +551,7 @@ int main(int argc, char** argv) {
   int pixelFormat = 10;
   bool avi = false;
   bool peers = true;
+  bool passTimes = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--frames" && i + 1 < argc) {
@@ -521,6 +568,8 @@ int main(int argc, char** argv) {
       peers = false;
     } else if (arg == "--avi") {
       avi = true;
+    } else if (arg == "--no-pass-times") {
+      passTimes = false;
     } else {
       usage();
     }
@@ -602,12 +651,20 @@ int main(int argc, char** argv) {
               work.c_str());
   std::fflush(stdout);
 
+  Gpu::Context& gpu = *System::Service<Media::Direct3DService>::get()->context;
+  if (passTimes && !gpu.setPassTiming(true)) {
+    std::printf("GPU pass times: the device has no timestamps\n");
+    passTimes = false;
+  }
+
   int failures = 0;
   double runPeak = 0;
   for (char which : scenes) {
     buildScene(which, services, media, frames);
+    if (passTimes) gpu.takePassTimes();  // what ran before this export
     const std::optional<Figures> ours =
         exportScene(services, loop, *nullOutput, work / (std::string("scene") + which + ".null"), frames);
+    const std::vector<Gpu::PassTime> exportTimes = passTimes ? gpu.takePassTimes() : std::vector<Gpu::PassTime>{};
     std::optional<Figures> melt, ffmpeg;
     if (haveMelt) melt = timeMelt(which, work, frames);
     if (haveFfmpeg) ffmpeg = timePeer(ffmpegCommand(which, media, font, frames), frames);
@@ -628,6 +685,7 @@ int main(int argc, char** argv) {
       ratios += text;
     }
     std::printf("scene %c:%s\n%s\n", which, ratios.c_str(), describe("korvane2", ours).c_str());
+    printPassTimes(exportTimes, frames);
     if (peers) std::printf("%s\n%s\n", describe("ffmpeg", ffmpeg).c_str(), describe("melt", melt).c_str());
     const Figures drag = dragPreview(services, frames);
     runPeak = std::max(runPeak, drag.peakMb);

@@ -23,7 +23,8 @@ set(KV_HLSL_FLAGS
 
 # kv_embed_hlsl(<target> NAMESPACE <C++ namespace> HEADER <include path> SOURCES <files...>)
 # Each file's stage comes from its name: *_ps.hlsl pixel, *_vs.hlsl vertex, *_cs.hlsl compute. The header
-# declares one `extern const std::span<const uint32_t> <file name without extension>` per file.
+# declares one `extern const std::span<const uint32_t> <file name without extension>` per file; the source also
+# registers each file's name with Gpu::ShaderNames, so that a shader made from those words knows its name.
 function(kv_embed_hlsl target)
   cmake_parse_arguments(ARG "" "NAMESPACE;HEADER" "SOURCES" ${ARGN})
   set(gen_root ${CMAKE_BINARY_DIR}/generated)
@@ -31,6 +32,7 @@ function(kv_embed_hlsl target)
   file(MAKE_DIRECTORY ${inc_dir})
   set(declarations "")
   set(definitions "")
+  set(names "")
   set(outputs "")
   foreach(src IN LISTS ARG_SOURCES)
     get_filename_component(abs ${src} ABSOLUTE)
@@ -55,6 +57,7 @@ function(kv_embed_hlsl target)
     string(APPEND declarations "extern const std::span<const uint32_t> ${name};\n")
     string(APPEND definitions "static const uint32_t k${name}[] =\n#include \"spirv/${target}/${name}.inc\"\n;\n")
     string(APPEND definitions "const std::span<const uint32_t> ${name}(k${name});\n")
+    string(APPEND names "    {k${name}, \"${name}\"},\n")
   endforeach()
   set(header ${gen_root}/${ARG_HEADER})
   get_filename_component(stem ${ARG_HEADER} NAME_WE)
@@ -62,7 +65,7 @@ function(kv_embed_hlsl target)
   file(CONFIGURE OUTPUT ${header} CONTENT
     "#pragma once\n// Generated from HLSL by kv_embed_hlsl: SPIR-V words of the shipped shaders.\n#include <cstdint>\n#include <span>\n\nnamespace ${ARG_NAMESPACE} {\n${declarations}}\n")
   file(CONFIGURE OUTPUT ${source} CONTENT
-    "#include \"${ARG_HEADER}\"\n\nnamespace ${ARG_NAMESPACE} {\n${definitions}}\n")
+    "#include \"${ARG_HEADER}\"\n\n#include \"platform/gpu/ShaderNames.h\"\n\nnamespace ${ARG_NAMESPACE} {\n${definitions}\nnamespace {\nconst Gpu::ShaderNames::Entry kNames[] = {\n${names}};\nconst Gpu::ShaderNames::Registration kRegistration(kNames);\n}  // namespace\n}\n")
   set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS "${outputs}")
   target_sources(${target} PRIVATE ${source} ${outputs})
   target_include_directories(${target} PUBLIC ${gen_root})

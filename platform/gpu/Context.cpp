@@ -11,11 +11,13 @@
 #include "platform/gpu/DeviceCore.h"
 #include "platform/gpu/GpuShaders.h"
 #include "platform/gpu/Handle.h"
+#include "platform/gpu/PassTimer.h"
 #include "platform/gpu/PipelineCache.h"
 #include "platform/gpu/RasterizerState.h"
 #include "platform/gpu/RenderTargetView.h"
 #include "platform/gpu/SamplerState.h"
 #include "platform/gpu/Shader.h"
+#include "platform/gpu/ShaderNames.h"
 #include "platform/gpu/ShaderResourceView.h"
 #include "platform/gpu/SpirvModule.h"
 #include "platform/gpu/TextureNative.h"
@@ -33,6 +35,7 @@ struct Batch {
   uint64_t value = 0;
   std::vector<std::shared_ptr<const void>> keep;  // objects the commands use
   UploadRing::Chunks chunks;
+  PassTimer::Record timing;
 };
 
 struct VertexBinding {
@@ -110,6 +113,8 @@ struct Context::State {
   Batch current;
   bool recording = false;
   std::unique_ptr<UploadRing> ring;
+  std::unique_ptr<PassTimer> timer;  // made when pass timing is first turned on
+  bool timing = false;
   BarrierTracker barriers;
   std::map<uint64_t, std::pair<uint64_t, UploadRing::Allocation>> uploads;  // buffer id -> (version, place)
 
@@ -168,6 +173,7 @@ struct Context::State {
     throwIfFailed(vkBeginCommandBuffer(cmd, &begin), "vkBeginCommandBuffer", "Gpu::Context::begin");
     current.cmd = cmd;
     recording = true;
+    if (timing) timer->start(cmd, current.timing);
     uploads.clear();
     boundGraphics = VK_NULL_HANDLE;
     boundCompute = VK_NULL_HANDLE;
@@ -177,6 +183,11 @@ struct Context::State {
   VkCommandBuffer cmd() {
     begin();
     return current.cmd;
+  }
+
+  // The end of a timed command; nothing when the command buffer is not timed.
+  void stamp(PassTimer::Kind kind, const std::shared_ptr<Shader>& shader = nullptr) {
+    if (current.timing.active) timer->stamp(current.cmd, current.timing, kind, shader ? shader->name() : nullptr);
   }
 
   void endRendering() {
@@ -199,6 +210,7 @@ struct Context::State {
   void retire() {
     while (!inFlight.empty() && complete(inFlight.front().value)) {
       Batch& b = inFlight.front();
+      if (b.timing.active) timer->collect(b.timing);
       freeCommandBuffers.push_back(b.cmd);
       ring->giveBack(std::move(b.chunks));
       inFlight.pop_front();
@@ -233,6 +245,7 @@ struct Context::State {
       // Nothing of this batch will run; its objects and memory can go at once.
       vkResetCommandBuffer(current.cmd, 0);
       freeCommandBuffers.push_back(current.cmd);
+      if (current.timing.active) timer->discard(current.timing);
       ring->giveBack(std::move(current.chunks));
       current = Batch{};
       throwIfFailed(r, "vkQueueSubmit2", place);
@@ -316,6 +329,7 @@ struct Context::State {
     writes[1].pImageInfo = &images[1];
     core->cmdPushDescriptorSet(c, VK_PIPELINE_BIND_POINT_COMPUTE, p.layout, 0, 2, writes);
     vkCmdDispatch(c, (texture.desc().width + 7) / 8, (texture.desc().height + 7) / 8, 1);
+    stamp(PassTimer::kDispatch, expandShader);
     n.expandedStale = false;
     keep(owner);
     keep(expandShader);
@@ -570,6 +584,7 @@ struct Context::State {
     region.imageOffset = {int32_t(x), int32_t(y), 0};
     region.imageExtent = {w, h, 1};
     vkCmdCopyBufferToImage(c, a.buffer, n.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    stamp(PassTimer::kUpload);
   }
 };
 
@@ -608,7 +623,8 @@ Context::Context(std::shared_ptr<DeviceCore> core) : s_(std::make_unique<State>(
   ShaderReflection reflection = module.reflect();
   module.stripSemanticDecorations();
   s_->expandShader = std::make_shared<Shader>(s_->core, s_->core->nextId(), reflection, module.words(),
-                                              std::vector<InputElement>{});
+                                              std::vector<InputElement>{},
+                                              ShaderNames::find(Shaders::ExpandPacked422_cs.data()));
 }
 
 Context::~Context() {
@@ -620,6 +636,7 @@ Context::~Context() {
   vkDeviceWaitIdle(s_->core->device);
   s_->inFlight.clear();
   s_->ring.reset();
+  s_->timer.reset();
   vkDestroySemaphore(s_->core->device, s_->timeline, nullptr);
   vkDestroyCommandPool(s_->core->device, s_->pool, nullptr);
 }
@@ -843,12 +860,15 @@ void Context::drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32
   auto guard = lock();
   s_->commitGraphics();
   vkCmdDraw(s_->current.cmd, vertexCount, instanceCount, startVertex, startInstance);
+  const auto& ps = s_->shaders[stageIndex(ShaderStage::kPixel)];
+  s_->stamp(PassTimer::kDraw, ps ? ps : s_->shaders[stageIndex(ShaderStage::kVertex)]);
 }
 
 void Context::dispatch(uint32_t x, uint32_t y, uint32_t z) {
   auto guard = lock();
   s_->commitCompute();
   vkCmdDispatch(s_->current.cmd, x, y, z);
+  s_->stamp(PassTimer::kDispatch, s_->shaders[stageIndex(ShaderStage::kCompute)]);
 }
 
 void Context::copyResource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {
@@ -908,6 +928,7 @@ void Context::copySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint3
     region.imageOffset = {int32_t(b.left), int32_t(b.top), 0};
     region.imageExtent = {w, h, 1};
     vkCmdCopyImageToBuffer(c, src->native().image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dn.buffer, 1, &region);
+    s.stamp(PassTimer::kReadBack);
     dn.pendingValue = s.submitted + 1;
     s.keep(dst);
     return;
@@ -923,6 +944,7 @@ void Context::copySubresourceRegion(const std::shared_ptr<Texture2D>& dst, uint3
   vkCmdCopyImage(c, src->native().image, within ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                  dst->native().image, within ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
                  &region);
+  s.stamp(PassTimer::kCopy);
 }
 
 void Context::resolveSubresource(const std::shared_ptr<Texture2D>& dst, const std::shared_ptr<Texture2D>& src) {
@@ -949,6 +971,7 @@ void Context::resolveSubresource(const std::shared_ptr<Texture2D>& dst, const st
   region.extent = {d.width, d.height, 1};
   vkCmdResolveImage(c, src->native().image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->native().image,
                     VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+  s_->stamp(PassTimer::kResolve);
 }
 
 void Context::clearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4]) {
@@ -962,6 +985,7 @@ void Context::clearRenderTargetView(const std::shared_ptr<RenderTargetView>& vie
   VkClearColorValue value = clearValue(*t->native().format, color);
   VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
   vkCmdClearColorImage(c, t->native().image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
+  s_->stamp(PassTimer::kClear);
 }
 
 void Context::clearUnorderedAccessViewFloat(const std::shared_ptr<UnorderedAccessView>& view, const float values[4]) {
@@ -978,6 +1002,7 @@ void Context::clearUnorderedAccessViewFloat(const std::shared_ptr<UnorderedAcces
   if (f.emulation == Emulation::kAlphaOnly) value.float32[0] = values[0];
   VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
   vkCmdClearColorImage(c, t->native().image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
+  s_->stamp(PassTimer::kClear);
 }
 
 void Context::updateSubresource(const std::shared_ptr<Texture2D>& texture, const Box* box, const void* data,
@@ -1075,6 +1100,23 @@ void Context::finish() {
   if (s_->submitted > 0) s_->waitFor(s_->submitted);
 }
 
+bool Context::setPassTiming(bool on) {
+  auto guard = lock();
+  if (on && !s_->timer) {
+    if (!PassTimer::supported(*s_->core)) return false;
+    s_->timer = std::make_unique<PassTimer>(*s_->core);
+  }
+  // Takes effect from the next command buffer: one is timed whole or not at all.
+  s_->timing = on;
+  return true;
+}
+
+std::vector<PassTime> Context::takePassTimes() {
+  auto guard = lock();
+  finish();
+  return s_->timer ? s_->timer->take() : std::vector<PassTime>{};
+}
+
 void Context::initializeTexture(const std::shared_ptr<Texture2D>& texture, const SubresourceData* initial) {
   auto guard = lock();
   Texture2D::Native& n = texture->native();
@@ -1106,6 +1148,7 @@ void Context::initializeTexture(const std::shared_ptr<Texture2D>& texture, const
   VkClearColorValue zero{};
   VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
   vkCmdClearColorImage(c, n.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &range);
+  s_->stamp(PassTimer::kClear);
 }
 
 }  // namespace Gpu

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/gpu/Types.h"
 
@@ -106,6 +107,14 @@ class Context {
   size_t submissionsInFlight();
   // Submits and waits until the GPU has finished everything.
   void finish();
+
+  // Pass timing, for benchmarks; off by default, and then nothing is recorded. On, every command buffer begun
+  // from then on gets GPU timestamps around its draws, dispatches, copies, clears, uploads and resolves. False
+  // when the device's queue has no timestamps (timing stays off).
+  bool setPassTiming(bool on);
+  // Waits for the GPU to finish everything, then gives the time of each kind of command and shader since the
+  // last call, largest first (empty when timing was never on).
+  std::vector<PassTime> takePassTimes();
 
   // Used by the device: fills a new texture with its initial data, or zero.
   void initializeTexture(const std::shared_ptr<Texture2D>& texture, const SubresourceData* initial);

@@ -12,6 +12,7 @@
 #include "platform/gpu/RenderTargetView.h"
 #include "platform/gpu/SamplerState.h"
 #include "platform/gpu/Shader.h"
+#include "platform/gpu/ShaderNames.h"
 #include "platform/gpu/ShaderResourceView.h"
 #include "platform/gpu/SpirvModule.h"
 #include "platform/gpu/TextureNative.h"
@@ -305,7 +306,8 @@ Result Device::createShader(ShaderStage stage, const uint32_t* spirv, size_t wor
     return r;
   }
   vkDestroyShaderModule(core_->device, check, nullptr);
-  *out = std::make_shared<Shader>(core_, core_->nextId(), std::move(reflection), std::move(code), inputLayout);
+  *out = std::make_shared<Shader>(core_, core_->nextId(), std::move(reflection), std::move(code), inputLayout,
+                                  ShaderNames::find(spirv));
   return kOk;
 }
 

@@ -170,6 +170,7 @@ Result DeviceCore::create(const DeviceOptions& options, std::shared_ptr<DeviceCo
     }
   }
   if (core->queueFamily == familyCount) return kUnsupported;
+  core->timestampValidBits = families[core->queueFamily].timestampValidBits;
 
   Features available;
   available.query(core->physical);
@@ -185,6 +186,9 @@ Result DeviceCore::create(const DeviceOptions& options, std::shared_ptr<DeviceCo
   enable.base.features.fillModeNonSolid = available.base.features.fillModeNonSolid;
   core->samplerAnisotropy = available.base.features.samplerAnisotropy;
   enable.v12.timelineSemaphore = VK_TRUE;
+  // Pass timing (PassTimer) resets its query pools on the host, so it never breaks a render pass to do so.
+  enable.v12.hostQueryReset = available.v12.hostQueryReset;
+  core->hostQueryReset = available.v12.hostQueryReset;
   enable.v13.dynamicRendering = VK_TRUE;
   enable.v13.synchronization2 = VK_TRUE;
   enable.v13.maintenance4 = VK_TRUE;

@@ -53,6 +53,8 @@ class DeviceCore {
   bool samplerAnisotropy = false;
   bool orderedByBlending = false;  // the driver shades overlapping fragments in order when blending is on
   bool pixelInterlock = false;     // fragment shader interlock enabled: UAV-writing pixel shaders run ordered
+  uint32_t timestampValidBits = 0;  // of the queue's timestamps; 0: the queue has none
+  bool hostQueryReset = false;      // query pools can be reset by the host
   PFN_vkCmdPushDescriptorSetKHR cmdPushDescriptorSet = nullptr;
   std::atomic<int> validationMessages{0};
   std::unique_ptr<PipelineCache> pipelines;

@@ -229,6 +229,16 @@ struct MappedSubresource {
 
 enum class ShaderStage : uint8_t { kVertex, kPixel, kCompute };
 
+// The GPU time of one kind of command (Context::setPassTiming): the kind ("draw", "dispatch", "clear", "copy",
+// "read-back", "upload", "resolve"), the shader's name for draws and dispatches (empty for a shader compiled at
+// run time), how many ran and their milliseconds.
+struct PassTime {
+  std::string kind;
+  std::string shader;
+  uint64_t count = 0;
+  double milliseconds = 0;
+};
+
 // Register slot counts of one stage, and the descriptor binding base of each register class. Shaders are
 // compiled with these bases (HLSL register tN -> binding N, sN -> 16 + N, bN -> 32 + N, uN -> 48 + N); vertex
 // shaders' bindings are moved up by kVertexBindingOffset when they are loaded, so both stages share one set.

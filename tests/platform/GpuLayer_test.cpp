@@ -4,6 +4,7 @@
 #include "GpuTestDevice.h"
 #include "platform/gpu/BlendState.h"
 #include "platform/gpu/DeviceCore.h"
+#include "platform/gpu/GpuShaders.h"
 #include "platform/gpu/RasterizerState.h"
 #include "platform/gpu/SamplerState.h"
 #include "platform/gpu/TexturePool.h"
@@ -346,4 +347,59 @@ TEST_F(GpuLayer, DroppedTexturesAreReusedAndStartZeroUnlessOverwritten) {
   for (size_t i = 0; i < red.size(); i += 4) {
     ASSERT_EQ((std::vector<uint8_t>(red.begin() + i, red.begin() + i + 4)), (std::vector<uint8_t>{255, 0, 0, 255}));
   }
+}
+
+// Pass timing sums the GPU time of each kind of command and shader while it is on, and records nothing while it
+// is off. Shipped shaders are named after their source file, run-time ones have no name.
+TEST_F(GpuLayer, PassTimingSumsCommandsByKindAndShaderWhileOn) {
+  const auto find = [](const std::vector<Gpu::PassTime>& times, const std::string& kind, const std::string& shader) {
+    for (const Gpu::PassTime& t : times) {
+      if (t.kind == kind && t.shader == shader) return t;
+    }
+    return Gpu::PassTime{};
+  };
+  auto vs = fullFrameVertexShader();
+  auto ps = compile(Gpu::ShaderStage::kPixel, "float4 main() : SV_Target { return float4(1, 0, 0, 1); }");
+  EXPECT_EQ(ps->name(), nullptr);
+  std::shared_ptr<Gpu::Shader> expand;
+  ASSERT_EQ(device->createShader(Gpu::ShaderStage::kCompute, Gpu::Shaders::ExpandPacked422_cs.data(),
+                                 Gpu::Shaders::ExpandPacked422_cs.size(), &expand),
+            Gpu::kOk);
+  EXPECT_STREQ(expand->name(), "ExpandPacked422_cs");
+  auto target = texture(64, 64, 28, Gpu::kBindRenderTarget);
+  fullFrame(*this, context(), vs, ps, rtv(target));
+  EXPECT_TRUE(context().takePassTimes().empty());  // off by default
+
+  ASSERT_TRUE(context().setPassTiming(true));
+  const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+  context().clearRenderTargetView(rtv(target), grey);
+  fullFrame(*this, context(), vs, ps, rtv(target));
+  fullFrame(*this, context(), vs, ps, rtv(target));
+  // A packed 4:2:2 picture is expanded by the layer's own compute shader before it is read.
+  const std::vector<uint8_t> packed(8 * 2 * 2, 0x80);
+  auto yuy2 = texture(8, 2, 69, Gpu::kBindShaderResource, packed.data(), 16);
+  auto read = compile(Gpu::ShaderStage::kPixel,
+                      "Texture2D<float4> t0 : register(t0);\n"
+                      "float4 main(float4 p : SV_Position) : SV_Target { return t0.Load(int3(0, 0, 0)); }\n");
+  {
+    auto lock = context().lock();
+    auto view = srv(yuy2);
+    context().setShaderResources(Gpu::ShaderStage::kPixel, 0, 1, &view);
+    fullFrame(*this, context(), vs, read, rtv(target));
+  }
+  readBack(target, 4);
+  const std::vector<Gpu::PassTime> times = context().takePassTimes();
+  EXPECT_EQ(find(times, "clear", "").count, 1u);
+  EXPECT_EQ(find(times, "draw", "").count, 3u);
+  EXPECT_EQ(find(times, "dispatch", "ExpandPacked422_cs").count, 1u);
+  EXPECT_EQ(find(times, "upload", "").count, 1u);
+  EXPECT_EQ(find(times, "read-back", "").count, 1u);
+  EXPECT_GT(find(times, "draw", "").milliseconds, 0.0);
+  for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i - 1].milliseconds, times[i].milliseconds);
+
+  // Taken sums start afresh; off again, nothing more is summed.
+  EXPECT_TRUE(context().takePassTimes().empty());
+  context().setPassTiming(false);
+  fullFrame(*this, context(), vs, ps, rtv(target));
+  EXPECT_TRUE(context().takePassTimes().empty());
 }

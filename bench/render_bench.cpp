@@ -16,7 +16,7 @@
 // finishes what it queued before each one); --no-pass-times leaves them out.
 //
 //   render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] [--no-peers] [--avi]
-//                [--no-pass-times]
+//                [--no-pass-times] [--sampled-draws]
 //     --frames   frames per scene (default 300, the whole clips)
 //     --pixel-format  the working format ("PixelFormat": 10, the default, 16-bit float; 28 the faster 8-bit one)
 //     --work     folder for the media and outputs (default: a new temporary folder)
@@ -26,6 +26,8 @@
 //     --no-peers our exports alone (for profiling)
 //     --avi      also export each scene once to the AVI writer and print its speed
 //     --no-pass-times  no GPU time by pass
+//     --sampled-draws  every object by the sampled object shader, one pass each (no exact draws, no layers drawn
+//                together): the output stage's draws as they were, for comparison in one run
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -535,7 +537,7 @@ std::string describe(const char* side, const std::optional<Figures>& figures) {
 void usage() {
   std::fprintf(stderr,
                "usage: render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] "
-               "[--no-peers] [--avi] [--no-pass-times]\n");
+               "[--no-peers] [--avi] [--no-pass-times] [--sampled-draws]\n");
   std::exit(2);
 }
 
@@ -570,6 +572,8 @@ int main(int argc, char** argv) {
       avi = true;
     } else if (arg == "--no-pass-times") {
       passTimes = false;
+    } else if (arg == "--sampled-draws") {
+      Effect::OutputShaderEffect::alignedDrawing = false;
     } else {
       usage();
     }

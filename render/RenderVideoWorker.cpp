@@ -169,6 +169,7 @@ void RenderVideoWorker::Walk::postFirstTask() {
   const uint32_t width = frameSide(context_.scene->videoWidth);
   const uint32_t height = frameSide(context_.scene->videoHeight);
   objects_.addTask(0, [target, width, height] {
+    target->dropLayers();  // a replaced preview's, under the clear
     target->createTexture2D(width, height, true);  // cleared right here
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Media::Direct3DService::Get().context->clearRenderTargetView(target->createRenderTargetView(), clear);
@@ -275,6 +276,7 @@ void RenderVideoWorker::Walk::drawClipping(const std::shared_ptr<Edit::Object>& 
         copy->height = height;
         copy->createOverwrittenTexture();  // the frame is copied into it whole
       }
+      frame->settle();  // copied through its texture
       if (frame->sampleDesc.count > 1) {
         direct3D.context->resolveSubresource(copy->texture, frame->texture);
       } else {

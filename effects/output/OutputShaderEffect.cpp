@@ -50,8 +50,59 @@ void unbindTextures(Gpu::Context& c) { bindTextures(c, nullptr, nullptr); }
 
 }  // namespace
 
+std::atomic<bool> OutputShaderEffect::alignedDrawing{true};
+
 OutputShaderEffect::OutputShaderEffect() = default;
 OutputShaderEffect::~OutputShaderEffect() = default;
+
+std::optional<std::array<int32_t, 2>> OutputShaderEffect::alignedTexelOffset(const Matrix4& projection, float alpha,
+                                                                             int32_t blend, uint32_t targetWidth,
+                                                                             uint32_t targetHeight, uint32_t imageWidth,
+                                                                             uint32_t imageHeight) {
+  if (alpha != 1.0f || blend != 0 || imageWidth == 0 || imageHeight == 0) return std::nullopt;
+  constexpr double kSlack = 1e-3;
+  // Texel offsets stay far inside int32_t; a quad that far out draws nothing either way.
+  constexpr double kFar = 1 << 30;
+  const auto& m = projection.m;
+  // The target pixel position of the quad's point (x, y) through the projection and the viewport (y down).
+  const auto place = [&](double x, double y, double pixel[2]) {
+    double clip[4];
+    for (int j = 0; j < 4; ++j) clip[j] = x * m[0][j] + y * m[1][j] + m[3][j];
+    if (!(clip[3] > 0)) return false;
+    pixel[0] = (clip[0] / clip[3] + 1) * 0.5 * targetWidth;
+    pixel[1] = (1 - clip[1] / clip[3]) * 0.5 * targetHeight;
+    return std::fabs(pixel[0]) < kFar && std::fabs(pixel[1]) < kFar;  // NaN fails too
+  };
+  const double w = imageWidth * 0.5, h = imageHeight * 0.5;
+  double origin[2];
+  if (!place(-w, -h, origin)) return std::nullopt;
+  const double left = std::round(origin[0]), top = std::round(origin[1]);
+  // Texture coordinate (0, 0) is the corner (-w, -h): every corner must land at its own texel corner. A
+  // projective map that takes the four corners to a translated copy of the rectangle is that translation.
+  const double corners[4][4] = {{-w, -h, left, top},
+                                {w, -h, left + imageWidth, top},
+                                {-w, h, left, top + imageHeight},
+                                {w, h, left + imageWidth, top + imageHeight}};
+  for (const auto& c : corners) {
+    double pixel[2];
+    if (!place(c[0], c[1], pixel)) return std::nullopt;
+    if (!(std::fabs(pixel[0] - c[2]) <= kSlack && std::fabs(pixel[1] - c[3]) <= kSlack)) return std::nullopt;
+  }
+  return std::array<int32_t, 2>{static_cast<int32_t>(-left), static_cast<int32_t>(-top)};
+}
+
+bool OutputShaderEffect::placeAligned(ObjectConstants& constants, const Matrix4& projection, uint32_t targetWidth,
+                                      uint32_t targetHeight, const Media::ResourceBuffer& image,
+                                      const std::shared_ptr<Gpu::SamplerState>& sampler,
+                                      const std::shared_ptr<Media::VertexList>& vertexList) {
+  if (sampler || vertexList || !alignedDrawing.load(std::memory_order_relaxed)) return false;
+  const auto offset = alignedTexelOffset(projection, constants.alpha, constants.blend, targetWidth, targetHeight,
+                                         image.width, image.height);
+  if (!offset) return false;
+  constants.texelOffset[0] = (*offset)[0];
+  constants.texelOffset[1] = (*offset)[1];
+  return true;
+}
 
 float OutputShaderEffect::drawableAlpha(float alpha) {
   if (!(alpha > 0.0f)) return 0.0f;  // NaN too
@@ -99,11 +150,12 @@ void OutputShaderEffect::drawVertexList(Media::ResourceBuffer& image, Media::Ver
   c.setRenderTargets(0, nullptr);
 }
 
-void OutputShaderEffect::drawPlanes(Media::YuvPlanes& planes, Media::VertexList& vertexList) {
+void OutputShaderEffect::drawPlanes(Media::YuvPlanes& planes, Media::VertexList& vertexList, bool aligned) {
   Gpu::Context& c = *Direct3D.context;
   // The plain textured pair with the pixel shader that samples and converts the planes; it samples inside the
   // planes and covers their edges itself, as the border sampler of the plain quad does for a converted picture.
-  Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedPlanar));
+  Direct3D.bindPixelShader(&shaderList->objectPixelShader(aligned ? Resource::ShaderList::kObjectTexturedPlanarAligned
+                                                                  : Resource::ShaderList::kObjectTexturedPlanar));
   Direct3D.bindPixelSampler0(samplerStateList->get(Shader::SamplerStateList::kLinearClamp));
   planes.bind(c);
   vertexList.draw();
@@ -135,16 +187,18 @@ void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::
       }
     }
   }
-  const Matrix4 viewMatrix = view.getViewMatrix();
+  const Matrix4 projection = objectMatrix * view.getViewMatrix();
 
   ObjectConstants constants{};
-  copyMatrix(constants.projection, objectMatrix * viewMatrix);
+  copyMatrix(constants.projection, projection);
   constants.blend = drawableBlend(view.transform.blendMode);
   constants.alpha = drawableAlpha(view.transform.alpha);
   if (litMode) {
     copyMatrix(constants.normalWorld, objectMatrix.inverse());
     constants.shine = context.transform.shine;
   }
+  const bool aligned = !cameraMode && placeAligned(constants, projection, renderBuffer.width, renderBuffer.height,
+                                                   image, context.transform.sampler, context.vertexList);
 
   auto lock = Direct3D.lock();
   Gpu::Context& c = *Direct3D.context;
@@ -178,12 +232,17 @@ void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::
     bindCameraTargets(renderBuffer);
     vertexList->bindDrawShaderDepth();
     drawVertexList(image, *vertexList);
+  } else if (aligned && image.isShared() && renderBuffer.takesLayers()) {
+    // A picture nobody writes (a kept still picture) waits to be drawn with the next ones in one pass.
+    renderBuffer.addLayer(image.createShaderResourceView(), -constants.texelOffset[0], -constants.texelOffset[1],
+                          image.width, image.height);
   } else {
     Direct3D.setRenderTarget(renderBuffer);
     vertexList->bindDrawShader();
     if (image.isPlanar()) {
-      drawPlanes(*image.planes, *vertexList);
+      drawPlanes(*image.planes, *vertexList, aligned);
     } else {
+      if (aligned) Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedAligned));
       drawVertexList(image, *vertexList);
     }
   }
@@ -237,10 +296,14 @@ void OutputShaderEffect::drawFlat(Target& target, Media::ResourceBuffer& source,
                                   const std::shared_ptr<Media::VertexList>& vertexList, int blendStateOverride) {
   const Matrix4 screen = Render::OutputView::getScreenMatrix(offsetX, offsetY, static_cast<float>(target.width),
                                                              static_cast<float>(target.height));
+  const Matrix4 projection = matrix * screen;
   ObjectConstants constants{};
-  copyMatrix(constants.projection, matrix * screen);
+  copyMatrix(constants.projection, projection);
   constants.alpha = alpha;
   constants.blend = blend;
+  // Another blend state (added, replacing) keeps the sampled form.
+  const bool aligned = blendStateOverride < 0 &&
+                       placeAligned(constants, projection, target.width, target.height, source, sampler, vertexList);
 
   auto lock = Direct3D.lock();
   Gpu::Context& c = *Direct3D.context;
@@ -264,6 +327,7 @@ void OutputShaderEffect::drawFlat(Target& target, Media::ResourceBuffer& source,
   }
   Direct3D.setRenderTarget(target);
   list->bindDrawShader();
+  if (aligned) Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedAligned));
   drawVertexList(source, *list);
 }
 

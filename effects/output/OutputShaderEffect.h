@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "media/gpu/Direct3DInstance.h"
 #include "media/gpu/VertexBufferCommon.h"
@@ -52,7 +55,7 @@ class OutputShaderEffect : public Media::Direct3DInstance,
     float projection[4][4];
     float alpha;
     int32_t blend;
-    float unused0[2];
+    int32_t texelOffset[2];  // the aligned draws' image texel of target pixel (0, 0)
     float normalWorld[4][4];
     float shine;
     float unused1[3];
@@ -63,6 +66,19 @@ class OutputShaderEffect : public Media::Direct3DInstance,
   static int32_t drawableBlend(int32_t blend) { return blend < 0 || blend >= 20 ? 0 : blend; }
   // Opacity limited to 0 .. 1 (0 for NaN), so no value outside the premultiplied range reaches the picture.
   static float drawableAlpha(float alpha);
+
+  // The common draw (every layer of a composition, a full-frame movie) has a pixel shader of its own that reads
+  // texels exactly: a quad of the image's own size that the projection (object x view, row vectors) places on
+  // whole pixels of a target of the given size, unrotated and unmirrored, at opacity 1 with blend mode 0. Gives
+  // the image texel of target pixel (0, 0) for such a draw, nothing for any other. Corners within 1/1000 pixel
+  // of whole pixels count as on them: the sampled form's result differs from the exact texel by less than its
+  // own rounding there.
+  static std::optional<std::array<int32_t, 2>> alignedTexelOffset(const System::Matrix4& projection, float alpha,
+                                                                  int32_t blend, uint32_t targetWidth,
+                                                                  uint32_t targetHeight, uint32_t imageWidth,
+                                                                  uint32_t imageHeight);
+  // On unless a benchmark or test turns it off to measure or compare the sampled form; process-wide.
+  static std::atomic<bool> alignedDrawing;
 
   // The image with the object's full transform into the frame.
   void drawObject(Render::VideoRenderContext& context, Media::RenderBuffer& renderBuffer, Media::ResourceBuffer& image);
@@ -102,8 +118,9 @@ class OutputShaderEffect : public Media::Direct3DInstance,
   void updateObjectConstants(const ObjectConstants& constants);
   void bindCameraTargets(Media::RenderBuffer& renderBuffer);
   void drawVertexList(Media::ResourceBuffer& image, Media::VertexList& vertexList);
-  // The vertex list's textured quads from a 4:2:0 picture's planes (the plain pair bound).
-  void drawPlanes(Media::YuvPlanes& planes, Media::VertexList& vertexList);
+  // The vertex list's textured quads from a 4:2:0 picture's planes (the plain pair bound); aligned: the quad is
+  // on whole pixels (alignedTexelOffset, its offset in the bound constants).
+  void drawPlanes(Media::YuvPlanes& planes, Media::VertexList& vertexList, bool aligned);
 
  private:
   // Steps 4 to 12 of the plain (non-camera) transformed drawing into a frame or an image; the perspective
@@ -113,6 +130,12 @@ class OutputShaderEffect : public Media::Direct3DInstance,
                 float offsetY, float alpha,
                 int32_t blend, const std::shared_ptr<Gpu::SamplerState>& sampler, bool backFace,
                 const std::shared_ptr<Media::VertexList>& vertexList, int blendStateOverride);
+  // The aligned texel offset (into the constants) when the draw may take the exact pixel shader: the plain quad
+  // with the default sampler, "over" blending and alignedTexelOffset's conditions.
+  static bool placeAligned(ObjectConstants& constants, const System::Matrix4& projection, uint32_t targetWidth,
+                           uint32_t targetHeight, const Media::ResourceBuffer& image,
+                           const std::shared_ptr<Gpu::SamplerState>& sampler,
+                           const std::shared_ptr<Media::VertexList>& vertexList);
 
   // The full-screen quad of the lighting pass (40-byte vertices), made on first use.
   Media::VertexBufferCommon lightQuad_;

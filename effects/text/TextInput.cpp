@@ -277,7 +277,10 @@ EffectBase::ImageHolder& TextInput::inputVideo(ImageHolder& result, Render::Vide
     return result;
   }
   if (drawing->width == 0 || drawing->height == 0 || !drawing->image) return result;
-  result = drawing->image->clone();
+  // The kept image itself, shared: nothing writes it once drawn, and whatever writes into the object's picture
+  // makes that its own copy first.
+  Media::ResourceBuffer& kept = *drawing->image;
+  result = Media::ResourceBuffer::createShared(kept.format, kept.texture, kept.createShaderResourceView());
   context.transform.cx = static_cast<float>(drawing->width) * entry.xFactor;
   context.transform.cy = static_cast<float>(drawing->height) * entry.yFactor;
   return result;

@@ -29,7 +29,8 @@ namespace Effect {
 // default script language.
 //
 // A drawing is kept between frames: a frame whose text settings equal the last frame's (and whose time makes no
-// difference to a progressive display) gets a copy of the kept image instead of a new layout and drawing.
+// difference to a progressive display) gets the kept image, shared (copy on write), instead of a new layout and
+// drawing.
 class TextInput : public ScriptEffect {
  public:
   static constexpr const wchar_t* kName = L"テキスト";

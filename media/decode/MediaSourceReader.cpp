@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/audio/RawAudioBlockBuffer.h"
 #include "platform/av/AvError.h"
+#include "system/AlignedBuffer.h"
 #include "system/Exception.h"
 #include "system/Text.h"
 
@@ -233,6 +236,28 @@ void MediaSourceReader::getAudioSample(int64_t position) {
   }
 }
 
+// The read-ahead makes a planar picture per frame and the drawing lets one go per frame: a fresh block would
+// cost its first-touch page faults every time (a third of a 1080p frame's CPU time went to them), so blocks come
+// back here when their picture goes, up to kKept of them. They hold no reference to the reader, which may go
+// first.
+struct MediaSourceReader::PlaneBlocks {
+  static constexpr size_t kKept = 6;
+  std::mutex mutex;
+  std::vector<System::AlignedBuffer> blocks;
+
+  void giveBack(System::AlignedBuffer&& block) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (blocks.size() < kKept) blocks.push_back(std::move(block));
+  }
+  // A block given back into target (its contents are overwritten), if any.
+  void take(System::AlignedBuffer& target) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (blocks.empty()) return;
+    target = std::move(blocks.back());
+    blocks.pop_back();
+  }
+};
+
 std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame, bool planes) {
   int64_t target = frameTime(frame, video.rate, video.scale);
   const int64_t moment = target;
@@ -243,7 +268,15 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame, bool pl
   Reader::Sample::Planes source;
   if (planes && cachedSample->planes420(source) && source.width == static_cast<int>(video.width) &&
       source.height == static_cast<int>(video.height)) {
-    auto image = ImageBuffer::create(ImageBuffer::kPlanar420, video.width, video.height);
+    if (!planeBlocks_) planeBlocks_ = std::make_shared<PlaneBlocks>();
+    std::shared_ptr<PlaneBlocks> blocks = planeBlocks_;
+    std::shared_ptr<ImageBuffer> image(new ImageBuffer(), [blocks](ImageBuffer* gone) {
+      blocks->giveBack(std::move(gone->pixels));
+      delete gone;
+    });
+    blocks->take(image->pixels);
+    image->format = ImageBuffer::kPlanar420;
+    image->allocate(video.width, video.height, 0);  // in the block taken when it is large enough
     image->fullRange = source.fullRange;
     for (int i = 0; i < 3; ++i) {
       const size_t bytes = std::min<size_t>(image->planePitch(i), static_cast<size_t>(source.pitch[i]));

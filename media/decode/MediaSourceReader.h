@@ -85,6 +85,9 @@ class MediaSourceReader {
   void getAudioSample(int64_t position);
 
  private:
+  // The blocks of planar pictures that have gone, for the next ones (a few; see readVideo).
+  struct PlaneBlocks;
+  std::shared_ptr<PlaneBlocks> planeBlocks_;
   // Applies the seeking rule; true when the reader must move to the (clamped) target.
   bool mustSeek(int64_t& target);
   void select(int32_t id, const char* place);

@@ -153,6 +153,30 @@ void Direct3DService::forgetBinding(const void* object) {
   }
 }
 
+struct SavedBindings {
+  std::shared_ptr<Gpu::Context::BoundState> context;
+  const void* cache[6];
+};
+
+Direct3DService::KeptBindings::KeptBindings(Direct3DService& owner)
+    : owner_(owner), saved_(std::make_shared<SavedBindings>()) {
+  saved_->context = owner.context->saveState();
+  const void* cache[6] = {owner.boundVertex_, owner.boundPixel_,      owner.boundCompute_,
+                          owner.boundBlend_,  owner.boundRasterizer_, owner.boundSampler0_};
+  std::copy(std::begin(cache), std::end(cache), saved_->cache);
+}
+
+Direct3DService::KeptBindings::~KeptBindings() {
+  owner_.context->restoreState(*saved_->context);
+  const void* const* cache = saved_->cache;
+  owner_.boundVertex_ = cache[0];
+  owner_.boundPixel_ = cache[1];
+  owner_.boundCompute_ = cache[2];
+  owner_.boundBlend_ = cache[3];
+  owner_.boundRasterizer_ = cache[4];
+  owner_.boundSampler0_ = cache[5];
+}
+
 void Direct3DService::bindVertexShader(const VertexShader* shader) {
   auto guard = lock();
   if (shader == boundVertex_) return;

@@ -66,8 +66,24 @@ class Direct3DService {
   void bindPixelSampler0(const std::shared_ptr<Gpu::SamplerState>& sampler);
   // A shader object going away or being reloaded: the cache must not mistake a later object for it.
   void forgetBinding(const void* object);
-  // Binds the cache has passed on to the context (for checks of the cache).
+  // Puts the context's bound state and this cache back as they were when it was made: a pass recorded while a
+  // caller is part way through binding its own draw (the frame's waiting layers) leaves that draw as it was.
+  // Made and ended under the context lock.
+  class KeptBindings {
+   public:
+    explicit KeptBindings(Direct3DService& owner);
+    ~KeptBindings();
+    KeptBindings(const KeptBindings&) = delete;
+    KeptBindings& operator=(const KeptBindings&) = delete;
+
+   private:
+    Direct3DService& owner_;
+    std::shared_ptr<struct SavedBindings> saved_;
+  };
+  // Binds the cache has passed on to the context, and the pixel shader bound last (for checks of the cache and
+  // of the draw paths).
   uint64_t contextBindCount() const { return contextBinds_; }
+  const void* boundPixelShader() const { return boundPixel_; }
 
   std::shared_ptr<Gpu::Device> device;
   Gpu::Context* context = nullptr;

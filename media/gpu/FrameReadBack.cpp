@@ -46,6 +46,7 @@ FrameReadBack::FrameReadBack(RenderBuffer& frame, int format, Alpha alpha)
     : format_(format), width_(frame.width), height_(frame.height) {
   auto lock = Direct3D.lock();
   Gpu::Context& context = *Direct3D.context;
+  frame.settle();  // its texture is copied as it is below
   // The converted picture: a target the pass overwrites whole, from the device's pool.
   RenderBuffer converted(format == 107 ? 28 : format, {1, 0});
   std::shared_ptr<Gpu::Texture2D> source;

@@ -1,7 +1,10 @@
 #include "media/gpu/RenderBuffer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/CpuAccessBuffer.h"
 #include "media/gpu/FrameReadBack.h"
 #include "media/gpu/ImageBuffer.h"
@@ -29,6 +32,7 @@ RenderBuffer::~RenderBuffer() {
 }
 
 void RenderBuffer::releaseTexture() {
+  layers_.clear();
   unorderedAccessView.reset();
   shaderResourceView.reset();
   renderTargetView.reset();
@@ -56,7 +60,71 @@ void RenderBuffer::createTexture2D(uint32_t w, uint32_t h, bool overwritten) {
   }
 }
 
+void RenderBuffer::addLayer(std::shared_ptr<Gpu::ShaderResourceView> view, int32_t left, int32_t top,
+                            uint32_t layerWidth, uint32_t layerHeight) {
+  auto lock = Direct3D.lock();
+  if (layers_.size() >= kLayerStack) settle();
+  // Far-off layers (beyond 2^30 pixels) are refused by the caller's placement, so the sums stay in range.
+  layers_.push_back({std::move(view),
+                     {left, top, left + static_cast<int32_t>(layerWidth), top + static_cast<int32_t>(layerHeight)}});
+}
+
+void RenderBuffer::dropLayers() {
+  auto lock = Direct3D.lock();
+  layers_.clear();
+}
+
+void RenderBuffer::settle() {
+  auto lock = Direct3D.lock();
+  if (layers_.empty()) return;
+  std::vector<Layer> layers = std::move(layers_);
+  layers_.clear();
+  // The pass covers the layers' bounds within the buffer; pixel positions stay the buffer's own.
+  int32_t bounds[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  struct {
+    int32_t rects[kLayerStack][4];
+    int32_t count;
+    int32_t unused[3];
+  } block{};
+  static_assert(sizeof(block) == 144);
+  std::shared_ptr<Gpu::ShaderResourceView> views[kLayerStack];
+  for (size_t i = 0; i < layers.size(); ++i) {
+    std::copy(std::begin(layers[i].rect), std::end(layers[i].rect), block.rects[i]);
+    views[i] = layers[i].view;
+    bounds[0] = std::min(bounds[0], layers[i].rect[0]);
+    bounds[1] = std::min(bounds[1], layers[i].rect[1]);
+    bounds[2] = std::max(bounds[2], layers[i].rect[2]);
+    bounds[3] = std::max(bounds[3], layers[i].rect[3]);
+  }
+  block.count = static_cast<int32_t>(layers.size());
+  bounds[0] = std::max(bounds[0], 0);
+  bounds[1] = std::max(bounds[1], 0);
+  bounds[2] = std::min(bounds[2], static_cast<int32_t>(width));
+  bounds[3] = std::min(bounds[3], static_cast<int32_t>(height));
+  if (bounds[0] >= bounds[2] || bounds[1] >= bounds[3]) return;
+
+  System::ServiceRef<Resource::ResourceService> resources;
+  Resource::ShaderList& shaders = resources->shaders;
+  Direct3DService::KeptBindings kept(Direct3D);
+  Gpu::Context& c = *Direct3D.context;
+  ConstantBufferCommon::update(shaders.layerStackConstants, &block);
+  c.setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &shaders.layerStackConstants);
+  std::shared_ptr<Gpu::RenderTargetView> target = createRenderTargetView();
+  c.setRenderTargets(1, &target);
+  c.setShaderResources(Gpu::ShaderStage::kPixel, 0, kLayerStack, views);
+  c.setViewport({float(bounds[0]), float(bounds[1]), float(bounds[2] - bounds[0]), float(bounds[3] - bounds[1]), 0, 1});
+  Direct3D.bindRasterizerState(resources->rasterizerStates.get(Shader::RasterizerStateList::kSolid));
+  Direct3D.bindBlendState(resources->blendStates.get(Shader::BlendStateList::kPremultipliedOver), nullptr);
+  Direct3D.bindVertexShader(&shaders.positionVertexShader);
+  Direct3D.bindPixelShader(&shaders.pixelShader(Resource::ShaderList::kLayerStack));
+  Direct3D.drawVertexBuffer(shaders.positionQuad);
+  std::shared_ptr<Gpu::ShaderResourceView> none[kLayerStack];
+  c.setShaderResources(Gpu::ShaderStage::kPixel, 0, kLayerStack, none);
+  c.setRenderTargets(0, nullptr);
+}
+
 const std::shared_ptr<Gpu::RenderTargetView>& RenderBuffer::createRenderTargetView() {
+  settle();
   if (!renderTargetView) {
     if (Gpu::Result r = Direct3D.device->createRenderTargetView(texture, &renderTargetView); Gpu::failed(r)) {
       throw System::Exception::fromHResult("Direct3D.device->CreateRenderTargetView",
@@ -67,6 +135,7 @@ const std::shared_ptr<Gpu::RenderTargetView>& RenderBuffer::createRenderTargetVi
 }
 
 const std::shared_ptr<Gpu::ShaderResourceView>& RenderBuffer::createShaderResourceView() {
+  settle();
   if (!shaderResourceView) {
     if (Gpu::Result r = Direct3D.device->createShaderResourceView(texture, &shaderResourceView); Gpu::failed(r)) {
       throw System::Exception::fromHResult("Direct3D.device->CreateShaderResourceView",
@@ -77,6 +146,7 @@ const std::shared_ptr<Gpu::ShaderResourceView>& RenderBuffer::createShaderResour
 }
 
 const std::shared_ptr<Gpu::UnorderedAccessView>& RenderBuffer::createUnorderedAccessView() {
+  settle();
   if (!unorderedAccessView) {
     if (Gpu::Result r = Direct3D.device->createUnorderedAccessView(texture, &unorderedAccessView); Gpu::failed(r)) {
       throw System::Exception::fromHResult("Direct3D.device->CreateUnorderedAccessView",
@@ -127,6 +197,7 @@ std::shared_ptr<Gpu::ShaderResourceView> RenderBuffer::singleSampleView(std::uni
 }
 
 std::unique_ptr<ResourceBuffer> RenderBuffer::resolve() {
+  settle();
   auto single = ResourceBuffer::createOverwritten(width, height, format);
   Direct3D.context->resolveSubresource(single->texture, texture);
   return single;
@@ -134,6 +205,7 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::resolve() {
 
 std::unique_ptr<ResourceBuffer> RenderBuffer::createResourceBuffer(bool exact) {
   auto lock = Direct3D.lock();
+  settle();
   System::ServiceRef<Resource::ResourceService> resources;
   Resource::ShaderList& shaders = resources->shaders;
   // Every path below writes the whole image.
@@ -156,6 +228,7 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::createResourceBuffer(bool exact) {
 
 std::shared_ptr<Gpu::Texture2D> RenderBuffer::readBack(Gpu::MappedSubresource& mapped) {
   auto lock = Direct3D.lock();
+  settle();
   // A multisampled texture cannot be copied to the CPU; its resolve can.
   std::unique_ptr<ResourceBuffer> resolved = sampleDesc.count != 1 ? resolve() : nullptr;
   std::shared_ptr<Gpu::Texture2D> staging;
@@ -202,6 +275,7 @@ std::shared_ptr<ImageBuffer> RenderBuffer::readImageBufferYUY2() {
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::createImageBuffer(int requested, bool straightAlpha) {
+  settle();
   if (requested == 107 || requested == 13) return ResourceConvert().convert(*this, requested);
   return FrameReadBack(*this, requested, straightAlpha).image();
 }

@@ -59,6 +59,23 @@ class RenderBuffer : public Direct3DInstance {
   // The shader-resource view of a single-sample copy of the picture (this buffer's own when it has one sample).
   std::shared_ptr<Gpu::ShaderResourceView> singleSampleView(std::unique_ptr<ResourceBuffer>& holder);
 
+  // Waiting layers. The commonest draw of a composition, an unchanging picture (one whose texture nobody writes,
+  // such as a kept still picture) drawn "over" the frame on whole pixels at its own size, waits here and is drawn
+  // together with the next ones in one pass of up to kLayerStack layers, which costs about what one layer alone
+  // does. They are drawn when the stack is full and before anything else uses this buffer: every view, copy and
+  // read-back of it below draws them first, and so must a caller that takes `texture` itself (settle). The pass
+  // keeps the caller's bindings (Direct3DService::KeptBindings). Single-sample buffers only.
+  static constexpr size_t kLayerStack = 8;
+  bool takesLayers() const { return sampleDesc.count == 1 && texture != nullptr; }
+  // A layer whose texel (0, 0) lands on pixel (left, top); view holds the texture until it is drawn.
+  void addLayer(std::shared_ptr<Gpu::ShaderResourceView> view, int32_t left, int32_t top, uint32_t layerWidth,
+                uint32_t layerHeight);
+  // Draws the waiting layers.
+  void settle();
+  // Forgets them: the picture is about to be overwritten whole.
+  void dropLayers();
+  size_t waitingLayers() const { return layers_.size(); }
+
   uint32_t width = 0;
   uint32_t height = 0;
   int format = 0;
@@ -78,6 +95,12 @@ class RenderBuffer : public Direct3DInstance {
   // Copies the single-sample picture into a staging texture and maps it; the caller unmaps it and gives it back.
   std::shared_ptr<Gpu::Texture2D> readBack(struct Gpu::MappedSubresource& mapped);
   void keepStaging(std::shared_ptr<Gpu::Texture2D> staging);
+
+  struct Layer {
+    std::shared_ptr<Gpu::ShaderResourceView> view;
+    int32_t rect[4];  // left, top, right, bottom
+  };
+  std::vector<Layer> layers_;  // under the context lock
 
   // The staging texture of the last read-back, reused while the size stays: a frame read back every time it is
   // rendered would otherwise make, fill and free one full-frame texture each time. Taken out while in use, so

@@ -40,6 +40,7 @@ const Code kPixelCode[ShaderList::kPixelShaderCount] = {
     Media::Shaders::BlendComposition_ps,
     Media::Shaders::OffsetBlendComposition_ps,
     Media::Shaders::YuvPlanesToRgb_ps,
+    Media::Shaders::LayerStack_ps,
 };
 
 const Code kObjectPixelCode[ShaderList::kObjectPixelShaderCount] = {
@@ -47,7 +48,8 @@ const Code kObjectPixelCode[ShaderList::kObjectPixelShaderCount] = {
     Media::Shaders::ObjectTexturedNormal_ps, Media::Shaders::ObjectLighting_ps,
     Media::Shaders::ObjectResolve_ps,        Media::Shaders::ObjectColored_ps,
     Media::Shaders::ObjectColoredDepth_ps,   Media::Shaders::ObjectColoredNormal_ps,
-    Media::Shaders::ObjectTexturedPlanar_ps,
+    Media::Shaders::ObjectTexturedPlanar_ps, Media::Shaders::ObjectTexturedAligned_ps,
+    Media::Shaders::ObjectTexturedPlanarAligned_ps,
 };
 
 // The vertex shaders of the pairs with and without depth differ only in the pixel shader they feed.
@@ -73,13 +75,14 @@ ShaderList::ShaderList(Media::Direct3DService& direct3D)
   texturedQuad.topology = Gpu::kTopologyTriangleStrip;
 
   Media::ConstantBufferCommon::create(constantBuffer, nullptr, 16);
+  Media::ConstantBufferCommon::create(layerStackConstants, nullptr, 144);
 
   for (auto& shader : objectPixelShaders_) shader = std::make_unique<Media::PixelShader>(direct3D);
   for (auto& shader : objectVertexShaders_) shader = std::make_unique<Media::VertexShader>(direct3D);
   Media::ConstantBufferCommon::create(objectConstantBuffer, nullptr, kObjectConstantSize);
 
   // Each pair's vertex shader just before its pixel shader; the lighting pass has no vertex shader of its own.
-  const std::pair<int, int> order[] = {{0, 0}, {1, 1}, {2, 2}, {3, 5}, {4, 6}, {5, 7}, {-1, 3}, {6, 4}, {-1, 8}};
+  const std::pair<int, int> order[] = {{0, 0}, {1, 1}, {2, 2}, {3, 5}, {4, 6}, {5, 7}, {-1, 3}, {6, 4}, {-1, 8}, {-1, 9}, {-1, 10}};
   for (auto [vs, ps] : order) {
     if (vs >= 0) objectVertexShaders_[vs]->loadFromMemory(kObjectVertexCode[vs].data(), kObjectVertexCode[vs].size());
     objectPixelShaders_[ps]->loadFromMemory(kObjectPixelCode[ps].data(), kObjectPixelCode[ps].size());

@@ -54,10 +54,11 @@ class ShaderList {
     kBlendComposition = 24,        // [blend int, alpha]; t1 the frame
     kOffsetBlendComposition = 25,  // [blend int, alpha, offset int2 at byte 8]; t1 the frame
     kYuvPlanesToRgb = 26,          // a 4:2:0 picture's planes (media/gpu/YuvPlanes.h); s0 for the chroma
+    kLayerStack = 27,              // [rects int4[8], count int at byte 128]; t0..t7 (RenderBuffer::addLayer)
   };
-  static constexpr int kPixelShaderCount = 27;
+  static constexpr int kPixelShaderCount = 28;
 
-  // The 3-D object set: pixel shaders 0 to 8 and vertex shaders 0 to 6 within it.
+  // The 3-D object set: pixel shaders 0 to 10 and vertex shaders 0 to 6 within it.
   enum ObjectPixelIndex : int {
     kObjectTextured = 0,
     kObjectTexturedDepth = 1,
@@ -68,6 +69,10 @@ class ShaderList {
     kObjectColoredDepth = 6,
     kObjectColoredNormal = 7,
     kObjectTexturedPlanar = 8,  // kObjectTextured for a 4:2:0 picture's planes (media/gpu/YuvPlanes.h)
+    // kObjectTextured and kObjectTexturedPlanar for a quad on whole pixels at its own size: texels read exactly
+    // (texelOffset of the block), vertex alpha 1.
+    kObjectTexturedAligned = 9,
+    kObjectTexturedPlanarAligned = 10,
   };
   enum ObjectVertexIndex : int {
     kObjectVertexTextured = 0,
@@ -78,10 +83,10 @@ class ShaderList {
     kObjectVertexColoredNormal = 5,
     kObjectVertexPass = 6,
   };
-  static constexpr int kObjectPixelShaderCount = 9;
+  static constexpr int kObjectPixelShaderCount = 11;
   static constexpr int kObjectVertexShaderCount = 7;
-  // The object set's constant block: projection float4x4 (0), alpha (64), blend int (68), normalWorld float4x4
-  // (80), shine (144). Matrices are stored row after row and applied to row vectors.
+  // The object set's constant block: projection float4x4 (0), alpha (64), blend int (68), texelOffset int2 (72),
+  // normalWorld float4x4 (80), shine (144). Matrices are stored row after row and applied to row vectors.
   static constexpr uint32_t kObjectConstantSize = 160;
 
   explicit ShaderList(Media::Direct3DService& direct3D);
@@ -107,6 +112,8 @@ class ShaderList {
   Media::VertexBufferCommon texturedQuad;  // 28-byte vertices
   // One 16 bytes shared by every user: each fills it whole and draws right after on the same thread.
   std::shared_ptr<Gpu::Buffer> constantBuffer;
+  // kLayerStack's block (144 bytes), used the same way.
+  std::shared_ptr<Gpu::Buffer> layerStackConstants;
 
  private:
   std::array<std::unique_ptr<Media::PixelShader>, kObjectPixelShaderCount> objectPixelShaders_;

@@ -7,6 +7,7 @@ cbuffer Constant : register(b0) {
   row_major float4x4 projection;   // byte 0
   float alpha;                     // byte 64
   int blend;                       // byte 68
+  int2 texelOffset;                // byte 72: aligned forms, the image texel of pixel (0, 0)
   row_major float4x4 normalWorld;  // byte 80
   float shine;                     // byte 144
 };

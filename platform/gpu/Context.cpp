@@ -793,6 +793,66 @@ void Context::clearState() {
   s.graphicsPipelineDirty = true;
 }
 
+struct Context::BoundState {
+  std::shared_ptr<Shader> shaders[3];
+  Topology topology;
+  VertexBinding vertexBuffers[kVertexBufferSlots];
+  std::shared_ptr<BlendState> blend;
+  float blendFactor[4];
+  std::shared_ptr<RasterizerState> rasterizer;
+  Viewport viewport;
+  Rect scissor;
+  std::shared_ptr<RenderTargetView> targets[kRenderTargetSlots];
+  uint32_t targetCount;
+  std::shared_ptr<UnorderedAccessView> pixelUavs[kUnorderedAccessSlots];
+  std::shared_ptr<UnorderedAccessView> computeUavs[kUnorderedAccessSlots];
+  StageBindings stages[3];
+};
+
+std::shared_ptr<Context::BoundState> Context::saveState() {
+  auto guard = lock();
+  const State& s = *s_;
+  auto saved = std::make_shared<BoundState>();
+  std::copy(std::begin(s.shaders), std::end(s.shaders), saved->shaders);
+  saved->topology = s.topology;
+  std::copy(std::begin(s.vertexBuffers), std::end(s.vertexBuffers), saved->vertexBuffers);
+  saved->blend = s.blend;
+  std::copy(std::begin(s.blendFactor), std::end(s.blendFactor), saved->blendFactor);
+  saved->rasterizer = s.rasterizer;
+  saved->viewport = s.viewport;
+  saved->scissor = s.scissor;
+  std::copy(std::begin(s.targets), std::end(s.targets), saved->targets);
+  saved->targetCount = s.targetCount;
+  std::copy(std::begin(s.pixelUavs), std::end(s.pixelUavs), saved->pixelUavs);
+  std::copy(std::begin(s.computeUavs), std::end(s.computeUavs), saved->computeUavs);
+  std::copy(std::begin(s.stages), std::end(s.stages), saved->stages);
+  return saved;
+}
+
+void Context::restoreState(const BoundState& saved) {
+  auto guard = lock();
+  State& s = *s_;
+  std::copy(std::begin(saved.shaders), std::end(saved.shaders), s.shaders);
+  s.topology = saved.topology;
+  std::copy(std::begin(saved.vertexBuffers), std::end(saved.vertexBuffers), s.vertexBuffers);
+  s.blend = saved.blend;
+  std::copy(std::begin(saved.blendFactor), std::end(saved.blendFactor), s.blendFactor);
+  s.rasterizer = saved.rasterizer;
+  s.viewport = saved.viewport;
+  s.scissor = saved.scissor;
+  // Rendering is begun again only when the outputs differ: each new begin loads and stores the targets.
+  if (saved.targetCount != s.targetCount || !std::equal(std::begin(saved.targets), std::end(saved.targets), s.targets) ||
+      !std::equal(std::begin(saved.pixelUavs), std::end(saved.pixelUavs), s.pixelUavs)) {
+    s.targetsChanged = true;
+  }
+  std::copy(std::begin(saved.targets), std::end(saved.targets), s.targets);
+  s.targetCount = saved.targetCount;
+  std::copy(std::begin(saved.pixelUavs), std::end(saved.pixelUavs), s.pixelUavs);
+  std::copy(std::begin(saved.computeUavs), std::end(saved.computeUavs), s.computeUavs);
+  std::copy(std::begin(saved.stages), std::end(saved.stages), s.stages);
+  s.graphicsPipelineDirty = true;
+}
+
 void Context::draw(uint32_t vertexCount, uint32_t startVertex) { drawInstanced(vertexCount, 1, startVertex, 0); }
 
 void Context::drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex,

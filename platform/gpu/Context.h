@@ -59,6 +59,12 @@ class Context {
   void setComputeUnorderedAccessViews(uint32_t start, uint32_t count, const std::shared_ptr<UnorderedAccessView>* uavs);
   // Unbinds everything.
   void clearState();
+  // The whole bound state (shaders, input assembly, states, viewport, scissor, targets, views, samplers and
+  // constant buffers), taken and put back: a pass recorded in the middle of a caller's binding sequence leaves
+  // the sequence as it found it.
+  struct BoundState;
+  std::shared_ptr<BoundState> saveState();
+  void restoreState(const BoundState& state);
 
   void draw(uint32_t vertexCount, uint32_t startVertex);
   void drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex, uint32_t startInstance);

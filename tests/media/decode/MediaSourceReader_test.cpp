@@ -143,6 +143,46 @@ TEST(MediaSourceReader, H264AndAacInMp4) {
   expectBlock(*beyond, {}, 0);
 }
 
+// Decoded planes as the drawing takes them: a picture's block serves the next picture once it has gone, even when
+// other allocations of its size come in between (the allocator would hand them the freed block), and the next
+// picture is whole in it (its own frame's planes, not the old ones).
+TEST(MediaSourceReader, PlanarPicturesTakeTheBlocksOfGonePictures) {
+  kvtest::TempDir dir;
+  std::string path = dir.file("clip.mp4");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=30:d=0.5", "-vf", kPattern, "-c:v",
+                              "libx264", "-qp", "2", "-g", "12", "-bf", "0", path}));
+  MediaSourceReader video;
+  ASSERT_TRUE(video.open(System::utf8ToWide(path)));
+  ASSERT_TRUE(video.selectVideoStream());
+  const auto luma = [](const Media::ImageBuffer& image, uint32_t x, uint32_t y) {
+    return image.plane(0)[y * image.planePitch(0) + x];
+  };
+  const void* block = nullptr;
+  std::vector<std::unique_ptr<void, decltype(&std::free)>> strangers;
+  for (int n : {0, 1, 2, 9}) {
+    SCOPED_TRACE(n);
+    auto image = video.readVideo(n, true);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->format, Media::ImageBuffer::kPlanar420);
+    if (block) EXPECT_EQ(image->pixels.data, block);
+    block = image->pixels.data;
+    const uint32_t capacity = image->pixels.capacity;
+    EXPECT_NEAR(luma(*image, 8, 8), 16 + 4 * n, 2);
+    EXPECT_NEAR(luma(*image, 40, 40), 56 + 4 * n, 2);
+    EXPECT_NEAR(image->plane(1)[2 * image->planePitch(1) + 2], 90, 2);
+    image.reset();
+    void* stranger = nullptr;
+    ASSERT_EQ(posix_memalign(&stranger, 32, capacity), 0);
+    strangers.emplace_back(stranger, &std::free);
+  }
+  // Pictures still held keep their blocks.
+  auto held = video.readVideo(3, true);
+  auto next = video.readVideo(4, true);
+  ASSERT_TRUE(held && next);
+  EXPECT_NE(held->pixels.data, next->pixels.data);
+  EXPECT_NEAR(luma(*held, 8, 8), 28, 2);
+}
+
 TEST(MediaSourceReader, MjpegAndPcmInAvi) {
   kvtest::TempDir dir;
   std::string path = dir.file("clip.avi");

@@ -1,0 +1,125 @@
+// The cost of one 1920x1080 layer pass of the output stage on this machine's Vulkan driver, each pass alone and
+// waited for: the frame's clear, a translucent full-frame image drawn "over" the frame by the sampled object
+// shader and by the exact one (whole pixels, own size), and the floor of such a pass, a minimal shader doing the
+// same reads and writes (one texel read, the same blend), with and without blending. Wall and process CPU
+// milliseconds (every thread, the driver's included) per pass, the lowest of several rounds.
+//
+//   object_draw_bench [passes per round] [pixel format]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "bench/BenchSupport.h"
+#include "effects/EffectCatalogue.h"
+#include "effects/output/VideoOutput.h"
+#include "media/gpu/ConstantBufferCommon.h"
+#include "media/gpu/PixelShader.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/ShaderResourceView.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 1920;
+constexpr uint32_t kHeight = 1080;
+
+struct Cost {
+  double wall = 1e30;
+  double cpu = 1e30;
+};
+
+// The lowest per-pass figures of five rounds of `passes` passes, each round finished before it is timed.
+Cost measure(Media::Direct3DService& d3d, int passes, const std::function<void()>& pass) {
+  pass();
+  d3d.context->finish();
+  Cost best;
+  for (int round = 0; round < 5; ++round) {
+    const double cpu = bench::cpuMilliseconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < passes; ++i) pass();
+    d3d.context->finish();
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    best.wall = std::min(best.wall, wall / passes);
+    best.cpu = std::min(best.cpu, (bench::cpuMilliseconds() - cpu) / passes);
+  }
+  return best;
+}
+
+void print(const char* what, const Cost& cost) {
+  std::printf("  %-44s %8.2f ms %9.2f CPU-ms\n", what, cost.wall, cost.cpu);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const int format = argc > 2 ? std::atoi(argv[2]) : 10;
+  bench::useDataFolder("korvane2-object-draw-bench");
+  if (std::FILE* settings = std::fopen((std::filesystem::temp_directory_path() / "korvane2-object-draw-bench" /
+                                        "system.conf").c_str(), "w")) {
+    std::fprintf(settings, "[Config]\nPixelFormat=%d\n", format);
+    std::fclose(settings);
+  }
+  Effect::EffectService::setCatalogue({&Effect::EffectCatalogue::registerFirstEffects, {}, {}});
+  bench::RenderServices services;
+  Media::Direct3DService& d3d = *services.direct3D;
+  Resource::ResourceService& resources = *System::Service<Resource::ResourceService>::get();
+
+  Media::RenderBuffer frame;
+  frame.createTexture2D(kWidth, kHeight);
+  // A translucent layer (alpha 0.75), as the composition scene's layers are.
+  Media::ResourceBuffer layer(kWidth, kHeight);
+  layer.clear(0.375f);
+  {
+    const float value[4] = {0.3f, 0.2f, 0.1f, 0.75f};
+    d3d.context->clearRenderTargetView(layer.createRenderTargetView(), value);
+  }
+  std::printf("one %ux%u pass, working format %d, lowest of 5 rounds of %d\n", kWidth, kHeight, d3d.pixelFormat,
+              passes);
+
+  print("clear", measure(d3d, passes, [&] {
+          const float zero[4] = {};
+          d3d.context->clearRenderTargetView(frame.createRenderTargetView(), zero);
+        }));
+
+  auto output = std::dynamic_pointer_cast<Effect::VideoOutput>(services.registry->createEffect(L"標準描画"));
+  const Effect::OutputShaderEffect::DrawState state;
+  for (bool exact : {false, true}) {
+    Effect::OutputShaderEffect::alignedDrawing = exact;
+    print(exact ? "layer over the frame, exact shader" : "layer over the frame, sampled shader",
+          measure(d3d, passes, [&] { output->drawImageWithMatrix(state, frame, layer, true); }));
+  }
+  Effect::OutputShaderEffect::alignedDrawing = true;
+
+  // The floor: one texel read and the same write, over and replacing.
+  Media::PixelShader minimal(d3d);
+  minimal.loadFromSource("minimal", R"(
+    Texture2D<float4> t0 : register(t0);
+    float4 main(float4 p : SV_Position) : SV_Target { return t0.Load(int3(int2(p.xy), 0)); })",
+                         "main");
+  const auto& over = resources.blendStates.get(Shader::BlendStateList::kPremultipliedOver);
+  print("minimal shader, the same read and blend", measure(d3d, passes, [&] { minimal.draw(frame, layer, std::shared_ptr<Gpu::Buffer>{}, over); }));
+  print("minimal shader, the same read, no blend", measure(d3d, passes, [&] { minimal.draw(frame, layer); }));
+
+  // Seven such layers composed in one pass: seven reads, one blend.
+  Media::PixelShader seven(d3d);
+  seven.loadFromSource("seven", R"(
+    Texture2D<float4> t[7] : register(t0);
+    float4 main(float4 p : SV_Position) : SV_Target {
+      float4 c = float4(0, 0, 0, 0);
+      [unroll] for (int i = 0; i < 7; ++i) { float4 l = t[i].Load(int3(int2(p.xy), 0)); c = l + c * (1 - l.a); }
+      return c;
+    })",
+                       "main");
+  std::shared_ptr<Gpu::ShaderResourceView> views[6];
+  for (auto& view : views) view = layer.createShaderResourceView();
+  const Cost one = measure(d3d, passes, [&] {
+    d3d.context->setShaderResources(Gpu::ShaderStage::kPixel, 1, 6, views);
+    seven.draw(frame, layer.createShaderResourceView(), over);
+  });
+  print("minimal shader, seven layers in one pass", one);
+  return 0;
+}

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "effects/RenderTestSupport.h"
+#include "effects/output/VideoOutput.h"
+#include "media/gpu/FrameReadBack.h"
+#include "media/gpu/ImageBuffer.h"
+#include "media/gpu/ResourceBuffer.h"
+#include "media/gpu/SamplerStateList.h"
+#include "render/OutputView.h"
+
+// The output stage's exact pixel shader for objects on whole pixels at their own size: which draws take it, and
+// that it gives the sampled form's pixels.
+namespace {
+
+using Effect::OutputShaderEffect;
+using kvtest::Rgba;
+using Resource::ShaderList;
+
+constexpr uint32_t kWidth = 64, kHeight = 36;
+
+// A placement of a w x h image in the 64 x 36 frame, as an object's transform gives it.
+struct Placement {
+  const char* what;
+  uint32_t w, h;
+  float x = 0, y = 0, scale = 1, rotation = 0, z = 0, cx = 0;
+  float alpha = 1;
+  int32_t blend = 0;
+};
+
+Render::ObjectTransform transformOf(const Placement& p) {
+  Render::ObjectTransform t;
+  t.x = p.x;
+  t.y = p.y;
+  t.z = p.z;
+  t.sx = t.sy = p.scale;
+  t.rz = p.rotation;
+  t.cx = p.cx;
+  t.alpha = p.alpha;
+  t.blendMode = p.blend;
+  return t;
+}
+
+std::optional<std::array<int32_t, 2>> offsetOf(const Placement& p) {
+  const Render::ObjectTransform t = transformOf(p);
+  const System::Matrix4 projection = t.getMatrix() * Render::OutputView::getScreenMatrix(t.x, t.y, kWidth, kHeight);
+  return OutputShaderEffect::alignedTexelOffset(projection, p.alpha, p.blend, kWidth, kHeight, p.w, p.h);
+}
+
+// Whole-pixel placements at the image's own size qualify, with the texel of frame pixel (0, 0); anything that
+// would need sampling, opacity or composition does not.
+TEST(AlignedPlacement, OnlyWholePixelPlacementsAtTheirOwnSizeQualify) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    Placement p;
+    std::optional<std::array<int32_t, 2>> offset;
+  } cases[] = {
+      {{"frame-sized, centred", 64, 36}, std::array<int32_t, 2>{0, 0}},
+      {{"moved by whole pixels", 16, 8, 5, -3}, std::array<int32_t, 2>{-29, -11}},
+      {{"partly beyond the frame", 16, 8, -30, 0}, std::array<int32_t, 2>{6, -14}},
+      {{"centre moved by whole pixels", 16, 8, 0, 0, 1, 0, 0, 2}, std::array<int32_t, 2>{-22, -14}},
+      {{"odd width moved onto whole pixels", 15, 8, 0.5f}, std::array<int32_t, 2>{-25, -14}},
+      {{"a ten-thousandth of a pixel off", 16, 8, 0.0001f}, std::array<int32_t, 2>{-24, -14}},
+      {{"odd width centred (half pixels)", 15, 8}, std::nullopt},
+      {{"a hundredth of a pixel off", 16, 8, 0.01f}, std::nullopt},
+      {{"scaled by 1.01", 16, 8, 0, 0, 1.01f}, std::nullopt},
+      {{"half size", 16, 8, 0, 0, 0.5f}, std::nullopt},
+      {{"mirrored", 16, 8, 0, 0, -1}, std::nullopt},
+      {{"turned 1 degree", 16, 8, 0, 0, 1, 1}, std::nullopt},
+      {{"turned upside down", 16, 8, 0, 0, 1, 180}, std::nullopt},
+      {{"further away", 16, 8, 0, 0, 1, 0, 10}, std::nullopt},
+      {{"opacity 0.99", 16, 8, 0, 0, 1, 0, 0, 0, 0.99f}, std::nullopt},
+      {{"blend mode 3", 16, 8, 0, 0, 1, 0, 0, 0, 1, 3}, std::nullopt},
+      {{"position NaN", 16, 8, nan}, std::nullopt},
+      {{"beyond any frame", 16, 8, 3e9f}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p.what);
+    EXPECT_EQ(offsetOf(c.p), c.offset);
+  }
+  EXPECT_EQ(OutputShaderEffect::alignedTexelOffset(System::Matrix4::identity(), 1, 0, kWidth, kHeight, 0, 8),
+            std::nullopt);
+}
+
+// A premultiplied image whose every texel differs from its neighbours, translucent in places.
+Rgba patterned(uint32_t x, uint32_t y) {
+  const float a = 0.25f + 0.25f * ((x + 2 * y) % 4);
+  return {a * (x + 0.5f) / kWidth, a * (y + 0.5f) / kHeight, a * ((x * 7 + y * 3) % 5) / 4.0f, a};
+}
+
+class AlignedDrawing : public kvtest::ObjectRenderTest {
+ protected:
+  void SetUp() override {
+    kvtest::ObjectRenderTest::SetUp();
+    object_ = object({L"標準描画"});
+  }
+  void TearDown() override {
+    object_.reset();
+    OutputShaderEffect::alignedDrawing = true;
+    kvtest::ObjectRenderTest::TearDown();
+  }
+
+  const void* alignedShader(bool planar) {
+    return &resources->shaders.objectPixelShader(planar ? ShaderList::kObjectTexturedPlanarAligned
+                                                        : ShaderList::kObjectTexturedAligned);
+  }
+
+  // Draws twice, with the exact shader allowed and not: the allowed run takes it exactly when expected (unless
+  // that is not asked), and both give the same pixels. The sampled form's bilinear weights at texel centres are 0 and 1 only up to the
+  // driver's rounding: a unit in the last place of a half float apart at most, far below the step between
+  // neighbouring texels.
+  template <class Draw>
+  void expectSamePicture(Draw draw, bool planar, std::optional<bool> aligned, float tolerance = 1e-3f) {
+    const void* exactShader = &resources->shaders.objectPixelShader(
+        planar ? ShaderList::kObjectTexturedPlanarAligned : ShaderList::kObjectTexturedAligned);
+    OutputShaderEffect::alignedDrawing = false;
+    const kvtest::Pixels sampled = draw();
+    EXPECT_NE(service->boundPixelShader(), exactShader);
+    OutputShaderEffect::alignedDrawing = true;
+    const kvtest::Pixels exact = draw();
+    if (aligned) EXPECT_EQ(service->boundPixelShader() == exactShader, *aligned);
+    int differing = 0;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        for (int k = 0; k < 4; ++k) {
+          if (std::fabs(exact.at(x, y)[k] - sampled.at(x, y)[k]) > tolerance && ++differing <= 3) {
+            ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << exact.at(x, y)[k] << ", sampled "
+                          << sampled.at(x, y)[k];
+          }
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+
+  // The image drawn by the object's output with the transform into the frame.
+  void drawInto(Media::RenderBuffer& frame, Media::ResourceBuffer& image, const Render::ObjectTransform& transform) {
+    auto context = contextOf(object_, frame);
+    context.transform = transform;
+    effect<Effect::VideoOutput>(object_, 1).drawObject(context, frame, image);
+  }
+  // The same into a new frame, read back.
+  kvtest::Pixels drawObject(Media::ResourceBuffer& image, const Render::ObjectTransform& transform) {
+    auto frame = kvtest::frameOf(kWidth, kHeight, {0.1f, 0.3f, 0.5f, 1});
+    drawInto(*frame, image, transform);
+    return kvtest::readPixels(*frame);
+  }
+
+  std::shared_ptr<Edit::Object> object_;
+};
+
+// Through the object's drawing: the draws that qualify take the exact shader and give the sampled form's pixels;
+// those that just fail to qualify keep the sampled form.
+TEST_F(AlignedDrawing, ObjectsGiveTheSampledFormsPixels) {
+  struct Case {
+    Placement p;
+    bool aligned;
+    bool pointSampler = false;
+  } cases[] = {
+      {{"frame-sized, centred", 64, 36}, true},
+      {{"moved by whole pixels, partly beyond the frame", 48, 20, -20, 13}, true},
+      {{"odd size on whole pixels", 15, 9, 0.5f, 0.5f}, true},
+      {{"odd size on half pixels", 15, 9}, false},
+      {{"scaled by 1.05", 48, 20, 0, 0, 1.05f}, false},
+      {{"turned 1 degree", 48, 20, 0, 0, 1, 1}, false},
+      {{"opacity 0.5", 48, 20, 0, 0, 1, 0, 0, 0, 0.5f}, false},
+      {{"blend mode 3", 48, 20, 0, 0, 1, 0, 0, 0, 1, 3}, false},
+      {{"an effect's own sampler", 48, 20}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p.what);
+    auto image = kvtest::gpuImage(c.p.w, c.p.h, patterned);
+    Render::ObjectTransform transform = transformOf(c.p);
+    if (c.pointSampler) transform.sampler = resources->samplerStates.get(Shader::SamplerStateList::kPointClamp);
+    expectSamePicture([&] { return drawObject(*image, transform); }, false, c.aligned);
+  }
+}
+
+// A movie frame's 4:2:0 planes, converted where they are drawn: exact luma, chroma sampled as before.
+TEST_F(AlignedDrawing, PlanarPicturesGiveTheSampledFormsPixels) {
+  struct Case {
+    const char* what;
+    uint32_t w, h;
+    float x, y;
+    bool aligned;
+  } cases[] = {
+      {"frame-sized", 64, 36, 0, 0, true},
+      {"odd size on whole pixels, moved", 21, 11, 7.5f, -2.5f, true},
+      {"on half pixels", 20, 10, 0.5f, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto planes = Media::ImageBuffer::create(Media::ImageBuffer::kPlanar420, c.w, c.h);
+    for (int i = 0; i < 3; ++i) {
+      for (uint32_t r = 0; r < planes->planeRows(i); ++r) {
+        uint8_t* row = planes->plane(i) + r * planes->planePitch(i);
+        for (uint32_t x = 0; x < planes->planePitch(i); ++x) row[x] = static_cast<uint8_t>(30 + (x * 37 + r * 61 + i * 50) % 190);
+      }
+    }
+    auto image = Media::ResourceBuffer::createFromPlanes(planes.get());
+    ASSERT_TRUE(image->isPlanar());
+    Render::ObjectTransform transform;
+    transform.x = c.x;
+    transform.y = c.y;
+    expectSamePicture([&] { return drawObject(*image, transform); }, true, c.aligned);
+  }
+}
+
+// Drawings by a matrix into an image or the frame: the normal one qualifies; the additive state of blend values
+// of 20 and above and the replacing state of the transitions keep the sampled form.
+TEST_F(AlignedDrawing, DrawingsByMatrixQualifyOnlyWithTheNormalBlendState) {
+  auto& output = effect<Effect::VideoOutput>(object_, 1);
+  auto source = kvtest::gpuImage(kWidth, kHeight, patterned);
+  const Rgba backdrop = {0.1f, 0.3f, 0.5f, 0.75f};
+  struct Case {
+    const char* what;
+    int kind;  // 0 into an image, 1 into the frame keeping the blend state, 2 replacing
+    int32_t blend;
+    bool aligned;
+  } cases[] = {
+      {"into an image", 0, 0, true},
+      {"added into an image", 0, 20, false},
+      {"into the frame", 1, 0, true},
+      {"replacing in the frame", 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OutputShaderEffect::DrawState state;
+    state.blend = c.blend;
+    auto draw = [&] {
+      if (c.kind == 0) {
+        auto canvas = kvtest::gpuImage(kWidth, kHeight, backdrop);
+        output.drawObjectToBuffer(state, *canvas, *source, nullptr);
+        return kvtest::readPixels(*canvas);
+      }
+      auto frame = kvtest::frameOf(kWidth, kHeight, backdrop);
+      output.drawImageWithMatrix(state, *frame, *source, c.kind == 1);
+      return kvtest::readPixels(*frame);
+    };
+    expectSamePicture(draw, false, c.aligned);
+  }
+}
+
+// Kept still pictures drawn on whole pixels wait in the frame and are drawn together; whatever uses the frame
+// next (another object's drawing, the backdrop copy of a blend mode, the export's read-back, a read) sees them
+// drawn first, in order, more than a stack's worth of them too, and the drawing that found them waiting keeps its
+// own bindings. The picture is that of the layers drawn one by one (kept in float between the layers of a stack,
+// so a little closer to exact).
+TEST_F(AlignedDrawing, WaitingLayersAreDrawnInOrderBeforeAnyOtherUse) {
+  std::shared_ptr<const Media::ImageBuffer> pictures[3] = {
+      kvtest::halfImage(kWidth, kHeight, patterned),
+      kvtest::halfImage(24, 12, [](uint32_t x, uint32_t y) { return patterned(y, x); }),
+      kvtest::halfImage(9, 30, [](uint32_t x, uint32_t y) { return patterned(x * 3, y); })};
+  auto kept = [&](int i) { return Media::ResourceBuffer::createFromKeptImage(pictures[i]); };
+  ASSERT_TRUE(kept(0)->isShared());
+  auto turned = kvtest::gpuImage(20, 20, patterned);
+  auto at = [](float x, float y, float rotation = 0, int32_t blend = 0) {
+    Render::ObjectTransform t;
+    t.x = x;
+    t.y = y;
+    t.rz = rotation;
+    t.blendMode = blend;
+    return t;
+  };
+  std::vector<kvtest::Pixels> reads;
+  auto draw = [&] {
+    reads.clear();
+    auto frame = kvtest::frameOf(kWidth, kHeight, {0.1f, 0.3f, 0.5f, 1});
+    const bool waits = OutputShaderEffect::alignedDrawing;
+    drawInto(*frame, *kept(0), at(0, 0));
+    drawInto(*frame, *kept(1), at(-30, 14));  // partly beyond the frame
+    EXPECT_EQ(frame->waitingLayers(), waits ? 2u : 0u);
+    drawInto(*frame, *turned, at(3, 2, 30));
+    EXPECT_EQ(frame->waitingLayers(), 0u);
+    for (int i = 0; i < 11; ++i) drawInto(*frame, *kept(1 + i % 2), at(i * 3 - 15.0f - 0.5f * (i % 2), i - 5.0f));
+    EXPECT_EQ(frame->waitingLayers(), waits ? 3u : 0u);
+    drawInto(*frame, *kept(1), at(4, 0, 0, 3));  // multiplied: its backdrop is a copy of the frame
+    drawInto(*frame, *kept(2), at(-7.5f, 3));
+    reads.emplace_back(*Media::FrameReadBack(*frame, 10, false).image());
+    drawInto(*frame, *kept(1), at(20, -8));
+    return kvtest::readPixels(*frame);
+  };
+  std::vector<kvtest::Pixels> sampledReads;
+  expectSamePicture(
+      [&] {
+        kvtest::Pixels last = draw();
+        if (!OutputShaderEffect::alignedDrawing) sampledReads = reads;
+        return last;
+      },
+      false, std::nullopt, 2e-3f);
+  ASSERT_EQ(reads.size(), 1u);
+  ASSERT_EQ(sampledReads.size(), 1u);
+  for (uint32_t y = 0; y < kHeight; y += 5) {
+    for (uint32_t x = 0; x < kWidth; x += 3) {
+      for (int k = 0; k < 4; ++k) ASSERT_NEAR(reads[0].at(x, y)[k], sampledReads[0].at(x, y)[k], 2e-3f) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace

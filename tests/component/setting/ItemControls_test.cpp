@@ -130,7 +130,9 @@ TEST_F(ItemControlsTest, TheCursorChoosesThePointsTheSlidersShow) {
     EXPECT_EQ(x->secondSlider->visible, c.two);
     EXPECT_EQ(x->pointIndex, c.pointIndex) << c.mode << "/" << c.frame;
     EXPECT_EQ(x->firstSlider->value, c.shown[0]) << c.mode << "/" << c.frame;
-    if (c.two) EXPECT_EQ(x->secondSlider->value, c.shown[1]) << c.mode << "/" << c.frame;
+    if (c.two) {
+      EXPECT_EQ(x->secondSlider->value, c.shown[1]) << c.mode << "/" << c.frame;
+    }
   }
 }
 

@@ -121,7 +121,9 @@ class AlignedDrawing : public kvtest::ObjectRenderTest {
     EXPECT_NE(service->boundPixelShader(), exactShader);
     OutputShaderEffect::alignedDrawing = true;
     const kvtest::Pixels exact = draw();
-    if (aligned) EXPECT_EQ(service->boundPixelShader() == exactShader, *aligned);
+    if (aligned) {
+      EXPECT_EQ(service->boundPixelShader() == exactShader, *aligned);
+    }
     int differing = 0;
     for (uint32_t y = 0; y < kHeight; ++y) {
       for (uint32_t x = 0; x < kWidth; ++x) {

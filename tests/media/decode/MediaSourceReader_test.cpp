@@ -164,7 +164,9 @@ TEST(MediaSourceReader, PlanarPicturesTakeTheBlocksOfGonePictures) {
     auto image = video.readVideo(n, true);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->format, Media::ImageBuffer::kPlanar420);
-    if (block) EXPECT_EQ(image->pixels.data, block);
+    if (block) {
+      EXPECT_EQ(image->pixels.data, block);
+    }
     block = image->pixels.data;
     const uint32_t capacity = image->pixels.capacity;
     EXPECT_NEAR(luma(*image, 8, 8), 16 + 4 * n, 2);

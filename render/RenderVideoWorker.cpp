@@ -169,10 +169,10 @@ void RenderVideoWorker::Walk::postFirstTask() {
   const uint32_t width = frameSide(context_.scene->videoWidth);
   const uint32_t height = frameSide(context_.scene->videoHeight);
   objects_.addTask(0, [target, width, height] {
-    target->dropLayers();  // a replaced preview's, under the clear
-    target->createTexture2D(width, height, true);  // cleared right here
-    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    Media::Direct3DService::Get().context->clearRenderTargetView(target->createRenderTargetView(), clear);
+    target->createTexture2D(width, height, true);  // cleared below
+    // Put off until the frame is first used (a replaced preview's waiting layers go with it): a first object that
+    // covers the frame with opaque pixels, a full-frame movie, makes the clear needless.
+    target->clearLater();
   });
 }
 

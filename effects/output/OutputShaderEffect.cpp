@@ -237,9 +237,19 @@ void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::
     renderBuffer.addLayer(image.createShaderResourceView(), -constants.texelOffset[0], -constants.texelOffset[1],
                           image.width, image.height);
   } else {
+    // A movie picture (opaque by nature) laid exactly over the whole frame as its first drawing replaces every
+    // pixel: the frame's waiting clear is dropped and the picture written with blending off, which gives the
+    // same pixels as "over" the cleared frame and reads nothing of what the texture held before.
+    const bool replaces = aligned && image.isPlanar() && constants.texelOffset[0] == 0 &&
+                          constants.texelOffset[1] == 0 && image.width == renderBuffer.width &&
+                          image.height == renderBuffer.height && renderBuffer.replaceWaitingClear();
     Direct3D.setRenderTarget(renderBuffer);
     vertexList->bindDrawShader();
-    if (image.isPlanar()) {
+    if (replaces) {
+      Direct3D.bindBlendState(blendStateList->get(BlendStateList::kReplace), nullptr);
+      drawPlanes(*image.planes, *vertexList, aligned);
+      Direct3D.bindBlendState(blendStateList->get(BlendStateList::kPremultipliedOver), nullptr);
+    } else if (image.isPlanar()) {
       drawPlanes(*image.planes, *vertexList, aligned);
     } else {
       if (aligned) Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedAligned));

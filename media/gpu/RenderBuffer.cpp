@@ -74,8 +74,26 @@ void RenderBuffer::dropLayers() {
   layers_.clear();
 }
 
+void RenderBuffer::clearLater() {
+  auto lock = Direct3D.lock();
+  layers_.clear();
+  clearWaiting_ = true;
+}
+
+bool RenderBuffer::replaceWaitingClear() {
+  auto lock = Direct3D.lock();
+  if (!clearWaiting_ || !layers_.empty() || !texture || sampleDesc.count != 1) return false;
+  clearWaiting_ = false;
+  return true;
+}
+
 void RenderBuffer::settle() {
   auto lock = Direct3D.lock();
+  if (clearWaiting_ && texture) {
+    clearWaiting_ = false;
+    const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    Direct3D.context->clearRenderTargetView(targetView(), transparent);
+  }
   if (layers_.empty()) return;
   std::vector<Layer> layers = std::move(layers_);
   layers_.clear();
@@ -125,6 +143,10 @@ void RenderBuffer::settle() {
 
 const std::shared_ptr<Gpu::RenderTargetView>& RenderBuffer::createRenderTargetView() {
   settle();
+  return targetView();
+}
+
+const std::shared_ptr<Gpu::RenderTargetView>& RenderBuffer::targetView() {
   if (!renderTargetView) {
     if (Gpu::Result r = Direct3D.device->createRenderTargetView(texture, &renderTargetView); Gpu::failed(r)) {
       throw System::Exception::fromHResult("Direct3D.device->CreateRenderTargetView",

@@ -76,6 +76,16 @@ class RenderBuffer : public Direct3DInstance {
   void dropLayers();
   size_t waitingLayers() const { return layers_.size(); }
 
+  // A frame's first clear (to transparent black), put off: settle clears first, so whatever uses the buffer sees
+  // it cleared, but a first draw that replaces every pixel with an opaque one makes the clear needless, and a
+  // full-frame clear costs about what a full-frame draw does on the software driver. Forgets waiting layers.
+  void clearLater();
+  // For a draw that writes an opaque pixel everywhere in the buffer with blending off: true when the buffer was
+  // waiting for its first clear and nothing else, and the clear is then dropped. False otherwise; the caller
+  // then draws as usual (over the cleared picture).
+  bool replaceWaitingClear();
+  bool clearWaiting() const { return clearWaiting_; }
+
   uint32_t width = 0;
   uint32_t height = 0;
   int format = 0;
@@ -101,6 +111,8 @@ class RenderBuffer : public Direct3DInstance {
     int32_t rect[4];  // left, top, right, bottom
   };
   std::vector<Layer> layers_;  // under the context lock
+  bool clearWaiting_ = false;  // under the context lock
+  const std::shared_ptr<Gpu::RenderTargetView>& targetView();  // without settling
 
   // The staging texture of the last read-back, reused while the size stays: a frame read back every time it is
   // rendered would otherwise make, fill and free one full-frame texture each time. Taken out while in use, so

@@ -91,6 +91,18 @@ Rgba patterned(uint32_t x, uint32_t y) {
   return {a * (x + 0.5f) / kWidth, a * (y + 0.5f) / kHeight, a * ((x * 7 + y * 3) % 5) / 4.0f, a};
 }
 
+// A movie frame's picture as the reader gives it: its 4:2:0 planes, every sample differing from its neighbours.
+std::unique_ptr<Media::ResourceBuffer> moviePicture(uint32_t w, uint32_t h) {
+  auto planes = Media::ImageBuffer::create(Media::ImageBuffer::kPlanar420, w, h);
+  for (int i = 0; i < 3; ++i) {
+    for (uint32_t r = 0; r < planes->planeRows(i); ++r) {
+      uint8_t* row = planes->plane(i) + r * planes->planePitch(i);
+      for (uint32_t x = 0; x < planes->planePitch(i); ++x) row[x] = static_cast<uint8_t>(30 + (x * 37 + r * 61 + i * 50) % 190);
+    }
+  }
+  return Media::ResourceBuffer::createFromPlanes(planes.get());
+}
+
 class AlignedDrawing : public kvtest::ObjectRenderTest {
  protected:
   void SetUp() override {
@@ -195,20 +207,82 @@ TEST_F(AlignedDrawing, PlanarPicturesGiveTheSampledFormsPixels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto planes = Media::ImageBuffer::create(Media::ImageBuffer::kPlanar420, c.w, c.h);
-    for (int i = 0; i < 3; ++i) {
-      for (uint32_t r = 0; r < planes->planeRows(i); ++r) {
-        uint8_t* row = planes->plane(i) + r * planes->planePitch(i);
-        for (uint32_t x = 0; x < planes->planePitch(i); ++x) row[x] = static_cast<uint8_t>(30 + (x * 37 + r * 61 + i * 50) % 190);
-      }
-    }
-    auto image = Media::ResourceBuffer::createFromPlanes(planes.get());
+    auto image = moviePicture(c.w, c.h);
     ASSERT_TRUE(image->isPlanar());
     Render::ObjectTransform transform;
     transform.x = c.x;
     transform.y = c.y;
     expectSamePicture([&] { return drawObject(*image, transform); }, true, c.aligned);
   }
+}
+
+// A frame's first clear waits, and the first drawing drops it only when it lays a movie picture exactly over the
+// whole frame at full opacity with the normal blend; the picture is the one drawn over the frame cleared first.
+// The frames start out holding infinities, as a texture taken back from the pool may: a clear dropped under a
+// drawing that leaves a pixel, or a picture drawn "over" what the texture held, shows.
+TEST_F(AlignedDrawing, OnlyAMovieCoveringTheFrameReplacesItsFirstClear) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const kvtest::Rgba stale = {inf, 0, inf, 1};
+  struct Case {
+    const char* what;
+    uint32_t w, h;
+    float x = 0, y = 0;
+    bool movie = true;
+    bool replaces = false;
+    float alpha = 1;
+    int32_t blend = 0;
+    bool transparentPixel = false;
+  } cases[] = {
+      {"a frame-sized movie picture", 64, 36, 0, 0, true, true},
+      {"moved by a pixel: one column left", 64, 36, 1, 0},
+      {"two columns narrower", 62, 36, -1, 0},
+      {"two rows shorter", 64, 34, 0, -1},
+      {"opacity 0.99", 64, 36, 0, 0, true, false, 0.99f},
+      {"another blend", 64, 36, 0, 0, true, false, 1, 3},
+      {"an opaque picture that is not a movie", 64, 36, 0, 0, false},
+      {"a picture with one transparent pixel", 64, 36, 0, 0, false, false, 1, 0, true},
+  };
+  Gpu::Context& gpu = *service->context;
+  ASSERT_TRUE(gpu.setPassTiming(true));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<Media::ResourceBuffer> image =
+        c.movie ? moviePicture(c.w, c.h) : kvtest::gpuImage(c.w, c.h, [&](uint32_t x, uint32_t y) {
+          return c.transparentPixel && x == 5 && y == 7 ? Rgba{0, 0, 0, 0} : Rgba{0.2f, 0.4f, 0.6f, 1};
+        });
+    Render::ObjectTransform transform;
+    transform.x = c.x;
+    transform.y = c.y;
+    transform.alpha = c.alpha;
+    transform.blendMode = c.blend;
+
+    auto cleared = kvtest::frameOf(kWidth, kHeight, stale);
+    const float transparent[4] = {0, 0, 0, 0};
+    gpu.clearRenderTargetView(cleared->createRenderTargetView(), transparent);
+    drawInto(*cleared, *image, transform);
+    const kvtest::Pixels expected = kvtest::readPixels(*cleared);
+
+    auto frame = kvtest::frameOf(kWidth, kHeight, stale);
+    frame->clearLater();
+    gpu.takePassTimes();
+    drawInto(*frame, *image, transform);
+    uint64_t clears = 0;
+    for (const Gpu::PassTime& t : gpu.takePassTimes()) clears += t.kind == "clear" ? t.count : 0;
+    EXPECT_EQ(clears, c.replaces ? 0u : 1u);
+    EXPECT_FALSE(frame->clearWaiting());
+    const kvtest::Pixels got = kvtest::readPixels(*frame);
+    int differing = 0;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        for (int k = 0; k < 4; ++k) {
+          const float a = got.at(x, y)[k], b = expected.at(x, y)[k];
+          if (!(a == b) && ++differing <= 3) ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << a << ", " << b;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  gpu.setPassTiming(false);
 }
 
 // Drawings by a matrix into an image or the frame: the normal one qualifies; the additive state of blend values

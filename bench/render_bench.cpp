@@ -65,6 +65,7 @@
 #include "media/decode/ImageService.h"
 #include "media/draw/Direct2DService.h"
 #include "media/gpu/Direct3DService.h"
+#include "media/gpu/FrameImage.h"
 #include "media/gpu/RenderBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/Context.h"
@@ -405,13 +406,16 @@ Figures dragPreview(Services& services, int frames) {
   constexpr double kSeconds = 3.0;
   Render::RenderVideoWorker& worker = services.render->videoWorker;
   std::atomic<int> delivered{0};
+  // The preview window's own copy of the frame: an 8-bit picture kept and refilled frame after frame.
+  Media::FrameImage shown;
   resetPeakMemory();
   const double cpu = bench::cpuMilliseconds();
   const auto start = Clock::now();
   for (int i = 0; seconds(start) < kSeconds; ++i) {
     worker.requestRenderingFrame(Render::RenderTaskType::Preview, (i * 7) % frames,
                                  [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-                                   if (buffer.readImageBuffer()) ++delivered;
+                                   shown.setRenderBuffer(buffer);
+                                   ++delivered;
                                  });
     std::this_thread::sleep_until(start + std::chrono::milliseconds(16 * (i + 1)));
   }
@@ -691,7 +695,10 @@ int main(int argc, char** argv) {
     std::printf("scene %c:%s\n%s\n", which, ratios.c_str(), describe("korvane2", ours).c_str());
     printPassTimes(exportTimes, frames);
     if (peers) std::printf("%s\n%s\n", describe("ffmpeg", ffmpeg).c_str(), describe("melt", melt).c_str());
+    // The drag's own pass times are not shown: it runs without the timestamps' extra work.
+    if (passTimes) gpu.setPassTiming(false);
     const Figures drag = dragPreview(services, frames);
+    if (passTimes) gpu.setPassTiming(true);
     runPeak = std::max(runPeak, drag.peakMb);
     std::printf("%s  (a drag: a preview asked for every 16 ms, frames delivered)\n", describe("preview", drag).c_str());
     if (avi && aviOutput) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "effects/RenderTestSupport.h"
 #include "effects/output/VideoOutput.h"
@@ -217,12 +218,11 @@ TEST_F(AlignedDrawing, PlanarPicturesGiveTheSampledFormsPixels) {
 }
 
 // A frame's first clear waits, and the first drawing drops it only when it lays a movie picture exactly over the
-// whole frame at full opacity with the normal blend; the picture is the one drawn over the frame cleared first.
-// The frames start out holding infinities, as a texture taken back from the pool may: a clear dropped under a
-// drawing that leaves a pixel, or a picture drawn "over" what the texture held, shows.
+// whole frame at full opacity with the normal blend; the picture is the one drawn over the frame cleared first,
+// in both working formats. The frames start out holding stale texels (infinities in the float format), as a
+// texture taken back from the pool may: a clear dropped under a drawing that leaves a pixel, or a picture drawn
+// "over" what the texture held, shows.
 TEST_F(AlignedDrawing, OnlyAMovieCoveringTheFrameReplacesItsFirstClear) {
-  const float inf = std::numeric_limits<float>::infinity();
-  const kvtest::Rgba stale = {inf, 0, inf, 1};
   struct Case {
     const char* what;
     uint32_t w, h;
@@ -242,45 +242,63 @@ TEST_F(AlignedDrawing, OnlyAMovieCoveringTheFrameReplacesItsFirstClear) {
       {"an opaque picture that is not a movie", 64, 36, 0, 0, false},
       {"a picture with one transparent pixel", 64, 36, 0, 0, false, false, 1, 0, true},
   };
+  struct WorkingFormat {
+    Media::Direct3DService& service;
+    int saved = service.pixelFormat;
+    ~WorkingFormat() { service.pixelFormat = saved; }
+  } restore{*service};
   Gpu::Context& gpu = *service->context;
   ASSERT_TRUE(gpu.setPassTiming(true));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::unique_ptr<Media::ResourceBuffer> image =
-        c.movie ? moviePicture(c.w, c.h) : kvtest::gpuImage(c.w, c.h, [&](uint32_t x, uint32_t y) {
-          return c.transparentPixel && x == 5 && y == 7 ? Rgba{0, 0, 0, 0} : Rgba{0.2f, 0.4f, 0.6f, 1};
-        });
-    Render::ObjectTransform transform;
-    transform.x = c.x;
-    transform.y = c.y;
-    transform.alpha = c.alpha;
-    transform.blendMode = c.blend;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float stale[4] = {inf, 0, inf, 1}, transparent[4] = {0, 0, 0, 0};
+  for (int format : {10, 28}) {
+    service->pixelFormat = format;
+    auto staleFrame = [&] {
+      auto frame = std::make_unique<Media::RenderBuffer>(format, Gpu::SampleDesc{1, 0});
+      frame->createTexture2D(kWidth, kHeight);
+      gpu.clearRenderTargetView(frame->createRenderTargetView(), stale);
+      return frame;
+    };
+    auto read = [](Media::RenderBuffer& frame) { return kvtest::Pixels(*Media::FrameReadBack(frame, 10, false).image()); };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", working format " + std::to_string(format));
+      std::unique_ptr<Media::ResourceBuffer> image =
+          c.movie ? moviePicture(c.w, c.h) : kvtest::gpuImage(c.w, c.h, [&](uint32_t x, uint32_t y) {
+            return c.transparentPixel && x == 5 && y == 7 ? Rgba{0, 0, 0, 0} : Rgba{0.2f, 0.4f, 0.6f, 1};
+          });
+      Render::ObjectTransform transform;
+      transform.x = c.x;
+      transform.y = c.y;
+      transform.alpha = c.alpha;
+      transform.blendMode = c.blend;
 
-    auto cleared = kvtest::frameOf(kWidth, kHeight, stale);
-    const float transparent[4] = {0, 0, 0, 0};
-    gpu.clearRenderTargetView(cleared->createRenderTargetView(), transparent);
-    drawInto(*cleared, *image, transform);
-    const kvtest::Pixels expected = kvtest::readPixels(*cleared);
+      auto cleared = staleFrame();
+      gpu.clearRenderTargetView(cleared->createRenderTargetView(), transparent);
+      drawInto(*cleared, *image, transform);
+      const kvtest::Pixels expected = read(*cleared);
 
-    auto frame = kvtest::frameOf(kWidth, kHeight, stale);
-    frame->clearLater();
-    gpu.takePassTimes();
-    drawInto(*frame, *image, transform);
-    uint64_t clears = 0;
-    for (const Gpu::PassTime& t : gpu.takePassTimes()) clears += t.kind == "clear" ? t.count : 0;
-    EXPECT_EQ(clears, c.replaces ? 0u : 1u);
-    EXPECT_FALSE(frame->clearWaiting());
-    const kvtest::Pixels got = kvtest::readPixels(*frame);
-    int differing = 0;
-    for (uint32_t y = 0; y < kHeight; ++y) {
-      for (uint32_t x = 0; x < kWidth; ++x) {
-        for (int k = 0; k < 4; ++k) {
-          const float a = got.at(x, y)[k], b = expected.at(x, y)[k];
-          if (!(a == b) && ++differing <= 3) ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << a << ", " << b;
+      auto frame = staleFrame();
+      frame->clearLater();
+      gpu.takePassTimes();
+      drawInto(*frame, *image, transform);
+      uint64_t clears = 0;
+      for (const Gpu::PassTime& t : gpu.takePassTimes()) clears += t.kind == "clear" ? t.count : 0;
+      EXPECT_EQ(clears, c.replaces ? 0u : 1u);
+      EXPECT_FALSE(frame->clearWaiting());
+      const kvtest::Pixels got = read(*frame);
+      int differing = 0;
+      for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+          for (int k = 0; k < 4; ++k) {
+            const float a = got.at(x, y)[k], b = expected.at(x, y)[k];
+            if (!(a == b) && ++differing <= 3) {
+              ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << a << ", " << b;
+            }
+          }
         }
       }
+      EXPECT_EQ(differing, 0);
     }
-    EXPECT_EQ(differing, 0);
   }
   gpu.setPassTiming(false);
 }

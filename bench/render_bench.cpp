@@ -9,7 +9,8 @@
 // ffmpeg filter graph, both to a null output. For each side: frames per second, processor time per frame (every
 // thread, the GPU driver's included) and peak memory; then the peak memory of this whole program. After each
 // export, a drag over the scene: a preview frame asked for every 16 ms for 3 s, each replacing the one before,
-// the delivered ones read back as the preview does; its frames delivered and peak memory.
+// the delivered ones read back as the preview does; its frames delivered and peak memory. After each export and
+// each drag, what the allocator holds (its heaps, in use and free, and the blocks mapped on their own).
 // Each export also gives its GPU time by pass (GPU timestamps around every command, Gpu::Context's pass timing):
 // per kind (clear, object draw, blur pass, conversion, read-back copy, ...) in milliseconds per frame and share,
 // then the shaders that took the most. The timestamps add a little work per command (the software driver
@@ -29,6 +30,7 @@
 //     --sampled-draws  every object by the sampled object shader, one pass each (no exact draws, no layers drawn
 //                together): the output stage's draws as they were, for comparison in one run
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -527,6 +529,17 @@ void printPassTimes(const std::vector<Gpu::PassTime>& times, int frames) {
   }
 }
 
+// What the allocator holds now: its heaps (in use and free inside them) and the blocks mapped on their own. On the
+// software driver GPU images are among them; free memory left inside the heaps is held but serves nothing.
+std::string heapNow() {
+  struct mallinfo2 m = mallinfo2();
+  char text[160];
+  constexpr double kMb = 1 << 20;
+  std::snprintf(text, sizeof(text), "    allocator: heaps %.0f MB (%.0f MB in use, %.0f MB free), mapped apart %.0f MB",
+                m.arena / kMb, m.uordblks / kMb, m.fordblks / kMb, m.hblkhd / kMb);
+  return text;
+}
+
 std::string describe(const char* side, const std::optional<Figures>& figures) {
   char text[160];
   if (!figures) {
@@ -694,6 +707,7 @@ int main(int argc, char** argv) {
     }
     std::printf("scene %c:%s\n%s\n", which, ratios.c_str(), describe("korvane2", ours).c_str());
     printPassTimes(exportTimes, frames);
+    std::printf("%s\n", heapNow().c_str());
     if (peers) std::printf("%s\n%s\n", describe("ffmpeg", ffmpeg).c_str(), describe("melt", melt).c_str());
     // The drag's own pass times are not shown: it runs without the timestamps' extra work.
     if (passTimes) gpu.setPassTiming(false);
@@ -701,6 +715,7 @@ int main(int argc, char** argv) {
     if (passTimes) gpu.setPassTiming(true);
     runPeak = std::max(runPeak, drag.peakMb);
     std::printf("%s  (a drag: a preview asked for every 16 ms, frames delivered)\n", describe("preview", drag).c_str());
+    std::printf("%s\n", heapNow().c_str());
     if (avi && aviOutput) {
       const fs::path file = work / (std::string("scene") + which + ".avi");
       const std::optional<Figures> written = exportScene(services, loop, *aviOutput, file, frames);

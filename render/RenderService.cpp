@@ -12,22 +12,20 @@ namespace Render {
 namespace {
 
 // Every frame makes and frees images of several megabytes (an object's picture, filter results; on the software
-// driver GPU memory is process memory). Left to the allocator's defaults each such block is a fresh mapping that
-// the kernel fills page by page, and giving it back at once makes the next frame pay again: this churn was the
-// largest cost of a frame. Blocks up to 32 MB (a 1920x1080 half-float picture is 16 MB) come from the heap instead,
-// and freed memory stays for reuse unless a gigabyte of it lies unused at the top of a heap.
-void keepFrameSizedBlocks() {
+// driver GPU memory is process memory). The GPU layer's texture pool and upload ring, the readers' plane blocks and
+// the read-back's staging keep the blocks worth keeping, each within its bound; whatever else is freed goes back to
+// the system. Left to its defaults the allocator raises its threshold for a mapping of its own to the largest block
+// freed, so picture-sized blocks would then come from the heaps, where a freed one stays behind live ones of other
+// threads and the process keeps hundreds of MB that nothing uses. A fixed threshold keeps such blocks mapped apart.
+void returnLargeBlocks() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-  });
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
 }
 
 }  // namespace
 
 RenderService::RenderService() {
-  keepFrameSizedBlocks();
+  returnLargeBlocks();
   // The preview's view commands of the edit model store their settings in the picture worker's group.
   Edit::EditHooks::get().setRenderViewSetting = [this](const char* key, int32_t value) {
     videoWorker.setViewSetting(key, value);

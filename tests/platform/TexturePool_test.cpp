@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/gpu/TextureNative.h"
+#include "platform/gpu/TexturePool.h"
+
+namespace {
+
+// Objects without Vulkan handles: the pool's bookkeeping is what is looked at, and releasing them destroys nothing.
+std::unique_ptr<Gpu::Texture2D::Native> native(VkDeviceSize bytes) {
+  auto n = std::make_unique<Gpu::Texture2D::Native>();
+  n->bytes = bytes;
+  return n;
+}
+
+Gpu::Texture2DDesc desc(uint32_t width, uint32_t height) {
+  Gpu::Texture2DDesc d;
+  d.width = width;
+  d.height = height;
+  d.format = 10;
+  d.bindFlags = Gpu::kBindShaderResource | Gpu::kBindRenderTarget;
+  return d;
+}
+
+// What goes is kept for the next texture of its description, within the byte bound: the textures given back
+// longest ago go first, so a size the frames no longer ask for ages out behind the ones in use.
+TEST(TexturePool, KeepsWithinItsBoundAndTheOldestGoFirst) {
+  Gpu::TexturePool pool(VK_NULL_HANDLE, 100);
+  const Gpu::Texture2DDesc small = desc(4, 4), large = desc(8, 8);
+
+  auto first = native(40), second = native(40), third = native(40);
+  const Gpu::Texture2D::Native* secondAddress = second.get();
+  const Gpu::Texture2D::Native* thirdAddress = third.get();
+  pool.giveBack(small, std::move(first));
+  pool.giveBack(small, std::move(second));
+  pool.giveBack(large, std::move(third));  // past the bound: the first goes
+  EXPECT_EQ(pool.keptBytes(), 80u);
+
+  EXPECT_EQ(pool.take(large).get(), thirdAddress);
+  EXPECT_EQ(pool.take(small).get(), secondAddress);
+  EXPECT_EQ(pool.take(small), nullptr);
+  EXPECT_EQ(pool.take(desc(4, 8)), nullptr);  // another description never takes them
+  EXPECT_EQ(pool.keptBytes(), 0u);
+  EXPECT_EQ(pool.reused(), 2u);
+
+  // The size changes: the new one's textures push the old ones out.
+  pool.giveBack(small, native(30));
+  for (int i = 0; i < 3; ++i) pool.giveBack(large, native(30));
+  EXPECT_EQ(pool.keptBytes(), 90u);
+  EXPECT_EQ(pool.take(small), nullptr);
+
+  // One larger than the bound is not kept at all.
+  pool.giveBack(large, native(101));
+  EXPECT_EQ(pool.keptBytes(), 0u);
+}
+
+}  // namespace

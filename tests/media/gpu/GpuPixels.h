@@ -63,7 +63,16 @@ inline bool eightBitFormat(int format) { return format == 28; }
 inline float quantizeIn(int format, float f) { return eightBitFormat(format) ? fromUnorm8(toUnorm8(f)) : fromHalf(toHalf(f)); }
 // As the working format stores it, for references computed from what the GPU holds.
 inline float quantize(float f) { return quantizeIn(workingFormat(), f); }
-inline Rgba quantize(const Rgba& c) { return {quantize(c[0]), quantize(c[1]), quantize(c[2]), quantize(c[3])}; }
+// A premultiplied colour as the GPU holds it once uploaded: in 8 bits the image is straight on the CPU, so the
+// colour is clamped to its alpha and rounded twice (straight, then premultiplied by the rounded alpha).
+inline Rgba quantize(const Rgba& c) {
+  if (!eightBitFormat(workingFormat())) return {quantize(c[0]), quantize(c[1]), quantize(c[2]), quantize(c[3])};
+  const float alpha = fromUnorm8(toUnorm8(c[3]));
+  Rgba held{0, 0, 0, alpha};
+  if (c[3] <= 0) return held;
+  for (int k = 0; k < 3; ++k) held[k] = fromUnorm8(toUnorm8(fromUnorm8(toUnorm8(c[k] / c[3])) * alpha));
+  return held;
+}
 
 // What a half-float result may differ from a value computed exactly from half-float inputs: two steps of the
 // format at the value's size (its rounding plus the GPU's single-precision arithmetic), at least 2^-14.
@@ -77,6 +86,20 @@ inline float halfTolerance(float expected) {
 // rounding of the 8-bit inputs and intermediate passes it was drawn from).
 inline float formatTolerance(float expected) {
   return eightBitFormat(workingFormat()) ? std::max(halfTolerance(expected), 2.0f / 255) : halfTolerance(expected);
+}
+
+// A test's own tolerance, made at least two 8-bit steps where the frames are 8-bit: what a value drawn through 8-bit
+// images and passes may differ by, however exact the half-float picture is.
+// One step where the result is a single rounding of an exact value (a kernel weight, a sum of 8-bit inputs).
+inline float pictureTolerance(float tolerance, float steps = 2) {
+  return eightBitFormat(workingFormat()) ? std::max(tolerance, steps / 255 + 1e-6f) : tolerance;
+}
+// What the working format holds of an expected value: in 8 bits, nothing below 0 or above 1.
+inline float heldByFormat(float value) {
+  return eightBitFormat(workingFormat()) ? std::clamp(value, 0.0f, 1.0f) : value;
+}
+inline Rgba heldByFormat(const Rgba& c) {
+  return {heldByFormat(c[0]), heldByFormat(c[1]), heldByFormat(c[2]), heldByFormat(c[3])};
 }
 
 // A CPU image of a format (10 half float or 28 8-bit unorm) from a function of the pixel position giving
@@ -159,8 +182,9 @@ inline Pixels readPixels(Media::ResourceBuffer& image) {
   return Pixels(*copy.readImageBuffer());
 }
 
-// Within the working format's tolerance of each expected channel.
-inline ::testing::AssertionResult near(const Rgba& got, const Rgba& expected) {
+// Within the working format's tolerance of each expected channel, as far as the format holds it.
+inline ::testing::AssertionResult near(const Rgba& got, const Rgba& wanted) {
+  const Rgba expected = heldByFormat(wanted);
   for (int k = 0; k < 4; ++k) {
     if (!(std::fabs(got[k] - expected[k]) <= formatTolerance(expected[k]))) {
       return ::testing::AssertionFailure() << "channel " << k << ": got (" << got[0] << ", " << got[1] << ", " << got[2]

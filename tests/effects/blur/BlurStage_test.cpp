@@ -50,7 +50,8 @@ TEST_F(BlurStage, SinglePixelGivesTheTentKernelInEveryEdgeMode) {
   const auto tent = [](int d) { return std::abs(d) > 6 ? 0.0f : (7 - std::abs(d)) / 49.0f; };
   for (int dy : {0, 2, 6, 7}) {
     for (int dx : {0, -3, 5}) {
-      EXPECT_NEAR(kernel.at(15 + dx, 15 + dy)[0], tent(dx) * tent(dy), kvtest::pictureTolerance(1e-4f, 1)) << dx << ", " << dy;
+      EXPECT_NEAR(kernel.at(15 + dx, 15 + dy)[0], tent(dx) * tent(dy), kvtest::pictureTolerance(1e-4f, 1))
+          << dx << ", " << dy;
     }
   }
   // Grown, the pixel keeps its place in the content: the kernel's peak moves by the radii.

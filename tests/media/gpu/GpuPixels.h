@@ -60,7 +60,9 @@ inline int workingFormat() {
 inline bool eightBitFormat(int format) { return format == 28; }
 
 // A value as an image of the format stores it.
-inline float quantizeIn(int format, float f) { return eightBitFormat(format) ? fromUnorm8(toUnorm8(f)) : fromHalf(toHalf(f)); }
+inline float quantizeIn(int format, float f) {
+  return eightBitFormat(format) ? fromUnorm8(toUnorm8(f)) : fromHalf(toHalf(f));
+}
 // As the working format stores it, for references computed from what the GPU holds.
 inline float quantize(float f) { return quantizeIn(workingFormat(), f); }
 // A premultiplied colour as the GPU holds it once uploaded: in 8 bits the image is straight on the CPU, so the
@@ -160,7 +162,9 @@ class Pixels {
       const uint8_t* unorm = image.row(y);
       for (uint32_t x = 0; x < image.width; ++x) {
         Rgba c;
-        for (int k = 0; k < 4; ++k) c[k] = eightBitFormat(format_) ? fromUnorm8(unorm[x * 4 + k]) : fromHalf(half[x * 4 + k]);
+        for (int k = 0; k < 4; ++k) {
+          c[k] = eightBitFormat(format_) ? fromUnorm8(unorm[x * 4 + k]) : fromHalf(half[x * 4 + k]);
+        }
         values_.push_back(c);
       }
     }

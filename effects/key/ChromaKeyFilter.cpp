@@ -7,6 +7,7 @@
 #include "effects/FilterPass.h"
 #include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/ResourceBuffer.h"
+#include "platform/gpu/Types.h"
 #include "render/VideoRenderContext.h"
 
 namespace Effect {
@@ -64,7 +65,11 @@ EffectBase::ImageHolder ChromaKeyFilter::makeKeyMap(Media::ResourceBuffer& image
   block.divide = 1 / (span * span);
   block.correct = correct ? 1.0f : 0.0f;
   block.transparent = transparent ? 0.0f : 1.0f;
-  return FilterPass::into(image.width, image.height, common_->keyMap, &image, nullptr, common_->constants, &block);
+  // The map holds signed colour differences: half float whatever the working format, as 8 bits would clamp
+  // them to 0 and turn every colour with a negative one towards another hue.
+  auto map = std::make_unique<Media::ResourceBuffer>(image.width, image.height, Gpu::Format::kR16G16B16A16Float);
+  FilterPass::onto(*map, common_->keyMap, &image, nullptr, common_->constants, &block, nullptr);
+  return map;
 }
 
 EffectBase::ImageHolder& ChromaKeyFilter::filterVideo(ImageHolder& result, Render::VideoRenderContext& context,

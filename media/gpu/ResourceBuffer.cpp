@@ -112,7 +112,10 @@ void ResourceBuffer::createTexture(const void* data, uint32_t rowPitch, bool ove
   desc.height = height;
   desc.format = format;
   desc.overwritten = overwritten && !data;
-  bool drawable = format == Direct3D.pixelFormat || format == Direct3D.maskFormat || format == Gpu::Format::kR32Float;
+  // Half float stays drawable in the 8-bit working format: the work images that hold values outside 0..1 (the
+  // normals of lit drawing, signed colour differences) are half float in either format.
+  bool drawable = format == Direct3D.pixelFormat || format == Direct3D.maskFormat ||
+                  format == Gpu::Format::kR32Float || format == Gpu::Format::kR16G16B16A16Float;
   desc.bindFlags = drawable ? Gpu::kBindShaderResource | Gpu::kBindRenderTarget | Gpu::kBindUnorderedAccess
                             : Gpu::kBindShaderResource;
   Gpu::SubresourceData initial{data, rowPitch};

@@ -11,7 +11,7 @@ using kvtest::Rgba;
 using Holder = Effect::EffectBase::ImageHolder;
 
 void expectNear(const Rgba& actual, const Rgba& expected) {
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(actual[k], expected[k], 2e-3f) << "channel " << k;
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(actual[k], expected[k], kvtest::pictureTolerance(2e-3f)) << "channel " << k;
 }
 
 // A 3 x 2 image whose pixels differ: red rises along x, green along y.

@@ -36,7 +36,7 @@ Media::RenderBuffer::LightRecord light(int32_t type, const float color[3], float
 }
 
 void expectNear(const Rgba& actual, const Rgba& expected) {
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(actual[k], expected[k], 2e-3f) << "channel " << k;
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(actual[k], expected[k], kvtest::pictureTolerance(2e-3f)) << "channel " << k;
 }
 
 class ObjectOutputCamera : public kvtest::ObjectRenderTest {

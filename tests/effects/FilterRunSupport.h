@@ -65,7 +65,9 @@ inline std::unique_ptr<Media::ResourceBuffer> rampImage(uint32_t w, uint32_t h) 
   return gpuImage(w, h, [&](uint32_t x, uint32_t y) { return Rgba{(x + 0.5f) / w, (y + 0.5f) / h, 0, 1}; });
 }
 
-inline ::testing::AssertionResult nearTo(const Rgba& got, const Rgba& expected, float tolerance) {
+// Against what the working format holds of the expected colour.
+inline ::testing::AssertionResult nearTo(const Rgba& got, const Rgba& wanted, float tolerance) {
+  const Rgba expected = heldByFormat(wanted);
   for (int k = 0; k < 4; ++k) {
     if (!(std::fabs(got[k] - expected[k]) <= tolerance)) {
       return ::testing::AssertionFailure() << "channel " << k << ": got (" << got[0] << ", " << got[1] << ", "

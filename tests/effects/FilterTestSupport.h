@@ -35,7 +35,7 @@ struct CpuImage {
     if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
     return at(uint32_t(x), uint32_t(y));
   }
-  // As the GPU stores it: every channel rounded to half precision.
+  // As the GPU stores it: every channel rounded to the working format.
   CpuImage quantized() const {
     CpuImage q = *this;
     for (Rgba& p : q.pixels) p = quantize(p);
@@ -51,7 +51,8 @@ inline CpuImage download(Media::ResourceBuffer& image) {
   return CpuImage::from(image.width, image.height, [&](uint32_t x, uint32_t y) { return pixels.at(x, y); });
 }
 
-// Every pixel within the half-float tolerance of the expected image (the first few differences reported).
+// Every pixel within the working format's tolerance of the expected image as the format holds it (the first few
+// differences reported).
 inline ::testing::AssertionResult nearImage(const CpuImage& got, const CpuImage& expected, float slack = 1.0f) {
   if (got.width != expected.width || got.height != expected.height) {
     return ::testing::AssertionFailure() << "size " << got.width << "x" << got.height << ", expected "
@@ -62,8 +63,8 @@ inline ::testing::AssertionResult nearImage(const CpuImage& got, const CpuImage&
   for (uint32_t y = 0; y < got.height; ++y) {
     for (uint32_t x = 0; x < got.width; ++x) {
       for (int k = 0; k < 4; ++k) {
-        const float e = expected.at(x, y)[k], g = got.at(x, y)[k];
-        if (!(std::fabs(g - e) <= halfTolerance(e) * slack)) {
+        const float e = heldByFormat(expected.at(x, y)[k]), g = got.at(x, y)[k];
+        if (!(std::fabs(g - e) <= formatTolerance(e) * slack)) {
           if (failures++ == 0) result = ::testing::AssertionFailure();
           if (failures <= 5)
             result << "(" << x << ", " << y << ") channel " << k << ": got " << g << ", expected " << e << "; ";

@@ -8,6 +8,7 @@
 #include "effects/output/SimpleOutput.h"
 #include "effects/output/VideoOutput.h"
 #include "effects/RenderTestSupport.h"
+#include "support/TestEnv.h"
 
 namespace {
 
@@ -57,7 +58,22 @@ Rgba composed(int mode, const Rgba& s, const Rgba& d, float alpha = 1) {
 }
 
 void expectNear(const Rgba& actual, const Rgba& expected, float tolerance = 2e-3f) {
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(actual[k], expected[k], tolerance) << "channel " << k;
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(actual[k], expected[k], kvtest::pictureTolerance(tolerance)) << "channel " << k;
+  }
+}
+
+// The run's working format reaches the GPU service through the settings, as a user's system.conf gives it, and
+// the object's own image is made in it: a second run in 8 bits really draws in 8 bits.
+TEST_F(ObjectOutput, TheRunsWorkingFormatIsTheOneTheProductDrawsIn) {
+  const int asked = kvtest::testPixelFormat();
+  EXPECT_EQ(service->pixelFormat, asked != 0 ? asked : 10);
+  auto o = object({L"標準描画"});
+  source(o).set(8, 8, {1, 0, 0, 1});
+  auto frame = kvtest::frameOf(64, 36, {0, 0, 0, 1});
+  Render::VideoRenderContext context = contextOf(o, *frame);
+  Effect::EffectBase::ImageHolder image;
+  EXPECT_EQ(o->effects.front()->inputVideo(image, context)->format, service->pixelFormat);
 }
 
 // Every blend mode, for a translucent source over an opaque and over a translucent backdrop, matches its formula.

@@ -26,7 +26,7 @@ class SceneRendering : public kvtest::SourceObjectTest {
 };
 
 void expectNear(const Rgba& actual, const Rgba& expected) {
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(actual[k], expected[k], 3e-3f) << "channel " << k;
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(actual[k], expected[k], kvtest::pictureTolerance(3e-3f)) << "channel " << k;
 }
 
 // A project of five objects read from its file: a background, an added red square at half opacity, a green

@@ -382,8 +382,8 @@ inline void registerTestEffects(Effect::EffectService& registry) {
   registry.registerEffect<AudioGroupControl>();
 }
 
-// A frame of the current scene through the walk thread, read back (format 10). A frame that does not come within a
-// minute fails the test and ends the program, since the walk would keep every later test waiting.
+// A frame of the current scene through the walk thread, read back (in the working format). A frame that does not
+// come within a minute fails the test and ends the program, since the walk would keep every later test waiting.
 inline kvtest::Pixels renderFrame(Render::RenderVideoWorker& video, int32_t frame,
                                   Render::RenderTaskType type = Render::RenderTaskType::OneOff) {
   std::promise<std::shared_ptr<Media::ImageBuffer>> done;

@@ -47,6 +47,17 @@ std::string dataRoot() {
   return dir ? dir : "";
 }
 
+int testPixelFormat() {
+  const char* value = std::getenv("KV_TEST_PIXEL_FORMAT");
+  return value && *value ? std::atoi(value) : 0;
+}
+
+void writeTestSystemSettings(const std::string& dataFolder) {
+  const int format = testPixelFormat();
+  if (format == 0) return;
+  writeFile(dataFolder + "/system.conf", "[Config]\nPixelFormat=" + std::to_string(format) + "\n");
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -26,6 +26,13 @@ std::string binDir();
 // The data root that the test program was started with (KORVANE2_APPDATA).
 std::string dataRoot();
 
+// The working format the picture suites run in: KV_TEST_PIXEL_FORMAT (28, the 8-bit one) when set, else 0 (the
+// product's default, as no system.conf gives it).
+int testPixelFormat();
+// Gives a fresh data folder the system.conf a user choosing that working format would have; nothing when the
+// variable is unset, so the default runs see no settings file at all.
+void writeTestSystemSettings(const std::string& dataFolder);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 // The same bytes for the same seed: a file of no format at all.

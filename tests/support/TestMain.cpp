@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/TestEnv.h"
 #include "system/FileName.h"
 
 namespace {
@@ -21,6 +22,7 @@ class FreshDataFolder : public ::testing::EmptyTestEventListener {
     if (!mkdtemp(pattern.data())) return;
     folder_ = pattern;
     setenv("KORVANE2_APPDATA", folder_.c_str(), 1);
+    kvtest::writeTestSystemSettings(folder_);
     System::FileName::resetVariableListForTest();
   }
 

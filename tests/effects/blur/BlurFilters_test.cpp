@@ -31,7 +31,7 @@ TEST_F(BlurFilters, LensBlurWeighsByTheFigure) {
   for (uint32_t y = 0; y < 7; ++y) {
     for (uint32_t x = 0; x < 9; ++x) {
       const bool inside = x >= 2 && x <= 6 && y >= 1 && y <= 5;
-      EXPECT_NEAR(square.at(x, y)[3], inside ? 1.0f / 25 : 0.0f, 1e-4) << x << ", " << y;
+      EXPECT_NEAR(square.at(x, y)[3], inside ? 1.0f / 25 : 0.0f, kvtest::pictureTolerance(1e-4f, 1)) << x << ", " << y;
     }
   }
   const CpuImage circle = kvtest::download(*lens->lensBlur(dot(9, 7, 4, 3).upload(), 1, 2, false));
@@ -103,7 +103,7 @@ TEST_F(BlurFilters, DirectionBlurSpreadsAlongTheAngle) {
       if (int(y - 2.5f + 0.6f * k) == 4) expected += w;
       if (k > 0 && int(y - 2.5f - 0.6f * k) == 4) expected += w;
     }
-    EXPECT_NEAR(out.at(4, y)[3], expected / weights, 1e-3) << y;
+    EXPECT_NEAR(out.at(4, y)[3], expected / weights, kvtest::pictureTolerance(1e-3f, 1)) << y;
     EXPECT_EQ(out.at(3, y)[3], 0.0f);
   }
   direction->fixedSize.value = true;

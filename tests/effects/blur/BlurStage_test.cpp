@@ -50,13 +50,14 @@ TEST_F(BlurStage, SinglePixelGivesTheTentKernelInEveryEdgeMode) {
   const auto tent = [](int d) { return std::abs(d) > 6 ? 0.0f : (7 - std::abs(d)) / 49.0f; };
   for (int dy : {0, 2, 6, 7}) {
     for (int dx : {0, -3, 5}) {
-      EXPECT_NEAR(kernel.at(15 + dx, 15 + dy)[0], tent(dx) * tent(dy), 1e-4) << dx << ", " << dy;
+      EXPECT_NEAR(kernel.at(15 + dx, 15 + dy)[0], tent(dx) * tent(dy), kvtest::pictureTolerance(1e-4f, 1))
+          << dx << ", " << dy;
     }
   }
   // Grown, the pixel keeps its place in the content: the kernel's peak moves by the radii.
   const CpuImage grown = blur(centre, 6, 0, BoxBlur::kExpand);
   EXPECT_EQ(grown.width, 43u);
-  EXPECT_NEAR(grown.at(21, 21)[3], tent(0) * tent(0), 1e-4);
+  EXPECT_NEAR(grown.at(21, 21)[3], tent(0) * tent(0), kvtest::pictureTolerance(1e-4f, 1));
 }
 
 TEST_F(BlurStage, RangeSplitsByAspectAndGrowsOnlyBlurredAxes) {
@@ -251,7 +252,8 @@ TEST_F(BlurEffect, LightStrengthRoundsAndTheLightPassesCancelOut) {
 }
 
 // With the light passes, the blur runs over e^(base x colour + 1) and the result is brought back by the
-// logarithm; where the grown canvas summed only zeros the colour stays 0 rather than minus infinity.
+// logarithm; where the grown canvas summed only zeros the colour stays 0 rather than minus infinity. The expanded
+// colours (e and above) are half float in any working format: 8 bits would hold them all as 1.
 TEST_F(BlurEffect, HighlightsSpreadThroughTheLightPasses) {
   auto effect = make<Effect::BokashiFilter>(L"ぼかし");
   effect->range.setValueAt(4, 0);
@@ -262,7 +264,7 @@ TEST_F(BlurEffect, HighlightsSpreadThroughTheLightPasses) {
   const float base = 2.5f;
   CpuImage expanded = image;
   for (Rgba& p : expanded.pixels)
-    for (int k = 0; k < 3; ++k) p[k] = kvtest::quantize(std::exp(base * p[k] + 1));
+    for (int k = 0; k < 3; ++k) p[k] = kvtest::quantizeIn(10, std::exp(base * p[k] + 1));
   CpuImage expected = kvtest::blurReference(expanded, 4, 4, Effect::BoxBlur::kExpand);
   for (Rgba& p : expected.pixels)
     for (int k = 0; k < 4; ++k) p[k] = std::clamp(k < 3 ? (std::log(p[k]) - 1) / base : p[k], 0.0f, 1.0f);

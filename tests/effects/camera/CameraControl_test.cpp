@@ -156,21 +156,32 @@ TEST_F(CameraWalk, LightsShadeAFlatObject) {
 }
 
 // The bloom adds ever wider halos of what is brighter than white around it; without bright parts it adds nothing.
+// The 8-bit working format holds nothing brighter than white: there the lit object stays white and no halo grows.
 TEST_F(CameraWalk, BloomGlowsAroundBrightParts) {
   auto [object, cam] = camera();
   rectangle(1, 8, 8, {1, 1, 1, 1});
   auto& light = addFilter<Effect::CameraLight>(object, Effect::CameraLight::kName);
   light.brightness.setValueAt(200, 0);
   const kvtest::Pixels plain = render(0);
-  EXPECT_GT(plain.at(32, 18)[0], 1.5f);
+  const bool eightBit = kvtest::eightBitFormat(plain.format());
+  if (eightBit) {
+    EXPECT_EQ(plain.at(32, 18)[0], 1.0f);
+  } else {
+    EXPECT_GT(plain.at(32, 18)[0], 1.5f);
+  }
   EXPECT_EQ(plain.at(40, 18)[0], 0.0f);
   auto& bloom = addFilter<Effect::CameraLightBloom>(object, Effect::CameraLightBloom::kName);
   bloom.spread.setValueAt(64, 0);
   const kvtest::Pixels glowing = render(0);
-  EXPECT_GT(glowing.at(40, 18)[0], 0.01f);
-  EXPECT_NEAR(glowing.at(40, 18)[0], glowing.at(23, 18)[0], 1e-3f);  // symmetric about the object
-  EXPECT_GT(glowing.at(40, 18)[0], glowing.at(50, 18)[0]);           // fading outwards
-  EXPECT_GT(glowing.at(32, 18)[0], plain.at(32, 18)[0]);
+  if (eightBit) {
+    EXPECT_EQ(glowing.at(40, 18)[0], 0.0f);
+    EXPECT_EQ(glowing.at(32, 18)[0], 1.0f);
+  } else {
+    EXPECT_GT(glowing.at(40, 18)[0], 0.01f);
+    EXPECT_NEAR(glowing.at(40, 18)[0], glowing.at(23, 18)[0], 1e-3f);  // symmetric about the object
+    EXPECT_GT(glowing.at(40, 18)[0], glowing.at(50, 18)[0]);           // fading outwards
+    EXPECT_GT(glowing.at(32, 18)[0], plain.at(32, 18)[0]);
+  }
   light.brightness.setValueAt(0, 0);  // an unlit remainder of 1: nothing brighter than white
   const kvtest::Pixels dim = render(0);
   EXPECT_EQ(dim.at(40, 18)[0], 0.0f);

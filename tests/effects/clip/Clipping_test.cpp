@@ -19,7 +19,8 @@ namespace {
 using kvtest::Rgba;
 using Holder = Effect::EffectBase::ImageHolder;
 
-constexpr float kTolerance = 2e-3f;
+// Half-float pictures within 2e-3; two steps where the working format is 8-bit.
+float tolerance() { return kvtest::pictureTolerance(2e-3f); }
 
 using kvtest::smooth;
 float radians(float degrees) { return degrees * 0.017453292f; }
@@ -46,7 +47,7 @@ TEST_F(ClipFilters, CroppingKeepsTheInnerRectangle) {
     ASSERT_TRUE(out);
     EXPECT_EQ(out->width, 12u - k.left - k.right);
     EXPECT_EQ(out->height, 8u - k.top - k.bottom);
-    kvtest::expectPixels(*out, [&](uint32_t x, uint32_t y) { return patternAt(x + k.left, y + k.top); }, kTolerance);
+    kvtest::expectPixels(*out, [&](uint32_t x, uint32_t y) { return patternAt(x + k.left, y + k.top); }, tolerance());
     // The part that remains keeps its place: the centre moves by half the difference of the margins.
     EXPECT_FLOAT_EQ(context->transform.cx, -(k.left - k.right) * 0.5f);
     EXPECT_FLOAT_EQ(context->transform.cy, -(k.top - k.bottom) * 0.5f);
@@ -90,10 +91,10 @@ TEST_F(ClipFilters, TheCroppedPartIsDrawnWhereItWas) {
     const auto pixels = kvtest::readPixels(*target);
     // The image covers x 24..39, y 14..21; the ramp's red is (x - 24 + 0.5) / 16.
     for (uint32_t x : {30u, 35u, 39u}) {
-      EXPECT_TRUE(kvtest::nearTo(pixels.at(x, 15), {(x - 24 + 0.5f) / 16, 1, 1, 1}, kTolerance)) << crop << " " << x;
+      EXPECT_TRUE(kvtest::nearTo(pixels.at(x, 15), {(x - 24 + 0.5f) / 16, 1, 1, 1}, tolerance())) << crop << " " << x;
     }
-    EXPECT_NEAR(pixels.at(27, 15)[3], crop ? 0.0f : 1.0f, kTolerance);
-    EXPECT_NEAR(pixels.at(32, 21)[3], crop ? 0.0f : 1.0f, kTolerance);
+    EXPECT_NEAR(pixels.at(27, 15)[3], crop ? 0.0f : 1.0f, tolerance());
+    EXPECT_NEAR(pixels.at(32, 21)[3], crop ? 0.0f : 1.0f, tolerance());
   }
 }
 
@@ -177,7 +178,7 @@ TEST_F(ClipFilters, StraightCutsFollowTheLine) {
         a = smooth((range - std::fabs(d) * s) / length);
       }
       return scaled(a);
-    }, kTolerance);
+    }, tolerance());
   }
   // Blur 0 and width 0 cut at the line with a one-pixel edge: at angle 0 the rows above the centre stay.
   line->angle.setValueAt(0, 0);
@@ -186,8 +187,8 @@ TEST_F(ClipFilters, StraightCutsFollowTheLine) {
   line->centerX.setValueAt(0, 0);
   line->centerY.setValueAt(0, 0);
   const auto pixels = kvtest::readPixels(*run(*line, kvtest::gpuImage(24, 16, white)));
-  EXPECT_NEAR(pixels.at(5, 7)[3], 1.0f, kTolerance);
-  EXPECT_NEAR(pixels.at(5, 8)[3], 0.0f, kTolerance);
+  EXPECT_NEAR(pixels.at(5, 7)[3], 1.0f, tolerance());
+  EXPECT_NEAR(pixels.at(5, 8)[3], 0.0f, tolerance());
 }
 
 // The fan against its arithmetic, for narrow and wide fans.
@@ -215,7 +216,7 @@ TEST_F(ClipFilters, FansFollowTheirEdges) {
       const float alpha = b < 180 ? 1 - smooth((r - std::max(s, e)) / (2 * r)) * smooth((limit - l) / limit)
                                   : smooth((std::min(s, e) + r) / (2 * r)) * smooth((l + limit) / limit);
       return scaled(alpha);
-    }, kTolerance);
+    }, tolerance());
   }
 }
 
@@ -231,7 +232,7 @@ TEST_F(ClipFilters, FanRangesAndCentring) {
   const auto same = [](const kvtest::Pixels& p, const kvtest::Pixels& q) {
     for (uint32_t y = 0; y < 20; ++y) {
       for (uint32_t x = 0; x < 20; ++x) {
-        if (std::fabs(p.at(x, y)[3] - q.at(x, y)[3]) > kTolerance) return false;
+        if (std::fabs(p.at(x, y)[3] - q.at(x, y)[3]) > tolerance()) return false;
       }
     }
     return true;
@@ -239,7 +240,7 @@ TEST_F(ClipFilters, FanRangesAndCentring) {
   const auto uniform = [](const kvtest::Pixels& p, float a) {
     for (uint32_t y = 0; y < 20; ++y) {
       for (uint32_t x = 0; x < 20; ++x) {
-        if (std::fabs(p.at(x, y)[3] - a) > kTolerance) return false;
+        if (std::fabs(p.at(x, y)[3] - a) > tolerance()) return false;
       }
     }
     return true;
@@ -264,14 +265,14 @@ TEST_F(ClipFilters, WipeMasksDrawThroughTheClippingEffects) {
   ASSERT_TRUE(clock);
   auto pixels = kvtest::readPixels(*clock);
   // A quarter of the turn is revealed, clockwise from the top.
-  EXPECT_NEAR(pixels.at(24, 4)[3], 1.0f, kTolerance);
-  EXPECT_NEAR(pixels.at(8, 4)[3], 0.0f, kTolerance);
-  EXPECT_NEAR(pixels.at(24, 28)[3], 0.0f, kTolerance);
+  EXPECT_NEAR(pixels.at(24, 4)[3], 1.0f, tolerance());
+  EXPECT_NEAR(pixels.at(8, 4)[3], 0.0f, tolerance());
+  EXPECT_NEAR(pixels.at(24, 28)[3], 0.0f, tolerance());
   auto straight = list.createWipeMask(find(L"ワイプ(横)"), 32, 32, 0.25f, 0, false);
   ASSERT_TRUE(straight);
   pixels = kvtest::readPixels(*straight);
-  EXPECT_NEAR(pixels.at(3, 16)[3], 1.0f, kTolerance);
-  EXPECT_NEAR(pixels.at(12, 16)[3], 0.0f, kTolerance);
+  EXPECT_NEAR(pixels.at(3, 16)[3], 1.0f, tolerance());
+  EXPECT_NEAR(pixels.at(12, 16)[3], 0.0f, tolerance());
 }
 
 class MaskFilters : public kvtest::FilterRunTest {
@@ -306,15 +307,15 @@ TEST_F(MaskFilters, AFigureMaskKeepsItsInside) {
     const auto pixels = kvtest::readPixels(*out);
     const Rgba inside = invert ? Rgba{0, 0, 0, 0} : patternAt(10, 10);
     const Rgba corner = invert ? patternAt(0, 0) : Rgba{0, 0, 0, 0};
-    EXPECT_TRUE(kvtest::nearTo(pixels.at(10, 10), inside, kTolerance)) << invert;
-    EXPECT_TRUE(kvtest::nearTo(pixels.at(0, 0), corner, kTolerance)) << invert;
+    EXPECT_TRUE(kvtest::nearTo(pixels.at(10, 10), inside, tolerance())) << invert;
+    EXPECT_TRUE(kvtest::nearTo(pixels.at(0, 0), corner, tolerance())) << invert;
   }
   // Moved right by 10 pixels, the left edge lies outside the circle.
   mask->invert.value = false;
   mask->x.setValueAt(10, 0);
   const auto moved = kvtest::readPixels(*run(*mask, kvtest::gpuImage(20, 20, patternAt)));
-  EXPECT_NEAR(moved.at(1, 10)[3], 0.0f, kTolerance);
-  EXPECT_NEAR(moved.at(18, 10)[3], 1.0f, kTolerance);
+  EXPECT_NEAR(moved.at(1, 10)[3], 0.0f, tolerance());
+  EXPECT_NEAR(moved.at(18, 10)[3], 1.0f, tolerance());
 }
 
 TEST_F(MaskFilters, AMaskWithoutAreaClearsTheImageOrKeepsItWhenInverted) {
@@ -335,7 +336,7 @@ TEST_F(MaskFilters, AMaskWithoutAreaClearsTheImageOrKeepsItWhenInverted) {
     mask->invert.value = k.invert;
     Holder out = run(*mask, kvtest::gpuImage(20, 12, patternAt));
     ASSERT_TRUE(out);
-    EXPECT_NEAR(kvtest::readPixels(*out).at(10, 6)[3], k.alpha, kTolerance)
+    EXPECT_NEAR(kvtest::readPixels(*out).at(10, 6)[3], k.alpha, tolerance())
         << k.size << " " << k.aspect << " " << k.fit << " " << k.invert;
   }
 }
@@ -348,15 +349,15 @@ TEST_F(MaskFilters, AnImageFileMasksByItsLuminance) {
   mask->fitImage.value = true;
   Holder out = run(*mask, kvtest::gpuImage(32, 8, patternAt));
   const auto pixels = kvtest::readPixels(*out);
-  EXPECT_TRUE(kvtest::nearTo(pixels.at(4, 4), patternAt(4, 4), kTolerance));
-  EXPECT_TRUE(kvtest::nearTo(pixels.at(27, 4), {0, 0, 0, 0}, kTolerance));
+  EXPECT_TRUE(kvtest::nearTo(pixels.at(4, 4), patternAt(4, 4), tolerance()));
+  EXPECT_TRUE(kvtest::nearTo(pixels.at(27, 4), {0, 0, 0, 0}, tolerance()));
 
   mask->mask.setFilePath(System::FileName::getExpandedPath(L"%AppData%/missing.png"));
   Holder image = kvtest::gpuImage(32, 8, patternAt);
   const Media::ResourceBuffer* original = image.get();
   Holder kept = run(*mask, std::move(image));
   EXPECT_EQ(kept.get(), original);
-  kvtest::expectPixels(*kept, patternAt, kTolerance);
+  kvtest::expectPixels(*kept, patternAt, tolerance());
 }
 
 // A blurred mask grows by the blur before it is placed: an 8 x 8 picture at size 8 with blur 2 covers 12 x 12
@@ -388,7 +389,7 @@ TEST_F(MaskFilters, ABlurredMaskGrowsByTheBlur) {
     Rgba c = kvtest::quantize(patternAt(x, y));
     for (float& v : c) v *= k;
     return c;
-  }, kTolerance);
+  }, tolerance());
 }
 
 }  // namespace

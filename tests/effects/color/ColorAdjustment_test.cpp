@@ -69,7 +69,9 @@ TEST_F(ColorAdjustment, ColorCorrectionFollowsItsFormula) {
     SCOPED_TRACE(testing::Message() << c.brightness << " " << c.contrast << " " << c.hue << " " << c.luminance << " "
                                     << c.saturation);
     const Rgba got = pixelThrough(*color, in);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], expected[k], 2e-3) << k;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(got[k], kvtest::heldByFormat(expected[k]), kvtest::pictureTolerance(2e-3f)) << k;
+    }
   }
 }
 

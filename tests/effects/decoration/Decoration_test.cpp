@@ -14,7 +14,8 @@ namespace {
 using kvtest::Rgba;
 using Holder = Effect::EffectBase::ImageHolder;
 
-constexpr float kTolerance = 2e-3f;
+// Half-float pictures within 2e-3; two steps where the working format is 8-bit.
+float tolerance() { return kvtest::pictureTolerance(2e-3f); }
 
 using kvtest::smooth;
 Rgba over(const Rgba& top, const Rgba& bottom) {
@@ -60,7 +61,7 @@ TEST_F(Decoration, BordersFollowTheWeightedAlpha) {
         }
         const float a = smooth(sum / limit);
         return over(source(int(x) - s, int(y) - s), {0.2f * a, 0.4f * a, 1.0f * a, a});
-      }, kTolerance);
+      }, tolerance());
     }
   }
   border->size.setValueAt(0, 0);
@@ -83,16 +84,16 @@ TEST_F(Decoration, DirectAndReducedBordersAgree) {
     const auto pixels = kvtest::readPixels(*out);
     const uint32_t row = s + h / 2, column = s + w / 2;
     for (int d = 1; d <= 33; d += 4) {
-      EXPECT_NEAR(pixels.at(s - d, row)[3], 1.0f, kTolerance) << d;
-      EXPECT_NEAR(pixels.at(s + w - 1 + d, row)[3], 1.0f, kTolerance) << d;
-      EXPECT_NEAR(pixels.at(column, s - d)[3], 1.0f, kTolerance) << d;
-      EXPECT_NEAR(pixels.at(column, s + h - 1 + d)[3], 1.0f, kTolerance) << d;
-      EXPECT_NEAR(pixels.at(s - d, row)[2], 1.0f, kTolerance) << "white border";
+      EXPECT_NEAR(pixels.at(s - d, row)[3], 1.0f, tolerance()) << d;
+      EXPECT_NEAR(pixels.at(s + w - 1 + d, row)[3], 1.0f, tolerance()) << d;
+      EXPECT_NEAR(pixels.at(column, s - d)[3], 1.0f, tolerance()) << d;
+      EXPECT_NEAR(pixels.at(column, s + h - 1 + d)[3], 1.0f, tolerance()) << d;
+      EXPECT_NEAR(pixels.at(s - d, row)[2], 1.0f, tolerance()) << "white border";
     }
     // The object stays black in the middle; the corners beyond the disc are clear.
-    EXPECT_NEAR(pixels.at(column, row)[0], 0.0f, kTolerance);
-    EXPECT_NEAR(pixels.at(0, 0)[3], 0.0f, kTolerance);
-    for (int d = 44; d <= s; ++d) EXPECT_NEAR(pixels.at(s - d, row)[3], 0.0f, kTolerance);
+    EXPECT_NEAR(pixels.at(column, row)[0], 0.0f, tolerance());
+    EXPECT_NEAR(pixels.at(0, 0)[3], 0.0f, tolerance());
+    for (int d = 44; d <= s; ++d) EXPECT_NEAR(pixels.at(s - d, row)[3], 0.0f, tolerance());
   }
 }
 
@@ -127,7 +128,7 @@ TEST_F(Decoration, BevelsLightTheInnerEdge) {
       for (int n = 0; n < 3; ++n) r[n] = std::clamp(c[n] / c[3] + sum * depth, 0.0f, 1.0f) * c[3];
       r[3] = c[3];
       return r;
-    }, kTolerance);
+    }, tolerance());
   }
   bevel->width.setValueAt(0, 0);
   Holder image = kvtest::gpuImage(w, h, shapeAt);
@@ -176,7 +177,7 @@ TEST_F(DropShadows, TheShadowLiesUnderTheObject) {
     kvtest::expectPixels(*out, [&](uint32_t x, uint32_t y) {
       const int px = int(x) - ox, py = int(y) - oy;
       return over(objectAt(px, py), shadowAt(px - k.dx, py - k.dy));
-    }, kTolerance);
+    }, tolerance());
   }
 }
 
@@ -205,7 +206,7 @@ TEST_F(DropShadows, ASpreadShadowGrowsByTheSpread) {
     const int ox = std::max(-dx, 0) + f, oy = std::max(-dy, 0) + f;  // the object's corner
     kvtest::expectPixels(*out, [&](uint32_t x, uint32_t y) {
       return over(objectAt(int(x) - ox, int(y) - oy), spreadAt(int(x) - sx, int(y) - sy));
-    }, kTolerance);
+    }, tolerance());
   }
 }
 
@@ -218,15 +219,15 @@ TEST_F(DropShadows, ASeparateShadowIsDrawnIntoTheFrame) {
   Holder out = run(*shadow, std::move(image));
   EXPECT_EQ(out.get(), original);
   EXPECT_EQ(out->width, 6u);
-  kvtest::expectPixels(*out, [](uint32_t x, uint32_t y) { return objectAt(x, y); }, kTolerance);
+  kvtest::expectPixels(*out, [](uint32_t x, uint32_t y) { return objectAt(x, y); }, tolerance());
   EXPECT_EQ(context->transform.x, 0.0f);
   EXPECT_EQ(context->drawn, 1);
   // The 6 x 4 shadow is centred on (32 + 5, 18 + 3): its top-left pixel is (34, 19).
   const auto frame = kvtest::readPixels(*this->frame);
   for (uint32_t y = 0; y < 4; ++y) {
-    for (uint32_t x = 0; x < 6; ++x) EXPECT_TRUE(kvtest::nearTo(frame.at(34 + x, 19 + y), shadowAt(x, y), kTolerance));
+    for (uint32_t x = 0; x < 6; ++x) EXPECT_TRUE(kvtest::nearTo(frame.at(34 + x, 19 + y), shadowAt(x, y), tolerance()));
   }
-  EXPECT_NEAR(frame.at(33, 19)[3], 0.0f, kTolerance);
+  EXPECT_NEAR(frame.at(33, 19)[3], 0.0f, tolerance());
 }
 
 }  // namespace

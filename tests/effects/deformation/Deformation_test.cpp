@@ -25,6 +25,10 @@ struct Point {
 void expectSampledAt(Media::ResourceBuffer& image, uint32_t sourceWidth, uint32_t sourceHeight,
                      const std::function<Point(float px, float py)>& expected, float tolerance = 0.06f) {
   const auto pixels = kvtest::readPixels(image);
+  // An 8-bit ramp tells a place only to 1/255 of the side, rounded once in the source and once in the result.
+  const bool coarse = kvtest::eightBitFormat(pixels.format());
+  const float toleranceX = tolerance + (coarse ? sourceWidth / 255.0f : 0);
+  const float toleranceY = tolerance + (coarse ? sourceHeight / 255.0f : 0);
   int failures = 0, checked = 0;
   for (uint32_t y = 0; y < image.height && failures < 5; ++y) {
     for (uint32_t x = 0; x < image.width && failures < 5; ++x) {
@@ -33,7 +37,7 @@ void expectSampledAt(Media::ResourceBuffer& image, uint32_t sourceWidth, uint32_
       ++checked;
       const Rgba& c = pixels.at(x, y);
       const float gx = c[0] * sourceWidth, gy = c[1] * sourceHeight;
-      if (std::fabs(gx - p.x) > tolerance || std::fabs(gy - p.y) > tolerance || std::fabs(c[3] - 1) > 2e-3f) {
+      if (std::fabs(gx - p.x) > toleranceX || std::fabs(gy - p.y) > toleranceY || std::fabs(c[3] - 1) > 2e-3f) {
         ADD_FAILURE() << "pixel (" << x << ", " << y << ") sampled at (" << gx << ", " << gy << ") alpha " << c[3]
                       << ", expected (" << p.x << ", " << p.y << ")";
         ++failures;

@@ -67,15 +67,15 @@ TEST_F(Keys, ChromaKeyCorrectionsWeighNearKeyColours) {
   const float alpha = std::min(1.0f, 8 * (std::fabs(s - keyS) - 96 * keyS / 256));
   const auto through = [&] { return kvtest::download(*filter(*chroma, CpuImage(3, 3, pale).upload())).at(1, 1); };
   Rgba got = through();
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], pale[k] * alpha, 3e-3) << k;
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], pale[k] * alpha, kvtest::pictureTolerance(3e-3f)) << k;
   chroma->correctTransparency.value = true;
   got = through();
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], pale[k] * alpha * 0.5f, 3e-3) << k;
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], pale[k] * alpha * 0.5f, kvtest::pictureTolerance(3e-3f)) << k;
   chroma->correctTransparency.value = false;
   chroma->correctColor.value = true;
   got = through();
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], p[0] * alpha, 3e-3) << k;
-  EXPECT_NEAR(got[3], alpha, 3e-3);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], p[0] * alpha, kvtest::pictureTolerance(3e-3f)) << k;
+  EXPECT_NEAR(got[3], alpha, kvtest::pictureTolerance(3e-3f));
   // A grey key has almost no saturation range: grey goes nearly clear, the red square stays.
   chroma->correctColor.value = false;
   chroma->key.setColor(128, 128, 128);
@@ -105,7 +105,12 @@ TEST_F(Keys, LuminanceKeyModesByLuma) {
     lumakey->mode.value = mode;
     const CpuImage out = kvtest::download(*filter(*lumakey, image.upload()));
     for (uint32_t x = 0; x < 5; ++x) {
-      EXPECT_NEAR(out.at(x, 0)[3], 0.5f * expected[mode][x], 2e-3) << "mode " << mode << " luma " << lumas[x];
+      // The key reads the luma of the colour as stored: an 8-bit premultiplied colour moves it, and the ramp's
+      // slope (1 / 0.125) carries that into alpha.
+      const Rgba held = kvtest::quantize(image.at(x, 0));
+      const float shift = held[3] * 8 * std::fabs(held[0] / held[3] - lumas[x]);
+      EXPECT_NEAR(out.at(x, 0)[3], held[3] * expected[mode][x], kvtest::pictureTolerance(2e-3f, 1) + shift)
+          << "mode " << mode << " luma " << lumas[x];
     }
   }
 }

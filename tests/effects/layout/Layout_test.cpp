@@ -18,7 +18,8 @@ namespace {
 using kvtest::Rgba;
 using Holder = Effect::EffectBase::ImageHolder;
 
-constexpr float kTolerance = 2e-3f;
+// Half-float pictures within 2e-3; two steps where the working format is 8-bit.
+float tolerance() { return kvtest::pictureTolerance(2e-3f); }
 
 Rgba patternAt(uint32_t x, uint32_t y) { return {x / 16.0f, y / 16.0f, 0.25f, 1}; }
 
@@ -34,7 +35,7 @@ class LayoutFilters : public kvtest::FilterRunTest {
     int failures = 0;
     for (uint32_t y = 0; y < 36 && failures < 5; ++y) {
       for (uint32_t x = 0; x < 64 && failures < 5; ++x) {
-        if (!kvtest::nearTo(p.at(x, y), q.at(x, y), kTolerance)) {
+        if (!kvtest::nearTo(p.at(x, y), q.at(x, y), tolerance())) {
           ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
           ++failures;
         }
@@ -93,15 +94,15 @@ TEST_F(LayoutFilters, WipesRevealThroughTheShape) {
     Holder out = run(*wipe, kvtest::gpuImage(32, 8, patternAt), 6);  // fade-in at 0.4
     const auto pixels = kvtest::readPixels(*out);
     const Rgba none{0, 0, 0, 0};
-    EXPECT_TRUE(kvtest::nearTo(pixels.at(4, 4), inverted ? none : patternAt(4, 4), kTolerance)) << inverted;
-    EXPECT_TRUE(kvtest::nearTo(pixels.at(28, 4), inverted ? patternAt(28, 4) : none, kTolerance)) << inverted;
+    EXPECT_TRUE(kvtest::nearTo(pixels.at(4, 4), inverted ? none : patternAt(4, 4), tolerance())) << inverted;
+    EXPECT_TRUE(kvtest::nearTo(pixels.at(28, 4), inverted ? patternAt(28, 4) : none, tolerance())) << inverted;
   }
   // During the fade-out the other check decides.
   wipe->invertIn.value = true;
   wipe->invertOut.value = false;
   const auto late = kvtest::readPixels(*run(*wipe, kvtest::gpuImage(32, 8, patternAt), 27));  // fade-out at 0.2
-  EXPECT_TRUE(kvtest::nearTo(late.at(2, 4), patternAt(2, 4), kTolerance));
-  EXPECT_TRUE(kvtest::nearTo(late.at(20, 4), {0, 0, 0, 0}, kTolerance));
+  EXPECT_TRUE(kvtest::nearTo(late.at(2, 4), patternAt(2, 4), tolerance()));
+  EXPECT_TRUE(kvtest::nearTo(late.at(20, 4), {0, 0, 0, 0}, tolerance()));
   // A choice beyond the list passes the image.
   wipe->shape.value = 1000;
   image = kvtest::gpuImage(32, 8, patternAt);
@@ -206,7 +207,7 @@ TEST_F(LayoutFilters, ImageLoopRepeatsTheImage) {
   auto loop = make<Effect::ImageLoop>(L"画像ループ");
   Holder same = run(*loop, kvtest::gpuImage(8, 4, patternAt));
   ASSERT_EQ(same->width, 8u);
-  kvtest::expectPixels(*same, patternAt, kTolerance);
+  kvtest::expectPixels(*same, patternAt, tolerance());
 
   loop->across.setValueAt(3, 0);
   loop->down.setValueAt(2, 0);
@@ -216,7 +217,7 @@ TEST_F(LayoutFilters, ImageLoopRepeatsTheImage) {
   ASSERT_EQ(tiled->width, 24u);
   ASSERT_EQ(tiled->height, 8u);
   kvtest::expectPixels(*tiled, [](uint32_t x, uint32_t y) { return patternAt((x + 2) % 8, (y + 2) % 4); },
-                       kTolerance);
+                       tolerance());
 }
 
 // As separate objects the tiles are drawn one by one where the tiled image would lie.

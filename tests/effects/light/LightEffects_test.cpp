@@ -76,8 +76,8 @@ TEST_F(LightEffects, GlowStreakSpreadsAlongItsAngle) {
   float total = weight(0);
   for (int k = 1; k < 10; ++k) total += 2 * weight(k);
   for (int k : {0, 1, 4, 9}) {
-    EXPECT_NEAR(out.at(12, 12 + k)[3], weight(k) / total, 1e-3) << k;
-    EXPECT_NEAR(out.at(12, 12 - k)[3], weight(k) / total, 1e-3) << k;
+    EXPECT_NEAR(out.at(12, 12 + k)[3], weight(k) / total, kvtest::pictureTolerance(1e-3f, 1)) << k;
+    EXPECT_NEAR(out.at(12, 12 - k)[3], weight(k) / total, kvtest::pictureTolerance(1e-3f, 1)) << k;
   }
   EXPECT_EQ(out.at(12, 23)[3], 0.0f);
   EXPECT_EQ(out.at(14, 12)[3], 0.0f);  // the second streak has length 0

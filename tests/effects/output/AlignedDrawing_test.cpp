@@ -137,6 +137,8 @@ class AlignedDrawing : public kvtest::ObjectRenderTest {
     if (aligned) {
       EXPECT_EQ(service->boundPixelShader() == exactShader, *aligned);
     }
+    // In 8 bits that last place can still round to the neighbouring step, in a layer and again in the frame.
+    tolerance = kvtest::pictureTolerance(tolerance);
     int differing = 0;
     for (uint32_t y = 0; y < kHeight; ++y) {
       for (uint32_t x = 0; x < kWidth; ++x) {
@@ -387,9 +389,12 @@ TEST_F(AlignedDrawing, WaitingLayersAreDrawnInOrderBeforeAnyOtherUse) {
       false, std::nullopt, 2e-3f);
   ASSERT_EQ(reads.size(), 1u);
   ASSERT_EQ(sampledReads.size(), 1u);
+  const float tolerance = kvtest::pictureTolerance(2e-3f);
   for (uint32_t y = 0; y < kHeight; y += 5) {
     for (uint32_t x = 0; x < kWidth; x += 3) {
-      for (int k = 0; k < 4; ++k) ASSERT_NEAR(reads[0].at(x, y)[k], sampledReads[0].at(x, y)[k], 2e-3f) << x << "," << y;
+      for (int k = 0; k < 4; ++k) {
+        ASSERT_NEAR(reads[0].at(x, y)[k], sampledReads[0].at(x, y)[k], tolerance) << x << "," << y;
+      }
     }
   }
 }

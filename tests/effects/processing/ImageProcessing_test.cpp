@@ -15,7 +15,8 @@ namespace {
 using kvtest::Rgba;
 using Holder = Effect::EffectBase::ImageHolder;
 
-constexpr float kTolerance = 2e-3f;
+// Half-float pictures within 2e-3; two steps where the working format is 8-bit.
+float tolerance() { return kvtest::pictureTolerance(2e-3f); }
 
 class ImageProcessing : public kvtest::FilterRunTest {};
 
@@ -54,7 +55,7 @@ TEST_F(ImageProcessing, NoiseReductionEvensOutSmallDifferencesOnly) {
       }
     }
     return result;
-  }, kTolerance);
+  }, tolerance());
 }
 
 TEST_F(ImageProcessing, DeinterlacingRebuildsRows) {
@@ -73,10 +74,10 @@ TEST_F(ImageProcessing, DeinterlacingRebuildsRows) {
         else r[k] = row[k];
       }
       return r;
-    }, kTolerance);
+    }, tolerance());
     // A single row is its own neighbour above and below.
     Holder single = run(*filter, kvtest::gpuImage(3, 1, rows));
-    kvtest::expectPixels(*single, rows, kTolerance);
+    kvtest::expectPixels(*single, rows, tolerance());
   }
 }
 
@@ -111,7 +112,7 @@ TEST_F(ImageProcessing, SharpeningAddsTheDifferenceFromTheBlur) {
       const Rgba& b = blurred.at(x, y);
       for (int i = 0; i < 3; ++i) c[i] = std::clamp(c[i] + (c[i] - b[i]) * level, 0.0f, c[3]);
       return c;
-    }, kTolerance);
+    }, tolerance());
   }
 }
 
@@ -147,10 +148,10 @@ TEST_F(NoiseFilters, TheNoiseScalesAlphaOrColour) {
         for (uint32_t x = 0; x < 32; ++x) {
           const Rgba& c = p.at(x, y);
           const float k = c[0] / 0.6f;  // the noise value of the pixel
-          ASSERT_GE(k, -kTolerance);
-          ASSERT_LE(k, 1 + kTolerance);
-          ASSERT_NEAR(c[1], 0.4f * k, kTolerance);
-          ASSERT_NEAR(c[3], mode == 0 ? 0.8f * k : 0.8f, kTolerance);
+          ASSERT_GE(k, -tolerance());
+          ASSERT_LE(k, 1 + tolerance());
+          ASSERT_NEAR(c[1], 0.4f * k, tolerance());
+          ASSERT_NEAR(c[3], mode == 0 ? 0.8f * k : 0.8f, tolerance());
           low = std::min(low, k);
           high = std::max(high, k);
         }
@@ -189,7 +190,7 @@ TEST_F(NoiseFilters, SeedsRepeatAndLimitsRemoveEverything) {
     filter->threshold.setValueAt(k.threshold, 0);
     filter->composition.value = k.mode;
     Holder out = run(*filter, kvtest::gpuImage(6, 4, {0.6f, 0.4f, 0.2f, 0.8f}));
-    kvtest::expectPixels(*out, [&](uint32_t, uint32_t) { return k.expected; }, kTolerance);
+    kvtest::expectPixels(*out, [&](uint32_t, uint32_t) { return k.expected; }, tolerance());
   }
 }
 
@@ -211,7 +212,7 @@ TEST_F(ImageProcessing, MosaicAveragesCentredBlocks) {
   kvtest::expectPixels(*out, [&](uint32_t x, uint32_t) {
     const int start = static_cast<int>((x + 10) / 12) * 12 - 10;
     return Rgba{blockMean(start), 0, 0, 1};
-  }, kTolerance);
+  }, tolerance());
   const auto pixels = kvtest::readPixels(*out);
   EXPECT_EQ(pixels.at(0, 0), pixels.at(1, 0));
   EXPECT_NE(pixels.at(1, 0), pixels.at(2, 0));

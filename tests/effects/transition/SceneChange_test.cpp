@@ -60,7 +60,7 @@ class SceneChangeTransitions : public kvtest::ObjectRenderTest {
 
 ::testing::AssertionResult near(const Rgba& got, const Rgba& expected) {
   for (int k = 0; k < 4; ++k) {
-    if (!(std::fabs(got[k] - expected[k]) <= 2e-3f)) {
+    if (!(std::fabs(got[k] - expected[k]) <= kvtest::pictureTolerance(2e-3f))) {
       return ::testing::AssertionFailure() << "got (" << got[0] << ", " << got[1] << ", " << got[2] << ", " << got[3]
                                            << "), expected (" << expected[0] << ", " << expected[1] << ", "
                                            << expected[2] << ", " << expected[3] << ")";

@@ -1,8 +1,10 @@
 // The cost of one 1920x1080 layer pass of the output stage on this machine's Vulkan driver, each pass alone and
 // waited for: the frame's clear, a translucent full-frame image drawn "over" the frame by the sampled object
 // shader and by the exact one (whole pixels, own size), and the floor of such a pass, a minimal shader doing the
-// same reads and writes (one texel read, the same blend), with and without blending. Wall and process CPU
-// milliseconds (every thread, the driver's included) per pass, the lowest of several rounds.
+// same reads and writes (one texel read, the same blend), with and without blending; then the other big passes
+// of a frame beside their floors: seven layers in one pass, the alpha forced to 1, and a movie picture's 4:2:0
+// planes drawn and converted. Wall and process CPU milliseconds (every thread, the driver's included) per pass,
+// the lowest of several rounds.
 //
 //   object_draw_bench [passes per round] [pixel format]
 #include <algorithm>
@@ -16,7 +18,10 @@
 #include "effects/EffectCatalogue.h"
 #include "effects/output/VideoOutput.h"
 #include "media/gpu/ConstantBufferCommon.h"
+#include "media/gpu/ImageBuffer.h"
 #include "media/gpu/PixelShader.h"
+#include "media/gpu/ResourceConvert.h"
+#include "media/gpu/YuvPlanes.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/ShaderResourceView.h"
 
@@ -121,5 +126,59 @@ int main(int argc, char** argv) {
     seven.draw(frame, layer.createShaderResourceView(), over);
   });
   print("minimal shader, seven layers in one pass", one);
+  print("seven layers, LayerStack_ps", measure(d3d, passes, [&] {
+          for (int i = 0; i < 7; ++i) frame.addLayer(layer.createShaderResourceView(), 0, 0, kWidth, kHeight);
+          frame.settle();
+        }));
+
+  // The alpha forced to 1 (a picture without alpha made a layer) and its floor: the same read, a constant alpha,
+  // no bounds test.
+  Media::ResourceBuffer opaque(kWidth, kHeight);
+  print("Opaque_ps", measure(d3d, passes, [&] {
+          resources.shaders.pixelShader(Resource::ShaderList::kOpaque).draw(opaque, layer, nullptr);
+        }));
+  Media::PixelShader opaqueFloor(d3d);
+  opaqueFloor.loadFromSource("opaqueFloor", R"(
+    Texture2D<float4> t0 : register(t0);
+    float4 main(float4 p : SV_Position) : SV_Target { return float4(t0.Load(int3(int2(p.xy), 0)).rgb, 1); })",
+                             "main");
+  print("minimal shader, the same read, alpha 1", measure(d3d, passes, [&] { opaqueFloor.draw(opaque, layer, nullptr); }));
+
+  // A decoded movie picture as its 4:2:0 planes: drawn over the frame by the exact planar shader, converted into the
+  // working format (what a filter's source gets), and the floor of both: the luma read, the two chroma samples and
+  // the matrix, with nothing else.
+  auto image = Media::ImageBuffer::create(Media::ImageBuffer::kPlanar420, kWidth, kHeight);
+  for (uint32_t i = 0; i < image->pixels.size; ++i) image->pixels.as<uint8_t>()[i] = static_cast<uint8_t>(16 + i % 200);
+  auto planes = std::make_shared<Media::YuvPlanes>(*image);
+  // A picture given to the frame is a new buffer over the decoded planes each time, as a movie's frame is.
+  print("movie planes over the frame, exact shader", measure(d3d, passes, [&] {
+          Media::ResourceBuffer movie(0, 0);
+          movie.planes = planes;
+          movie.width = kWidth;
+          movie.height = kHeight;
+          output->drawImageWithMatrix(state, frame, movie, true);
+        }));
+  Media::ResourceBuffer converted(kWidth, kHeight);
+  print("movie planes converted, YuvPlanesToRgb",
+        measure(d3d, passes, [&] { Media::ResourceConvert().convert(*planes, converted); }));
+  Media::PixelShader planarFloor(d3d);
+  planarFloor.loadFromSource("planarFloor", R"(
+    Texture2D<float4> t0 : register(t0);
+    Texture2D<float4> t2 : register(t2);
+    Texture2D<float4> t3 : register(t3);
+    SamplerState s0 : register(s0);
+    cbuffer Conversion : register(b1) { row_major float4x4 m; float4 o; };
+    float4 main(float4 p : SV_Position) : SV_Target {
+      float2 uv = p.xy * float2(1.0 / 1920, 1.0 / 1080);
+      return mul(m, float4(t2.SampleLevel(s0, uv, 0).r, t0.Load(int3(int2(p.xy), 0)).r, t3.SampleLevel(s0, uv, 0).r,
+                           1) + o);
+    })",
+                            "main");
+  print("minimal shader, the same planar reads", measure(d3d, passes, [&] {
+          planes->bind(*d3d.context);
+          d3d.bindPixelSampler0(resources.samplerStates.get(Shader::SamplerStateList::kLinearClamp));
+          planarFloor.draw(converted, nullptr, nullptr);
+          Media::YuvPlanes::unbind(*d3d.context);
+        }));
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "media/gpu/RenderBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "media/gpu/ResourceConvert.h"
+#include "media/gpu/YuvPlanes.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/Context.h"
 #include "system/Service.h"
@@ -67,6 +68,23 @@ void Yuy2ToWorkingFormat(benchmark::State& state) {
   }
 }
 BENCHMARK(Yuy2ToWorkingFormat)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// A decoded 4:2:0 picture's planes converted into the working format, as a filter's source gets it: into a
+// destination made for it each time (as a frame's picture is) and into one kept from the last time.
+void Planar420ToWorkingFormat(benchmark::State& state) {
+  Services s;
+  auto image = Media::ImageBuffer::create(Media::ImageBuffer::kPlanar420, 1920, 1080);
+  std::memset(image->pixels.data, 128, image->pixels.size);
+  Media::YuvPlanes planes(*image);
+  const bool fresh = state.range(0) != 0;
+  auto kept = std::make_unique<Media::ResourceBuffer>(1920, 1080);
+  for (auto _ : state) {
+    if (fresh) kept = std::make_unique<Media::ResourceBuffer>(0, 0);
+    Media::ResourceConvert().convert(planes, *kept);
+    s.direct3D.context->finish();
+  }
+}
+BENCHMARK(Planar420ToWorkingFormat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 

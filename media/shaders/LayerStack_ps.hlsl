@@ -3,7 +3,7 @@
 // "over" is associative, so this is the picture of the layers drawn one by one (kept in float between layers).
 cbuffer Layers : register(b0) {
   int4 rects[8];  // left, top, right, bottom in target pixels; texel (0, 0) at (left, top)
-  int count;      // byte 128
+  int count;      // byte 128; not read (see main)
 };
 Texture2D<float4> layer0 : register(t0);
 Texture2D<float4> layer1 : register(t1);
@@ -20,15 +20,18 @@ float4 over(Texture2D<float4> layer, int4 rect, int2 p, float4 below) {
   return c + below * (1 - c.a);
 }
 
+// No branch may hang on the constants alone: the software driver compiles the shader anew for each new value of
+// such a constant and keeps every copy, a megabyte per frame when the stack changes. Unused slots carry empty rects
+// (all zero), which the pixel test of over() already leaves out, and their null views are never read.
 float4 main(float4 position : SV_Position) : SV_Target {
   const int2 p = int2(position.xy);
   float4 c = over(layer0, rects[0], p, float4(0, 0, 0, 0));
-  if (count > 1) c = over(layer1, rects[1], p, c);
-  if (count > 2) c = over(layer2, rects[2], p, c);
-  if (count > 3) c = over(layer3, rects[3], p, c);
-  if (count > 4) c = over(layer4, rects[4], p, c);
-  if (count > 5) c = over(layer5, rects[5], p, c);
-  if (count > 6) c = over(layer6, rects[6], p, c);
-  if (count > 7) c = over(layer7, rects[7], p, c);
+  c = over(layer1, rects[1], p, c);
+  c = over(layer2, rects[2], p, c);
+  c = over(layer3, rects[3], p, c);
+  c = over(layer4, rects[4], p, c);
+  c = over(layer5, rects[5], p, c);
+  c = over(layer6, rects[6], p, c);
+  c = over(layer7, rects[7], p, c);
   return c;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <limits>
@@ -397,6 +398,30 @@ TEST_F(AlignedDrawing, WaitingLayersAreDrawnInOrderBeforeAnyOtherUse) {
       }
     }
   }
+}
+
+// Stacks of changing size and places, frame after frame, leave nothing behind in the driver: a branch on the
+// stack's constants alone once had every frame's pass compiled anew and kept (about a megabyte each).
+TEST_F(AlignedDrawing, StacksInNewPlacesKeepNoMoreMemory) {
+  auto picture = Media::ResourceBuffer::createFromKeptImage(kvtest::halfImage(24, 12, patterned));
+  auto frame = kvtest::frameOf(kWidth, kHeight, {0.1f, 0.3f, 0.5f, 1});
+  Render::ObjectTransform t;
+  auto held = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<int64_t>(m.uordblks + m.hblkhd);
+  };
+  int64_t before = 0;
+  for (int n = 0; n < 48; ++n) {
+    if (n == 8) before = held();
+    frame->clearLater();
+    for (int i = 0; i <= n % 3; ++i) {
+      t.x = static_cast<float>(n % 7 - 3 + i * 5);
+      t.y = static_cast<float>(n % 5 - 2 - i * 3);
+      drawInto(*frame, *picture, t);
+    }
+    (void)kvtest::readPixels(*frame);
+  }
+  EXPECT_LT(held() - before, int64_t(8) << 20);
 }
 
 }  // namespace

@@ -5,15 +5,21 @@
 #include "media/gpu/PixelShader.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Types.h"
 
 namespace Effect {
 
 FilterPass::Image FilterPass::into(uint32_t width, uint32_t height, Media::PixelShader& shader,
                                    Media::ResourceBuffer* source0, Media::ResourceBuffer* source1,
-                                   const Constants& constants, const void* block) {
-  auto out = std::make_unique<Media::ResourceBuffer>(width, height);
+                                   const Constants& constants, const void* block, int format) {
+  auto out = format < 0 ? std::make_unique<Media::ResourceBuffer>(width, height)
+                        : std::make_unique<Media::ResourceBuffer>(width, height, format);
   onto(*out, shader, source0, source1, constants, block, nullptr);
   return out;
+}
+
+int FilterPass::keptFormat(const Media::ResourceBuffer& source) {
+  return source.getFormat() == Gpu::Format::kR16G16B16A16Float ? Gpu::Format::kR16G16B16A16Float : -1;
 }
 
 void FilterPass::onto(Media::ResourceBuffer& target, Media::PixelShader& shader, Media::ResourceBuffer* source0,

@@ -68,8 +68,11 @@ EffectBase::ImageHolder BokehFilter::lensBlur(ImageHolder image, int32_t shapeIn
   const int32_t k = 2 * radius + 1;
   const int32_t inW = static_cast<int32_t>(image->width), inH = static_cast<int32_t>(image->height);
   // The output size is limited like every image; the offsets follow the size actually made.
-  auto out = keepSize ? Media::ResourceBuffer::createOverwritten(image->width, image->height)
-                      : Media::ResourceBuffer::createOverwritten(image->width + 2 * radius, image->height + 2 * radius);
+  // Half float stays half float: the light passes' expanded colours run through here.
+  const int format = FilterPass::keptFormat(*image);
+  auto out = keepSize ? Media::ResourceBuffer::createOverwritten(image->width, image->height, format)
+                      : Media::ResourceBuffer::createOverwritten(image->width + 2 * radius, image->height + 2 * radius,
+                                                                 format);
   const int32_t outW = static_cast<int32_t>(out->width), outH = static_cast<int32_t>(out->height);
   const bool direct = k <= kDirectKernel;
   const int32_t factor = k / kDirectKernel + 1;
@@ -111,10 +114,10 @@ EffectBase::ImageHolder BokehFilter::reduceImage(Media::ResourceBuffer& image, i
   const int32_t block[4] = {static_cast<int32_t>(t), 0, 0, 0};
   ImageHolder rows = FilterPass::into(image.width, ceilDivide(image.height, t),
                                       shaderList->pixelShader(BuiltInShader::kReduceVertical), &image, nullptr,
-                                      shaderList->constantBuffer, block);
+                                      shaderList->constantBuffer, block, FilterPass::keptFormat(image));
   return FilterPass::into(ceilDivide(image.width, t), rows->height,
                           shaderList->pixelShader(BuiltInShader::kReduceHorizontal), rows.get(), nullptr,
-                          shaderList->constantBuffer, block);
+                          shaderList->constantBuffer, block, FilterPass::keptFormat(image));
 }
 
 }  // namespace Effect

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "effects/EffectShaders.h"
+#include "effects/FilterPass.h"
 #include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/gpu/ResourceBuffer.h"
@@ -98,12 +99,13 @@ BoxBlur::Image BoxBlur::blurSinglePass(Image image, int32_t radius, Engine engin
 namespace {
 
 // The output of a pass over the image: grown along the axis in the growing mode (at most 16384), else of the
-// image's size. Every texel of it is written: a texture of the pool, not cleared.
+// image's size; half float stays half float (the light passes' expanded colours). Every texel of it is written:
+// a texture of the pool, not cleared.
 std::unique_ptr<Media::ResourceBuffer> passOutput(const Media::ResourceBuffer& image, int mode, bool vertical,
                                                   int64_t growth) {
   uint32_t width = image.width, height = image.height;
   if (mode == BoxBlur::kExpand) (vertical ? height : width) = grown(vertical ? height : width, growth);
-  return Media::ResourceBuffer::createOverwritten(width, height);
+  return Media::ResourceBuffer::createOverwritten(width, height, FilterPass::keptFormat(image));
 }
 
 // Uploads the pass's constants and runs its compute form over the lines (input and output unbound after, so the

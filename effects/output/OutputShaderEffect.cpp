@@ -164,6 +164,28 @@ void OutputShaderEffect::drawPlanes(Media::YuvPlanes& planes, Media::VertexList&
   c.setRenderTargets(0, nullptr);
 }
 
+void OutputShaderEffect::drawInParts(ObjectConstants& constants, int targetFormat,
+                                     const std::shared_ptr<Gpu::ShaderResourceView>& backdrop,
+                                     const std::shared_ptr<Gpu::BlendState>& boundState,
+                                     const std::function<void()>& draw) {
+  if (!BlendStateList::drawsInParts(constants.blend, targetFormat)) {
+    draw();
+    return;
+  }
+  const int32_t blend = constants.blend;
+  constants.blend = blend | BlendStateList::kPositivePart;
+  updateObjectConstants(constants);
+  draw();
+  constants.blend = blend | BlendStateList::kNegativePart;
+  updateObjectConstants(constants);
+  Direct3D.context->setShaderResources(Gpu::ShaderStage::kPixel, 1, 1, &backdrop);
+  Direct3D.bindBlendState(blendStateList->reverseSubtract(), nullptr);
+  draw();
+  Direct3D.bindBlendState(boundState, nullptr);
+  constants.blend = blend;
+  updateObjectConstants(constants);
+}
+
 void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::RenderBuffer& renderBuffer,
                                     Media::ResourceBuffer& image) {
   const Render::CameraControlState* camera = context.getCameraState();
@@ -206,9 +228,10 @@ void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::
   setDrawStates(context.transform.sampler, context.transform.backFace != 0, context.vertexList != nullptr);
 
   std::unique_ptr<Media::ResourceBuffer> backdrop;
+  std::shared_ptr<Gpu::ShaderResourceView> t1;
   if (constants.blend != 0) {
     backdrop = renderBuffer.createResourceBuffer(true);
-    std::shared_ptr<Gpu::ShaderResourceView> t1 = backdrop->createShaderResourceView();
+    t1 = backdrop->createShaderResourceView();
     c.setShaderResources(Gpu::ShaderStage::kPixel, 1, 1, &t1);
   }
   std::shared_ptr<Media::VertexList> vertexList = context.vertexList;
@@ -249,11 +272,19 @@ void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::
       Direct3D.bindBlendState(blendStateList->get(BlendStateList::kReplace), nullptr);
       drawPlanes(*image.planes, *vertexList, aligned);
       Direct3D.bindBlendState(blendStateList->get(BlendStateList::kPremultipliedOver), nullptr);
-    } else if (image.isPlanar()) {
-      drawPlanes(*image.planes, *vertexList, aligned);
     } else {
-      if (aligned) Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedAligned));
-      drawVertexList(image, *vertexList);
+      if (aligned && !image.isPlanar()) {
+        Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedAligned));
+      }
+      drawInParts(constants, renderBuffer.getFormat(), t1, blendStateList->get(BlendStateList::kPremultipliedOver),
+                  [&] {
+                    Direct3D.setRenderTarget(renderBuffer);
+                    if (image.isPlanar()) {
+                      drawPlanes(*image.planes, *vertexList, aligned);
+                    } else {
+                      drawVertexList(image, *vertexList);
+                    }
+                  });
     }
   }
 }
@@ -284,13 +315,20 @@ void OutputShaderEffect::drawObjectPlain(Render::VideoRenderContext& context, Me
   const auto& over = blendStateList->get(BlendStateList::kPremultipliedOver);
   if (blend != 0) {
     std::unique_ptr<Media::ResourceBuffer> backdrop = renderBuffer.createResourceBuffer(true);
-    std::memcpy(block, &blend, 4);
-    std::memcpy(block + 4, &alpha, 4);
-    std::memcpy(block + 8, offset, 8);
-    Media::ConstantBufferCommon::update(constants, block);
-    // The two-source draw binds no constants of its own.
-    Direct3D.context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &constants);
-    shaderList->pixelShader(BuiltInShader::kPlainBlend).draw(renderBuffer, image, *backdrop, over);
+    // Where the frame clamps a negative composition, its two parts are drawn apart against the same backdrop.
+    const bool parts = BlendStateList::drawsInParts(blend, renderBuffer.getFormat());
+    for (int part = 0; part < (parts ? 2 : 1); ++part) {
+      const int32_t value =
+          parts ? blend | (part == 0 ? BlendStateList::kPositivePart : BlendStateList::kNegativePart) : blend;
+      std::memcpy(block, &value, 4);
+      std::memcpy(block + 4, &alpha, 4);
+      std::memcpy(block + 8, offset, 8);
+      Media::ConstantBufferCommon::update(constants, block);
+      // The two-source draw binds no constants of its own.
+      Direct3D.context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &constants);
+      shaderList->pixelShader(BuiltInShader::kPlainBlend)
+          .draw(renderBuffer, image, *backdrop, part == 0 ? over : blendStateList->reverseSubtract());
+    }
   } else {
     std::memcpy(block, &alpha, 4);
     std::memcpy(block + 4, offset, 8);
@@ -320,25 +358,30 @@ void OutputShaderEffect::drawFlat(Target& target, Media::ResourceBuffer& source,
   updateObjectConstants(constants);
   setDrawStates(sampler, backFace, vertexList != nullptr);
   std::unique_ptr<Media::ResourceBuffer> backdrop;
+  std::shared_ptr<Gpu::ShaderResourceView> t1;
   if (blend != 0) {
     if constexpr (std::is_same_v<Target, Media::RenderBuffer>) {
       backdrop = target.createResourceBuffer(true);
     } else {
       backdrop = target.clone();
     }
-    std::shared_ptr<Gpu::ShaderResourceView> t1 = backdrop->createShaderResourceView();
+    t1 = backdrop->createShaderResourceView();
     c.setShaderResources(Gpu::ShaderStage::kPixel, 1, 1, &t1);
   }
-  if (blendStateOverride >= 0) Direct3D.bindBlendState(blendStateList->get(blendStateOverride), nullptr);
+  const auto& state = blendStateList->get(blendStateOverride >= 0 ? blendStateOverride
+                                                                  : BlendStateList::kPremultipliedOver);
+  if (blendStateOverride >= 0) Direct3D.bindBlendState(state, nullptr);
   std::shared_ptr<Media::VertexList> list = vertexList;
   if (!list) {
     list = Media::VertexListQuadPosUv::setRectangle(static_cast<float>(source.width),
                                                     static_cast<float>(source.height));
   }
-  Direct3D.setRenderTarget(target);
   list->bindDrawShader();
   if (aligned) Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedAligned));
-  drawVertexList(source, *list);
+  drawInParts(constants, target.getFormat(), t1, state, [&] {
+    Direct3D.setRenderTarget(target);
+    drawVertexList(source, *list);
+  });
 }
 
 void OutputShaderEffect::drawObjectToBuffer(const DrawState& state, Media::ResourceBuffer& target,

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,8 @@
 namespace Gpu {
 class Buffer;
 class SamplerState;
+class BlendState;
+class ShaderResourceView;
 }  // namespace Gpu
 
 namespace Media {
@@ -121,6 +124,13 @@ class OutputShaderEffect : public Media::Direct3DInstance,
   // The vertex list's textured quads from a 4:2:0 picture's planes (the plain pair bound); aligned: the quad is
   // on whole pixels (alignedTexelOffset, its offset in the bound constants).
   void drawPlanes(Media::YuvPlanes& planes, Media::VertexList& vertexList, bool aligned);
+  // Runs draw (which binds the target and draws) once, or twice where the target clamps a negative composition
+  // (Shader::BlendStateList::drawsInParts): the positive part with the bound state, then the negative part with
+  // reverse subtraction, the bound state restored after. Both compose against the same backdrop copy at t1,
+  // bound again for the second draw as a draw unbinds its textures.
+  void drawInParts(ObjectConstants& constants, int targetFormat,
+                   const std::shared_ptr<Gpu::ShaderResourceView>& backdrop,
+                   const std::shared_ptr<Gpu::BlendState>& boundState, const std::function<void()>& draw);
 
  private:
   // Steps 4 to 12 of the plain (non-camera) transformed drawing into a frame or an image; the perspective

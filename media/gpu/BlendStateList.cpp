@@ -2,6 +2,7 @@
 
 #include "media/gpu/Direct3DService.h"
 #include "platform/gpu/Device.h"
+#include "platform/gpu/Types.h"
 
 namespace Shader {
 namespace {
@@ -38,23 +39,34 @@ constexpr Row kRows[BlendStateList::kCount] = {
     {true, kBlendInvFactor, kBlendFactor, kOpAdd, kBlendInvFactor, kBlendFactor, kOpAdd},
 };
 
+constexpr Row kReverseSubtract = {true, kBlendOne, kBlendOne, kOpRevSubtract, kBlendOne, kBlendOne, kOpRevSubtract};
+
+Media::ComResource<Gpu::BlendState>::Generator generatorOf(const Row& row) {
+  return [row](std::shared_ptr<Gpu::BlendState>* out) {
+    BlendDesc desc;
+    desc.target[0] = {row.enable, row.src, row.dest, row.op, row.srcAlpha, row.destAlpha, row.opAlpha, 0xf};
+    for (int t = 1; t < 8; ++t) desc.target[t] = RenderTargetBlendDesc{false, 0, 0, 0, 0, 0, 0, 0};
+    std::shared_ptr<Gpu::BlendState> state;
+    if (Result r = Media::Direct3DService::Get().device->createBlendState(desc, &state); failed(r)) {
+      throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBlendState",
+                                           "Shader::BlendStateList::{ctor}::generator", r);
+    }
+    *out = std::move(state);
+  };
+}
+
 }  // namespace
 
 BlendStateList::BlendStateList() {
-  for (int i = 0; i < kCount; ++i) {
-    entries_[i].generator = [i](std::shared_ptr<Gpu::BlendState>* out) {
-      const Row& row = kRows[i];
-      BlendDesc desc;
-      desc.target[0] = {row.enable, row.src, row.dest, row.op, row.srcAlpha, row.destAlpha, row.opAlpha, 0xf};
-      for (int t = 1; t < 8; ++t) desc.target[t] = RenderTargetBlendDesc{false, 0, 0, 0, 0, 0, 0, 0};
-      std::shared_ptr<Gpu::BlendState> state;
-      if (Result r = Media::Direct3DService::Get().device->createBlendState(desc, &state); failed(r)) {
-        throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBlendState",
-                                             "Shader::BlendStateList::{ctor}::generator", r);
-      }
-      *out = std::move(state);
-    };
-  }
+  for (int i = 0; i < kCount; ++i) entries_[i].generator = generatorOf(kRows[i]);
+  reverseSubtract_.generator = generatorOf(kReverseSubtract);
+}
+
+bool BlendStateList::drawsInParts(int blend, int targetFormat) {
+  const bool negative = blend == 2 || blend == 8 || blend == 9 || (blend >= 20 && blend <= 23);
+  const bool fixedPoint = targetFormat != Gpu::Format::kR16G16B16A16Float && targetFormat != Gpu::Format::kR32G32B32A32Float &&
+                          targetFormat != Gpu::Format::kR32Float;
+  return negative && fixedPoint;
 }
 
 Media::ComResource<Gpu::BlendState>& BlendStateList::operator[](int index) {

@@ -38,6 +38,15 @@ class BlendStateList {
   };
   static constexpr int kCount = 21;
 
+  // Blend values with a part of the composed result to output above the low byte (media/shaders/Blend.hlsli):
+  // the positive part, or the negative part negated to be drawn with reverseSubtract.
+  static constexpr int kPositivePart = 1 << 8;
+  static constexpr int kNegativePart = 2 << 8;
+  // Whether a draw of the blend value into a target of the format needs its two parts drawn apart: the
+  // composition can be negative (減算, 輝度 and 色差 back from YCbCr, the alpha modes 20 to 23) and the target is fixed point, whose blending
+  // clamps the shader's output to 0..1 first. Float targets take the signed result in one draw.
+  static bool drawsInParts(int blend, int targetFormat);
+
   // Installs the generators; nothing is created before first use.
   BlendStateList();
 
@@ -49,9 +58,16 @@ class BlendStateList {
     holder.createResource();
     return holder.resource;
   }
+  // ONE, ONE, REV_SUBTRACT on every channel (target minus source), made on the first call: the negative parts'
+  // state. Not one of the numbered entries.
+  const std::shared_ptr<Gpu::BlendState>& reverseSubtract() {
+    reverseSubtract_.createResource();
+    return reverseSubtract_.resource;
+  }
 
  private:
   std::array<Media::ComResource<Gpu::BlendState>, kCount> entries_;
+  Media::ComResource<Gpu::BlendState> reverseSubtract_;
 };
 
 }  // namespace Shader

@@ -17,6 +17,16 @@ float overlayChannel(float s, float d, float a) {
   return d < 0.5 ? 2 * s * d : 2 * (s + d * (a - s)) - a;
 }
 
+// Above its low byte a blend value names the part of the result to output: 0 all of it, 1 its positive part,
+// 2 its negative part negated. A fixed-point target clamps a shader's output to 0..1 before blending, so a
+// result that can be negative (subtraction, the alpha modes) is drawn there twice: the positive part with the
+// usual state and the negative one with reverse subtraction, both composed against the same frame copy.
+int blendMode(int blend) { return blend & 255; }
+float4 blendPart(int blend, float4 c) {
+  int part = blend >> 8;
+  return part == 1 ? max(c, 0) : part == 2 ? max(-c, 0) : c;
+}
+
 float4 composeBlend(int mode, float4 src, float4 dst) {
   float3 S = src.rgb;
   float a = src.a;

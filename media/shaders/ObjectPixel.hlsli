@@ -85,7 +85,7 @@ float4 main(ObjectVertex input, bool frontFace : SV_IsFrontFace) : SV_Target {
   float layerDepth = transparentDepthBuffer[p];
   float4 layer = transparentBuffer[p];
 #endif
-  if (blend != 0) {
+  if (blendMode(blend) != 0) {
     if (color.a < 0.001) {
       discard;
       return float4(0, 0, 0, 0);
@@ -94,11 +94,12 @@ float4 main(ObjectVertex input, bool frontFace : SV_IsFrontFace) : SV_Target {
 #if DEPTH
     if (layerDepth < opaqueDepth) frame += layer * (1 - frame.a);
 #endif
-    color = composeBlend(blend, color, frame);
+    color = composeBlend(blendMode(blend), color, frame);
   }
 #if TEXTURED
   color *= input.color.x;
 #endif
+  color = blendPart(blend, color);
 #if DEPTH
   if (coverage < 1) return color * coverage;  // straddles the stored surface: partly drawn, nothing stored
 #if NORMALS

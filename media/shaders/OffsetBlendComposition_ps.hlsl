@@ -13,5 +13,5 @@ float4 main(float4 position : SV_Position) : SV_Target {
   int2 p = int2(position.xy);
   float4 source = loadTexel(texture0, p + offset);
   if (source.a < 0.001) discard;
-  return composeBlend(blend, source, loadTexel(frameBuffer, p)) * alpha;
+  return blendPart(blend, composeBlend(blendMode(blend), source, loadTexel(frameBuffer, p)) * alpha);
 }

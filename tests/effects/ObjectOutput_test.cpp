@@ -57,9 +57,10 @@ Rgba composed(int mode, const Rgba& s, const Rgba& d, float alpha = 1) {
           cover + d[3] * (1 - cover)};
 }
 
+// Against the value as the frame holds it: an 8-bit frame keeps 0..1 only.
 void expectNear(const Rgba& actual, const Rgba& expected, float tolerance = 2e-3f) {
   for (int k = 0; k < 4; ++k) {
-    EXPECT_NEAR(actual[k], expected[k], kvtest::pictureTolerance(tolerance)) << "channel " << k;
+    EXPECT_NEAR(actual[k], kvtest::quantize(expected[k]), kvtest::pictureTolerance(tolerance)) << "channel " << k;
   }
 }
 

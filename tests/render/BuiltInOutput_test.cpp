@@ -108,7 +108,10 @@ TEST_F(BuiltInOutput, OverlappingObjectsComposeInEveryBlendMode) {
     const Rgba expected = {C[0] + D[0] * (1 - a), C[1] + D[1] * (1 - a), C[2] + D[2] * (1 - a), 1};
     const float tolerance = kvtest::pictureTolerance(2e-3f);  // the inputs' rounding and the conversions' constants
     const Rgba got = frame.at(32, 18);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], expected[k], tolerance) << "mode " << mode << " channel " << k;
+    // As the frame holds it: an 8-bit frame keeps 0..1 only.
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(got[k], kvtest::quantize(expected[k]), tolerance) << "mode " << mode << " channel " << k;
+    }
     EXPECT_TRUE(near(frame.at(4, 4), back)) << "mode " << mode;
   }
 }

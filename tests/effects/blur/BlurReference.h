@@ -6,10 +6,11 @@
 
 namespace kvtest {
 
-// One box pass as the blur stage defines it, each output rounded to half precision as the GPU stores it (unless
-// rounded is false): mode 0 grows the axis by 2r with the window x - 2r .. x, modes 1 and 2 keep it with x - r
+// One box pass as the blur stage defines it, each output rounded as the GPU stores it in the format (the working
+// format for -1; unless rounded is false): mode 0 grows the axis by 2r with the window x - 2r .. x, modes 1 and 2 keep it with x - r
 // .. x + r; outside reads zero (modes 0, 1) or the nearest edge texel (mode 2).
-inline CpuImage boxPassReference(const CpuImage& in, int r, int mode, bool vertical, bool rounded = true) {
+inline CpuImage boxPassReference(const CpuImage& in, int r, int mode, bool vertical, bool rounded = true,
+                                 int format = -1) {
   if (r <= 0) return in;
   CpuImage out(in.width + (mode == 0 && !vertical ? 2 * r : 0), in.height + (mode == 0 && vertical ? 2 * r : 0));
   const int count = int(vertical ? in.height : in.width);
@@ -27,19 +28,19 @@ inline CpuImage boxPassReference(const CpuImage& in, int r, int mode, bool verti
         for (int c = 0; c < 4; ++c) sum[c] += t[c];
       }
       for (int c = 0; c < 4; ++c) {
-        out.at(x, y)[c] = rounded ? quantize(float(sum[c]) * divide) : float(sum[c] / (2 * r + 1));
+        out.at(x, y)[c] = rounded ? quantizeIn(format < 0 ? workingFormat() : format, float(sum[c]) * divide) : float(sum[c] / (2 * r + 1));
       }
     }
   }
   return out;
 }
 
-// The four passes of the stage for horizontal and vertical radii h and v.
-inline CpuImage blurReference(const CpuImage& in, int h, int v, int mode) {
-  CpuImage a = boxPassReference(in, v - v / 2, mode, true);
-  a = boxPassReference(a, h - h / 2, mode, false);
-  a = boxPassReference(a, v / 2, mode, true);
-  return boxPassReference(a, h / 2, mode, false);
+// The four passes of the stage for horizontal and vertical radii h and v, stored in the format (as above).
+inline CpuImage blurReference(const CpuImage& in, int h, int v, int mode, int format = -1) {
+  CpuImage a = boxPassReference(in, v - v / 2, mode, true, true, format);
+  a = boxPassReference(a, h - h / 2, mode, false, true, format);
+  a = boxPassReference(a, v / 2, mode, true, true, format);
+  return boxPassReference(a, h / 2, mode, false, true, format);
 }
 
 }  // namespace kvtest

@@ -265,7 +265,7 @@ TEST_F(BlurEffect, HighlightsSpreadThroughTheLightPasses) {
   CpuImage expanded = image;
   for (Rgba& p : expanded.pixels)
     for (int k = 0; k < 3; ++k) p[k] = kvtest::quantizeIn(10, std::exp(base * p[k] + 1));
-  CpuImage expected = kvtest::blurReference(expanded, 4, 4, Effect::BoxBlur::kExpand);
+  CpuImage expected = kvtest::blurReference(expanded, 4, 4, Effect::BoxBlur::kExpand, 10);
   for (Rgba& p : expected.pixels)
     for (int k = 0; k < 4; ++k) p[k] = std::clamp(k < 3 ? (std::log(p[k]) - 1) / base : p[k], 0.0f, 1.0f);
   const CpuImage out = kvtest::download(*filter(*effect, image.upload()));

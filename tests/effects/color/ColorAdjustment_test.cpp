@@ -155,7 +155,8 @@ TEST_F(ColorAdjustment, GradationBlendModesComposeWithTheImage) {
     const CpuImage out = kvtest::download(*filter(*gradation, CpuImage(4, 41, d).upload()));
     // Row 20 is the centre of the 101-pixel ramp (f = 0.5).
     ASSERT_FLOAT_EQ(gradient(0, -0.5f, 0, 0, -1, 101), 0.5f);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(out.at(1, 20)[k], expected[k], 0.02f) << k;
+    // As the image holds it: an 8-bit image keeps 0..1 only.
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(out.at(1, 20)[k], kvtest::quantize(expected[k]), 0.02f) << k;
   }
 }
 

@@ -39,7 +39,7 @@ constexpr uint32_t kWidth = bench::kPictureWidth;
 constexpr uint32_t kHeight = bench::kPictureHeight;
 using Image = std::unique_ptr<Media::ResourceBuffer>;
 
-// What one piece of work cost: processor milliseconds (median) and GPU milliseconds per run of each shader's
+// What one unit of work cost: processor milliseconds (median) and GPU milliseconds per run of each shader's
 // passes, with their count per run.
 struct Cost {
   double cpu = 0;

@@ -79,9 +79,8 @@ void print(const char* what, const Cost& cost) {
   std::fflush(stdout);
 }
 
-// The reads and writes of a compute pass of the stage (growing mode: zero outside, the output longer by 2r) with
-// plain float sums: what the pass costs without its exact arithmetic.
-const char* kFloorPass = R"(
+// The floor passes' constants, views and line set-up: each thread walks COLUMNS lines along AXIS.
+const char* kFloorHead = R"(
 cbuffer constant0 : register(b0) { int width; int height; int range; float divide; };
 Texture2D<float4> source : register(t0);
 RWTexture2D<float4> target : register(u0);
@@ -98,6 +97,11 @@ void main(uint3 id : SV_DispatchThreadID) {
   int first = int(id.x) * COLUMNS;
   if (first >= lines) return;
   int outCount = AXIS == 0 ? width : height;
+)";
+
+// The reads and writes of a compute pass of the stage (growing mode: zero outside, the output longer by 2r) with
+// plain float sums: what the pass costs without its exact arithmetic.
+const char* kFloorPass = R"(
   int span = 2 * range + 1;
   int across[COLUMNS];
   float4 window[COLUMNS];
@@ -121,22 +125,6 @@ void main(uint3 id : SV_DispatchThreadID) {
 
 // The reads and writes of a tent pass (growing mode: four reads, one write per texel) with plain float sums.
 const char* kFloorTent = R"(
-cbuffer constant0 : register(b0) { int width; int height; int range; float divide; };
-Texture2D<float4> source : register(t0);
-RWTexture2D<float4> target : register(u0);
-float4 texel(int i, int across, int count) {
-  if (i < 0 || i >= count) return float4(0, 0, 0, 0);
-  return AXIS == 0 ? source.Load(int3(i, across, 0)) : source.Load(int3(across, i, 0));
-}
-[numthreads(8, 1, 1)]
-void main(uint3 id : SV_DispatchThreadID) {
-  uint w, h;
-  source.GetDimensions(w, h);
-  int count = AXIS == 0 ? int(w) : int(h);
-  int lines = AXIS == 0 ? height : width;
-  int first = int(id.x) * COLUMNS;
-  if (first >= lines) return;
-  int outCount = AXIS == 0 ? width : height;
   int a = range, b = range;
   int across[COLUMNS];
   float4 head[COLUMNS], tail[COLUMNS], head2[COLUMNS], tail2[COLUMNS], window[COLUMNS];
@@ -258,10 +246,10 @@ int main(int argc, char** argv) {
   std::shared_ptr<Gpu::Buffer> constants;
   Media::ConstantBufferCommon::create(constants, nullptr, 16);
   Media::ComputeShader horizontal, vertical, tentHorizontal, tentVertical, copy;
-  horizontal.loadFromSource("FloorH", std::string("#define AXIS 0\n#define COLUMNS 1\n") + kFloorPass, "main");
-  vertical.loadFromSource("FloorV", std::string("#define AXIS 1\n#define COLUMNS 8\n") + kFloorPass, "main");
-  tentHorizontal.loadFromSource("FloorTentH", std::string("#define AXIS 0\n#define COLUMNS 1\n") + kFloorTent, "main");
-  tentVertical.loadFromSource("FloorTentV", std::string("#define AXIS 1\n#define COLUMNS 8\n") + kFloorTent, "main");
+  horizontal.loadFromSource("FloorH", std::string("#define AXIS 0\n#define COLUMNS 1\n") + kFloorHead + kFloorPass, "main");
+  vertical.loadFromSource("FloorV", std::string("#define AXIS 1\n#define COLUMNS 8\n") + kFloorHead + kFloorPass, "main");
+  tentHorizontal.loadFromSource("FloorTentH", std::string("#define AXIS 0\n#define COLUMNS 1\n") + kFloorHead + kFloorTent, "main");
+  tentVertical.loadFromSource("FloorTentV", std::string("#define AXIS 1\n#define COLUMNS 8\n") + kFloorHead + kFloorTent, "main");
   copy.loadFromSource("FloorCopy", kFloorCopy, "main");
   const int32_t r = 15;
   print("horizontal box pass, radius 15", measure(runs, [&] {

@@ -11,10 +11,11 @@
 // export, a drag over the scene: a preview frame asked for every 16 ms for 3 s, each replacing the one before,
 // the delivered ones read back as the preview does; its frames delivered and peak memory. After each export and
 // each drag, what the allocator holds (its heaps, in use and free, and the blocks mapped on their own).
-// Each export also gives its GPU time by pass (GPU timestamps around every command, Gpu::Context's pass timing):
-// per kind (clear, object draw, blur pass, conversion, read-back copy, ...) in milliseconds per frame and share,
-// then the shaders that took the most. The timestamps add a little work per command (the software driver
-// finishes what it queued before each one); --no-pass-times leaves them out.
+// Then each scene is exported once more with GPU timestamps around every command (Gpu::Context's pass timing)
+// for its GPU time by pass: per kind (clear, object draw, blur pass, conversion, read-back copy, ...) in
+// milliseconds per frame and share, then the shaders that took the most. That export is not timed: the software
+// driver finishes what it queued before each timestamp, which costs up to a third of a heavy scene's speed, so
+// its milliseconds are larger than the timed export's but their shares hold. --no-pass-times leaves it out.
 //
 //   render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] [--no-peers] [--avi]
 //                [--no-pass-times] [--sampled-draws]
@@ -677,15 +678,14 @@ int main(int argc, char** argv) {
     std::printf("GPU pass times: the device has no timestamps\n");
     passTimes = false;
   }
+  gpu.setPassTiming(false);
 
   int failures = 0;
   double runPeak = 0;
   for (char which : scenes) {
     buildScene(which, services, media, frames);
-    if (passTimes) gpu.takePassTimes();  // what ran before this export
-    const std::optional<Figures> ours =
-        exportScene(services, loop, *nullOutput, work / (std::string("scene") + which + ".null"), frames);
-    const std::vector<Gpu::PassTime> exportTimes = passTimes ? gpu.takePassTimes() : std::vector<Gpu::PassTime>{};
+    const fs::path nullFile = work / (std::string("scene") + which + ".null");
+    const std::optional<Figures> ours = exportScene(services, loop, *nullOutput, nullFile, frames);
     std::optional<Figures> melt, ffmpeg;
     if (haveMelt) melt = timeMelt(which, work, frames);
     if (haveFfmpeg) ffmpeg = timePeer(ffmpegCommand(which, media, font, frames), frames);
@@ -706,13 +706,21 @@ int main(int argc, char** argv) {
       ratios += text;
     }
     std::printf("scene %c:%s\n%s\n", which, ratios.c_str(), describe("korvane2", ours).c_str());
-    printPassTimes(exportTimes, frames);
     std::printf("%s\n", heapNow().c_str());
     if (peers) std::printf("%s\n%s\n", describe("ffmpeg", ffmpeg).c_str(), describe("melt", melt).c_str());
-    // The drag's own pass times are not shown: it runs without the timestamps' extra work.
-    if (passTimes) gpu.setPassTiming(false);
+    if (passTimes) {
+      gpu.setPassTiming(true);
+      gpu.takePassTimes();  // what ran before this export
+      const std::optional<Figures> timed = exportScene(services, loop, *nullOutput, nullFile, frames);
+      const std::vector<Gpu::PassTime> exportTimes = gpu.takePassTimes();
+      gpu.setPassTiming(false);
+      if (timed) {
+        runPeak = std::max(runPeak, timed->peakMb);
+        std::printf("  with GPU timestamps %.1f fps:\n", timed->fps);
+        printPassTimes(exportTimes, frames);
+      }
+    }
     const Figures drag = dragPreview(services, frames);
-    if (passTimes) gpu.setPassTiming(true);
     runPeak = std::max(runPeak, drag.peakMb);
     std::printf("%s  (a drag: a preview asked for every 16 ms, frames delivered)\n", describe("preview", drag).c_str());
     std::printf("%s\n", heapNow().c_str());

@@ -42,6 +42,7 @@ inline constexpr int kReduceHorizontal = List::kReduceHorizontal;
 // The 3-D object set: the lighting pass and the transparency resolve, both drawn with the pass vertex shader
 // over a full-screen quad of 40-byte vertices.
 inline constexpr int kLightingPixel = List::kObjectLighting;
+inline constexpr int kLightingOnFramePixel = List::kObjectLightingOnFrame;  // t1 a copy of the target
 inline constexpr int kResolvePixel = List::kObjectResolve;
 inline constexpr int kPassVertex = List::kObjectVertexPass;
 

@@ -447,24 +447,37 @@ void OutputShaderEffect::applyLights(Media::RenderBuffer& renderBuffer, const Ve
   } else {
     c.updateSubresource(lightQuad_.buffer, quad);
   }
-  c.setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &block);
-  Direct3D.bindRasterizerState(rasterizerStateList->get(RasterizerStateList::kSolid));
-  Direct3D.bindBlendState(blendStateList->get(BlendStateList::kMultiplyColor), nullptr);
-  Direct3D.bindVertexShader(&shaderList->objectVertexShader(BuiltInShader::kPassVertex));
-  Direct3D.bindPixelShader(&shaderList->objectPixelShader(BuiltInShader::kLightingPixel));
-
-  // The opaque surfaces in the frame, then the transparent layer in its work buffer.
+  // The opaque surfaces in the frame, then the transparent layer in its work buffer. A light above 1 cannot
+  // reach the multiplying blend of a fixed-point target (it clamps the shader's output first): there the shader
+  // multiplies a copy of the target itself and writes the product.
   const std::pair<Media::ResourceBuffer*, Media::ResourceBuffer*> passes[2] = {
       {nullptr, &renderBuffer.getWorkBufferVectorA()},
       {&renderBuffer.getWorkBufferColor(), &renderBuffer.getWorkBufferVectorB()}};
   for (const auto& [target, normals] : passes) {
+    const int format = target ? target->getFormat() : renderBuffer.format;
+    std::unique_ptr<Media::ResourceBuffer> under;
+    std::shared_ptr<Gpu::ShaderResourceView> t1;
+    if (BlendStateList::clampsShaderOutput(format)) {
+      // Copied before the pass's states are bound: the copy may draw with states of its own.
+      under = target ? target->clone() : renderBuffer.createResourceBuffer(true);
+      t1 = under->createShaderResourceView();
+    }
+    c.setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &block);
+    Direct3D.bindRasterizerState(rasterizerStateList->get(RasterizerStateList::kSolid));
+    Direct3D.bindVertexShader(&shaderList->objectVertexShader(BuiltInShader::kPassVertex));
+    if (under) {
+      Direct3D.bindBlendState(blendStateList->get(BlendStateList::kReplace), nullptr);
+      Direct3D.bindPixelShader(&shaderList->objectPixelShader(BuiltInShader::kLightingOnFramePixel));
+    } else {
+      Direct3D.bindBlendState(blendStateList->get(BlendStateList::kMultiplyColor), nullptr);
+      Direct3D.bindPixelShader(&shaderList->objectPixelShader(BuiltInShader::kLightingPixel));
+    }
     if (target) {
       Direct3D.setRenderTarget(*target);
     } else {
       Direct3D.setRenderTarget(renderBuffer);
     }
-    std::shared_ptr<Gpu::ShaderResourceView> t0 = normals->createShaderResourceView();
-    c.setShaderResources(Gpu::ShaderStage::kPixel, 0, 1, &t0);
+    bindTextures(c, normals->createShaderResourceView(), t1);
     Direct3D.drawVertexBuffer(lightQuad_);
     unbindTextures(c);
     c.setRenderTargets(0, nullptr);

@@ -64,9 +64,12 @@ BlendStateList::BlendStateList() {
 
 bool BlendStateList::drawsInParts(int blend, int targetFormat) {
   const bool negative = blend == 2 || blend == 8 || blend == 9 || (blend >= 20 && blend <= 23);
-  const bool fixedPoint = targetFormat != Gpu::Format::kR16G16B16A16Float && targetFormat != Gpu::Format::kR32G32B32A32Float &&
-                          targetFormat != Gpu::Format::kR32Float;
-  return negative && fixedPoint;
+  return negative && clampsShaderOutput(targetFormat);
+}
+
+bool BlendStateList::clampsShaderOutput(int targetFormat) {
+  return targetFormat != Gpu::Format::kR16G16B16A16Float && targetFormat != Gpu::Format::kR32G32B32A32Float &&
+         targetFormat != Gpu::Format::kR32Float;
 }
 
 Media::ComResource<Gpu::BlendState>& BlendStateList::operator[](int index) {

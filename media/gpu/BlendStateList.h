@@ -46,6 +46,8 @@ class BlendStateList {
   // composition can be negative (減算, 輝度 and 色差 back from YCbCr, the alpha modes 20 to 23) and the target is fixed point, whose blending
   // clamps the shader's output to 0..1 first. Float targets take the signed result in one draw.
   static bool drawsInParts(int blend, int targetFormat);
+  // Whether a target of the format clamps a pixel shader's output to 0..1 before blending (fixed point).
+  static bool clampsShaderOutput(int targetFormat);
 
   // Installs the generators; nothing is created before first use.
   BlendStateList();

@@ -1,5 +1,6 @@
 #include "media/gpu/ShaderList.h"
 
+#include <iterator>
 #include <span>
 
 #include "media/gpu/ConstantBufferCommon.h"
@@ -49,7 +50,7 @@ const Code kObjectPixelCode[ShaderList::kObjectPixelShaderCount] = {
     Media::Shaders::ObjectResolve_ps,        Media::Shaders::ObjectColored_ps,
     Media::Shaders::ObjectColoredDepth_ps,   Media::Shaders::ObjectColoredNormal_ps,
     Media::Shaders::ObjectTexturedPlanar_ps, Media::Shaders::ObjectTexturedAligned_ps,
-    Media::Shaders::ObjectTexturedPlanarAligned_ps,
+    Media::Shaders::ObjectTexturedPlanarAligned_ps, Media::Shaders::ObjectLightingOnFrame_ps,
 };
 
 // The vertex shaders of the pairs with and without depth differ only in the pixel shader they feed.
@@ -82,7 +83,9 @@ ShaderList::ShaderList(Media::Direct3DService& direct3D)
   Media::ConstantBufferCommon::create(objectConstantBuffer, nullptr, kObjectConstantSize);
 
   // Each pair's vertex shader just before its pixel shader; the lighting pass has no vertex shader of its own.
-  const std::pair<int, int> order[] = {{0, 0}, {1, 1}, {2, 2}, {3, 5}, {4, 6}, {5, 7}, {-1, 3}, {6, 4}, {-1, 8}, {-1, 9}, {-1, 10}};
+  const std::pair<int, int> order[] = {{0, 0},  {1, 1},  {2, 2},  {3, 5},  {4, 6},  {5, 7},
+                                       {-1, 3}, {6, 4},  {-1, 8}, {-1, 9}, {-1, 10}, {-1, 11}};
+  static_assert(std::size(order) == kObjectPixelShaderCount, "every object pixel shader is loaded");
   for (auto [vs, ps] : order) {
     if (vs >= 0) objectVertexShaders_[vs]->loadFromMemory(kObjectVertexCode[vs].data(), kObjectVertexCode[vs].size());
     objectPixelShaders_[ps]->loadFromMemory(kObjectPixelCode[ps].data(), kObjectPixelCode[ps].size());

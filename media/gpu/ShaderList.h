@@ -58,7 +58,7 @@ class ShaderList {
   };
   static constexpr int kPixelShaderCount = 28;
 
-  // The 3-D object set: pixel shaders 0 to 10 and vertex shaders 0 to 6 within it.
+  // The 3-D object set: pixel shaders 0 to 11 and vertex shaders 0 to 6 within it.
   enum ObjectPixelIndex : int {
     kObjectTextured = 0,
     kObjectTexturedDepth = 1,
@@ -73,6 +73,8 @@ class ShaderList {
     // (texelOffset of the block), vertex alpha 1.
     kObjectTexturedAligned = 9,
     kObjectTexturedPlanarAligned = 10,
+    // kObjectLighting times the target's copy (t1), written with blending off: for fixed-point targets.
+    kObjectLightingOnFrame = 11,
   };
   enum ObjectVertexIndex : int {
     kObjectVertexTextured = 0,
@@ -83,7 +85,7 @@ class ShaderList {
     kObjectVertexColoredNormal = 5,
     kObjectVertexPass = 6,
   };
-  static constexpr int kObjectPixelShaderCount = 11;
+  static constexpr int kObjectPixelShaderCount = 12;
   static constexpr int kObjectVertexShaderCount = 7;
   // The object set's constant block: projection float4x4 (0), alpha (64), blend int (68), texelOffset int2 (72),
   // normalWorld float4x4 (80), shine (144). Matrices are stored row after row and applied to row vectors.

@@ -129,7 +129,8 @@ TEST_F(CameraWalk, TheTargetFollowsTheNamedLayer) {
 }
 
 // The lights shade what the camera sees: the ambient light alone multiplies by its brightness; a directional
-// light from the camera's direction adds its colour times N.L and the specular term of its formula.
+// light from the camera's direction adds its colour times N.L and the specular term of its formula. A light
+// above 1 brightens in the 8-bit working format too, up to white.
 TEST_F(CameraWalk, LightsShadeAFlatObject) {
   auto [object, cam] = camera();
   auto flat = rectangle(1, 40, 20, {0.5f, 0.5f, 0.5f, 1});
@@ -150,8 +151,10 @@ TEST_F(CameraWalk, LightsShadeAFlatObject) {
     const float a = (1.0f - gloss * 0.01f) * (1.0f - gloss * 0.01f);
     const float s = 0.2f + (0.96f + 0.04f / (a * a) * 0.25f);
     frame = render(0);
-    EXPECT_NEAR(frame.at(32, 18)[0], 0.5f * s, 0.01f * s);
-    EXPECT_NEAR(frame.at(32, 18)[2], 0.5f * s, 0.01f * s);
+    const float lit = kvtest::eightBitFormat(frame.format()) ? std::min(0.5f * s, 1.0f) : 0.5f * s;
+    EXPECT_NEAR(frame.at(32, 18)[0], lit, 0.01f * s);
+    EXPECT_NEAR(frame.at(32, 18)[2], lit, 0.01f * s);
+    EXPECT_NEAR(frame.at(32, 18)[3], 1.0f, 2e-3f);
   }
 }
 

@@ -398,7 +398,8 @@ void SceneChange::controlVideo(Render::VideoRenderContext& context) {
   Media::RenderBuffer* picture = beforePicture(context, "Effect::SceneChange::controlVideo");
   if (picture == nullptr) return;
   if (!common_ || context.renderBuffer == nullptr || !context.renderBuffer->texture) return;
-  std::unique_ptr<Media::ResourceBuffer> before = picture->createResourceBuffer(true);
+  // The before picture stays as it is for this frame: read in place, not copied (a full frame per frame).
+  std::unique_ptr<Media::ResourceBuffer> before = picture->shareResourceBuffer();
   SceneChangeParams params;
   params.effect = this;
   params.shaders = common_.get();

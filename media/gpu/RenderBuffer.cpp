@@ -248,6 +248,12 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::createResourceBuffer(bool exact) {
   return result;
 }
 
+std::unique_ptr<ResourceBuffer> RenderBuffer::shareResourceBuffer() {
+  auto lock = Direct3D.lock();
+  if (sampleDesc.count != 1 || format != Direct3D.pixelFormat || !texture) return createResourceBuffer(true);
+  return ResourceBuffer::createShared(format, texture, createShaderResourceView());
+}
+
 std::shared_ptr<Gpu::Texture2D> RenderBuffer::readBack(Gpu::MappedSubresource& mapped) {
   auto lock = Direct3D.lock();
   settle();

@@ -48,6 +48,10 @@ class RenderBuffer : public Direct3DInstance {
   // The picture as a new GPU image in the working format: resolved when multisampled, else copied exactly or
   // drawn with alpha forced to 1.
   std::unique_ptr<ResourceBuffer> createResourceBuffer(bool exact);
+  // The exact picture to read, without a copy where none is needed: with one sample in the working format, a
+  // shared image of this buffer's texture (whatever writes into it makes it its own first; drawing into this
+  // buffer afterwards changes what it shows), else createResourceBuffer(true).
+  std::unique_ptr<ResourceBuffer> shareResourceBuffer();
   // The picture as a CPU image of the same size and format, with the read-back's row pitch.
   std::shared_ptr<ImageBuffer> readImageBuffer();
   // A format-28 buffer holding Y, Cb, Cr as a YUY2 image.

@@ -11,6 +11,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -252,7 +253,7 @@ struct AvSourceReader::State {
     if (result < 0) return result;
     s.codec->pkt_timebase = s.stream->time_base;
     if (s.video) {
-      s.codec->thread_count = 0;
+      s.codec->thread_count = static_cast<int>(videoThreads());
       s.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     return avcodec_open2(s.codec, s.decoder, nullptr);
@@ -521,6 +522,15 @@ int32_t AvSourceReader::setStreamSelection(int stream, bool selected) {
   st->stream->discard = selected ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   if (!selected) st->clearPackets();
   return kHResultOk;
+}
+
+unsigned AvSourceReader::videoThreads() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxVideoThreads);
+}
+
+int AvSourceReader::videoDecoderThreads() const {
+  const Stream& video = state_->video;
+  return video.codec && avcodec_is_open(video.codec) ? video.codec->thread_count : 0;
 }
 
 int32_t AvSourceReader::setCurrentMediaType(int stream, Subtype subtype) {

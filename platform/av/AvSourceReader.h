@@ -114,6 +114,14 @@ class AvSourceReader {
   // average rate.
   int32_t readSample(int stream, uint32_t& flags, std::shared_ptr<Sample>& sample);
 
+  // A video decoder gets a thread per core up to kMaxVideoThreads. Frame threads each hold pictures of their
+  // own in the decoder's pool (a 1080p picture is 3 MB, and every movie kept open keeps its decoder): past four
+  // the pictures cost memory and the decoding, already far faster than the drawing, gains nothing.
+  static constexpr unsigned kMaxVideoThreads = 4;
+  static unsigned videoThreads();
+  // The threads the opened video decoder runs; 0 while none is open.
+  int videoDecoderThreads() const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;

@@ -14,16 +14,27 @@ bool TexturePool::same(const Texture2DDesc& a, const Texture2DDesc& b) {
 }
 
 std::unique_ptr<Texture2D::Native> TexturePool::take(const Texture2DDesc& desc) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (!same(it->desc, desc)) continue;
-    std::unique_ptr<Texture2D::Native> native = std::move(it->native);
-    bytes_ -= native->bytes;
-    entries_.erase(it);
-    ++reused_;
-    return native;
+  std::unique_ptr<Texture2D::Native> native;
+  std::list<Entry> stale;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++takes_;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (!same(it->desc, desc)) continue;
+      native = std::move(it->native);
+      bytes_ -= native->bytes;
+      entries_.erase(it);
+      ++reused_;
+      break;
+    }
+    // The oldest are last.
+    while (!entries_.empty() && takes_ - entries_.back().keptAt > kStaleTakes) {
+      bytes_ -= entries_.back().native->bytes;
+      stale.splice(stale.end(), entries_, std::prev(entries_.end()));
+    }
   }
-  return nullptr;
+  destroy(stale);
+  return native;
 }
 
 void TexturePool::destroy(std::list<Entry>& entries) {
@@ -38,7 +49,7 @@ void TexturePool::giveBack(const Texture2DDesc& desc, std::unique_ptr<Texture2D:
     std::lock_guard<std::mutex> lock(mutex_);
     native->pendingValue = 0;
     bytes_ += native->bytes;
-    entries_.push_front(Entry{desc, std::move(native)});
+    entries_.push_front(Entry{desc, std::move(native), takes_});
     while (bytes_ > limit_) {
       bytes_ -= entries_.back().native->bytes;
       evicted.splice(evicted.end(), entries_, std::prev(entries_.end()));

@@ -19,11 +19,15 @@ class DeviceCore;
 // fill) that reused memory does not. A texture comes back only when nothing refers to it any more, and work
 // submitted with a texture holds a reference until the GPU has finished it, so a reused image is idle. Its
 // contents are whatever its last user left; the device clears it again unless the new owner overwrites it whole.
-// Bounded in bytes: the textures given back longest ago go first. Kept objects hold no reference to the device
-// core (which owns the pool), so the pool destroys them with the device handle it was made with.
+// Bounded in bytes: the textures given back longest ago go first. A texture that no take has asked for through
+// kStaleTakes takes since it came back goes too: a frame asks for a few dozen textures, so what the frames no
+// longer ask for (another scene's sizes, a transition that ended, a filter turned off) is not held at the bound
+// beside what they do. Kept objects hold no reference to the device core (which owns the pool), so the pool
+// destroys them with the device handle it was made with.
 class TexturePool {
  public:
   static constexpr uint64_t kDefaultLimit = uint64_t{128} << 20;
+  static constexpr uint64_t kStaleTakes = 256;
 
   explicit TexturePool(VkDevice device, uint64_t limit = kDefaultLimit);
   ~TexturePool();
@@ -45,6 +49,7 @@ class TexturePool {
   struct Entry {
     Texture2DDesc desc;
     std::unique_ptr<Texture2D::Native> native;
+    uint64_t keptAt;  // takes_ when it came back
   };
   static bool same(const Texture2DDesc& a, const Texture2DDesc& b);
   void destroy(std::list<Entry>& entries);
@@ -55,6 +60,7 @@ class TexturePool {
   uint64_t bytes_ = 0;
   uint64_t limit_;
   uint64_t reused_ = 0;
+  uint64_t takes_ = 0;
 };
 
 }  // namespace Gpu

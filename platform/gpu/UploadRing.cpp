@@ -64,9 +64,20 @@ UploadRing::Chunks UploadRing::takeUsed() {
 }
 
 void UploadRing::giveBack(Chunks chunks) {
+  ++returns_;
   for (auto& c : chunks) {
+    c->returnedAt = returns_;
     free_.push_back(std::move(c));
     freeBytes_ += free_.back()->size;
+  }
+  for (auto it = free_.begin(); it != free_.end();) {
+    if (returns_ - (*it)->returnedAt <= kStaleReturns) {
+      ++it;
+      continue;
+    }
+    freeBytes_ -= (*it)->size;
+    destroy(**it);
+    it = free_.erase(it);
   }
   // Over the bound the largest kept chunks go first: small ones serve the constant and vertex versions.
   while (freeBytes_ > kKeptBytes) {

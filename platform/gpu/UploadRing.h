@@ -15,6 +15,8 @@ class DeviceCore;
 // Space is taken linearly from chunks; each submission takes the chunks it used and gives them back when the GPU
 // has finished with it. Chunks are kept for reuse up to a bound, also those made for an upload larger than a
 // chunk (a whole picture), so that a picture uploaded every frame reuses memory instead of faulting in new pages.
+// A kept chunk that no submission has used through the last kStaleReturns returns goes: a still picture uploaded
+// once holds no picture-sized chunk for the rest of the session.
 class UploadRing {
  public:
   struct Allocation {
@@ -28,10 +30,12 @@ class UploadRing {
     uint8_t* data = nullptr;
     VkDeviceSize size = 0;
     VkDeviceSize used = 0;
+    uint64_t returnedAt = 0;  // the ring's return count when it came back
   };
   using Chunks = std::vector<std::unique_ptr<Chunk>>;
 
   static constexpr VkDeviceSize kKeptBytes = VkDeviceSize{64} << 20;
+  static constexpr uint64_t kStaleReturns = 64;
 
   explicit UploadRing(DeviceCore& core, VkDeviceSize chunkSize = 1 << 20);
   ~UploadRing();
@@ -42,6 +46,7 @@ class UploadRing {
   Chunks takeUsed();
   // Chunks of a finished submission come back for reuse.
   void giveBack(Chunks chunks);
+  VkDeviceSize keptBytes() const { return freeBytes_; }
 
  private:
   void destroy(Chunk& chunk);
@@ -50,6 +55,7 @@ class UploadRing {
   Chunks used_;
   Chunks free_;
   VkDeviceSize freeBytes_ = 0;
+  uint64_t returns_ = 0;
 };
 
 }  // namespace Gpu

@@ -25,10 +25,11 @@ int32_t frameAt(double rate, double scale, double time) {
 // walk is the scene reaching itself: waiting for it would wait for the walk that waits.
 thread_local std::vector<ImageCacheKey> renderingKeys;
 
-// The bytes the image holds (a 4:2:0 picture's chroma planes included).
-uint64_t sizeOf(const Media::ImageBuffer& image) { return image.pixels.size; }
-
 }  // namespace
+
+uint64_t ImageCache::bytesOf(const Media::ImageBuffer& image) {
+  return std::max<uint64_t>(image.pixels.capacity, image.pixels.size);
+}
 
 ImageCache::ImageCache() {
   config_.load();
@@ -58,7 +59,7 @@ ImageCache::Store::Loader ImageCache::frameLoader(const ImageCacheKey& key) {
     std::shared_ptr<Plugin::InputFile> file = input->getInputFile(key.path, Plugin::InputService::kVideo);
     if (!file) return;
     std::shared_ptr<Media::ImageBuffer> image = file->readVideoForDrawing(key.index);
-    if (image) store->put(key, image, sizeOf(*image));
+    if (image) store->put(key, image, bytesOf(*image));
   };
 }
 
@@ -124,7 +125,7 @@ void ImageCache::preloadFrame(const std::wstring& path, double time) {
     ~Pop() { renderingKeys.pop_back(); }
   } pop;
   render->videoWorker.renderSceneImage(target, frame, [guard](const std::shared_ptr<Media::ImageBuffer>& image) {
-    if (image) guard->put(image, sizeOf(*image));
+    if (image) guard->put(image, bytesOf(*image));
   });
 }
 

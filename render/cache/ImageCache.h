@@ -47,6 +47,9 @@ class ImageCache {
   void discard();
 
   Store& store() { return *store_; }
+  // What an entry costs: the image's whole block (a 4:2:0 picture's chroma planes included), which is larger than
+  // its pixels when a movie reader gave it a kept block of a larger picture.
+  static uint64_t bytesOf(const Media::ImageBuffer& image);
 
  private:
   // The frame number of a time in a source: the file's frame (limited), or the scene's frame; false when the

@@ -24,6 +24,9 @@ TEST(AvSourceReader, DecodesAGeneratedH264File) {
   EXPECT_EQ(reader.setCurrentMediaType(Reader::kFirstVideoStream, Reader::Subtype::kRgb32),
             Platform::kInvalidMediaType);
   ASSERT_EQ(reader.setCurrentMediaType(Reader::kFirstVideoStream, Reader::Subtype::kYuy2), Platform::kHResultOk);
+  // Frame threads hold pictures each: a many-core machine still gets a bounded number of them.
+  EXPECT_GE(reader.videoDecoderThreads(), 1);
+  EXPECT_LE(reader.videoDecoderThreads(), static_cast<int>(Reader::kMaxVideoThreads));
   Reader::MediaType type;
   ASSERT_EQ(reader.getCurrentMediaType(Reader::kFirstVideoStream, type), Platform::kHResultOk);
   EXPECT_EQ(type.width, 64u);

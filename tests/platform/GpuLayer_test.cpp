@@ -8,6 +8,7 @@
 #include "platform/gpu/RasterizerState.h"
 #include "platform/gpu/SamplerState.h"
 #include "platform/gpu/TexturePool.h"
+#include "platform/gpu/UploadRing.h"
 
 namespace {
 
@@ -306,6 +307,25 @@ TEST_F(GpuLayer, StatesAreDeduplicatedAndBadRequestsRefused) {
 }
 
 }  // namespace
+
+// Upload chunks come back for the next submissions; one that none of the last kStaleReturns submissions used
+// (a still picture's, uploaded once) goes, while the chunk that every submission uses stays.
+TEST_F(GpuLayer, UploadChunksNoSubmissionUsesAgeOut) {
+  Gpu::UploadRing ring(*device->core());
+  constexpr VkDeviceSize kChunk = 1 << 20, kPicture = VkDeviceSize{8} << 20;
+  ring.allocate(256, 16);
+  ring.allocate(kPicture, 4);
+  ring.giveBack(ring.takeUsed());
+  EXPECT_EQ(ring.keptBytes(), kChunk + kPicture);
+  auto submission = [&ring] {
+    ring.allocate(256, 16);  // the smallest kept chunk that holds it
+    ring.giveBack(ring.takeUsed());
+  };
+  for (uint64_t i = 0; i < Gpu::UploadRing::kStaleReturns; ++i) submission();
+  EXPECT_EQ(ring.keptBytes(), kChunk + kPicture);
+  submission();
+  EXPECT_EQ(ring.keptBytes(), kChunk);
+}
 
 // Textures that go come back for the next texture of the same description once the GPU is done with them: a
 // reused one starts zero like a new one, unless its maker says it overwrites it whole.

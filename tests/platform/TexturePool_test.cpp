@@ -55,4 +55,25 @@ TEST(TexturePool, KeepsWithinItsBoundAndTheOldestGoFirst) {
   EXPECT_EQ(pool.keptBytes(), 0u);
 }
 
+// What the frames stop asking for goes once kStaleTakes takes have passed it by, though it is far within the
+// bound; what they keep taking stays, and an idle pool (no takes) keeps everything.
+TEST(TexturePool, TexturesNoTakeAsksForAgeOut) {
+  Gpu::TexturePool pool(VK_NULL_HANDLE, 1000);
+  const Gpu::Texture2DDesc old = desc(4, 4), used = desc(8, 8), other = desc(2, 2);
+  pool.giveBack(old, native(10));
+  pool.giveBack(used, native(20));
+  for (uint64_t i = 0; i + 1 < Gpu::TexturePool::kStaleTakes; ++i) {
+    auto taken = pool.take(used);
+    ASSERT_NE(taken, nullptr);
+    pool.giveBack(used, std::move(taken));
+  }
+  EXPECT_EQ(pool.keptBytes(), 30u);  // the old one still within its takes
+  EXPECT_EQ(pool.take(other), nullptr);
+  EXPECT_EQ(pool.keptBytes(), 30u);
+  EXPECT_EQ(pool.take(other), nullptr);  // one take too many for it
+  EXPECT_EQ(pool.keptBytes(), 20u);
+  EXPECT_EQ(pool.take(old), nullptr);
+  EXPECT_NE(pool.take(used), nullptr);
+}
+
 }  // namespace

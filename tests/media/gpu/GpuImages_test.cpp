@@ -340,4 +340,38 @@ TEST_F(GpuImages, MultisampledRenderBufferResolvesForCopiesAndReadBack) {
   EXPECT_FLOAT_EQ(fromBytes.at(2, 1)[3], 1.0f);
 }
 
+// A frame read in place: one sample in the working format shares the frame's texture (no full-frame copy), and a
+// write into the shared image copies it first, so the frame keeps its picture. Other frames give a copy.
+TEST_F(GpuImages, FramesAreReadInPlaceAndCopiedBeforeAWrite) {
+  const Rgba c = {1, 0, 1, 1};  // held exactly by every format below
+  auto source = kvtest::gpuImage(4, 4, c);
+  RenderBuffer frame(service->pixelFormat, {1, 0});
+  frame.createTexture2D(4, 4);
+  builtIn(Resource::ShaderList::kCopy).draw(frame, *source);
+  std::unique_ptr<ResourceBuffer> shared = frame.shareResourceBuffer();
+  EXPECT_TRUE(shared->isShared());
+  EXPECT_EQ(shared->texture, frame.texture);
+  EXPECT_TRUE(kvtest::near(kvtest::readPixels(*shared).at(3, 3), c));
+  builtIn(Resource::ShaderList::kColorFill).draw(*shared, nullptr, nullptr);
+  EXPECT_FALSE(shared->isShared());
+  EXPECT_NE(shared->texture, frame.texture);
+  EXPECT_TRUE(kvtest::near(kvtest::readPixels(*frame.shareResourceBuffer()).at(3, 3), c));
+
+  struct Case {
+    int format;
+    uint32_t samples;
+  };
+  const int otherFormat = service->pixelFormat == 28 ? 10 : 28;
+  for (const Case& other : {Case{otherFormat, 1}, Case{service->pixelFormat, 4}}) {
+    RenderBuffer buffer(other.format, {other.samples, 0});
+    buffer.createTexture2D(4, 4);
+    builtIn(Resource::ShaderList::kCopy).draw(buffer, *source);
+    std::unique_ptr<ResourceBuffer> copy = buffer.shareResourceBuffer();
+    EXPECT_FALSE(copy->isShared()) << other.format;
+    EXPECT_NE(copy->texture, buffer.texture);
+    EXPECT_EQ(copy->format, service->pixelFormat);
+    EXPECT_TRUE(kvtest::near(kvtest::readPixels(*copy).at(3, 3), c)) << other.format;
+  }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "plugin/input/InputService.h"
 #include "render/cache/CacheInstance.h"
 #include "render/cache/CacheService.h"
+#include "render/cache/ImageCache.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
@@ -179,6 +180,17 @@ TEST_F(MediaCaches, FileFramesAreLimitedToTheFileAndStillImagesUseIndexZero) {
   // A movie's frames are what its entries hold: height x pitch bytes each.
   EXPECT_EQ(images.store().total(), keys.size() * 2 * Media::ImageBuffer::getDefaultPitchSize(87, 4));
   EXPECT_FALSE(images.getFrame(System::utf8ToWide(dir.file("none.kvt")), 0.0));
+}
+
+// An entry costs the block its image holds: a picture in a block kept from a larger one counts the whole block.
+TEST(ImageCacheEntries, CountTheBlockTheirImageHolds) {
+  Media::ImageBuffer image;
+  image.format = Media::ImageBuffer::kPlanar420;
+  image.allocate(64, 32, 0);
+  EXPECT_EQ(Cache::ImageCache::bytesOf(image), 64u * 32 * 3 / 2);
+  image.allocate(32, 16, 0);  // the larger block stays
+  EXPECT_EQ(image.pixels.size, 32u * 16 * 3 / 2);
+  EXPECT_EQ(Cache::ImageCache::bytesOf(image), 64u * 32 * 3 / 2);
 }
 
 // A scene's frames are put by renders and are not limited to the scene's length; making a scene current drops

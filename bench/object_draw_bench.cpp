@@ -109,14 +109,20 @@ int main(int argc, char** argv) {
   print("minimal shader, the same read and blend", measure(d3d, passes, [&] { minimal.draw(frame, layer, std::shared_ptr<Gpu::Buffer>{}, over); }));
   print("minimal shader, the same read, no blend", measure(d3d, passes, [&] { minimal.draw(frame, layer); }));
 
-  // Seven such layers composed in one pass: seven reads, one blend.
+  // Seven such layers composed in one pass: seven reads, one blend. A texture each, as the stack has: the GPU
+  // layer binds one view per binding, so an array of textures would read its first texture only.
   Media::PixelShader seven(d3d);
   seven.loadFromSource("seven", R"(
-    Texture2D<float4> t[7] : register(t0);
-    float4 main(float4 p : SV_Position) : SV_Target {
-      float4 c = float4(0, 0, 0, 0);
-      [unroll] for (int i = 0; i < 7; ++i) { float4 l = t[i].Load(int3(int2(p.xy), 0)); c = l + c * (1 - l.a); }
-      return c;
+    Texture2D<float4> t0 : register(t0); Texture2D<float4> t1 : register(t1); Texture2D<float4> t2 : register(t2);
+    Texture2D<float4> t3 : register(t3); Texture2D<float4> t4 : register(t4); Texture2D<float4> t5 : register(t5);
+    Texture2D<float4> t6 : register(t6);
+    float4 over(Texture2D<float4> t, int2 p, float4 below) {
+      const float4 c = t.Load(int3(p, 0));
+      return c + below * (1 - c.a);
+    }
+    float4 main(float4 position : SV_Position) : SV_Target {
+      const int2 p = int2(position.xy);
+      return over(t6, p, over(t5, p, over(t4, p, over(t3, p, over(t2, p, over(t1, p, over(t0, p, 0)))))));
     })",
                        "main");
   std::shared_ptr<Gpu::ShaderResourceView> views[6];
@@ -126,7 +132,7 @@ int main(int argc, char** argv) {
     seven.draw(frame, layer.createShaderResourceView(), over);
   });
   print("minimal shader, seven layers in one pass", one);
-  print("seven layers, LayerStack_ps", measure(d3d, passes, [&] {
+  print("seven layers, LayerStack7_ps", measure(d3d, passes, [&] {
           for (int i = 0; i < 7; ++i) frame.addLayer(layer.createShaderResourceView(), 0, 0, kWidth, kHeight);
           frame.settle();
         }));

@@ -104,7 +104,7 @@ void RenderBuffer::settle() {
     int32_t count;
     int32_t unused[3];
   } block{};
-  static_assert(sizeof(block) == 144);
+  static_assert(sizeof(block) == 144 && kLayerStack == Resource::ShaderList::kLayerStackMost);
   std::shared_ptr<Gpu::ShaderResourceView> views[kLayerStack];
   for (size_t i = 0; i < layers.size(); ++i) {
     std::copy(std::begin(layers[i].rect), std::end(layers[i].rect), block.rects[i]);
@@ -134,7 +134,7 @@ void RenderBuffer::settle() {
   Direct3D.bindRasterizerState(resources->rasterizerStates.get(Shader::RasterizerStateList::kSolid));
   Direct3D.bindBlendState(resources->blendStates.get(Shader::BlendStateList::kPremultipliedOver), nullptr);
   Direct3D.bindVertexShader(&shaders.positionVertexShader);
-  Direct3D.bindPixelShader(&shaders.pixelShader(Resource::ShaderList::kLayerStack));
+  Direct3D.bindPixelShader(&shaders.layerStack(static_cast<int>(layers.size())));
   Direct3D.drawVertexBuffer(shaders.positionQuad);
   std::shared_ptr<Gpu::ShaderResourceView> none[kLayerStack];
   c.setShaderResources(Gpu::ShaderStage::kPixel, 0, kLayerStack, none);

@@ -65,10 +65,10 @@ class RenderBuffer : public Direct3DInstance {
 
   // Waiting layers. The commonest draw of a composition, an unchanging picture (one whose texture nobody writes,
   // such as a kept still picture) drawn "over" the frame on whole pixels at its own size, waits here and is drawn
-  // together with the next ones in one pass of up to kLayerStack layers, which costs about what one layer alone
-  // does. They are drawn when the stack is full and before anything else uses this buffer: every view, copy and
-  // read-back of it below draws them first, and so must a caller that takes `texture` itself (settle). The pass
-  // keeps the caller's bindings (Direct3DService::KeptBindings). Single-sample buffers only.
+  // together with the next ones in one pass of up to kLayerStack layers: one write and blend of the frame instead
+  // of one per layer. They are drawn when the stack is full and before anything else uses this buffer: every view,
+  // copy and read-back of it below draws them first, and so must a caller that takes `texture` itself (settle).
+  // The pass keeps the caller's bindings (Direct3DService::KeptBindings). Single-sample buffers only.
   static constexpr size_t kLayerStack = 8;
   bool takesLayers() const { return sampleDesc.count == 1 && texture != nullptr; }
   // A layer whose texel (0, 0) lands on pixel (left, top); view holds the texture until it is drawn.

@@ -41,7 +41,12 @@ const Code kPixelCode[ShaderList::kPixelShaderCount] = {
     Media::Shaders::BlendComposition_ps,
     Media::Shaders::OffsetBlendComposition_ps,
     Media::Shaders::YuvPlanesToRgb_ps,
-    Media::Shaders::LayerStack_ps,
+};
+
+const Code kLayerStackCode[ShaderList::kLayerStackMost] = {
+    Media::Shaders::LayerStack1_ps, Media::Shaders::LayerStack2_ps, Media::Shaders::LayerStack3_ps,
+    Media::Shaders::LayerStack4_ps, Media::Shaders::LayerStack5_ps, Media::Shaders::LayerStack6_ps,
+    Media::Shaders::LayerStack7_ps, Media::Shaders::LayerStack8_ps,
 };
 
 const Code kObjectPixelCode[ShaderList::kObjectPixelShaderCount] = {
@@ -65,6 +70,7 @@ const Code kObjectVertexCode[ShaderList::kObjectVertexShaderCount] = {
 ShaderList::ShaderList(Media::Direct3DService& direct3D)
     : positionVertexShader(direct3D), texturedVertexShader(direct3D) {
   for (auto& shader : pixelShaders_) shader = std::make_unique<Media::PixelShader>(direct3D);
+  for (auto& shader : layerStacks_) shader = std::make_unique<Media::PixelShader>(direct3D);
 
   // Strips over clip space; texture v is 1 at the bottom.
   const float position[4][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
@@ -93,6 +99,9 @@ ShaderList::ShaderList(Media::Direct3DService& direct3D)
 
   for (int i = 0; i < kPixelShaderCount; ++i) {
     pixelShaders_[i]->loadFromMemory(kPixelCode[i].data(), kPixelCode[i].size());
+  }
+  for (int i = 0; i < kLayerStackMost; ++i) {
+    layerStacks_[i]->loadFromMemory(kLayerStackCode[i].data(), kLayerStackCode[i].size());
   }
 
   positionVertexShader.loadFromMemory(Media::Shaders::FullFrame_vs.data(), Media::Shaders::FullFrame_vs.size());
@@ -124,6 +133,14 @@ Media::VertexShader& ShaderList::objectVertexShader(int index) {
                                         L"index = %d", index);
   }
   return *objectVertexShaders_[index];
+}
+
+Media::PixelShader& ShaderList::layerStack(int layers) {
+  if (layers < 1 || layers > kLayerStackMost) {
+    throw System::Exception::fromFormat("Resource::ShaderList::layerStack", "layer count out of range.",
+                                        L"layers = %d", layers);
+  }
+  return *layerStacks_[layers - 1];
 }
 
 }  // namespace Resource

@@ -54,9 +54,11 @@ class ShaderList {
     kBlendComposition = 24,        // [blend int, alpha]; t1 the frame
     kOffsetBlendComposition = 25,  // [blend int, alpha, offset int2 at byte 8]; t1 the frame
     kYuvPlanesToRgb = 26,          // a 4:2:0 picture's planes (media/gpu/YuvPlanes.h); s0 for the chroma
-    kLayerStack = 27,              // [rects int4[8], count int at byte 128]; t0..t7 (RenderBuffer::addLayer)
   };
-  static constexpr int kPixelShaderCount = 28;
+  static constexpr int kPixelShaderCount = 27;
+  // The layer stacks (RenderBuffer::addLayer), one shader per count of layers, 1 to kLayerStackMost:
+  // [rects int4[8], count int at byte 128, not read]; layer i at t<i>.
+  static constexpr int kLayerStackMost = 8;
 
   // The 3-D object set: pixel shaders 0 to 11 and vertex shaders 0 to 6 within it.
   enum ObjectPixelIndex : int {
@@ -100,10 +102,12 @@ class ShaderList {
   Media::PixelShader& pixelShader(int index);
   Media::PixelShader& objectPixelShader(int index);
   Media::VertexShader& objectVertexShader(int index);
+  Media::PixelShader& layerStack(int layers);
 
   // Members in the order of construction (the reverse of destruction).
  private:
   std::array<std::unique_ptr<Media::PixelShader>, kPixelShaderCount> pixelShaders_;
+  std::array<std::unique_ptr<Media::PixelShader>, kLayerStackMost> layerStacks_;
 
  public:
   // The full-frame part: position-only and position-and-texture-coordinate vertex shaders, each with its quad
@@ -114,7 +118,7 @@ class ShaderList {
   Media::VertexBufferCommon texturedQuad;  // 28-byte vertices
   // One 16 bytes shared by every user: each fills it whole and draws right after on the same thread.
   std::shared_ptr<Gpu::Buffer> constantBuffer;
-  // kLayerStack's block (144 bytes), used the same way.
+  // The layer stacks' block (144 bytes), used the same way.
   std::shared_ptr<Gpu::Buffer> layerStackConstants;
 
  private:

@@ -400,6 +400,32 @@ TEST_F(AlignedDrawing, WaitingLayersAreDrawnInOrderBeforeAnyOtherUse) {
   }
 }
 
+// Each count of waiting layers has a shader of its own: stacks of one to eight layers, of two sizes, partly
+// beyond the frame on every side, give the picture of the layers drawn one by one, and nothing outside each
+// layer's rectangle.
+TEST_F(AlignedDrawing, StacksOfEveryCountGiveTheLayersDrawnOneByOne) {
+  auto wide = Media::ResourceBuffer::createFromKeptImage(kvtest::halfImage(40, 12, patterned));
+  auto tall = Media::ResourceBuffer::createFromKeptImage(
+      kvtest::halfImage(10, 30, [](uint32_t x, uint32_t y) { return patterned(y + 5, x * 3); }));
+  const float places[8][2] = {{0, 0}, {-30, 14}, {20, -8}, {-3, 2}, {26, 13}, {-14, -5}, {7, 11}, {-27, -16}};
+  for (size_t count = 1; count <= Media::RenderBuffer::kLayerStack; ++count) {
+    SCOPED_TRACE(count);
+    expectSamePicture(
+        [&] {
+          auto frame = kvtest::frameOf(kWidth, kHeight, {0.1f, 0.3f, 0.5f, 1});
+          for (size_t i = 0; i < count; ++i) {
+            Render::ObjectTransform t;
+            t.x = places[i][0];
+            t.y = places[i][1];
+            drawInto(*frame, i % 2 ? *tall : *wide, t);
+          }
+          EXPECT_EQ(frame->waitingLayers(), OutputShaderEffect::alignedDrawing ? count : 0u);
+          return kvtest::readPixels(*frame);
+        },
+        false, std::nullopt, 2e-3f);
+  }
+}
+
 // Stacks of changing size and places, frame after frame, leave nothing behind in the driver: a branch on the
 // stack's constants alone once had every frame's pass compiled anew and kept (about a megabyte each).
 TEST_F(AlignedDrawing, StacksInNewPlacesKeepNoMoreMemory) {

@@ -1,0 +1,2 @@
+#define LAYERS 2
+#include "LayerStack.hlsli"

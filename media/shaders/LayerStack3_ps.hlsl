@@ -1,0 +1,2 @@
+#define LAYERS 3
+#include "LayerStack.hlsli"

@@ -1,0 +1,2 @@
+#define LAYERS 5
+#include "LayerStack.hlsli"

@@ -1,0 +1,2 @@
+#define LAYERS 6
+#include "LayerStack.hlsli"

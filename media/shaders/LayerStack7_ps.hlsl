@@ -1,0 +1,2 @@
+#define LAYERS 7
+#include "LayerStack.hlsli"

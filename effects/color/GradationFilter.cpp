@@ -88,12 +88,9 @@ EffectBase::ImageHolder& GradationFilter::filterVideo(ImageHolder& result, Rende
       int32_t padding[2];
     } shared = {blend.value, s, {0, 0}};
     // Where the image clamps a negative composition, its two parts are drawn apart against the same backdrop.
-    const bool parts = Shader::BlendStateList::drawsInParts(blend.value, image.getFormat());
-    for (int part = 0; part < (parts ? 2 : 1); ++part) {
-      if (parts) {
-        shared.mode = blend.value | (part == 0 ? Shader::BlendStateList::kPositivePart
-                                               : Shader::BlendStateList::kNegativePart);
-      }
+    const Shader::BlendStateList::Parts parts = Shader::BlendStateList::partsOf(blend.value, image.getFormat());
+    for (int part = 0; part < parts.count; ++part) {
+      shared.mode = parts.values[part];
       FilterPass::onto(image, shaderList->pixelShader(BuiltInShader::kBlendComposition), gradient.get(),
                        backdrop.get(), shaderList->constantBuffer, &shared,
                        part == 0 ? over : blendStateList->reverseSubtract());

@@ -67,9 +67,8 @@ EffectBase::ImageHolder ChromaKeyFilter::makeKeyMap(Media::ResourceBuffer& image
   block.transparent = transparent ? 0.0f : 1.0f;
   // The map holds signed colour differences: half float whatever the working format, as 8 bits would clamp
   // them to 0 and turn every colour with a negative one towards another hue.
-  auto map = std::make_unique<Media::ResourceBuffer>(image.width, image.height, Gpu::Format::kR16G16B16A16Float);
-  FilterPass::onto(*map, common_->keyMap, &image, nullptr, common_->constants, &block, nullptr);
-  return map;
+  return FilterPass::into(image.width, image.height, common_->keyMap, &image, nullptr, common_->constants, &block,
+                          Gpu::Format::kR16G16B16A16Float);
 }
 
 EffectBase::ImageHolder& ChromaKeyFilter::filterVideo(ImageHolder& result, Render::VideoRenderContext& context,

@@ -168,19 +168,21 @@ void OutputShaderEffect::drawInParts(ObjectConstants& constants, int targetForma
                                      const std::shared_ptr<Gpu::ShaderResourceView>& backdrop,
                                      const std::shared_ptr<Gpu::BlendState>& boundState,
                                      const std::function<void()>& draw) {
-  if (!BlendStateList::drawsInParts(constants.blend, targetFormat)) {
+  const BlendStateList::Parts parts = BlendStateList::partsOf(constants.blend, targetFormat);
+  if (parts.count == 1) {
     draw();
     return;
   }
   const int32_t blend = constants.blend;
-  constants.blend = blend | BlendStateList::kPositivePart;
-  updateObjectConstants(constants);
-  draw();
-  constants.blend = blend | BlendStateList::kNegativePart;
-  updateObjectConstants(constants);
-  Direct3D.context->setShaderResources(Gpu::ShaderStage::kPixel, 1, 1, &backdrop);
-  Direct3D.bindBlendState(blendStateList->reverseSubtract(), nullptr);
-  draw();
+  for (int i = 0; i < parts.count; ++i) {
+    constants.blend = parts.values[i];
+    updateObjectConstants(constants);
+    if (i == 1) {
+      Direct3D.context->setShaderResources(Gpu::ShaderStage::kPixel, 1, 1, &backdrop);
+      Direct3D.bindBlendState(blendStateList->reverseSubtract(), nullptr);
+    }
+    draw();
+  }
   Direct3D.bindBlendState(boundState, nullptr);
   constants.blend = blend;
   updateObjectConstants(constants);
@@ -316,11 +318,9 @@ void OutputShaderEffect::drawObjectPlain(Render::VideoRenderContext& context, Me
   if (blend != 0) {
     std::unique_ptr<Media::ResourceBuffer> backdrop = renderBuffer.createResourceBuffer(true);
     // Where the frame clamps a negative composition, its two parts are drawn apart against the same backdrop.
-    const bool parts = BlendStateList::drawsInParts(blend, renderBuffer.getFormat());
-    for (int part = 0; part < (parts ? 2 : 1); ++part) {
-      const int32_t value =
-          parts ? blend | (part == 0 ? BlendStateList::kPositivePart : BlendStateList::kNegativePart) : blend;
-      std::memcpy(block, &value, 4);
+    const BlendStateList::Parts parts = BlendStateList::partsOf(blend, renderBuffer.getFormat());
+    for (int part = 0; part < parts.count; ++part) {
+      std::memcpy(block, &parts.values[part], 4);
       std::memcpy(block + 4, &alpha, 4);
       std::memcpy(block + 8, offset, 8);
       Media::ConstantBufferCommon::update(constants, block);

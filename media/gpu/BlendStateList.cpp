@@ -67,6 +67,11 @@ bool BlendStateList::drawsInParts(int blend, int targetFormat) {
   return negative && clampsShaderOutput(targetFormat);
 }
 
+BlendStateList::Parts BlendStateList::partsOf(int blend, int targetFormat) {
+  if (!drawsInParts(blend, targetFormat)) return {1, {blend, 0}};
+  return {2, {blend | kPositivePart, blend | kNegativePart}};
+}
+
 bool BlendStateList::clampsShaderOutput(int targetFormat) {
   return targetFormat != Gpu::Format::kR16G16B16A16Float && targetFormat != Gpu::Format::kR32G32B32A32Float &&
          targetFormat != Gpu::Format::kR32Float;

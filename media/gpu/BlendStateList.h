@@ -46,6 +46,13 @@ class BlendStateList {
   // composition can be negative (減算, 輝度 and 色差 back from YCbCr, the alpha modes 20 to 23) and the target is fixed point, whose blending
   // clamps the shader's output to 0..1 first. Float targets take the signed result in one draw.
   static bool drawsInParts(int blend, int targetFormat);
+  // The draws of a blend value into a target of the format, in order: the value itself, or (drawsInParts) its
+  // positive part, drawn with the usual state, then its negative part, drawn with reverseSubtract.
+  struct Parts {
+    int count = 1;
+    int32_t values[2] = {};
+  };
+  static Parts partsOf(int blend, int targetFormat);
   // Whether a target of the format clamps a pixel shader's output to 0..1 before blending (fixed point).
   static bool clampsShaderOutput(int targetFormat);
 

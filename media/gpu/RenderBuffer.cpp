@@ -99,12 +99,11 @@ void RenderBuffer::settle() {
   layers_.clear();
   // The pass covers the layers' bounds within the buffer; pixel positions stay the buffer's own.
   int32_t bounds[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  // The count of layers is the shader's own (one per count), not a constant.
   struct {
     int32_t rects[kLayerStack][4];
-    int32_t count;
-    int32_t unused[3];
   } block{};
-  static_assert(sizeof(block) == 144 && kLayerStack == Resource::ShaderList::kLayerStackMost);
+  static_assert(sizeof(block) == 128 && kLayerStack == Resource::ShaderList::kLayerStackMost);
   std::shared_ptr<Gpu::ShaderResourceView> views[kLayerStack];
   for (size_t i = 0; i < layers.size(); ++i) {
     std::copy(std::begin(layers[i].rect), std::end(layers[i].rect), block.rects[i]);
@@ -114,7 +113,6 @@ void RenderBuffer::settle() {
     bounds[2] = std::max(bounds[2], layers[i].rect[2]);
     bounds[3] = std::max(bounds[3], layers[i].rect[3]);
   }
-  block.count = static_cast<int32_t>(layers.size());
   bounds[0] = std::max(bounds[0], 0);
   bounds[1] = std::max(bounds[1], 0);
   bounds[2] = std::min(bounds[2], static_cast<int32_t>(width));

@@ -82,7 +82,7 @@ ShaderList::ShaderList(Media::Direct3DService& direct3D)
   texturedQuad.topology = Gpu::kTopologyTriangleStrip;
 
   Media::ConstantBufferCommon::create(constantBuffer, nullptr, 16);
-  Media::ConstantBufferCommon::create(layerStackConstants, nullptr, 144);
+  Media::ConstantBufferCommon::create(layerStackConstants, nullptr, 128);
 
   for (auto& shader : objectPixelShaders_) shader = std::make_unique<Media::PixelShader>(direct3D);
   for (auto& shader : objectVertexShaders_) shader = std::make_unique<Media::VertexShader>(direct3D);

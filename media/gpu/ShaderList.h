@@ -57,7 +57,7 @@ class ShaderList {
   };
   static constexpr int kPixelShaderCount = 27;
   // The layer stacks (RenderBuffer::addLayer), one shader per count of layers, 1 to kLayerStackMost:
-  // [rects int4[8], count int at byte 128, not read]; layer i at t<i>.
+  // [rects int4[8]]; layer i at t<i>.
   static constexpr int kLayerStackMost = 8;
 
   // The 3-D object set: pixel shaders 0 to 11 and vertex shaders 0 to 6 within it.
@@ -118,7 +118,7 @@ class ShaderList {
   Media::VertexBufferCommon texturedQuad;  // 28-byte vertices
   // One 16 bytes shared by every user: each fills it whole and draws right after on the same thread.
   std::shared_ptr<Gpu::Buffer> constantBuffer;
-  // The layer stacks' block (144 bytes), used the same way.
+  // The layer stacks' block (128 bytes), used the same way.
   std::shared_ptr<Gpu::Buffer> layerStackConstants;
 
  private:

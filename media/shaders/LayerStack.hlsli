@@ -6,7 +6,6 @@
 // driver compiles the shader anew for each new value of such a constant and keeps every copy.
 cbuffer Layers : register(b0) {
   int4 rects[8];  // left, top, right, bottom in target pixels; texel (0, 0) at (left, top)
-  int count;      // byte 128; not read
 };
 Texture2D<float4> layer0 : register(t0);
 Texture2D<float4> layer1 : register(t1);

@@ -157,13 +157,14 @@ int main(int argc, char** argv) {
   for (uint32_t i = 0; i < image->pixels.size; ++i) image->pixels.as<uint8_t>()[i] = static_cast<uint8_t>(16 + i % 200);
   auto planes = std::make_shared<Media::YuvPlanes>(*image);
   // A picture given to the frame is a new buffer over the decoded planes each time, as a movie's frame is.
-  print("movie planes over the frame, exact shader", measure(d3d, passes, [&] {
-          Media::ResourceBuffer movie(0, 0);
-          movie.planes = planes;
-          movie.width = kWidth;
-          movie.height = kHeight;
-          output->drawImageWithMatrix(state, frame, movie, true);
-        }));
+  const auto drawMovie = [&] {
+    Media::ResourceBuffer movie(0, 0);
+    movie.planes = planes;
+    movie.width = kWidth;
+    movie.height = kHeight;
+    output->drawImageWithMatrix(state, frame, movie, true);
+  };
+  print("movie planes over the frame, exact shader", measure(d3d, passes, drawMovie));
   Media::ResourceBuffer converted(kWidth, kHeight);
   print("movie planes converted, YuvPlanesToRgb",
         measure(d3d, passes, [&] { Media::ResourceConvert().convert(*planes, converted); }));
@@ -185,6 +186,20 @@ int main(int argc, char** argv) {
           d3d.bindPixelSampler0(resources.samplerStates.get(Shader::SamplerStateList::kLinearClamp));
           planarFloor.draw(converted, nullptr, nullptr);
           Media::YuvPlanes::unbind(*d3d.context);
+        }));
+
+  // A composition's frame: a full-frame movie with seven full-frame layers over it, drawn as two passes (the movie,
+  // then the stack blended over it) and as one (the stack on the movie's planes, written with blending off).
+  print("movie, then seven layers: two passes", measure(d3d, passes, [&] {
+          drawMovie();
+          for (int i = 0; i < 7; ++i) frame.addLayer(layer.createShaderResourceView(), 0, 0, kWidth, kHeight);
+          frame.settle();
+        }));
+  print("seven layers on the planes, one pass", measure(d3d, passes, [&] {
+          frame.clearLater();
+          frame.setBasePlanes(planes, 0, 0);
+          for (int i = 0; i < 7; ++i) frame.addLayer(layer.createShaderResourceView(), 0, 0, kWidth, kHeight);
+          frame.settle();
         }));
   return 0;
 }

@@ -48,6 +48,13 @@ void bindTextures(Gpu::Context& c, const std::shared_ptr<Gpu::ShaderResourceView
 
 void unbindTextures(Gpu::Context& c) { bindTextures(c, nullptr, nullptr); }
 
+// Whether an exact draw whose target pixel p shows image texel p + offset covers every pixel of the target.
+bool coversTarget(const int32_t offset[2], uint32_t imageWidth, uint32_t imageHeight, uint32_t targetWidth,
+                  uint32_t targetHeight) {
+  return offset[0] >= 0 && offset[1] >= 0 && int64_t{imageWidth} - offset[0] >= int64_t{targetWidth} &&
+         int64_t{imageHeight} - offset[1] >= int64_t{targetHeight};
+}
+
 }  // namespace
 
 std::atomic<bool> OutputShaderEffect::alignedDrawing{true};
@@ -262,17 +269,29 @@ void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::
     renderBuffer.addLayer(image.createShaderResourceView(), -constants.texelOffset[0], -constants.texelOffset[1],
                           image.width, image.height);
   } else {
-    // A movie picture (opaque by nature) laid exactly over the whole frame as its first drawing replaces every
-    // pixel: the frame's waiting clear is dropped and the picture written with blending off, which gives the
-    // same pixels as "over" the cleared frame and reads nothing of what the texture held before.
-    const bool replaces = aligned && image.isPlanar() && constants.texelOffset[0] == 0 &&
-                          constants.texelOffset[1] == 0 && image.width == renderBuffer.width &&
-                          image.height == renderBuffer.height && renderBuffer.replaceWaitingClear();
+    // A picture laid exactly (at full opacity, with the normal blend) over the whole frame as its first drawing
+    // writes every pixel: the frame's waiting clear is dropped and the picture written with blending off. "over"
+    // transparent black is the picture itself, so the pixels are those of the cleared frame drawn over, and
+    // nothing of what the texture held before is read.
+    const bool covers = aligned && coversTarget(constants.texelOffset, image.width, image.height,
+                                                renderBuffer.width, renderBuffer.height);
+    // A movie picture so laid waits instead, as the ground of the kept pictures that follow: one pass then reads
+    // its planes and the pictures over it and writes the frame once.
+    if (covers && image.isPlanar() &&
+        renderBuffer.setBasePlanes(image.planes, constants.texelOffset[0], constants.texelOffset[1])) {
+      return;
+    }
+    const bool replaces = covers && renderBuffer.replaceWaitingClear();
     Direct3D.setRenderTarget(renderBuffer);
     vertexList->bindDrawShader();
     if (replaces) {
       Direct3D.bindBlendState(blendStateList->get(BlendStateList::kReplace), nullptr);
-      drawPlanes(*image.planes, *vertexList, aligned);
+      if (image.isPlanar()) {
+        drawPlanes(*image.planes, *vertexList, aligned);
+      } else {
+        Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedAligned));
+        drawVertexList(image, *vertexList);
+      }
       Direct3D.bindBlendState(blendStateList->get(BlendStateList::kPremultipliedOver), nullptr);
     } else {
       if (aligned && !image.isPlanar()) {

@@ -4,12 +4,14 @@
 #include <climits>
 #include <cstring>
 
+#include "media/gpu/BlendStateList.h"
 #include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/CpuAccessBuffer.h"
 #include "media/gpu/FrameReadBack.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "media/gpu/ResourceConvert.h"
+#include "media/gpu/YuvPlanes.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -33,6 +35,7 @@ RenderBuffer::~RenderBuffer() {
 
 void RenderBuffer::releaseTexture() {
   layers_.clear();
+  basePlanes_.reset();
   unorderedAccessView.reset();
   shaderResourceView.reset();
   renderTargetView.reset();
@@ -72,11 +75,13 @@ void RenderBuffer::addLayer(std::shared_ptr<Gpu::ShaderResourceView> view, int32
 void RenderBuffer::dropLayers() {
   auto lock = Direct3D.lock();
   layers_.clear();
+  basePlanes_.reset();
 }
 
 void RenderBuffer::clearLater() {
   auto lock = Direct3D.lock();
   layers_.clear();
+  basePlanes_.reset();
   clearWaiting_ = true;
 }
 
@@ -87,24 +92,41 @@ bool RenderBuffer::replaceWaitingClear() {
   return true;
 }
 
+bool RenderBuffer::setBasePlanes(std::shared_ptr<YuvPlanes> planes, int32_t offsetX, int32_t offsetY) {
+  auto lock = Direct3D.lock();
+  if (!planes || !takesLayers() || !replaceWaitingClear()) return false;
+  basePlanes_ = std::move(planes);
+  baseOffset_[0] = offsetX;
+  baseOffset_[1] = offsetY;
+  return true;
+}
+
 void RenderBuffer::settle() {
   auto lock = Direct3D.lock();
-  if (clearWaiting_ && texture) {
-    clearWaiting_ = false;
-    const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    Direct3D.context->clearRenderTargetView(targetView(), transparent);
-  }
-  if (layers_.empty()) return;
   std::vector<Layer> layers = std::move(layers_);
   layers_.clear();
-  // The pass covers the layers' bounds within the buffer; pixel positions stay the buffer's own.
+  const std::shared_ptr<YuvPlanes> base = std::move(basePlanes_);
+  basePlanes_.reset();
+  // The pass covers the layers' bounds within the buffer (all of it under a movie picture); pixel positions stay
+  // the buffer's own.
   int32_t bounds[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  if (base) {
+    bounds[0] = bounds[1] = 0;
+    bounds[2] = static_cast<int32_t>(width);
+    bounds[3] = static_cast<int32_t>(height);
+  }
   // The count of layers is the shader's own (one per count), not a constant.
   struct {
     int32_t rects[kLayerStack][4];
+    int32_t planes[4];
+    float planesUv[4];
+    float planesLimits[4];
   } block{};
-  static_assert(sizeof(block) == 128 && kLayerStack == Resource::ShaderList::kLayerStackMost);
-  std::shared_ptr<Gpu::ShaderResourceView> views[kLayerStack];
+  static_assert(sizeof(block) == Resource::ShaderList::kLayerStackConstantSize &&
+                kLayerStack == Resource::ShaderList::kLayerStackMost);
+  // Layers at t0 to t7, a movie picture's planes at t8 to t10.
+  constexpr uint32_t kSlots = kLayerStack + 3;
+  std::shared_ptr<Gpu::ShaderResourceView> views[kSlots];
   for (size_t i = 0; i < layers.size(); ++i) {
     std::copy(std::begin(layers[i].rect), std::end(layers[i].rect), block.rects[i]);
     views[i] = layers[i].view;
@@ -113,6 +135,34 @@ void RenderBuffer::settle() {
     bounds[2] = std::max(bounds[2], layers[i].rect[2]);
     bounds[3] = std::max(bounds[3], layers[i].rect[3]);
   }
+  if (base) {
+    std::copy(std::begin(base->views), std::end(base->views), views + kLayerStack);
+    block.planes[0] = baseOffset_[0];
+    block.planes[1] = baseOffset_[1];
+    // Pixel p's centre lies at luma texel p + offset + 0.5, its texture coordinate that over the picture's size.
+    block.planesUv[0] = 1.0f / static_cast<float>(base->width);
+    block.planesUv[1] = 1.0f / static_cast<float>(base->height);
+    block.planesUv[2] = (static_cast<float>(baseOffset_[0]) + 0.5f) / static_cast<float>(base->width);
+    block.planesUv[3] = (static_cast<float>(baseOffset_[1]) + 0.5f) / static_cast<float>(base->height);
+    // The movie drawn alone would be stored first: a fixed-point frame clamps it to 0..1, a half-float one keeps
+    // its values (a range as wide as half floats go, so the clamp leaves them).
+    const bool fixedPoint = Shader::BlendStateList::clampsShaderOutput(format);
+    block.planesLimits[0] = fixedPoint ? 0.0f : -65504.0f;
+    block.planesLimits[1] = fixedPoint ? 1.0f : 65504.0f;
+  }
+  // Layers whose bounds cover the whole buffer write every pixel of it (transparent black where none lies, as
+  // the clear would): over a waiting clear they are written with blending off and the clear is dropped. A movie
+  // picture under them has taken the clear over already.
+  const bool replaces = base || (clearWaiting_ && bounds[0] <= 0 && bounds[1] <= 0 &&
+                                 bounds[2] >= static_cast<int32_t>(width) && bounds[3] >= static_cast<int32_t>(height));
+  if (clearWaiting_ && texture) {
+    clearWaiting_ = false;
+    if (!replaces) {
+      const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      Direct3D.context->clearRenderTargetView(targetView(), transparent);
+    }
+  }
+  if (layers.empty() && !base) return;
   bounds[0] = std::max(bounds[0], 0);
   bounds[1] = std::max(bounds[1], 0);
   bounds[2] = std::min(bounds[2], static_cast<int32_t>(width));
@@ -125,17 +175,24 @@ void RenderBuffer::settle() {
   Gpu::Context& c = *Direct3D.context;
   ConstantBufferCommon::update(shaders.layerStackConstants, &block);
   c.setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &shaders.layerStackConstants);
+  if (base) {
+    c.setConstantBuffers(Gpu::ShaderStage::kPixel, 1, 1, &base->conversion);
+    Direct3D.bindPixelSampler0(resources->samplerStates.get(Shader::SamplerStateList::kLinearClamp));
+  }
   std::shared_ptr<Gpu::RenderTargetView> target = createRenderTargetView();
   c.setRenderTargets(1, &target);
-  c.setShaderResources(Gpu::ShaderStage::kPixel, 0, kLayerStack, views);
+  c.setShaderResources(Gpu::ShaderStage::kPixel, 0, kSlots, views);
   c.setViewport({float(bounds[0]), float(bounds[1]), float(bounds[2] - bounds[0]), float(bounds[3] - bounds[1]), 0, 1});
   Direct3D.bindRasterizerState(resources->rasterizerStates.get(Shader::RasterizerStateList::kSolid));
-  Direct3D.bindBlendState(resources->blendStates.get(Shader::BlendStateList::kPremultipliedOver), nullptr);
+  Direct3D.bindBlendState(resources->blendStates.get(replaces ? Shader::BlendStateList::kReplace
+                                                              : Shader::BlendStateList::kPremultipliedOver),
+                          nullptr);
   Direct3D.bindVertexShader(&shaders.positionVertexShader);
-  Direct3D.bindPixelShader(&shaders.layerStack(static_cast<int>(layers.size())));
+  const int count = static_cast<int>(layers.size());
+  Direct3D.bindPixelShader(base ? &shaders.layerStackOnPlanes(count) : &shaders.layerStack(count));
   Direct3D.drawVertexBuffer(shaders.positionQuad);
-  std::shared_ptr<Gpu::ShaderResourceView> none[kLayerStack];
-  c.setShaderResources(Gpu::ShaderStage::kPixel, 0, kLayerStack, none);
+  std::shared_ptr<Gpu::ShaderResourceView> none[kSlots];
+  c.setShaderResources(Gpu::ShaderStage::kPixel, 0, kSlots, none);
   c.setRenderTargets(0, nullptr);
 }
 

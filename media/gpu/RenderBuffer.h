@@ -20,6 +20,7 @@ namespace Media {
 
 class ImageBuffer;
 class ResourceBuffer;
+class YuvPlanes;
 
 // The render target a frame (or a layer of one) is composed into: size, format and sample count, the three views,
 // five work buffers of the 3-D output stage (u1..u5) and the light records, all made on first use.
@@ -76,19 +77,26 @@ class RenderBuffer : public Direct3DInstance {
                 uint32_t layerHeight);
   // Draws the waiting layers.
   void settle();
-  // Forgets them: the picture is about to be overwritten whole.
+  // Forgets them (and a waiting movie picture under them): the picture is about to be overwritten whole.
   void dropLayers();
   size_t waitingLayers() const { return layers_.size(); }
 
   // A frame's first clear (to transparent black), put off: settle clears first, so whatever uses the buffer sees
   // it cleared, but a first draw that replaces every pixel with an opaque one makes the clear needless, and a
-  // full-frame clear costs about what a full-frame draw does on the software driver. Forgets waiting layers.
+  // full-frame clear costs about what a full-frame draw does on the software driver. Forgets waiting layers and
+  // a waiting movie picture.
   void clearLater();
-  // For a draw that writes an opaque pixel everywhere in the buffer with blending off: true when the buffer was
-  // waiting for its first clear and nothing else, and the clear is then dropped. False otherwise; the caller
-  // then draws as usual (over the cleared picture).
+  // For a draw that writes every pixel of the buffer, with blending off, as "over" the cleared buffer would give
+  // it: true when the buffer was waiting for its first clear and nothing else, and the clear is then dropped.
+  // False otherwise; the caller then draws as usual (over the cleared picture).
   bool replaceWaitingClear();
   bool clearWaiting() const { return clearWaiting_; }
+  // A movie picture's planes laid exactly over the whole buffer as its first drawing, pixel p showing luma texel
+  // p + (offsetX, offsetY): when the buffer waits for its first clear and nothing else, the clear is dropped and
+  // the picture waits as the ground of the layers that follow, drawn with them (or alone) in one pass that writes
+  // every pixel with blending off (LayerStackOnPlanes<n>_ps); true then. False otherwise: the caller draws it.
+  bool setBasePlanes(std::shared_ptr<YuvPlanes> planes, int32_t offsetX, int32_t offsetY);
+  bool basePlanesWaiting() const { return basePlanes_ != nullptr; }
 
   uint32_t width = 0;
   uint32_t height = 0;
@@ -116,6 +124,8 @@ class RenderBuffer : public Direct3DInstance {
   };
   std::vector<Layer> layers_;  // under the context lock
   bool clearWaiting_ = false;  // under the context lock
+  std::shared_ptr<YuvPlanes> basePlanes_;  // under the context lock
+  int32_t baseOffset_[2] = {0, 0};
   const std::shared_ptr<Gpu::RenderTargetView>& targetView();  // without settling
 
   // The staging texture of the last read-back, reused while the size stays: a frame read back every time it is

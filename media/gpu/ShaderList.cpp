@@ -49,6 +49,14 @@ const Code kLayerStackCode[ShaderList::kLayerStackMost] = {
     Media::Shaders::LayerStack7_ps, Media::Shaders::LayerStack8_ps,
 };
 
+const Code kLayerStackOnPlanesCode[ShaderList::kLayerStackMost + 1] = {
+    Media::Shaders::LayerStackOnPlanes0_ps, Media::Shaders::LayerStackOnPlanes1_ps,
+    Media::Shaders::LayerStackOnPlanes2_ps, Media::Shaders::LayerStackOnPlanes3_ps,
+    Media::Shaders::LayerStackOnPlanes4_ps, Media::Shaders::LayerStackOnPlanes5_ps,
+    Media::Shaders::LayerStackOnPlanes6_ps, Media::Shaders::LayerStackOnPlanes7_ps,
+    Media::Shaders::LayerStackOnPlanes8_ps,
+};
+
 const Code kObjectPixelCode[ShaderList::kObjectPixelShaderCount] = {
     Media::Shaders::ObjectTextured_ps,       Media::Shaders::ObjectTexturedDepth_ps,
     Media::Shaders::ObjectTexturedNormal_ps, Media::Shaders::ObjectLighting_ps,
@@ -71,6 +79,7 @@ ShaderList::ShaderList(Media::Direct3DService& direct3D)
     : positionVertexShader(direct3D), texturedVertexShader(direct3D) {
   for (auto& shader : pixelShaders_) shader = std::make_unique<Media::PixelShader>(direct3D);
   for (auto& shader : layerStacks_) shader = std::make_unique<Media::PixelShader>(direct3D);
+  for (auto& shader : layerStacksOnPlanes_) shader = std::make_unique<Media::PixelShader>(direct3D);
 
   // Strips over clip space; texture v is 1 at the bottom.
   const float position[4][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
@@ -82,7 +91,7 @@ ShaderList::ShaderList(Media::Direct3DService& direct3D)
   texturedQuad.topology = Gpu::kTopologyTriangleStrip;
 
   Media::ConstantBufferCommon::create(constantBuffer, nullptr, 16);
-  Media::ConstantBufferCommon::create(layerStackConstants, nullptr, 128);
+  Media::ConstantBufferCommon::create(layerStackConstants, nullptr, kLayerStackConstantSize);
 
   for (auto& shader : objectPixelShaders_) shader = std::make_unique<Media::PixelShader>(direct3D);
   for (auto& shader : objectVertexShaders_) shader = std::make_unique<Media::VertexShader>(direct3D);
@@ -102,6 +111,9 @@ ShaderList::ShaderList(Media::Direct3DService& direct3D)
   }
   for (int i = 0; i < kLayerStackMost; ++i) {
     layerStacks_[i]->loadFromMemory(kLayerStackCode[i].data(), kLayerStackCode[i].size());
+  }
+  for (int i = 0; i <= kLayerStackMost; ++i) {
+    layerStacksOnPlanes_[i]->loadFromMemory(kLayerStackOnPlanesCode[i].data(), kLayerStackOnPlanesCode[i].size());
   }
 
   positionVertexShader.loadFromMemory(Media::Shaders::FullFrame_vs.data(), Media::Shaders::FullFrame_vs.size());
@@ -141,6 +153,14 @@ Media::PixelShader& ShaderList::layerStack(int layers) {
                                         L"layers = %d", layers);
   }
   return *layerStacks_[layers - 1];
+}
+
+Media::PixelShader& ShaderList::layerStackOnPlanes(int layers) {
+  if (layers < 0 || layers > kLayerStackMost) {
+    throw System::Exception::fromFormat("Resource::ShaderList::layerStackOnPlanes", "layer count out of range.",
+                                        L"layers = %d", layers);
+  }
+  return *layerStacksOnPlanes_[layers];
 }
 
 }  // namespace Resource

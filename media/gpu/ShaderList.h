@@ -57,8 +57,12 @@ class ShaderList {
   };
   static constexpr int kPixelShaderCount = 27;
   // The layer stacks (RenderBuffer::addLayer), one shader per count of layers, 1 to kLayerStackMost:
-  // [rects int4[8]]; layer i at t<i>.
+  // [rects int4[8], planes int4, planesUv float4, planesLimits float4]; layer i at t<i>. Those on a movie's planes
+  // (RenderBuffer::setBasePlanes), 0 to kLayerStackMost layers, read its luma at t8, Cb and Cr at t9 and t10 (s0
+  // linear clamped), its conversion block at b1, the luma texel of pixel (0, 0) in planes and the chroma's
+  // texture coordinates in planesUv, the range the target holds in planesLimits.
   static constexpr int kLayerStackMost = 8;
+  static constexpr uint32_t kLayerStackConstantSize = 176;
 
   // The 3-D object set: pixel shaders 0 to 11 and vertex shaders 0 to 6 within it.
   enum ObjectPixelIndex : int {
@@ -103,11 +107,13 @@ class ShaderList {
   Media::PixelShader& objectPixelShader(int index);
   Media::VertexShader& objectVertexShader(int index);
   Media::PixelShader& layerStack(int layers);
+  Media::PixelShader& layerStackOnPlanes(int layers);
 
   // Members in the order of construction (the reverse of destruction).
  private:
   std::array<std::unique_ptr<Media::PixelShader>, kPixelShaderCount> pixelShaders_;
   std::array<std::unique_ptr<Media::PixelShader>, kLayerStackMost> layerStacks_;
+  std::array<std::unique_ptr<Media::PixelShader>, kLayerStackMost + 1> layerStacksOnPlanes_;
 
  public:
   // The full-frame part: position-only and position-and-texture-coordinate vertex shaders, each with its quad
@@ -118,7 +124,7 @@ class ShaderList {
   Media::VertexBufferCommon texturedQuad;  // 28-byte vertices
   // One 16 bytes shared by every user: each fills it whole and draws right after on the same thread.
   std::shared_ptr<Gpu::Buffer> constantBuffer;
-  // The layer stacks' block (128 bytes), used the same way.
+  // The layer stacks' block (kLayerStackConstantSize bytes), used the same way.
   std::shared_ptr<Gpu::Buffer> layerStackConstants;
 
  private:

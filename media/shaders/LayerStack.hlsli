@@ -1,11 +1,19 @@
-// LAYERS layers (1 to 8) on whole pixels at their own size, composed "over" one another in order (the first
+// LAYERS layers (0 to 8) on whole pixels at their own size, composed "over" one another in order (the first
 // lowest), the result to be drawn "over" the frame: one pass, one blend, where each layer alone would be a pass of
 // its own. "over" is associative, so this is the picture of the layers drawn one by one (kept in float between
 // layers). Each count is a shader of its own (LayerStack1_ps .. LayerStack8_ps), chosen with the pipeline: a loop
 // over a count in the constants is neither unrolled nor free of a branch on the constants alone, and the software
 // driver compiles the shader anew for each new value of such a constant and keeps every copy.
+//
+// With ON_PLANES the layers lie over a 4:2:0 movie picture that covers the whole target (LayerStackOnPlanes0_ps ..
+// LayerStackOnPlanes8_ps): its planes are read and converted as the exact object draw of planes does, and the
+// result, every pixel of the target, is written with blending off. The frame's first full write then is the
+// composed picture, not the movie's picture first and the layers' blend over it after.
 cbuffer Layers : register(b0) {
   int4 rects[8];  // left, top, right, bottom in target pixels; texel (0, 0) at (left, top)
+  int4 planes;      // ON_PLANES: the luma texel of target pixel (0, 0) (x, y)
+  float4 planesUv;  // ON_PLANES: the texture coordinate of pixel (0, 0)'s centre (zw) and its step per pixel (xy)
+  float4 planesLimits;  // ON_PLANES: the range the target holds (x to y), what the movie's own pass would keep
 };
 Texture2D<float4> layer0 : register(t0);
 Texture2D<float4> layer1 : register(t1);
@@ -24,9 +32,33 @@ float4 over(Texture2D<float4> layer, int4 rect, int2 p, float4 below) {
   return c + below * (1 - c.a);
 }
 
+#ifdef ON_PLANES
+Texture2D<float4> planeY : register(t8);
+SamplerState planeSampler : register(s0);  // linear, clamped
+#define KV_YUV_CB_REGISTER t9
+#define KV_YUV_CR_REGISTER t10
+#include "Yuv.hlsli"
+
+// The movie's pixel at p: its luma read exactly, its chroma sampled at the pixel's texture coordinate.
+float4 movie(int2 p) {
+  const float2 uv = float2(p) * planesUv.xy + planesUv.zw;
+  const float4 c = yuvToRgb(planeY.Load(int3(p + planes.xy, 0)).r, planeCb.SampleLevel(planeSampler, uv, 0).r,
+                            planeCr.SampleLevel(planeSampler, uv, 0).r, 1);
+  // A fixed-point target would have kept the movie's colours within 0..1 before the layers went over them.
+  return clamp(c, planesLimits.x, planesLimits.y);
+}
+#endif
+
 float4 main(float4 position : SV_Position) : SV_Target {
   const int2 p = int2(position.xy);
+#ifdef ON_PLANES
+  float4 c = movie(p);
+#if LAYERS > 0
+  c = over(layer0, rects[0], p, c);
+#endif
+#else
   float4 c = over(layer0, rects[0], p, float4(0, 0, 0, 0));
+#endif
 #if LAYERS > 1
   c = over(layer1, rects[1], p, c);
 #endif

@@ -1,10 +1,15 @@
-// The chroma planes of a 4:2:0 picture (luma is the includer's t0) and the block that converts the three samples
+// The chroma planes of a 4:2:0 picture (luma is the includer's own) and the block that converts the three samples
 // to RGB: the transform's rows stored one after another, applied to (Cb, Y, Cr, 1) plus offset.
 #ifndef KV_YUV_HLSLI
 #define KV_YUV_HLSLI
 
-Texture2D<float4> planeCb : register(t2);
-Texture2D<float4> planeCr : register(t3);
+// The chroma planes' slots, unless the includer places them.
+#ifndef KV_YUV_CB_REGISTER
+#define KV_YUV_CB_REGISTER t2
+#define KV_YUV_CR_REGISTER t3
+#endif
+Texture2D<float4> planeCb : register(KV_YUV_CB_REGISTER);
+Texture2D<float4> planeCr : register(KV_YUV_CR_REGISTER);
 
 cbuffer Conversion : register(b1) {
   row_major float4x4 yuvTransform;

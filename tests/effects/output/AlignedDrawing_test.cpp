@@ -220,30 +220,38 @@ TEST_F(AlignedDrawing, PlanarPicturesGiveTheSampledFormsPixels) {
   }
 }
 
-// A frame's first clear waits, and the first drawing drops it only when it lays a movie picture exactly over the
-// whole frame at full opacity with the normal blend; the picture is the one drawn over the frame cleared first,
-// in both working formats. The frames start out holding stale texels (infinities in the float format), as a
-// texture taken back from the pool may: a clear dropped under a drawing that leaves a pixel, or a picture drawn
-// "over" what the texture held, shows.
-TEST_F(AlignedDrawing, OnlyAMovieCoveringTheFrameReplacesItsFirstClear) {
+// A frame's first clear waits, and the first drawing drops it only when it lays a picture exactly over the whole
+// frame at full opacity with the normal blend (a movie's planes, a converted picture or a stack of kept pictures
+// whose bounds cover the frame); the picture is the one drawn over the frame cleared first, in both working
+// formats. The frames start out holding stale texels (infinities in the float format), as a texture taken back
+// from the pool may: a clear dropped under a drawing that leaves a pixel, or a picture drawn "over" what the
+// texture held, shows.
+TEST_F(AlignedDrawing, OnlyAnExactPictureCoveringTheFrameReplacesItsFirstClear) {
+  enum Kind { kMovie, kPicture, kKept };
   struct Case {
     const char* what;
     uint32_t w, h;
     float x = 0, y = 0;
-    bool movie = true;
+    Kind kind = kMovie;
     bool replaces = false;
     float alpha = 1;
     int32_t blend = 0;
     bool transparentPixel = false;
   } cases[] = {
-      {"a frame-sized movie picture", 64, 36, 0, 0, true, true},
+      {"a frame-sized movie picture", 64, 36, 0, 0, kMovie, true},
+      {"a larger movie picture over the whole frame", 66, 38, 0, 0, kMovie, true},
       {"moved by a pixel: one column left", 64, 36, 1, 0},
       {"two columns narrower", 62, 36, -1, 0},
       {"two rows shorter", 64, 34, 0, -1},
-      {"opacity 0.99", 64, 36, 0, 0, true, false, 0.99f},
-      {"another blend", 64, 36, 0, 0, true, false, 1, 3},
-      {"an opaque picture that is not a movie", 64, 36, 0, 0, false},
-      {"a picture with one transparent pixel", 64, 36, 0, 0, false, false, 1, 0, true},
+      {"opacity 0.99", 64, 36, 0, 0, kMovie, false, 0.99f},
+      {"another blend", 64, 36, 0, 0, kMovie, false, 1, 3},
+      {"an opaque picture that is not a movie", 64, 36, 0, 0, kPicture, true},
+      {"a picture with one transparent pixel", 64, 36, 0, 0, kPicture, true, 1, 0, true},
+      {"a larger picture moved, still over the whole frame", 66, 38, 1, 1, kPicture, true},
+      {"a larger picture moved off the left edge", 66, 38, 2, 0, kPicture},
+      {"a picture at opacity 0.5", 64, 36, 0, 0, kPicture, false, 0.5f},
+      {"a kept picture over the whole frame", 64, 36, 0, 0, kKept, true, 1, 0, true},
+      {"a kept picture two columns narrower", 62, 36, -1, 0, kKept},
   };
   struct WorkingFormat {
     Media::Direct3DService& service;
@@ -265,10 +273,13 @@ TEST_F(AlignedDrawing, OnlyAMovieCoveringTheFrameReplacesItsFirstClear) {
     auto read = [](Media::RenderBuffer& frame) { return kvtest::Pixels(*Media::FrameReadBack(frame, 10, false).image()); };
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", working format " + std::to_string(format));
+      const auto pixel = [&](uint32_t x, uint32_t y) {
+        return c.transparentPixel && x == 5 && y == 7 ? Rgba{0, 0, 0, 0} : Rgba{0.2f, 0.4f, 0.6f, 1};
+      };
       std::unique_ptr<Media::ResourceBuffer> image =
-          c.movie ? moviePicture(c.w, c.h) : kvtest::gpuImage(c.w, c.h, [&](uint32_t x, uint32_t y) {
-            return c.transparentPixel && x == 5 && y == 7 ? Rgba{0, 0, 0, 0} : Rgba{0.2f, 0.4f, 0.6f, 1};
-          });
+          c.kind == kMovie   ? moviePicture(c.w, c.h)
+          : c.kind == kKept ? Media::ResourceBuffer::createFromKeptImage(kvtest::halfImage(c.w, c.h, pixel))
+                            : kvtest::gpuImage(c.w, c.h, pixel);
       Render::ObjectTransform transform;
       transform.x = c.x;
       transform.y = c.y;
@@ -284,6 +295,7 @@ TEST_F(AlignedDrawing, OnlyAMovieCoveringTheFrameReplacesItsFirstClear) {
       frame->clearLater();
       gpu.takePassTimes();
       drawInto(*frame, *image, transform);
+      frame->settle();  // kept pictures wait to be drawn together
       uint64_t clears = 0;
       for (const Gpu::PassTime& t : gpu.takePassTimes()) clears += t.kind == "clear" ? t.count : 0;
       EXPECT_EQ(clears, c.replaces ? 0u : 1u);
@@ -423,6 +435,44 @@ TEST_F(AlignedDrawing, StacksOfEveryCountGiveTheLayersDrawnOneByOne) {
           return kvtest::readPixels(*frame);
         },
         false, std::nullopt, 2e-3f);
+  }
+}
+
+// A movie picture laid over the whole frame as its first drawing waits as the ground of the kept pictures that
+// follow, and one pass draws them all: with no picture over it to eight (two passes then), the frame-sized movie
+// and a larger one moved, the picture is that of the movie and the layers drawn one by one over the cleared frame.
+TEST_F(AlignedDrawing, MoviesUnderStacksGiveThePicturesDrawnOneByOne) {
+  auto wide = Media::ResourceBuffer::createFromKeptImage(kvtest::halfImage(40, 12, patterned));
+  auto tall = Media::ResourceBuffer::createFromKeptImage(
+      kvtest::halfImage(10, 30, [](uint32_t x, uint32_t y) { return patterned(y + 5, x * 3); }));
+  const float places[9][2] = {{0, 0},  {-30, 14}, {20, -8}, {-3, 2},  {26, 13},
+                              {-14, -5}, {7, 11},   {-27, -16}, {5, 5}};
+  struct Movie {
+    uint32_t w, h;
+    float x, y;
+  } movies[] = {{kWidth, kHeight, 0, 0}, {kWidth + 6, kHeight + 4, 1, -1}};
+  for (const Movie& m : movies) {
+    auto movie = moviePicture(m.w, m.h);
+    for (size_t count = 0; count <= Media::RenderBuffer::kLayerStack + 1; ++count) {
+      SCOPED_TRACE("movie " + std::to_string(m.w) + ", layers " + std::to_string(count));
+      expectSamePicture(
+          [&] {
+            auto frame = kvtest::frameOf(kWidth, kHeight, {0.1f, 0.3f, 0.5f, 1});
+            frame->clearLater();
+            Render::ObjectTransform t;
+            t.x = m.x;
+            t.y = m.y;
+            drawInto(*frame, *movie, t);
+            EXPECT_EQ(frame->basePlanesWaiting(), OutputShaderEffect::alignedDrawing.load());
+            for (size_t i = 0; i < count; ++i) {
+              t.x = places[i][0];
+              t.y = places[i][1];
+              drawInto(*frame, i % 2 ? *tall : *wide, t);
+            }
+            return kvtest::readPixels(*frame);
+          },
+          true, std::nullopt, 2e-3f);
+    }
   }
 }
 

@@ -1,0 +1,3 @@
+#define LAYERS 3
+#define ON_PLANES
+#include "LayerStack.hlsli"

@@ -1,0 +1,3 @@
+#define LAYERS 6
+#define ON_PLANES
+#include "LayerStack.hlsli"

@@ -172,13 +172,12 @@ int main(int argc, char** argv) {
   planarFloor.loadFromSource("planarFloor", R"(
     Texture2D<float4> t0 : register(t0);
     Texture2D<float4> t2 : register(t2);
-    Texture2D<float4> t3 : register(t3);
     SamplerState s0 : register(s0);
     cbuffer Conversion : register(b1) { row_major float4x4 m; float4 o; };
     float4 main(float4 p : SV_Position) : SV_Target {
       float2 uv = p.xy * float2(1.0 / 1920, 1.0 / 1080);
-      return mul(m, float4(t2.SampleLevel(s0, uv, 0).r, t0.Load(int3(int2(p.xy), 0)).r, t3.SampleLevel(s0, uv, 0).r,
-                           1) + o);
+      const float2 c = t2.SampleLevel(s0, uv, 0).rg;
+      return mul(m, float4(c.x, t0.Load(int3(int2(p.xy), 0)).r, c.y, 1) + o);
     })",
                             "main");
   print("minimal shader, the same planar reads", measure(d3d, passes, [&] {

@@ -124,8 +124,8 @@ void RenderBuffer::settle() {
   } block{};
   static_assert(sizeof(block) == Resource::ShaderList::kLayerStackConstantSize &&
                 kLayerStack == Resource::ShaderList::kLayerStackMost);
-  // Layers at t0 to t7, a movie picture's planes at t8 to t10.
-  constexpr uint32_t kSlots = kLayerStack + 3;
+  // Layers at t0 to t7, a movie picture's luma and chroma at t8 and t9.
+  constexpr uint32_t kSlots = kLayerStack + 2;
   std::shared_ptr<Gpu::ShaderResourceView> views[kSlots];
   for (size_t i = 0; i < layers.size(); ++i) {
     std::copy(std::begin(layers[i].rect), std::end(layers[i].rect), block.rects[i]);

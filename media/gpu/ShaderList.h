@@ -58,7 +58,7 @@ class ShaderList {
   static constexpr int kPixelShaderCount = 27;
   // The layer stacks (RenderBuffer::addLayer), one shader per count of layers, 1 to kLayerStackMost:
   // [rects int4[8], planes int4, planesUv float4, planesLimits float4]; layer i at t<i>. Those on a movie's planes
-  // (RenderBuffer::setBasePlanes), 0 to kLayerStackMost layers, read its luma at t8, Cb and Cr at t9 and t10 (s0
+  // (RenderBuffer::setBasePlanes), 0 to kLayerStackMost layers, read its luma at t8, its chroma at t9 (s0
   // linear clamped), its conversion block at b1, the luma texel of pixel (0, 0) in planes and the chroma's
   // texture coordinates in planesUv, the range the target holds in planesLimits.
   static constexpr int kLayerStackMost = 8;

@@ -35,15 +35,13 @@ float4 over(Texture2D<float4> layer, int4 rect, int2 p, float4 below) {
 #ifdef ON_PLANES
 Texture2D<float4> planeY : register(t8);
 SamplerState planeSampler : register(s0);  // linear, clamped
-#define KV_YUV_CB_REGISTER t9
-#define KV_YUV_CR_REGISTER t10
+#define KV_YUV_CHROMA_REGISTER t9
 #include "Yuv.hlsli"
 
 // The movie's pixel at p: its luma read exactly, its chroma sampled at the pixel's texture coordinate.
 float4 movie(int2 p) {
   const float2 uv = float2(p) * planesUv.xy + planesUv.zw;
-  const float4 c = yuvToRgb(planeY.Load(int3(p + planes.xy, 0)).r, planeCb.SampleLevel(planeSampler, uv, 0).r,
-                            planeCr.SampleLevel(planeSampler, uv, 0).r, 1);
+  const float4 c = yuvToRgb(planeY.Load(int3(p + planes.xy, 0)).r, planeCbCr.SampleLevel(planeSampler, uv, 0).rg, 1);
   // A fixed-point target would have kept the movie's colours within 0..1 before the layers went over them.
   return clamp(c, planesLimits.x, planesLimits.y);
 }

@@ -34,8 +34,8 @@ RasterizerOrderedTexture2D<float4> normalTransparentBuffer : register(u5);
 // One sample of the planes (a clamping sampler at s0), converted and covered as the border sampler of a
 // converted picture would cover it.
 float4 samplePlanes(float2 uv, float2 dx, float2 dy, float2 size) {
-  return yuvToRgb(texture0.SampleGrad(sampler0, uv, dx, dy).r, planeCb.SampleGrad(sampler0, uv, dx, dy).r,
-                  planeCr.SampleGrad(sampler0, uv, dx, dy).r, planeCoverage(uv, size));
+  return yuvToRgb(texture0.SampleGrad(sampler0, uv, dx, dy).r, planeCbCr.SampleGrad(sampler0, uv, dx, dy).rg,
+                  planeCoverage(uv, size));
 }
 #endif
 

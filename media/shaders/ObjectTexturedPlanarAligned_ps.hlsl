@@ -9,5 +9,5 @@ SamplerState sampler0 : register(s0);
 
 float4 main(ObjectVertex input) : SV_Target {
   const float y = texture0.Load(int3(int2(input.position.xy) + texelOffset, 0)).r;
-  return yuvToRgb(y, planeCb.SampleLevel(sampler0, input.uv, 0).r, planeCr.SampleLevel(sampler0, input.uv, 0).r, 1);
+  return yuvToRgb(y, planeCbCr.SampleLevel(sampler0, input.uv, 0).rg, 1);
 }

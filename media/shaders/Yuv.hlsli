@@ -1,24 +1,24 @@
-// The chroma planes of a 4:2:0 picture (luma is the includer's own) and the block that converts the three samples
+// The chroma of a 4:2:0 picture (luma is the includer's own) and the block that converts the three samples
 // to RGB: the transform's rows stored one after another, applied to (Cb, Y, Cr, 1) plus offset.
 #ifndef KV_YUV_HLSLI
 #define KV_YUV_HLSLI
 
-// The chroma planes' slots, unless the includer places them.
-#ifndef KV_YUV_CB_REGISTER
-#define KV_YUV_CB_REGISTER t2
-#define KV_YUV_CR_REGISTER t3
+// The chroma plane's slot, unless the includer places it. Cb and Cr lie interleaved in one two-channel texture
+// (r Cb, g Cr): one filtered read gives both.
+#ifndef KV_YUV_CHROMA_REGISTER
+#define KV_YUV_CHROMA_REGISTER t2
 #endif
-Texture2D<float4> planeCb : register(KV_YUV_CB_REGISTER);
-Texture2D<float4> planeCr : register(KV_YUV_CR_REGISTER);
+Texture2D<float4> planeCbCr : register(KV_YUV_CHROMA_REGISTER);
 
 cbuffer Conversion : register(b1) {
   row_major float4x4 yuvTransform;
   float4 yuvOffset;
 };
 
-// Samples of the planes (taken inside the picture: a clamping sampler) to RGBA premultiplied by a coverage.
-float4 yuvToRgb(float y, float cb, float cr, float coverage) {
-  float4 rgb = mul(yuvTransform, float4(cb, y, cr, 1) + yuvOffset);
+// Samples of the planes (taken inside the picture: a clamping sampler; chroma as read, Cb and Cr in r and g) to
+// RGBA premultiplied by a coverage.
+float4 yuvToRgb(float y, float2 chroma, float coverage) {
+  float4 rgb = mul(yuvTransform, float4(chroma.x, y, chroma.y, 1) + yuvOffset);
   return float4(rgb.rgb * coverage, coverage);
 }
 

@@ -9,6 +9,5 @@ float4 main(float4 position : SV_Position) : SV_Target {
   uint width, height;
   planeY.GetDimensions(width, height);
   float2 uv = position.xy / float2(width, height);
-  return yuvToRgb(loadTexel(planeY, int2(position.xy)).r, planeCb.SampleLevel(sampler0, uv, 0).r,
-                  planeCr.SampleLevel(sampler0, uv, 0).r, 1);
+  return yuvToRgb(loadTexel(planeY, int2(position.xy)).r, planeCbCr.SampleLevel(sampler0, uv, 0).rg, 1);
 }

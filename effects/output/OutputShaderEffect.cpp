@@ -284,28 +284,24 @@ void OutputShaderEffect::drawObject(Render::VideoRenderContext& context, Media::
     const bool replaces = covers && renderBuffer.replaceWaitingClear();
     Direct3D.setRenderTarget(renderBuffer);
     vertexList->bindDrawShader();
-    if (replaces) {
-      Direct3D.bindBlendState(blendStateList->get(BlendStateList::kReplace), nullptr);
+    if (aligned && !image.isPlanar()) {
+      Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedAligned));
+    }
+    const auto draw = [&] {
+      Direct3D.setRenderTarget(renderBuffer);
       if (image.isPlanar()) {
         drawPlanes(*image.planes, *vertexList, aligned);
       } else {
-        Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedAligned));
         drawVertexList(image, *vertexList);
       }
-      Direct3D.bindBlendState(blendStateList->get(BlendStateList::kPremultipliedOver), nullptr);
+    };
+    const auto& over = blendStateList->get(BlendStateList::kPremultipliedOver);
+    if (replaces) {
+      Direct3D.bindBlendState(blendStateList->get(BlendStateList::kReplace), nullptr);
+      draw();
+      Direct3D.bindBlendState(over, nullptr);
     } else {
-      if (aligned && !image.isPlanar()) {
-        Direct3D.bindPixelShader(&shaderList->objectPixelShader(Resource::ShaderList::kObjectTexturedAligned));
-      }
-      drawInParts(constants, renderBuffer.getFormat(), t1, blendStateList->get(BlendStateList::kPremultipliedOver),
-                  [&] {
-                    Direct3D.setRenderTarget(renderBuffer);
-                    if (image.isPlanar()) {
-                      drawPlanes(*image.planes, *vertexList, aligned);
-                    } else {
-                      drawVertexList(image, *vertexList);
-                    }
-                  });
+      drawInParts(constants, renderBuffer.getFormat(), t1, over, draw);
     }
   }
 }

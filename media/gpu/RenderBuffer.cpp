@@ -153,8 +153,8 @@ void RenderBuffer::settle() {
   // Layers whose bounds cover the whole buffer write every pixel of it (transparent black where none lies, as
   // the clear would): over a waiting clear they are written with blending off and the clear is dropped. A movie
   // picture under them has taken the clear over already.
-  const bool replaces = base || (clearWaiting_ && bounds[0] <= 0 && bounds[1] <= 0 &&
-                                 bounds[2] >= static_cast<int32_t>(width) && bounds[3] >= static_cast<int32_t>(height));
+  const bool replaces = (base || clearWaiting_) && bounds[0] <= 0 && bounds[1] <= 0 &&
+                        bounds[2] >= static_cast<int32_t>(width) && bounds[3] >= static_cast<int32_t>(height);
   if (clearWaiting_ && texture) {
     clearWaiting_ = false;
     if (!replaces) {
@@ -188,8 +188,7 @@ void RenderBuffer::settle() {
                                                               : Shader::BlendStateList::kPremultipliedOver),
                           nullptr);
   Direct3D.bindVertexShader(&shaders.positionVertexShader);
-  const int count = static_cast<int>(layers.size());
-  Direct3D.bindPixelShader(base ? &shaders.layerStackOnPlanes(count) : &shaders.layerStack(count));
+  Direct3D.bindPixelShader(&shaders.layerStack(static_cast<int>(layers.size()), base != nullptr));
   Direct3D.drawVertexBuffer(shaders.positionQuad);
   std::shared_ptr<Gpu::ShaderResourceView> none[kSlots];
   c.setShaderResources(Gpu::ShaderStage::kPixel, 0, kSlots, none);

@@ -82,7 +82,7 @@ class RenderBuffer : public Direct3DInstance {
   size_t waitingLayers() const { return layers_.size(); }
 
   // A frame's first clear (to transparent black), put off: settle clears first, so whatever uses the buffer sees
-  // it cleared, but a first draw that replaces every pixel with an opaque one makes the clear needless, and a
+  // it cleared, but a first draw that writes every pixel (replaceWaitingClear) makes the clear needless, and a
   // full-frame clear costs about what a full-frame draw does on the software driver. Forgets waiting layers and
   // a waiting movie picture.
   void clearLater();

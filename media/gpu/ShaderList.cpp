@@ -43,18 +43,16 @@ const Code kPixelCode[ShaderList::kPixelShaderCount] = {
     Media::Shaders::YuvPlanesToRgb_ps,
 };
 
-const Code kLayerStackCode[ShaderList::kLayerStackMost] = {
-    Media::Shaders::LayerStack1_ps, Media::Shaders::LayerStack2_ps, Media::Shaders::LayerStack3_ps,
-    Media::Shaders::LayerStack4_ps, Media::Shaders::LayerStack5_ps, Media::Shaders::LayerStack6_ps,
-    Media::Shaders::LayerStack7_ps, Media::Shaders::LayerStack8_ps,
-};
-
-const Code kLayerStackOnPlanesCode[ShaderList::kLayerStackMost + 1] = {
-    Media::Shaders::LayerStackOnPlanes0_ps, Media::Shaders::LayerStackOnPlanes1_ps,
-    Media::Shaders::LayerStackOnPlanes2_ps, Media::Shaders::LayerStackOnPlanes3_ps,
-    Media::Shaders::LayerStackOnPlanes4_ps, Media::Shaders::LayerStackOnPlanes5_ps,
-    Media::Shaders::LayerStackOnPlanes6_ps, Media::Shaders::LayerStackOnPlanes7_ps,
-    Media::Shaders::LayerStackOnPlanes8_ps,
+// By count of layers, over nothing and over a movie's planes; a stack of no layers over nothing has no shader.
+const Code kLayerStackCode[2][ShaderList::kLayerStackMost + 1] = {
+    {{}, Media::Shaders::LayerStack1_ps, Media::Shaders::LayerStack2_ps, Media::Shaders::LayerStack3_ps,
+     Media::Shaders::LayerStack4_ps, Media::Shaders::LayerStack5_ps, Media::Shaders::LayerStack6_ps,
+     Media::Shaders::LayerStack7_ps, Media::Shaders::LayerStack8_ps},
+    {Media::Shaders::LayerStackOnPlanes0_ps, Media::Shaders::LayerStackOnPlanes1_ps,
+     Media::Shaders::LayerStackOnPlanes2_ps, Media::Shaders::LayerStackOnPlanes3_ps,
+     Media::Shaders::LayerStackOnPlanes4_ps, Media::Shaders::LayerStackOnPlanes5_ps,
+     Media::Shaders::LayerStackOnPlanes6_ps, Media::Shaders::LayerStackOnPlanes7_ps,
+     Media::Shaders::LayerStackOnPlanes8_ps},
 };
 
 const Code kObjectPixelCode[ShaderList::kObjectPixelShaderCount] = {
@@ -78,8 +76,11 @@ const Code kObjectVertexCode[ShaderList::kObjectVertexShaderCount] = {
 ShaderList::ShaderList(Media::Direct3DService& direct3D)
     : positionVertexShader(direct3D), texturedVertexShader(direct3D) {
   for (auto& shader : pixelShaders_) shader = std::make_unique<Media::PixelShader>(direct3D);
-  for (auto& shader : layerStacks_) shader = std::make_unique<Media::PixelShader>(direct3D);
-  for (auto& shader : layerStacksOnPlanes_) shader = std::make_unique<Media::PixelShader>(direct3D);
+  for (int onPlanes = 0; onPlanes < 2; ++onPlanes) {
+    for (int layers = 1 - onPlanes; layers <= kLayerStackMost; ++layers) {
+      layerStacks_[onPlanes][layers] = std::make_unique<Media::PixelShader>(direct3D);
+    }
+  }
 
   // Strips over clip space; texture v is 1 at the bottom.
   const float position[4][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
@@ -109,11 +110,11 @@ ShaderList::ShaderList(Media::Direct3DService& direct3D)
   for (int i = 0; i < kPixelShaderCount; ++i) {
     pixelShaders_[i]->loadFromMemory(kPixelCode[i].data(), kPixelCode[i].size());
   }
-  for (int i = 0; i < kLayerStackMost; ++i) {
-    layerStacks_[i]->loadFromMemory(kLayerStackCode[i].data(), kLayerStackCode[i].size());
-  }
-  for (int i = 0; i <= kLayerStackMost; ++i) {
-    layerStacksOnPlanes_[i]->loadFromMemory(kLayerStackOnPlanesCode[i].data(), kLayerStackOnPlanesCode[i].size());
+  for (int onPlanes = 0; onPlanes < 2; ++onPlanes) {
+    for (int layers = 1 - onPlanes; layers <= kLayerStackMost; ++layers) {
+      const Code& code = kLayerStackCode[onPlanes][layers];
+      layerStacks_[onPlanes][layers]->loadFromMemory(code.data(), code.size());
+    }
   }
 
   positionVertexShader.loadFromMemory(Media::Shaders::FullFrame_vs.data(), Media::Shaders::FullFrame_vs.size());
@@ -147,20 +148,12 @@ Media::VertexShader& ShaderList::objectVertexShader(int index) {
   return *objectVertexShaders_[index];
 }
 
-Media::PixelShader& ShaderList::layerStack(int layers) {
-  if (layers < 1 || layers > kLayerStackMost) {
+Media::PixelShader& ShaderList::layerStack(int layers, bool onPlanes) {
+  if (layers < (onPlanes ? 0 : 1) || layers > kLayerStackMost) {
     throw System::Exception::fromFormat("Resource::ShaderList::layerStack", "layer count out of range.",
                                         L"layers = %d", layers);
   }
-  return *layerStacks_[layers - 1];
-}
-
-Media::PixelShader& ShaderList::layerStackOnPlanes(int layers) {
-  if (layers < 0 || layers > kLayerStackMost) {
-    throw System::Exception::fromFormat("Resource::ShaderList::layerStackOnPlanes", "layer count out of range.",
-                                        L"layers = %d", layers);
-  }
-  return *layerStacksOnPlanes_[layers];
+  return *layerStacks_[onPlanes][layers];
 }
 
 }  // namespace Resource

@@ -106,14 +106,14 @@ class ShaderList {
   Media::PixelShader& pixelShader(int index);
   Media::PixelShader& objectPixelShader(int index);
   Media::VertexShader& objectVertexShader(int index);
-  Media::PixelShader& layerStack(int layers);
-  Media::PixelShader& layerStackOnPlanes(int layers);
+  // 1 to kLayerStackMost layers, 0 to kLayerStackMost on a movie's planes.
+  Media::PixelShader& layerStack(int layers, bool onPlanes);
 
   // Members in the order of construction (the reverse of destruction).
  private:
   std::array<std::unique_ptr<Media::PixelShader>, kPixelShaderCount> pixelShaders_;
-  std::array<std::unique_ptr<Media::PixelShader>, kLayerStackMost> layerStacks_;
-  std::array<std::unique_ptr<Media::PixelShader>, kLayerStackMost + 1> layerStacksOnPlanes_;
+  // [onPlanes][count of layers]; [0][0] stays empty.
+  std::unique_ptr<Media::PixelShader> layerStacks_[2][kLayerStackMost + 1];
 
  public:
   // The full-frame part: position-only and position-and-texture-coordinate vertex shaders, each with its quad

@@ -10,9 +10,9 @@
 // result, every pixel of the target, is written with blending off. The frame's first full write then is the
 // composed picture, not the movie's picture first and the layers' blend over it after.
 cbuffer Layers : register(b0) {
-  int4 rects[8];  // left, top, right, bottom in target pixels; texel (0, 0) at (left, top)
-  int4 planes;      // ON_PLANES: the luma texel of target pixel (0, 0) (x, y)
-  float4 planesUv;  // ON_PLANES: the texture coordinate of pixel (0, 0)'s centre (zw) and its step per pixel (xy)
+  int4 rects[8];        // left, top, right, bottom in target pixels; texel (0, 0) at (left, top)
+  int4 planes;          // ON_PLANES: the luma texel of target pixel (0, 0) (x, y)
+  float4 planesUv;      // ON_PLANES: the texture coordinate of pixel (0, 0)'s centre (zw) and its step per pixel (xy)
   float4 planesLimits;  // ON_PLANES: the range the target holds (x to y), what the movie's own pass would keep
 };
 Texture2D<float4> layer0 : register(t0);
@@ -51,11 +51,11 @@ float4 main(float4 position : SV_Position) : SV_Target {
   const int2 p = int2(position.xy);
 #ifdef ON_PLANES
   float4 c = movie(p);
+#else
+  float4 c = float4(0, 0, 0, 0);
+#endif
 #if LAYERS > 0
   c = over(layer0, rects[0], p, c);
-#endif
-#else
-  float4 c = over(layer0, rects[0], p, float4(0, 0, 0, 0));
 #endif
 #if LAYERS > 1
   c = over(layer1, rects[1], p, c);

@@ -303,6 +303,9 @@ class FirstTenMinutes : public kvtest::EditorTest {
     ASSERT_TRUE(input->drag(x, y, x + kTitleShift.first, y + kTitleShift.second, 8));
     const kvtest::ScreenRect preview{window.x + kPreview.x, window.y + kPreview.y, kPreview.width, kPreview.height};
     waitFor([&](const ScreenShot& s) { return kvtest::differenceBox(s, before, preview, 48).width > 20; }, 5s);
+    // The pointer leaves the preview: resting on the title, it would soon show the object's tooltip there, which
+    // the picture's comparison would take for part of the title.
+    ASSERT_TRUE(input->move(window.x + kPreview.x / 2, window.y + kPreview.y + kPreview.height / 2));
     const kvtest::ScreenRect moved = kvtest::differenceBox(waitStill(), untitled, preview, 48);
     step("title-dragged");
     EXPECT_NEAR(moved.x + moved.width / 2, x + kTitleShift.first, 6) << "the title did not follow across";

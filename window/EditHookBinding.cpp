@@ -16,9 +16,10 @@ void installEditHooks() {
   Edit::EditHooks& hooks = Edit::EditHooks::get();
   hooks.askOkCancel = [](const std::wstring& text) { return Dialog::showConfirm(text.c_str()); };
   hooks.showApplicationException = [](const std::wstring& text) { Dialog::showExceptionText(text); };
+  // The edit model's messages (loading, saving) show in place of the footer's texts and leave them as they are.
   hooks.setFooterMessage = [](const std::wstring& message) {
     if (WindowService* windows = System::Service<WindowService>::get())
-      if (FooterBar* footer = windows->footer()) footer->setText(message.c_str(), nullptr);
+      if (FooterBar* footer = windows->footer()) footer->setProgress(message.c_str(), nullptr, 0.0f);
   };
   hooks.isCtrlDown = [] { return Platform::VirtualKey::isDown(Platform::VirtualKey::Control); };
   // The edit model's release receiver is the mouse service's key target.

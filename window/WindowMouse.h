@@ -87,6 +87,9 @@ class WindowMouse {
   WindowMouseService& mouseService;
   // The hit rectangle, owned by the derived element.
   const Rect* rect;
+  // The rectangle the element is seen in, for an element whose hit rectangle is not clipped already (a control's
+  // part placed by the control's full rectangle): no point outside it hits the element. None: the whole window.
+  const Rect* clipRect = nullptr;
   // Stacking order for hit tests, higher on top: the window service 0, docked windows 100, a control one more
   // than its area or parent.
   int32_t depth;

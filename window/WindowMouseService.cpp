@@ -39,6 +39,15 @@ Platform::NativeWindow::Cursor shapeOf(WindowMouseService::Cursor cursor) {
 
 bool isArrowKey(int key) { return key >= 0x25 && key <= 0x28; }
 
+bool contains(const Rect& r, int x, int y) {
+  return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
+}
+
+// Where the element is hit: inside its hit rectangle and, when it has one, its clip rectangle.
+bool hits(const WindowMouse& element, int x, int y) {
+  return contains(*element.rect, x, y) && (!element.clipRect || contains(*element.clipRect, x, y));
+}
+
 }  // namespace
 
 struct WindowMouseService::Candidate {
@@ -104,9 +113,9 @@ WindowMouse* WindowMouseService::hitTest(int x, int y, const std::function<bool(
   if (!result) {
     std::vector<Candidate> candidates;
     for (WindowMouse* element : elements_) {
-      const Rect& r = *element->rect;
-      if (!element->visible || x < r.left || x >= r.left + r.width || y < r.top || y >= r.top + r.height) continue;
+      if (!element->visible || !hits(*element, x, y)) continue;
       if (!filter(*element)) continue;
+      const Rect& r = *element->rect;
       const int distance = std::abs(x - (r.left + r.width / 2)) + std::abs(y - (r.top + r.height / 2));
       candidates.push_back({element, distance});
     }
@@ -236,9 +245,7 @@ bool WindowMouseService::endColorPick() {
   if (!colorPick_) return false;
   WindowMouse* element = colorPick_;
   colorPick_ = nullptr;
-  const Rect& r = *element->rect;
-  const bool inside =
-      lastMove_.x >= r.left && lastMove_.x < r.left + r.width && lastMove_.y >= r.top && lastMove_.y < r.top + r.height;
+  const bool inside = contains(*element->rect, lastMove_.x, lastMove_.y);
   uint32_t argb = 0;
   int x = 0, y = 0;
   Platform::NativeWindow::cursorPos(x, y);
@@ -410,7 +417,9 @@ bool WindowMouseService::processMessage(Message& message) {
       return true;
 
     case Type::MouseHover:
-      if (hover_ && !hover_->captured) hover_->procMouseHover();
+      // An element scrolled out of sight since the pointer came to rest is not told.
+      if (hover_ && !hover_->captured && (!hover_->clipRect || contains(*hover_->clipRect, lastMove_.x, lastMove_.y)))
+        hover_->procMouseHover();
       return true;
 
     case Type::MouseMove: {

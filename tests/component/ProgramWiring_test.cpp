@@ -45,6 +45,7 @@
 #include "system/Text.h"
 #include "system/TranslateService.h"
 #include "window/Application.h"
+#include "window/FooterBar.h"
 #include "window/ToolTips.h"
 #include "window/WindowService.h"
 #include "window/WindowTest.h"
@@ -336,3 +337,39 @@ TEST_F(ProgramWiringTest, RestingOnAMediaRowShowsItsInformation) {
 }
 
 }  // namespace
+
+// Loading and saving a project show their message in the footer's progress text and clear only that: the
+// footer's own texts (project, scene, size, rates) stay as they were once the save is done.
+TEST_F(ProgramWiringTest, SavingShowsItsMessageInTheFooterProgressAndKeepsTheFooterTexts) {
+  kvtest::TempDir dir;
+  const std::wstring path = System::utf8ToWide(dir.file("footer.kvp2"));
+  std::vector<std::string> shown;  // after each message: "progress text | left text"
+  std::wstring left, right;
+  run([&] {
+    Window::FooterBar& footer = *Window::WindowService::require().footer();
+    // What the footer shows after each message of the edit model, which still reaches the program's own hook.
+    Edit::EditHooks& hooks = Edit::EditHooks::get();
+    hooks.setFooterMessage = [&footer, show = hooks.setFooterMessage, &shown](const std::wstring& message) {
+      show(message);
+      shown.push_back(System::wideToUtf8(footer.progressMessage() + L" | " + footer.leftText()));
+    };
+    ASSERT_TRUE(edit().saveProject(path, true));  // quiet: no message
+    EXPECT_TRUE(shown.empty());
+    ASSERT_TRUE(edit().loadProject(path, false, true));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind("Loading... | ", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[1].rfind(" | ", 0), 0u) << shown[1];
+    left = footer.leftText();
+    right = footer.rightText();
+    shown.clear();
+    input->keyDown('S', L"", Input::Control);  // "プロジェクトを保存"
+    input->keyUp('S', Input::Control);
+    const std::string texts = System::wideToUtf8(left);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Saving... | " + texts, " | " + texts}));
+    EXPECT_EQ(footer.leftText(), left);
+    EXPECT_EQ(footer.rightText(), right);
+    EXPECT_EQ(footer.progressMessage(), L"");
+  });
+  // The project's name, its scene and the scene's size and rates make the left text.
+  EXPECT_EQ(left, L"footer  Root  1920x1080  30fps  48khz");
+}

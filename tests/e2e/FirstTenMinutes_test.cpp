@@ -435,6 +435,12 @@ class FirstTenMinutes : public kvtest::EditorTest {
     }
     const std::string text = kvtest::readFile(saved);
     ASSERT_NE(text.find("[scene.0]"), std::string::npos) << "Ctrl+S did not write the project again";
+    // The save's message came and went in the footer: its left text (the scene's summary) shows again.
+    const kvtest::ScreenRect footer{window.x, window.y + window.height - 20, window.width / 3, 16};
+    const auto summaryShown = [&](const ScreenShot& s) {
+      return s.count(footer, [&](uint32_t p) { return ScreenShot::distance(p, screen.colours.text) < 48; }) > 30;
+    };
+    EXPECT_TRUE(summaryShown(waitFor(summaryShown, 5s))) << "the footer's texts are gone after the save";
     for (const char* expected : {"video.width=1280", "video.height=720", "video.rate=30", "frame=30,179"}) {
       EXPECT_NE(text.find(expected), std::string::npos) << expected << " is not in the saved project";
     }

@@ -74,6 +74,54 @@ TEST_F(WindowMouseServiceTest, HitTestsPreferDepthThenTheNearerCentreAndStopAtAD
   EXPECT_EQ(mouse().hitTest(10, 10), &windows());  // invisible elements are no candidates
 }
 
+// An element seen through a clip rectangle (a control's part over a row scrolled under a header) is hit only
+// where it is seen; elsewhere its hit rectangle belongs to what lies below.
+TEST_F(WindowMouseServiceTest, AnElementIsHitOnlyInsideItsClipRectangle) {
+  Probe below("below", {0, 0, 400, 400}, 100);
+  Probe part("part", {100, 100, 40, 40}, 300);
+  struct Case {
+    const char* what;
+    Window::Rect clip;
+    int x, y;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"clip around it", {50, 50, 200, 200}, 120, 120, true},
+      {"the clip's first row", {100, 120, 40, 40}, 120, 120, true},
+      {"the row above the clip", {100, 120, 40, 40}, 120, 119, false},
+      {"the clip's last column", {100, 100, 20, 40}, 119, 120, true},
+      {"right of the clip", {100, 100, 20, 40}, 120, 120, false},
+      {"wholly outside: scrolled above it", {100, 150, 40, 100}, 120, 120, false},
+      {"an empty clip", {100, 100, 40, 0}, 120, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    part.clipRect = &c.clip;
+    EXPECT_EQ(mouse().hitTest(c.x, c.y), c.hit ? static_cast<Window::WindowMouse*>(&part) : &below);
+  }
+  part.clipRect = nullptr;  // none: the whole hit rectangle
+  EXPECT_EQ(mouse().hitTest(139, 139), &part);
+
+  // Moves and presses go to what is seen.
+  Window::Rect clip{100, 150, 40, 100};
+  part.clipRect = &clip;
+  input->move(120, 120);
+  input->click(120, 120);
+  EXPECT_TRUE(part.take().empty());
+  EXPECT_EQ(below.take(), (Lines{"MouseEnter", "MouseMove 120,120", "LeftDown 120,120"}));
+  // A hovered element that scrolls out of sight under the resting pointer is not told that the pointer rests.
+  clip = {100, 100, 40, 40};
+  input->move(121, 121);
+  EXPECT_EQ(part.take(), (Lines{"MouseEnter", "MouseMove 21,21"}));
+  Platform::WindowMessage hover;
+  hover.type = Platform::WindowMessage::Type::MouseHover;
+  mouse().processMessage(hover);
+  EXPECT_EQ(part.take(), (Lines{"MouseHover"}));
+  clip = {100, 150, 40, 100};
+  mouse().processMessage(hover);
+  EXPECT_TRUE(part.take().empty());
+}
+
 TEST_F(WindowMouseServiceTest, WhileAHandlerRunsNestedMessagesReachNoElement) {
   Probe a("a", {100, 100, 100, 100});
   Probe b("b", {300, 100, 100, 100});

@@ -9,7 +9,9 @@
 
 namespace Control {
 
-ScrollBarControl::BarMouse::BarMouse(ScrollBarControl& owner) : Window::WindowMouse(&area, 300), owner(owner) {}
+ScrollBarControl::BarMouse::BarMouse(ScrollBarControl& owner) : Window::WindowMouse(&area, 300), owner(owner) {
+  clipRect = &owner.visibleRect;  // hit only where the bar is seen
+}
 
 void ScrollBarControl::BarMouse::procLeftDown(int x, int y) {
   mouseService.startCapture(x, y, Window::WindowMouseService::Cursor::Arrow);

@@ -12,6 +12,8 @@ namespace Control {
 TextIconButtonControl::IconControl::IconControl(TextIconButtonControl& owner)
     : Window::WindowMouse(&area, 300), owner(owner) {
   visible = false;
+  // Placed by the button's full rectangle; hit only where the button is seen.
+  clipRect = &owner.visibleRect;
 }
 
 void TextIconButtonControl::IconControl::procLeftDown(int, int) {

@@ -36,7 +36,9 @@ void fillRoundedRectangle(Platform::DrawSurface& surface, Platform::DrawRect r, 
 
 }  // namespace
 
-TrackBarControl::BarMouse::BarMouse(TrackBarControl& owner) : Window::WindowMouse(&area, 300), owner(owner) {}
+TrackBarControl::BarMouse::BarMouse(TrackBarControl& owner) : Window::WindowMouse(&area, 300), owner(owner) {
+  clipRect = &owner.visibleRect;  // hit only where the bar is seen
+}
 
 void TrackBarControl::BarMouse::procLeftDown(int x, int y) {
   mouseService.startCapture(x, y, Window::WindowMouseService::Cursor::Arrow);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SettingTestSupport.h"
@@ -345,6 +347,57 @@ TEST_F(ItemControlsTest, TheLabelIconOpensTheTimeControlOrTheMovementsSetting) {
   prompt.chooseMenuItem = [](Platform::NativeMenu& menu) { return kvtest::menuItemId(menu, L"設定 : 30"); };
   clickAt(*labelOf());
   EXPECT_EQ(asked, 2);
+}
+
+// A label scrolled up under the window's header keeps its icon square only where the row is still seen: a press
+// or a resting pointer on the hidden part reaches what is drawn there, not the icon.
+TEST_F(ItemControlsTest, TheLabelIconIsLiveOnlyWhereItsRowIsSeen) {
+  const auto object = showPicture(10);
+  for (int i = 0; i < 12; ++i) addFilter(object, i % 2 ? kvtest::names::kShift : kvtest::names::kTone);
+  Picture& effect = picture(object);
+  Edit::EditCommand::setMovement(object, effect.x, L"直線移動(時間制御)");
+  const auto labelOf = [&] { return control<Component::EffectItemNumberControl>(effect.x)->label.get(); };
+  ASSERT_TRUE(labelOf()->iconPart.visible);
+  int shown = 0;
+  Component::SettingWindowHooks::get().showTimeControl = [&](const auto&) { ++shown; };
+  const int32_t blockTop = window().pixelRect.top + window().headerHeight;
+  const int32_t rowTop = labelOf()->fullRect.top, h = labelOf()->fullRect.height;
+  struct Case {
+    const char* what;
+    int32_t scroll;
+    int dy;  // the pointer below the label's top
+    bool live;
+  };
+  const Case cases[] = {
+      {"half under the header: the half seen", rowTop - blockTop + h / 2, 3 * h / 4, true},
+      {"half under the header: the hidden half", rowTop - blockTop + h / 2, h / 4, false},
+      {"just above the block area", rowTop - blockTop + h + 2, h / 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window().scrollTo(c.scroll);
+    const Control::TextIconButtonControl& label = *labelOf();
+    const Window::Rect& icon = label.iconPart.area;
+    ASSERT_EQ(label.fullRect.top, rowTop - c.scroll);
+    ASSERT_GT(label.fullRect.top, window().pixelRect.top);  // under the header, not out of the window
+    const int x = icon.left + icon.width / 2, y = label.fullRect.top + c.dy;
+    Window::ToolTips::hide();
+    input->move(x, y);
+    EXPECT_EQ(mouse().hoverElement() == &label.iconPart, c.live);
+    const int before = shown;
+    input->click(x, y);
+    EXPECT_EQ(shown, before + (c.live ? 1 : 0));
+    input->move(x, y + 1);
+    // Resting there: only the seen icon has its tooltip.
+    for (int i = 0; i < 120 && !Window::ToolTips::isActive(); ++i) {
+      Platform::WindowInput::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(Window::ToolTips::isActive() && Window::ToolTips::text() == L"時間制御を編集", c.live);
+    input->move(x, window().pixelRect.top + window().pixelRect.height - 5);
+  }
+  Component::SettingWindowHooks::get().showTimeControl = nullptr;
+  Window::ToolTips::hide();
 }
 
 TEST_F(ItemControlsTest, ADragWhoseControlGoesMidwayStillClosesItsStep) {

@@ -246,6 +246,31 @@ TEST_F(RangeControlsTest, ATrackBarPressJumpsAndDragsOnWithoutASecondPress) {
   EXPECT_THROW(unbound.requestSeek(5), std::bad_function_call);
 }
 
+// A thumb is placed by its bar's full rectangle, but hit only where the bar is seen.
+TEST_F(RangeControlsTest, AThumbIsHitOnlyWhereItsBarIsSeen) {
+  // Rows clipped below a header 100 pixels high; both bars reach up under it.
+  Window::Rect clip{0, 100, 800, 460}, bounds{0, 0, 800, 560};
+  Window::ControlArea rows(100, &clip, &bounds);
+  Control::ScrollBarControl scroll(rows, 700, 60, 20);
+  scroll.specH = 200;
+  scroll.updateRect();
+  scroll.procMove();
+  scroll.minimum = 0;
+  scroll.maximum = 999;
+  scroll.setViewRange(0, 299);
+  Control::TrackBarControl track(rows, 100, 90, 400, 24);
+  track.setLimits(0, 1000);
+  track.setPosition(0);
+  for (const Window::WindowMouse* thumb : std::vector<const Window::WindowMouse*>{&scroll.thumb, &track.thumb}) {
+    const Window::Rect& r = *thumb->rect;
+    ASSERT_LT(r.top, 98);
+    ASSERT_GT(r.top + r.height, 102);
+    const int x = r.left + r.width / 2;
+    EXPECT_NE(mouse().hitTest(x, 98), thumb);  // under the header
+    EXPECT_EQ(mouse().hitTest(x, 101), thumb);
+  }
+}
+
 TEST_F(RangeControlsTest, ATrackRangeShowsOnlyWithDistinctEnds) {
   Control::TrackBarControl bar(*area, 100, 400, 400, 24);
   bar.onSeek = [](Control::TrackBarControl&, int) {};

@@ -211,6 +211,9 @@ struct AvSourceReader::State {
   // The same start exactly: a stream's start time in its time base (or the container's in microseconds).
   int64_t startValue = 0;
   AVRational startBase{1, AV_TIME_BASE};
+  // AVI: every chunk is one slot of the stream's rate, shown for that slot only. A slot the writer left empty
+  // (a dropped frame) has no packet, and its time belongs to the next picture, not to the one before.
+  bool slotPictures = false;
   Stream video;
   Stream audio;
   bool endOfData = false;
@@ -476,6 +479,7 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
   s.startOffset = s.format->start_time == AV_NOPTS_VALUE ? 0 : to100ns(s.format->start_time, AV_TIME_BASE_Q);
   s.startValue = s.format->start_time == AV_NOPTS_VALUE ? 0 : s.format->start_time;
   s.startBase = AV_TIME_BASE_Q;
+  s.slotPictures = std::strcmp(s.format->iformat->name, "avi") == 0;
   // The container's start is the earliest stream's, rounded to microseconds: that stream's own value is exact.
   for (Stream* st : {&s.video, &s.audio}) {
     if (st->index < 0 || st->stream->start_time == AV_NOPTS_VALUE || s.format->start_time == AV_NOPTS_VALUE) continue;
@@ -642,9 +646,12 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
     end.startValue = s.startValue;
     end.startBase = s.startBase;
     if (ts != AV_NOPTS_VALUE && followingTs != AV_NOPTS_VALUE && followingTs > ts) {
-      duration = s.timeOf(*st, followingTs) - time;
+      int64_t endTicks = followingTs;
+      if (s.slotPictures && frame->pkt_duration > 0 && frame->pkt_duration < followingTs - ts)
+        endTicks = ts + frame->pkt_duration;
+      duration = s.timeOf(*st, endTicks) - time;
       end.known = true;
-      end.ticks = followingTs;
+      end.ticks = endTicks;
     } else if (frame->pkt_duration > 0 && ts != AV_NOPTS_VALUE) {
       // The end is rounded like the start, so that one picture ends exactly where the next begins.
       duration = s.timeOf(*st, ts + frame->pkt_duration) - time;

@@ -111,7 +111,7 @@ class AvSourceReader {
   // The next sample of the stream. At the end of the stream (or after a read error) the flags say so and no
   // sample is returned; a damaged packet is skipped as players skip it. A picture lasts until the next picture
   // starts (it is decoded one picture ahead); the last one lasts its packet's duration, or one frame at the
-  // average rate.
+  // average rate. An AVI picture lasts its own slot at most: an empty slot after it shows the next picture.
   int32_t readSample(int stream, uint32_t& flags, std::shared_ptr<Sample>& sample);
 
   // A video decoder gets a thread per core up to kMaxVideoThreads. Frame threads each hold pictures of their

@@ -13,6 +13,7 @@
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/gpu/ImageBuffer.h"
 #include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
 #include "support/MediaTool.h"
 #include "support/TestEnv.h"
 #include "system/Text.h"
@@ -212,6 +213,66 @@ TEST(MediaSourceReader, MjpegAndPcmInAvi) {
     auto block = sound.readAudio(second);
     ASSERT_TRUE(block);
     expectBlock(*block, expected, static_cast<size_t>(second) * 44100);
+  }
+}
+
+// A slot the AVI writer left without a picture: the MP3 sound's start moves the pictures on by one, so slot 1 is
+// an empty chunk. Each chunk is shown for one frame's time, so a frame's picture is the first that ends after its
+// moment: for frame 1 the next chunk's, the one the tool shows at that time. Full-range MJPEG keeps its range: the
+// tool's studio-range YUY2, and planes that say they are full range and hold the decoder's own luma.
+TEST(MediaSourceReader, AnEmptyAviSlotShowsThePictureTheToolShowsAtItsTime) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("gap.avi");
+  // Full-range pictures: a luma ramp over the whole range that moves on by 2 pixels a picture, dark blue above and
+  // bright red below.
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=size=64x36:rate=25:duration=0.4", "-f", "lavfi", "-i",
+                              "sine=frequency=440:sample_rate=44100:duration=0.4", "-vf",
+                              "format=yuvj420p,geq=lum='mod(4*X+8*N,256)':cb='if(lt(Y,H/2),250,128)':"
+                              "cr='if(lt(Y,H/2),128,250)'",
+                              "-c:v", "mjpeg", "-q:v", "2", "-c:a", "libmp3lame", path}));
+  ASSERT_EQ(kvtest::toolFrames(path, "gray", 64, 36, 1).size(), 10u);  // ten pictures in eleven slots
+  const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 64, 36, 2, true);
+  const std::vector<std::string> luma = kvtest::toolFrames(path, "gray", 64, 36, 1, true);
+  ASSERT_EQ(tool.size(), 11u);
+  ASSERT_EQ(luma.size(), 11u);
+  ASSERT_EQ(tool[1], tool[2]);
+
+  // Mean and largest difference of bytes rows apart, width bytes a row.
+  struct Difference {
+    double mean = 0;
+    int worst = 0;
+  };
+  const auto compare = [](const uint8_t* ours, size_t pitch, const std::string& theirs, size_t width, size_t rows) {
+    Difference d;
+    for (size_t y = 0; y < rows; ++y) {
+      for (size_t x = 0; x < width; ++x) {
+        const int delta = std::abs(ours[y * pitch + x] - static_cast<uint8_t>(theirs[y * width + x]));
+        d.mean += delta;
+        d.worst = std::max(d.worst, delta);
+      }
+    }
+    d.mean /= static_cast<double>(width * rows);
+    return d;
+  };
+  MediaSourceReader video;
+  ASSERT_TRUE(video.open(System::utf8ToWide(path)));
+  ASSERT_TRUE(video.selectVideoStream());
+  ASSERT_EQ(video.video.format, 107);
+  // In order, then back to the empty slot (a seek), and to it from the slot before.
+  for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 7, 0, 1, 2}) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    auto image = video.readVideo(n);
+    ASSERT_TRUE(image);
+    const Difference packed = compare(image->row(0), image->pitch, tool[static_cast<size_t>(n)], 128, 36);
+    // Chroma at the edge of the halves is interpolated a little differently; a neighbour picture is far off.
+    EXPECT_LT(packed.mean, 1.0);
+    EXPECT_LE(packed.worst, 12);
+    auto planes = video.readVideo(n, true);
+    ASSERT_TRUE(planes);
+    ASSERT_EQ(planes->format, Media::ImageBuffer::kPlanar420);
+    EXPECT_TRUE(planes->fullRange);
+    const Difference plane = compare(planes->plane(0), planes->planePitch(0), luma[static_cast<size_t>(n)], 64, 36);
+    EXPECT_EQ(plane.worst, 0);
   }
 }
 

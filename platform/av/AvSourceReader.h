@@ -96,7 +96,8 @@ class AvSourceReader {
   void close();
   bool isOpen() const;
 
-  // The presentation's duration (100 ns units).
+  // The presentation's duration (100 ns units), 0 .. 2^62. A sound's length that its headers claim is bounded by
+  // what the file's bytes can hold at the lowest bit rate of its codec.
   int64_t duration() const;
   bool hasStream(int stream) const;
   // kAllStreams selects or deselects both. Only selected streams are decoded.

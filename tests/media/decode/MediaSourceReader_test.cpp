@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "media/audio/AudioBlockBuffer.h"
@@ -348,6 +349,65 @@ TEST(MediaSourceReader, DamagedFilesFailCleanly) {
   EXPECT_FALSE(reader.selectVideoStream());
   EXPECT_TRUE(
       log.contains("ERROR", "Exception", "can not video decode. in Media::MediaSourceReader::setVideoDecode()"));
+}
+
+// Lengths that damaged headers claim: an MP3 whose Info header counts 1.5 billion frames (4 x 10^14 in 100 ns, over
+// a year), and an AVI at 29.97 fps whose MP3 stream header claims 2^32 frames. Lengths come out of 64-bit
+// products of such durations and rates; the file holds two seconds and one. A claim is bounded by what the file
+// can hold, its bytes at MPEG sound's lowest bit rate (8 kbit/s); what it really holds reads as the tool decodes it.
+TEST(MediaSourceReader, LengthsClaimedBeyondWhatTheFileHoldsAreBounded) {
+  kvtest::TempDir dir;
+  const auto put = [](std::string& bytes, size_t at, uint32_t value, bool bigEndian) {
+    for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (bigEndian ? 24 - 8 * i : 8 * i));
+  };
+  const std::string mp3 = dir.file("claims.mp3");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=2", "-ac", "2", "-c:a", "libmp3lame", "-b:a",
+                              "128k", mp3}));
+  std::string bytes = kvtest::readFile(mp3);
+  const size_t info = bytes.find("Info");
+  ASSERT_NE(info, std::string::npos);
+  put(bytes, info + 8, 1531250000u, true);  // the frame count, after the tag and its flags
+  kvtest::writeFile(mp3, bytes);
+  const int64_t mp3Bytes = static_cast<int64_t>(bytes.size());
+
+  const std::string avi = dir.file("claims.avi");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=30000/1001:d=1", "-f", "lavfi", "-i",
+                              "sine=f=440:r=44100:d=1", "-vf", kPattern, "-ac", "2", "-c:v", "mjpeg", "-c:a",
+                              "libmp3lame", avi}));
+  bytes = kvtest::readFile(avi);
+  const size_t sound = bytes.find("auds");  // the sound's stream header
+  ASSERT_NE(sound, std::string::npos);
+  put(bytes, sound + 32, 0xFFFFFFF0u, false);  // its length in MP3 frames
+  kvtest::writeFile(avi, bytes);
+  const int64_t aviBytes = static_cast<int64_t>(bytes.size());
+
+  for (const auto& [path, fileBytes, seconds] : {std::tuple{mp3, mp3Bytes, 2}, std::tuple{avi, aviBytes, 1}}) {
+    SCOPED_TRACE(path);
+    const int64_t mostSeconds = fileBytes * 8 / 8000 + 1;
+    MediaSourceReader sound;
+    ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
+    ASSERT_TRUE(sound.selectAudioStream());
+    EXPECT_GE(sound.length, 44100 * seconds);
+    EXPECT_LE(sound.length, 44100 * mostSeconds);
+    const std::vector<float> expected = toolSamples(dir, path);
+    ASSERT_GE(expected.size(), 2u * 44100 * static_cast<size_t>(seconds));
+    for (int second : {0, seconds + 1}) {
+      auto block = sound.readAudio(second);
+      ASSERT_TRUE(block);
+      expectBlock(*block, expected, static_cast<size_t>(second) * 44100, 1e-3f);
+    }
+    MediaSourceReader video;
+    ASSERT_TRUE(video.open(System::utf8ToWide(path)));
+    if (!video.hasVideo) continue;
+    ASSERT_TRUE(video.selectVideoStream());
+    EXPECT_GE(video.length, 29);
+    EXPECT_LE(video.length, mostSeconds * 30);
+    for (int n : {29, 3}) {
+      auto image = video.readVideo(n);
+      ASSERT_TRUE(image) << n;
+      expectFrame(*image, n, 4);
+    }
+  }
 }
 
 TEST(MediaSourceReader, ASecondTooLargeForOneBlockIsRefused) {

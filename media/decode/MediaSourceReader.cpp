@@ -45,6 +45,14 @@ int64_t sampleAt(int32_t rate, int64_t time) {
   return static_cast<int64_t>(std::clamp<__int128>(index, -(int64_t{1} << 62), int64_t{1} << 62));
 }
 
+// A count of a duration: value x numerator / denominator, taken in 128 bits (a duration a header claims times a
+// rate overflows 64) and truncated; 0 without a denominator, at most the largest 64-bit count.
+int64_t countOf(int64_t value, int64_t numerator, int64_t denominator) {
+  if (denominator <= 0 || value <= 0 || numerator <= 0) return 0;
+  const __int128 count = static_cast<__int128>(value) * numerator / denominator;
+  return static_cast<int64_t>(std::min<__int128>(count, INT64_MAX));
+}
+
 }  // namespace
 
 MediaSourceReader::MediaSourceReader() = default;
@@ -148,8 +156,7 @@ void MediaSourceReader::getVideoInfo() {
   video.scale = type.frameRateDenominator;
   video.stride =
       type.defaultStride ? static_cast<uint32_t>(std::abs(type.defaultStride)) : video.bytesPerPixel * video.width;
-  length =
-      video.scale ? static_cast<int64_t>(video.rate) * duration / (static_cast<int64_t>(video.scale) * kSecond) : 0;
+  length = countOf(duration, video.rate, static_cast<int64_t>(video.scale) * kSecond);
 }
 
 void MediaSourceReader::getAudioInfo() {
@@ -167,7 +174,7 @@ void MediaSourceReader::getAudioInfo() {
   audio.rate = static_cast<int32_t>(type.samplesPerSecond);
   audio.bits = static_cast<int32_t>(type.bitsPerSample);
   audio.blockAlign = audio.bits * audio.channels / 8;
-  length = static_cast<int64_t>(audio.rate) * duration / kSecond;
+  length = countOf(duration, audio.rate, kSecond);
 }
 
 bool MediaSourceReader::mustSeek(int64_t& target) {

@@ -44,6 +44,26 @@ int32_t strideOf(AvSourceReader::Subtype subtype, uint32_t width) {
   return static_cast<int32_t>(width * 4);
 }
 
+// The longest a presentation may last (100 ns units, some 14,600 years): times a second past it and frame
+// arithmetic on it stay within 64 bits.
+constexpr int64_t kLongestDuration = int64_t{1} << 62;
+
+// The longest a sound stream can last in a file of that many bytes (100 ns units): its bytes at the lowest bit
+// rate its codec allows, the exact rate of fixed-size samples (PCM, ADPCM) or 8 kbit/s for MPEG sound. -1 for
+// other codecs and for files of unknown size.
+int64_t longestSound(const AVCodecParameters* p, int64_t fileBytes) {
+  if (fileBytes <= 0 || p->codec_type != AVMEDIA_TYPE_AUDIO) return -1;
+  int64_t bitsPerSecond = 0;
+  const int bits = av_get_bits_per_sample(p->codec_id);
+  if (bits > 0 && p->sample_rate > 0 && p->ch_layout.nb_channels > 0)
+    bitsPerSecond = int64_t{bits} * p->ch_layout.nb_channels * p->sample_rate;
+  else if (p->codec_id == AV_CODEC_ID_MP1 || p->codec_id == AV_CODEC_ID_MP2 || p->codec_id == AV_CODEC_ID_MP3)
+    bitsPerSecond = 8000;
+  if (bitsPerSecond <= 0) return -1;
+  const __int128 longest = static_cast<__int128>(fileBytes) * 8 * 10000000 / bitsPerSecond;
+  return static_cast<int64_t>(std::min<__int128>(longest, kLongestDuration));
+}
+
 // frame x scale / rate seconds (a frame request's moment, 100 ns units), rounded to the nearest.
 int64_t frameMoment(int64_t frame, uint32_t rate, uint32_t scale) {
   if (rate == 0) return 0;
@@ -211,6 +231,9 @@ struct AvSourceReader::State {
   // The same start exactly: a stream's start time in its time base (or the container's in microseconds).
   int64_t startValue = 0;
   AVRational startBase{1, AV_TIME_BASE};
+  // AVI: every chunk is one slot of the stream's rate, shown for that slot only. A slot the writer left empty
+  // (a dropped frame) has no packet, and its time belongs to the next picture, not to the one before.
+  bool slotPictures = false;
   Stream video;
   Stream audio;
   bool endOfData = false;
@@ -476,6 +499,7 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
   s.startOffset = s.format->start_time == AV_NOPTS_VALUE ? 0 : to100ns(s.format->start_time, AV_TIME_BASE_Q);
   s.startValue = s.format->start_time == AV_NOPTS_VALUE ? 0 : s.format->start_time;
   s.startBase = AV_TIME_BASE_Q;
+  s.slotPictures = std::strcmp(s.format->iformat->name, "avi") == 0;
   // The container's start is the earliest stream's, rounded to microseconds: that stream's own value is exact.
   for (Stream* st : {&s.video, &s.audio}) {
     if (st->index < 0 || st->stream->start_time == AV_NOPTS_VALUE || s.format->start_time == AV_NOPTS_VALUE) continue;
@@ -486,17 +510,35 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
     }
   }
   // The presentation lasts as long as its longest stream. Containers that leave a stream's length open (PCM
-  // sound in AVI) count its sample frames in the stream header instead.
-  s.duration =
+  // sound in AVI) count its sample frames in the stream header instead. Lengths are claims of headers, which a
+  // damaged file can make years long: a sound's is at most what the file's bytes hold (longestSound). A stream
+  // that claims more makes the container's own figure, which comes from the same claim, suspect too: it is then
+  // at most the longest stream; and a presentation of sound alone lasts no longer than its sound can.
+  int64_t claimed =
       s.format->duration != AV_NOPTS_VALUE && s.format->duration > 0 ? to100ns(s.format->duration, AV_TIME_BASE_Q) : 0;
+  const int64_t fileBytes = avio_size(s.format->pb);
+  int64_t longest = 0;
+  int64_t soundPossible = -1;
+  bool overclaimed = false;
   for (Stream* st : {&s.video, &s.audio}) {
     if (st->index < 0) continue;
     AVCodecParameters* p = st->stream->codecpar;
+    int64_t length = 0;
     if (st->stream->duration != AV_NOPTS_VALUE && st->stream->duration > 0)
-      s.duration = std::max(s.duration, to100ns(st->stream->duration, st->stream->time_base));
+      length = to100ns(st->stream->duration, st->stream->time_base);
     else if (!st->video && st->stream->nb_frames > 0 && p->sample_rate > 0 && av_get_bits_per_sample(p->codec_id) > 0)
-      s.duration = std::max(s.duration, av_rescale(st->stream->nb_frames, 10000000, p->sample_rate));
+      length = av_rescale(st->stream->nb_frames, 10000000, p->sample_rate);
+    const int64_t possible = longestSound(p, fileBytes);
+    if (possible >= 0 && length > possible) {
+      length = possible;
+      overclaimed = true;
+    }
+    longest = std::max(longest, length);
+    if (!st->video) soundPossible = possible;
   }
+  if (overclaimed) claimed = std::min(claimed, longest);
+  if (s.video.index < 0 && soundPossible >= 0) claimed = std::min(claimed, soundPossible);
+  s.duration = std::clamp<int64_t>(std::max(claimed, longest), 0, kLongestDuration);
   return kHResultOk;
 }
 
@@ -642,9 +684,12 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
     end.startValue = s.startValue;
     end.startBase = s.startBase;
     if (ts != AV_NOPTS_VALUE && followingTs != AV_NOPTS_VALUE && followingTs > ts) {
-      duration = s.timeOf(*st, followingTs) - time;
+      int64_t endTicks = followingTs;
+      if (s.slotPictures && frame->pkt_duration > 0 && frame->pkt_duration < followingTs - ts)
+        endTicks = ts + frame->pkt_duration;
+      duration = s.timeOf(*st, endTicks) - time;
       end.known = true;
-      end.ticks = followingTs;
+      end.ticks = endTicks;
     } else if (frame->pkt_duration > 0 && ts != AV_NOPTS_VALUE) {
       // The end is rounded like the start, so that one picture ends exactly where the next begins.
       duration = s.timeOf(*st, ts + frame->pkt_duration) - time;

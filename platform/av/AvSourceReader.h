@@ -96,7 +96,8 @@ class AvSourceReader {
   void close();
   bool isOpen() const;
 
-  // The presentation's duration (100 ns units).
+  // The presentation's duration (100 ns units), 0 .. 2^62. A sound's length that its headers claim is bounded by
+  // what the file's bytes can hold at the lowest bit rate of its codec.
   int64_t duration() const;
   bool hasStream(int stream) const;
   // kAllStreams selects or deselects both. Only selected streams are decoded.
@@ -111,7 +112,7 @@ class AvSourceReader {
   // The next sample of the stream. At the end of the stream (or after a read error) the flags say so and no
   // sample is returned; a damaged packet is skipped as players skip it. A picture lasts until the next picture
   // starts (it is decoded one picture ahead); the last one lasts its packet's duration, or one frame at the
-  // average rate.
+  // average rate. An AVI picture lasts its own slot at most: an empty slot after it shows the next picture.
   int32_t readSample(int stream, uint32_t& flags, std::shared_ptr<Sample>& sample);
 
   // A video decoder gets a thread per core up to kMaxVideoThreads. Frame threads each hold pictures of their

@@ -57,10 +57,11 @@ bool installTestInputPlugin(const std::wstring& name) {
 }
 
 std::vector<std::string> toolFrames(const std::string& path, const std::string& pixelFormat, int width, int height,
-                                    int bytesPerPixel) {
+                                    int bytesPerPixel, bool atFrameRate) {
   TempDir dir;
   const std::string raw = dir.file("frames.raw");
-  if (!ffmpeg({"-i", path, "-an", "-fps_mode", "passthrough", "-pix_fmt", pixelFormat, "-f", "rawvideo", raw}))
+  if (!ffmpeg({"-i", path, "-an", "-fps_mode", atFrameRate ? "cfr" : "passthrough", "-pix_fmt", pixelFormat, "-f",
+               "rawvideo", raw}))
     return {};
   const std::string bytes = readFile(raw);
   const size_t frame = static_cast<size_t>(width) * height * bytesPerPixel;

@@ -16,9 +16,11 @@ void writePcm16Wav(const std::string& path, int32_t rate, int32_t channels, cons
 bool installTestInputPlugin(const std::wstring& name = L"test.kvi2");
 
 // The tool's own decode of a file's pictures as raw frames of the pixel format ("bgra", "yuyv422", ...), or of
-// its sound as interleaved 32-bit floats: what the readers' results are compared with.
+// its sound as interleaved 32-bit floats: what the readers' results are compared with. The pictures come as the
+// file stores them, or with atFrameRate one per frame at the stream's rate (the picture the tool shows at that
+// frame's time, repeated or left out as its constant-rate output does).
 std::vector<std::string> toolFrames(const std::string& path, const std::string& pixelFormat, int width, int height,
-                                    int bytesPerPixel);
+                                    int bytesPerPixel, bool atFrameRate = false);
 std::vector<float> toolSamples(const std::string& path, int channels = 2);
 
 }  // namespace kvtest

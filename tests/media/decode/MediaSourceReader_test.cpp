@@ -8,11 +8,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/gpu/ImageBuffer.h"
 #include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
 #include "support/MediaTool.h"
 #include "support/TestEnv.h"
 #include "system/Text.h"
@@ -215,6 +217,66 @@ TEST(MediaSourceReader, MjpegAndPcmInAvi) {
   }
 }
 
+// A slot the AVI writer left without a picture: the MP3 sound's start moves the pictures on by one, so slot 1 is
+// an empty chunk. Each chunk is shown for one frame's time, so a frame's picture is the first that ends after its
+// moment: for frame 1 the next chunk's, the one the tool shows at that time. Full-range MJPEG keeps its range: the
+// tool's studio-range YUY2, and planes that say they are full range and hold the decoder's own luma.
+TEST(MediaSourceReader, AnEmptyAviSlotShowsThePictureTheToolShowsAtItsTime) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("gap.avi");
+  // Full-range pictures: a luma ramp over the whole range that moves on by 2 pixels a picture, dark blue above and
+  // bright red below.
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=size=64x36:rate=25:duration=0.4", "-f", "lavfi", "-i",
+                              "sine=frequency=440:sample_rate=44100:duration=0.4", "-vf",
+                              "format=yuvj420p,geq=lum='mod(4*X+8*N,256)':cb='if(lt(Y,H/2),250,128)':"
+                              "cr='if(lt(Y,H/2),128,250)'",
+                              "-c:v", "mjpeg", "-q:v", "2", "-c:a", "libmp3lame", path}));
+  ASSERT_EQ(kvtest::toolFrames(path, "gray", 64, 36, 1).size(), 10u);  // ten pictures in eleven slots
+  const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 64, 36, 2, true);
+  const std::vector<std::string> luma = kvtest::toolFrames(path, "gray", 64, 36, 1, true);
+  ASSERT_EQ(tool.size(), 11u);
+  ASSERT_EQ(luma.size(), 11u);
+  ASSERT_EQ(tool[1], tool[2]);
+
+  // Mean and largest difference of bytes rows apart, width bytes a row.
+  struct Difference {
+    double mean = 0;
+    int worst = 0;
+  };
+  const auto compare = [](const uint8_t* ours, size_t pitch, const std::string& theirs, size_t width, size_t rows) {
+    Difference d;
+    for (size_t y = 0; y < rows; ++y) {
+      for (size_t x = 0; x < width; ++x) {
+        const int delta = std::abs(ours[y * pitch + x] - static_cast<uint8_t>(theirs[y * width + x]));
+        d.mean += delta;
+        d.worst = std::max(d.worst, delta);
+      }
+    }
+    d.mean /= static_cast<double>(width * rows);
+    return d;
+  };
+  MediaSourceReader video;
+  ASSERT_TRUE(video.open(System::utf8ToWide(path)));
+  ASSERT_TRUE(video.selectVideoStream());
+  ASSERT_EQ(video.video.format, 107);
+  // In order, then back to the empty slot (a seek), and to it from the slot before.
+  for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 7, 0, 1, 2}) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    auto image = video.readVideo(n);
+    ASSERT_TRUE(image);
+    const Difference packed = compare(image->row(0), image->pitch, tool[static_cast<size_t>(n)], 128, 36);
+    // Chroma at the edge of the halves is interpolated a little differently; a neighbour picture is far off.
+    EXPECT_LT(packed.mean, 1.0);
+    EXPECT_LE(packed.worst, 12);
+    auto planes = video.readVideo(n, true);
+    ASSERT_TRUE(planes);
+    ASSERT_EQ(planes->format, Media::ImageBuffer::kPlanar420);
+    EXPECT_TRUE(planes->fullRange);
+    const Difference plane = compare(planes->plane(0), planes->planePitch(0), luma[static_cast<size_t>(n)], 64, 36);
+    EXPECT_EQ(plane.worst, 0);
+  }
+}
+
 TEST(MediaSourceReader, SoundFileHasNoVideoAndPicturesWithoutYuvAreConverted) {
   kvtest::TempDir dir;
   std::string wav = dir.file("tone.wav");
@@ -287,6 +349,65 @@ TEST(MediaSourceReader, DamagedFilesFailCleanly) {
   EXPECT_FALSE(reader.selectVideoStream());
   EXPECT_TRUE(
       log.contains("ERROR", "Exception", "can not video decode. in Media::MediaSourceReader::setVideoDecode()"));
+}
+
+// Lengths that damaged headers claim: an MP3 whose Info header counts 1.5 billion frames (4 x 10^14 in 100 ns, over
+// a year), and an AVI at 29.97 fps whose MP3 stream header claims 2^32 frames. Lengths come out of 64-bit
+// products of such durations and rates; the file holds two seconds and one. A claim is bounded by what the file
+// can hold, its bytes at MPEG sound's lowest bit rate (8 kbit/s); what it really holds reads as the tool decodes it.
+TEST(MediaSourceReader, LengthsClaimedBeyondWhatTheFileHoldsAreBounded) {
+  kvtest::TempDir dir;
+  const auto put = [](std::string& bytes, size_t at, uint32_t value, bool bigEndian) {
+    for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (bigEndian ? 24 - 8 * i : 8 * i));
+  };
+  const std::string mp3 = dir.file("claims.mp3");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=2", "-ac", "2", "-c:a", "libmp3lame", "-b:a",
+                              "128k", mp3}));
+  std::string bytes = kvtest::readFile(mp3);
+  const size_t info = bytes.find("Info");
+  ASSERT_NE(info, std::string::npos);
+  put(bytes, info + 8, 1531250000u, true);  // the frame count, after the tag and its flags
+  kvtest::writeFile(mp3, bytes);
+  const int64_t mp3Bytes = static_cast<int64_t>(bytes.size());
+
+  const std::string avi = dir.file("claims.avi");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=30000/1001:d=1", "-f", "lavfi", "-i",
+                              "sine=f=440:r=44100:d=1", "-vf", kPattern, "-ac", "2", "-c:v", "mjpeg", "-c:a",
+                              "libmp3lame", avi}));
+  bytes = kvtest::readFile(avi);
+  const size_t sound = bytes.find("auds");  // the sound's stream header
+  ASSERT_NE(sound, std::string::npos);
+  put(bytes, sound + 32, 0xFFFFFFF0u, false);  // its length in MP3 frames
+  kvtest::writeFile(avi, bytes);
+  const int64_t aviBytes = static_cast<int64_t>(bytes.size());
+
+  for (const auto& [path, fileBytes, seconds] : {std::tuple{mp3, mp3Bytes, 2}, std::tuple{avi, aviBytes, 1}}) {
+    SCOPED_TRACE(path);
+    const int64_t mostSeconds = fileBytes * 8 / 8000 + 1;
+    MediaSourceReader sound;
+    ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
+    ASSERT_TRUE(sound.selectAudioStream());
+    EXPECT_GE(sound.length, 44100 * seconds);
+    EXPECT_LE(sound.length, 44100 * mostSeconds);
+    const std::vector<float> expected = toolSamples(dir, path);
+    ASSERT_GE(expected.size(), 2u * 44100 * static_cast<size_t>(seconds));
+    for (int second : {0, seconds + 1}) {
+      auto block = sound.readAudio(second);
+      ASSERT_TRUE(block);
+      expectBlock(*block, expected, static_cast<size_t>(second) * 44100, 1e-3f);
+    }
+    MediaSourceReader video;
+    ASSERT_TRUE(video.open(System::utf8ToWide(path)));
+    if (!video.hasVideo) continue;
+    ASSERT_TRUE(video.selectVideoStream());
+    EXPECT_GE(video.length, 29);
+    EXPECT_LE(video.length, mostSeconds * 30);
+    for (int n : {29, 3}) {
+      auto image = video.readVideo(n);
+      ASSERT_TRUE(image) << n;
+      expectFrame(*image, n, 4);
+    }
+  }
 }
 
 TEST(MediaSourceReader, ASecondTooLargeForOneBlockIsRefused) {

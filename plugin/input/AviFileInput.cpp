@@ -500,17 +500,10 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame) {
   if (!videoFile.isOpen()) return {};
   const int32_t count = std::min<int32_t>(frameCount, static_cast<int32_t>(videoIndex.size()));
   if (count <= 0) return {};
-  int32_t target = std::clamp(frame, 0, count - 1);
-  // Each chunk is shown for one frame's time, so the picture of a frame is the first one that ends after the
-  // frame starts: the frame's own, or for an empty chunk (a slot the writer left without a picture) the next
-  // chunk's. Only empty chunks at the end keep the last picture before them.
-  for (int32_t next = target; next < count; ++next) {
-    if (videoIndex[static_cast<size_t>(next)].size == 0) continue;
-    target = next;
-    break;
-  }
+  const int32_t target = std::clamp(frame, 0, count - 1);
   // Decoding resumes right after the last decoded frame; otherwise it starts at the nearest key frame that holds
-  // data. Every uncompressed frame is a key frame.
+  // data. Every uncompressed frame is a key frame. Empty chunks are stepped over, so a frame whose chunk is
+  // empty (a slot the writer left without a picture) keeps the picture decoded last: the one before it.
   int32_t start = target;
   while (start > 0) {
     if (useVideoDecompressor && start == lastDecodedFrame + 1) break;

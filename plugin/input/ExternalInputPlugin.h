@@ -23,9 +23,11 @@ class ExternalInputPlugin : public InputPlugin {
 
     // Opens the handle and reads the file's information; false when the plug-in cannot serve the file.
     bool open(const std::wstring& path);
-    // A failed read (the plug-in reports 0 bytes) throws; no frame of an earlier read is handed out.
+    // The frame as the plug-in wrote it, whatever the read returns; what it leaves unwritten is black, so no
+    // frame of an earlier read is handed out.
     std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame) override;
-    // Samples the plug-in does not deliver stay silent (past the end: a second of silence).
+    // A second of sound as float in one or two channels (more are mixed to two); samples the plug-in does not
+    // deliver stay silent (past the end: a second of silence).
     std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block) override;
 
     const INPUT_PLUGIN_TABLE* table;

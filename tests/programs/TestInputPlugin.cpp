@@ -1,15 +1,20 @@
 // A native input plug-in for the tests ("kv_test_input_plugin.kvi2"). It serves "*.kvt" files: small text files
 // of "key=value" lines that describe the media to make up and how to misbehave:
 //   video=rgb32|rgb24|yuy2|rgb16|none  width=  height=  frames=  rate=  scale=
-//   audio=pcm16|float|adpcm|none  channels=  samplerate=  samples=
-//   crash=open|info|read_video|read_audio   fail=read_video   crashfrom=<sample> (reads from there on crash)
-// Frame n's pixels: blue n, green x, red y (YUY2: every luma n). Sample i of channel c: (i % 1000) / 1000,
-// negated on channel 1 (16-bit: times 32767).
+//   audio=pcm8|pcm16|pcm24|pcm32|float|float64|adpcm|none  channels=  samplerate=  samples=
+//   levels=<per channel, comma-separated>
+//   crash=open|info|read_video|read_audio   fail=read_video (writes no frame, returns 0)
+//   crashfrom=<sample> (reads from there on crash)
+//   result=<what func_read_video returns after writing the frame> (default: the bytes written)
+// Frame n's pixels: blue n, green x, red y (YUY2: every luma n). Sample i of channel c: (i % 1000) / 1000 times
+// the channel's level (default 1, and -1 on channel 1); integer PCM takes it times the format's largest value,
+// truncated (8-bit: unsigned, 128 added).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "plugin/input/InputPluginTable.h"
 #include "tests/programs/ProgramSupport.h"
@@ -30,6 +35,9 @@ struct Handle {
   std::string crash;
   std::string fail;
   int crashFrom = -1;
+  std::vector<float> levels;
+  bool customResult = false;
+  int32_t result = 0;
   Media::BitmapInfoHeader header{};
   Media::WaveFormatEx format{};
   Handle* nextStranded = nullptr;
@@ -64,6 +72,17 @@ void* open(const char16_t* path) {
     if (key == "crash") h->crash = value;
     if (key == "fail") h->fail = value;
     if (key == "crashfrom") h->crashFrom = number;
+    if (key == "result") {
+      h->customResult = true;
+      h->result = number;
+    }
+    if (key == "levels") {
+      for (size_t at = 0; at < value.size();) {
+        h->levels.push_back(std::strtof(value.c_str() + at, nullptr));
+        const size_t comma = value.find(',', at);
+        at = comma == std::string::npos ? value.size() : comma + 1;
+      }
+    }
   });
   if (!read) {
     delete h;
@@ -83,10 +102,16 @@ void* open(const char16_t* path) {
     b.biCompression = Media::fourCC('Y', 'U', 'Y', '2');
   }
   Media::WaveFormatEx& w = h->format;
-  w.formatTag = h->audio == "float" ? 3 : h->audio == "adpcm" ? 2 : 1;
+  const bool ieee = h->audio == "float" || h->audio == "float64";
+  w.formatTag = ieee ? 3 : h->audio == "adpcm" ? 2 : 1;
   w.channels = static_cast<uint16_t>(h->channels);
   w.samplesPerSec = static_cast<uint32_t>(h->sampleRate);
-  w.bitsPerSample = h->audio == "float" ? 32 : 16;
+  w.bitsPerSample = h->audio == "pcm8"      ? 8
+                    : h->audio == "pcm24"   ? 24
+                    : h->audio == "pcm32"   ? 32
+                    : h->audio == "float"   ? 32
+                    : h->audio == "float64" ? 64
+                                            : 16;
   w.blockAlign = static_cast<uint16_t>(w.channels * w.bitsPerSample / 8);
   w.avgBytesPerSec = w.samplesPerSec * w.blockAlign;
   return h;
@@ -142,21 +167,33 @@ int32_t readVideo(void* handle, int32_t frame, void* buffer) {
       if (bytes == 4) p[3] = 255;
     }
   }
-  return row * h->height;
+  return h->customResult ? h->result : row * h->height;
 }
 
 int32_t readAudio(void* handle, int32_t start, int32_t length, void* buffer) {
   auto* h = static_cast<Handle*>(handle);
   if (h->crash == "read_audio" || (h->crashFrom >= 0 && start >= h->crashFrom)) crashHere();
+  const int bytes = h->format.bitsPerSample / 8;
   int32_t count = 0;
   for (int32_t i = 0; i < length && start + i < h->samples; ++i, ++count) {
     const float value = static_cast<float>((start + i) % 1000) / 1000.0f;
     for (int c = 0; c < h->channels; ++c) {
-      const float v = c == 1 ? -value : value;
+      const float level = static_cast<size_t>(c) < h->levels.size() ? h->levels[static_cast<size_t>(c)]
+                          : c == 1                                   ? -1.0f
+                                                                     : 1.0f;
+      const double v = static_cast<double>(value * level);
+      uint8_t* out = static_cast<uint8_t*>(buffer) + (static_cast<size_t>(i) * h->channels + c) * bytes;
       if (h->audio == "float") {
-        static_cast<float*>(buffer)[i * h->channels + c] = v;
+        const float f = static_cast<float>(v);
+        std::memcpy(out, &f, 4);
+      } else if (h->audio == "float64") {
+        std::memcpy(out, &v, 8);
+      } else if (bytes == 1) {
+        out[0] = static_cast<uint8_t>(128 + static_cast<int>(v * 127));
       } else {
-        static_cast<int16_t*>(buffer)[i * h->channels + c] = static_cast<int16_t>(v * 32767.0f);
+        // Little-endian integer of the sample's width.
+        const int64_t n = static_cast<int64_t>(v * static_cast<double>((int64_t{1} << (bytes * 8 - 1)) - 1));
+        for (int b = 0; b < bytes; ++b) out[b] = static_cast<uint8_t>(static_cast<uint64_t>(n) >> (8 * b));
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/gpu/ImageBuffer.h"
@@ -287,37 +288,63 @@ TEST(AviReader, MjpegFramesAndPcmSoundMatchTheToolsDecode) {
   EXPECT_LT(difference(*after, tool[6]), 2.0);
 }
 
-// A slot the writer left without a picture (an empty chunk: here the sound's start moved the pictures on by one).
-// Each chunk is shown for one frame's time, so the picture of that frame is the first one ending after it starts:
-// the next chunk's, the tool's next picture. Empty chunks at the end keep the last picture before them.
-TEST(AviReader, AnEmptySlotShowsTheNextPicture) {
+// A slot the writer left without a picture is an empty chunk: the frame keeps the picture decoded last, the one
+// of the last chunk before it that holds data, however the read gets there (read on, jumped to from before or
+// from after it). Here the tool's pictures (which leave the empty slots out) are compared frame by frame. In the
+// MJPEG file the sound's start moved the pictures on by one (slot 1 is empty, every picture a key frame); in the
+// MPEG-4 file a picture taken out between key frames left slot 3 empty.
+TEST(AviReader, AnEmptyChunkKeepsThePictureDecodedLast) {
   kvtest::TempDir dir;
-  const std::string path = dir.file("gap.avi");
-  // Pictures whose luma tells them apart: 16 + 16 n and a ramp.
-  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=size=64x36:rate=25:duration=0.4", "-f", "lavfi", "-i",
-                              "sine=frequency=440:sample_rate=44100:duration=0.4", "-vf",
-                              "format=yuv420p,geq=lum='16+16*N+X':cb=128:cr=128", "-c:v", "mjpeg", "-q:v", "3",
-                              "-c:a", "libmp3lame", path}));
-  std::shared_ptr<AviFileInput> file = openAvi(path);
-  ASSERT_TRUE(file);
-  ASSERT_EQ(file->frameCount, 11);
-  ASSERT_EQ(file->videoIndex[1].size, 0u);
-  const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 64, 36, 2);
-  ASSERT_EQ(tool.size(), 10u);
-  // Read on from frame 0, jumped to, and read again after a later frame.
-  for (int n : {0, 1, 2, 7, 1, 10, 12}) {
-    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
-    ASSERT_TRUE(image) << n;
-    // Slot 0 is the tool's picture 0, slots 1 and 2 its picture 1, slot n after them its picture n - 1.
-    const size_t picture = n <= 1 ? static_cast<size_t>(n) : static_cast<size_t>(std::min(n, 10) - 1);
-    EXPECT_LT(difference(*image, tool[picture]), 2.0) << "frame " << n;
-  }
-  file->videoIndex[10].size = 0;
-  file->videoIndex[9].size = 0;
-  for (int n : {9, 10, 4, 10}) {
-    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
-    ASSERT_TRUE(image) << n;
-    EXPECT_LT(difference(*image, tool[n == 4 ? 3 : 7]), 2.0) << "frame " << n << " after the last picture";
+  struct Fixture {
+    const char* name;
+    std::vector<std::string> args;
+    int32_t frames;
+    int32_t empty;
+    std::vector<int> reads;
+  } fixtures[] = {
+      {"mjpeg",
+       {"-f", "lavfi", "-i", "color=size=64x36:rate=25:duration=0.4", "-f", "lavfi", "-i",
+        "sine=frequency=440:sample_rate=44100:duration=0.4", "-vf", "format=yuv420p,geq=lum='16+16*N+X':cb=128:cr=128",
+        "-c:v", "mjpeg", "-q:v", "3", "-c:a", "libmp3lame"},
+       11,
+       1,
+       {0, 1, 2, 7, 1, 10, 12, 2, 1}},
+      {"mpeg4",
+       {"-f", "lavfi", "-i", "color=size=64x36:rate=25:duration=0.8", "-vf",
+        "format=yuv420p,geq=lum='16+8*N+X':cb=128:cr=128,select='not(eq(n\\,3))'", "-fps_mode", "passthrough",
+        "-c:v", "mpeg4", "-q:v", "2", "-g", "6", "-bf", "0"},
+       20,
+       3,
+       {4, 3, 2, 3, 4, 15, 3, 0, 5}},
+  };
+  for (Fixture& fixture : fixtures) {
+    SCOPED_TRACE(fixture.name);
+    const std::string path = dir.file(std::string(fixture.name) + ".avi");
+    fixture.args.push_back(path);
+    ASSERT_TRUE(kvtest::ffmpeg(fixture.args));
+    std::shared_ptr<AviFileInput> file = openAvi(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->frameCount, fixture.frames);
+    for (int32_t n = 0; n < fixture.frames; ++n) ASSERT_EQ(file->videoIndex[size_t(n)].size == 0, n == fixture.empty);
+    const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 64, 36, 2);
+    ASSERT_EQ(tool.size(), size_t(fixture.frames - 1));
+    for (int n : fixture.reads) {
+      std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+      ASSERT_TRUE(image) << n;
+      // Up to the empty slot the tool's picture n; the empty slot repeats the one before; after it picture n - 1.
+      const int slot = std::min(n, fixture.frames - 1);
+      const size_t picture = static_cast<size_t>(slot < fixture.empty ? slot : slot - 1);
+      EXPECT_LT(difference(*image, tool[picture]), 2.0) << "frame " << n;
+    }
+    // Empty chunks at the end keep the last picture before them.
+    const int32_t last = fixture.frames - 1;
+    file->videoIndex[size_t(last)].size = 0;
+    file->videoIndex[size_t(last - 1)].size = 0;
+    for (int n : {last - 1, last, 6, last, last + 2}) {
+      std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+      ASSERT_TRUE(image) << n;
+      EXPECT_LT(difference(*image, tool[n == 6 ? 5 : size_t(last - 3)]), 2.0) << "frame " << n << " at the end";
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -69,6 +71,11 @@ TEST_F(NativePlugin, FrameFormatsAndSoundFormatsDecideWhatOpens) {
       {"video=yuy2\n", true, 107},
       {"video=rgb16\n", false, 0},
       {"video=rgb32\naudio=adpcm\n", false, 0},  // a bad sound format fails the whole file
+      // Integer PCM of 8 to 32 bits and float of 32 or 64 bits in any number of channels are read.
+      {"video=rgb32\naudio=pcm8\n", true, 87},
+      {"video=rgb32\naudio=pcm24\nchannels=6\n", true, 87},
+      {"video=rgb32\naudio=float64\nchannels=1\n", true, 87},
+      {"video=rgb32\naudio=float\nchannels=0\n", false, 0},
       {"video=rgb32\nwidth=20000\n", false, 0},
       // A second of sound is one block: the rate sizes it, so rates past the served bound are refused.
       {"video=rgb32\naudio=float\nsamplerate=768000\n", true, 87},
@@ -126,9 +133,89 @@ TEST_F(NativePlugin, SoundBlocksAreOneSecondAndSilentPastTheEnd) {
   EXPECT_NEAR(block->getChannelData(0)[250], 0.25f, 2.0f / 32768);
 }
 
-// A crash inside the plug-in is an error naming the table entry and the module; a failed frame read is an error
-// too, never the frame of an earlier read.
-TEST_F(NativePlugin, CrashesAndFailedReadsAreErrors) {
+// The frame a plug-in wrote is its picture whatever func_read_video returns; a frame it did not write is black,
+// never the frame of an earlier read (perhaps of another file).
+TEST_F(NativePlugin, AFrameIsWhatThePluginWroteWhateverItReturns) {
+  for (const char* result : {"0", "-1", "7"}) {
+    SCOPED_TRACE(result);
+    std::shared_ptr<InputFile> file = open(std::string("video=rgb24\nwidth=6\nheight=3\nframes=4\nresult=") + result);
+    ASSERT_TRUE(file);
+    for (int n : {2, 3, 0}) {
+      std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+      ASSERT_TRUE(image) << n;
+      EXPECT_EQ(image->row(0)[0], n);
+      EXPECT_EQ(image->row(2)[5 * 4 + 1], 5);
+      EXPECT_EQ(image->row(2)[5 * 4 + 2], 2);
+    }
+  }
+  std::shared_ptr<InputFile> good = open("video=rgb32\nframes=5\n");
+  ASSERT_TRUE(good);
+  ASSERT_EQ(good->readVideo(3)->row(0)[0], 3);
+  std::shared_ptr<InputFile> failing = open("video=rgb32\nframes=5\nfail=read_video\n");
+  ASSERT_TRUE(failing);
+  std::shared_ptr<Media::ImageBuffer> unwritten = failing->readVideo(3);
+  ASSERT_TRUE(unwritten);
+  int lit = 0;
+  for (int32_t y = 0; y < unwritten->height; ++y)
+    for (uint32_t x = 0; x < unwritten->width; ++x)
+      for (uint32_t c = 0; c < 3; ++c) lit += unwritten->row(static_cast<uint32_t>(y))[x * 4 + c] != 0;
+  EXPECT_EQ(lit, 0);
+}
+
+// Every integer PCM and float sound a plug-in may deliver reads as float in one or two channels. More channels
+// are mixed to two from their places in the WAVE channel order (front left, front right, front centre, low
+// frequency, back left, back right, ...): each side's front at full level; the centre into both sides and the
+// back to its side, 3 dB down; the low-frequency channel left out; scaled so that full level on every channel
+// stays within full level.
+TEST_F(NativePlugin, EverySoundFormatReadsAsOneOrTwoChannelsOfFloat) {
+  const float k = std::sqrt(0.5f);
+  struct Case {
+    const char* description;
+    int32_t bits;
+    int32_t channels;
+    float left;  // per unit of the plug-in's value (i % 1000) / 1000
+    float right;
+    float tolerance;
+  } cases[] = {
+      {"audio=pcm8\n", 8, 2, 1, -1, 2.0f / 128},
+      {"audio=pcm8\nchannels=1\n", 8, 1, 1, 1, 2.0f / 128},
+      {"audio=pcm24\n", 24, 2, 1, -1, 2.0f / 8388608},
+      {"audio=pcm24\nchannels=1\n", 24, 1, 1, 1, 2.0f / 8388608},
+      {"audio=pcm32\n", 32, 2, 1, -1, 1e-6f},
+      {"audio=float64\n", 64, 2, 1, -1, 1e-6f},
+      {"audio=float64\nchannels=1\n", 64, 1, 1, 1, 1e-6f},
+      {"audio=pcm24\nchannels=6\nlevels=1,-1,0.5,1,0.25,-0.25\n", 24, 6, (1 + k * 0.5f + k * 0.25f) / (1 + 2 * k),
+       (-1 + k * 0.5f - k * 0.25f) / (1 + 2 * k), 1e-5f},
+      {"audio=float\nchannels=6\nlevels=1,1,1,1,1,1\n", 32, 6, 1, 1, 1e-6f},
+      {"audio=pcm16\nchannels=3\nlevels=0.2,0.4,1\n", 16, 3, (0.2f + k) / (1 + k), (0.4f + k) / (1 + k), 1e-4f},
+      {"audio=pcm8\nchannels=5\nlevels=0,0,0,0,1\n", 8, 5, k / (1 + 2 * k), 0, 2.0f / 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    std::shared_ptr<InputFile> file = open(std::string("video=none\nsamplerate=1000\nsamples=1500\n") + c.description);
+    ASSERT_TRUE(file);
+    // The file tells the sound as the plug-in delivers it.
+    EXPECT_EQ(file->bitsPerSample, c.bits);
+    EXPECT_EQ(file->channels, c.channels);
+    std::shared_ptr<Media::AudioBlockBuffer> block = file->readAudio(1);
+    ASSERT_TRUE(block);
+    ASSERT_EQ(block->channels, std::min(c.channels, 2));
+    ASSERT_EQ(block->samples, 1000);
+    for (int i : {0, 123, 499}) {
+      const float value = static_cast<float>(i) / 1000.0f;
+      EXPECT_NEAR(block->getChannelData(0)[i], value * c.left, c.tolerance) << i;
+      EXPECT_NEAR(block->getChannelData(1)[i], value * (c.channels == 1 ? c.left : c.right), c.tolerance) << i;
+    }
+    // Past the sound's end: silence, also for unsigned 8-bit samples.
+    for (int i : {500, 999}) {
+      EXPECT_EQ(block->getChannelData(0)[i], 0.0f) << i;
+      EXPECT_EQ(block->getChannelData(1)[i], 0.0f) << i;
+    }
+  }
+}
+
+// A crash inside the plug-in is an error naming the table entry and the module.
+TEST_F(NativePlugin, CrashesAreErrorsNamingTheTableEntry) {
   kvtest::LogCapture log;
   EXPECT_THROW(open("crash=open\n"), std::exception);
   EXPECT_TRUE(logged(log, "table.func_open() structured exception in "
@@ -140,10 +227,6 @@ TEST_F(NativePlugin, CrashesAndFailedReadsAreErrors) {
   std::shared_ptr<InputFile> good = open("video=rgb32\nframes=5\n");
   ASSERT_TRUE(good);
   ASSERT_EQ(good->readVideo(3)->row(0)[0], 3);
-  std::shared_ptr<InputFile> failing = open("video=rgb32\nframes=5\nfail=read_video\n");
-  ASSERT_TRUE(failing);
-  EXPECT_THROW(failing->readVideo(3), std::exception);
-  EXPECT_TRUE(logged(log, "failed to read video frame."));
   std::shared_ptr<InputFile> crashing = open("video=rgb32\nframes=5\ncrash=read_video\n");
   ASSERT_TRUE(crashing);
   EXPECT_THROW(crashing->readVideo(1), std::exception);

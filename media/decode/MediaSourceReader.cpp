@@ -9,6 +9,7 @@
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/audio/RawAudioBlockBuffer.h"
+#include "media/decode/PictureMatrix.h"
 #include "platform/av/AvError.h"
 #include "system/AlignedBuffer.h"
 #include "system/Exception.h"
@@ -298,6 +299,7 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame, bool pl
   image->format = video.format;
   image->allocate(video.width, video.height, video.stride);
   size_t bytes = std::min<size_t>(size_t{video.height} * video.stride, cachedSample->totalLength());
+  cachedSample->setYuvMatrix(pictureMatrix(video.height));
   if (!cachedSample->copyTo(static_cast<uint8_t*>(image->pixels.data), bytes))
     throw System::Exception::fromHResult("sample->ConvertToContiguousBuffer", "Media::MediaSourceReader::readVideo",
                                          System::Exception::kFail);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/decode/PictureMatrix.h"
 #include "platform/av/AvVideoDecoder.h"
 #include "system/StructuredException.h"
 
@@ -60,6 +61,7 @@ bool VideoDecompressor::decode(const void* data, int32_t size, bool notKeyFrame)
   uint32_t sizeImage = static_cast<uint32_t>(size);
   std::memcpy(sourceFormat.data + kSizeImageOffset, &sizeImage, sizeof(sizeImage));
   outputBuffer.allocMemory(outputFormat.biSizeImage);
+  codec->setYuvMatrix(pictureMatrix(static_cast<uint32_t>(std::abs(int64_t{outputFormat.biHeight}))));
   int result = 0;
   try {
     result = System::Exception::guardedCall("ICSendMessage", "Media::VideoDecompressor::decode", [&] {

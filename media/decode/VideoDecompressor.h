@@ -16,7 +16,8 @@ namespace Media {
 // by FourCC. The reader stores the stream's format in sourceFormat, opens a codec (by the stream's handler,
 // else by the format's compression, else locating one for the format), tries begin with the outputs it can use
 // in its order of preference, then decodes every frame from the last key frame up to the wanted one. The
-// decoded frame is in outputBuffer, described by outputFormat (RGB bottom row first, YUY2 top row first).
+// decoded frame is in outputBuffer, described by outputFormat (RGB bottom row first, YUY2 top row first). YUV
+// pictures become RGB by the matrix of the YUV uploads (pictureMatrix), read at each frame.
 class VideoDecompressor {
  public:
   System::DataBuffer sourceFormat;  // the BITMAPINFOHEADER as the file stores it, with the bytes after it

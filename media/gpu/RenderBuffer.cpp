@@ -120,7 +120,6 @@ void RenderBuffer::settle() {
     int32_t rects[kLayerStack][4];
     int32_t planes[4];
     float planesUv[4];
-    float planesLimits[4];
   } block{};
   static_assert(sizeof(block) == Resource::ShaderList::kLayerStackConstantSize &&
                 kLayerStack == Resource::ShaderList::kLayerStackMost);
@@ -144,11 +143,6 @@ void RenderBuffer::settle() {
     block.planesUv[1] = 1.0f / static_cast<float>(base->height);
     block.planesUv[2] = (static_cast<float>(baseOffset_[0]) + 0.5f) / static_cast<float>(base->width);
     block.planesUv[3] = (static_cast<float>(baseOffset_[1]) + 0.5f) / static_cast<float>(base->height);
-    // The movie drawn alone would be stored first: a fixed-point frame clamps it to 0..1, a half-float one keeps
-    // its values (a range as wide as half floats go, so the clamp leaves them).
-    const bool fixedPoint = Shader::BlendStateList::clampsShaderOutput(format);
-    block.planesLimits[0] = fixedPoint ? 0.0f : -65504.0f;
-    block.planesLimits[1] = fixedPoint ? 1.0f : 65504.0f;
   }
   // Layers whose bounds cover the whole buffer write every pixel of it (transparent black where none lies, as
   // the clear would): over a waiting clear they are written with blending off and the clear is dropped. A movie

@@ -57,12 +57,12 @@ class ShaderList {
   };
   static constexpr int kPixelShaderCount = 27;
   // The layer stacks (RenderBuffer::addLayer), one shader per count of layers, 1 to kLayerStackMost:
-  // [rects int4[8], planes int4, planesUv float4, planesLimits float4]; layer i at t<i>. Those on a movie's planes
+  // [rects int4[8], planes int4, planesUv float4]; layer i at t<i>. Those on a movie's planes
   // (RenderBuffer::setBasePlanes), 0 to kLayerStackMost layers, read its luma at t8, its chroma at t9 (s0
   // linear clamped), its conversion block at b1, the luma texel of pixel (0, 0) in planes and the chroma's
-  // texture coordinates in planesUv, the range the target holds in planesLimits.
+  // texture coordinates in planesUv.
   static constexpr int kLayerStackMost = 8;
-  static constexpr uint32_t kLayerStackConstantSize = 176;
+  static constexpr uint32_t kLayerStackConstantSize = 160;
 
   // The 3-D object set: pixel shaders 0 to 11 and vertex shaders 0 to 6 within it.
   enum ObjectPixelIndex : int {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "media/gpu/BlendStateList.h"
 #include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
@@ -47,9 +48,16 @@ YuvPlanes::YuvPlanes(const ImageBuffer& image)
       throw System::Exception::fromHResult("Direct3D.device->CreateShaderResourceView", place, r);
     }
   }
-  const ResourceConvert::Constant block = ResourceConvert::inputConstant(
-      ImageBuffer::kPlanar420, ResourceConvert::chooseMatrix(Direct3D.settings.inputYUVColorSpace, height),
-      image.fullRange);
+  // The picture converted into the working format holds its colours there: a fixed-point format clamps them to
+  // 0..1, a half-float one keeps them (a range as wide as half floats go, so the clamp leaves them).
+  const bool fixedPoint = Shader::BlendStateList::clampsShaderOutput(Direct3D.pixelFormat);
+  const struct {
+    ResourceConvert::Constant conversion;
+    float limits[4];
+  } block{ResourceConvert::inputConstant(
+              ImageBuffer::kPlanar420, ResourceConvert::chooseMatrix(Direct3D.settings.inputYUVColorSpace, height),
+              image.fullRange),
+          {fixedPoint ? 0.0f : -65504.0f, fixedPoint ? 1.0f : 65504.0f, 0.0f, 0.0f}};
   ConstantBufferCommon::create(conversion, &block, sizeof(block));
 }
 

@@ -19,7 +19,8 @@ class ImageBuffer;
 // A decoded 4:2:0 picture on the GPU as the decoder gave it: its luma as an 8-bit texture, its two chroma planes
 // interleaved in one two-channel texture (Cb in r, Cr in g: one filtered read gives both, a quarter less of the
 // conversion's time on the software driver than two reads), and the conversion block that turns their samples
-// into RGB (the matrix of the "Direct3D" settings, the picture's range). The output stage draws it as it is,
+// into RGB (the matrix of the "Direct3D" settings, the picture's range, the colours held within the range of
+// the working format, as the picture converted into it would hold them). The output stage draws it as it is,
 // converting where it samples; anything else gets it converted into the working format first
 // (ResourceBuffer::materialize). No intermediate image.
 class YuvPlanes : public Direct3DInstance {

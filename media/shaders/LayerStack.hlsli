@@ -13,7 +13,6 @@ cbuffer Layers : register(b0) {
   int4 rects[8];        // left, top, right, bottom in target pixels; texel (0, 0) at (left, top)
   int4 planes;          // ON_PLANES: the luma texel of target pixel (0, 0) (x, y)
   float4 planesUv;      // ON_PLANES: the texture coordinate of pixel (0, 0)'s centre (zw) and its step per pixel (xy)
-  float4 planesLimits;  // ON_PLANES: the range the target holds (x to y), what the movie's own pass would keep
 };
 Texture2D<float4> layer0 : register(t0);
 Texture2D<float4> layer1 : register(t1);
@@ -38,12 +37,11 @@ SamplerState planeSampler : register(s0);  // linear, clamped
 #define KV_YUV_CHROMA_REGISTER t9
 #include "Yuv.hlsli"
 
-// The movie's pixel at p: its luma read exactly, its chroma sampled at the pixel's texture coordinate.
+// The movie's pixel at p: its luma read exactly, its chroma sampled at the pixel's texture coordinate (its
+// colours as the working format holds them, before the layers go over them).
 float4 movie(int2 p) {
   const float2 uv = float2(p) * planesUv.xy + planesUv.zw;
-  const float4 c = yuvToRgb(planeY.Load(int3(p + planes.xy, 0)).r, planeCbCr.SampleLevel(planeSampler, uv, 0).rg, 1);
-  // A fixed-point target would have kept the movie's colours within 0..1 before the layers went over them.
-  return clamp(c, planesLimits.x, planesLimits.y);
+  return yuvToRgb(planeY.Load(int3(p + planes.xy, 0)).r, planeCbCr.SampleLevel(planeSampler, uv, 0).rg, 1);
 }
 #endif
 

@@ -93,7 +93,7 @@ void toStudioRange(uint8_t* out, int stride, int width, int height) {
 AvPictureConverter::~AvPictureConverter() { sws_freeContext(sws_); }
 
 bool AvPictureConverter::convert(const AVFrame* frame, AVPixelFormat target, unsigned char* out, int stride,
-                                 bool bottomUp) {
+                                 bool bottomUp, YuvMatrix matrix) {
   bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
   AVPixelFormat source = withoutFullRangeAlias(static_cast<AVPixelFormat>(frame->format), fullRange);
   if (target == AV_PIX_FMT_YUYV422 && !bottomUp && (source == AV_PIX_FMT_YUV420P || source == AV_PIX_FMT_YUV422P)) {
@@ -102,7 +102,7 @@ bool AvPictureConverter::convert(const AVFrame* frame, AVPixelFormat target, uns
     return true;
   }
   if (!sws_ || source != source_ || frame->width != width_ || frame->height != height_ || target != target_ ||
-      fullRange != fullRange_ || frame->colorspace != space_) {
+      fullRange != fullRange_ || matrix != matrix_) {
     sws_freeContext(sws_);
     sws_ = sws_getContext(frame->width, frame->height, source, frame->width, frame->height, target, SWS_BILINEAR,
                           nullptr, nullptr, nullptr);
@@ -112,13 +112,8 @@ bool AvPictureConverter::convert(const AVFrame* frame, AVPixelFormat target, uns
     width_ = frame->width;
     height_ = frame->height;
     fullRange_ = fullRange;
-    space_ = frame->colorspace;
-    int matrix = SWS_CS_ITU601;
-    if (space_ == AVCOL_SPC_BT709 || (space_ == AVCOL_SPC_UNSPECIFIED && frame->height > 576))
-      matrix = SWS_CS_ITU709;
-    else if (space_ == AVCOL_SPC_BT2020_NCL || space_ == AVCOL_SPC_BT2020_CL)
-      matrix = SWS_CS_BT2020;
-    const int* coefficients = sws_getCoefficients(matrix);
+    matrix_ = matrix;
+    const int* coefficients = sws_getCoefficients(matrix == YuvMatrix::kBt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
     bool toYuy2 = target == AV_PIX_FMT_YUYV422;
     // Studio-range YUV to YUY2 needs no colour work; leaving the details alone keeps swscale's packing path.
     if (!toYuy2 || fullRange)

@@ -122,9 +122,14 @@ class PictureSample : public AvSourceReader::Sample {
   size_t totalLength() const override { return static_cast<size_t>(stride_) * static_cast<size_t>(frame_->height); }
 
   const uint8_t* data() override {
+    if (bytes_ && bytesMatrix_ != matrix_) {  // converted by another matrix: again
+      av_free(bytes_);
+      bytes_ = nullptr;
+    }
     if (bytes_ || failed_) return bytes_;
     bytes_ = static_cast<uint8_t*>(av_malloc(totalLength() + 64));
-    if (!bytes_ || !converter_->convert(frame_, target(), bytes_, stride_, false)) {
+    bytesMatrix_ = matrix_;
+    if (!bytes_ || !converter_->convert(frame_, target(), bytes_, stride_, false, matrix_)) {
       av_free(bytes_);
       bytes_ = nullptr;
       failed_ = true;
@@ -152,7 +157,7 @@ class PictureSample : public AvSourceReader::Sample {
       std::memcpy(out, bytes_, std::min(size, totalLength()));
       return true;
     }
-    return !failed_ && converter_->convert(frame_, target(), out, stride_, false);
+    return !failed_ && converter_->convert(frame_, target(), out, stride_, false, matrix_);
   }
 
  private:
@@ -166,6 +171,7 @@ class PictureSample : public AvSourceReader::Sample {
   PictureEnd end_;
   int32_t stride_ = 0;
   uint8_t* bytes_ = nullptr;
+  YuvMatrix bytesMatrix_ = YuvMatrix::kBt601;
   bool failed_ = false;
 };
 

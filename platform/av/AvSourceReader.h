@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/av/YuvMatrix.h"
+
 namespace Platform {
 
 // A media file read with FFmpeg the way a source reader delivers it: the file's first video stream and first
@@ -61,6 +63,9 @@ class AvSourceReader {
     virtual const uint8_t* data() = 0;
     // Writes the converted data (at most size bytes) straight into out; false when the conversion failed.
     virtual bool copyTo(uint8_t* out, size_t size) = 0;
+    // The matrix by which a picture of YUV samples becomes RGB32 when its bytes are next asked for (BT.601 until
+    // set); YUY2 keeps the samples as they are.
+    void setYuvMatrix(YuvMatrix matrix) { matrix_ = matrix; }
 
     // The decoder's own planes of an 8-bit 4:2:0 picture (luma, Cb, Cr), valid while the sample lives, and
     // whether its samples use the full range; false for any other picture (or sound).
@@ -79,6 +84,7 @@ class AvSourceReader {
    protected:
     int64_t time_ = 0;
     int64_t duration_ = 0;
+    YuvMatrix matrix_ = YuvMatrix::kBt601;
   };
 
   AvSourceReader();

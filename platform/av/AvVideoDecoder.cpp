@@ -99,6 +99,7 @@ struct AvVideoDecoder::State {
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   AvPictureConverter converter;
+  YuvMatrix matrix = YuvMatrix::kBt601;
   AVPixelFormat target = AV_PIX_FMT_NONE;
   int width = 0;
   int height = 0;
@@ -237,10 +238,12 @@ int AvVideoDecoder::decode(const uint8_t* data, size_t size, bool keyFrame, uint
   if (result < 0) return result == AVERROR(ENOMEM) ? kMemory : kError;
   // Drop what the decoder might still hold for this packet: one picture per packet.
   bool ok = s.frame->width == s.width && s.frame->height == s.height &&
-            s.converter.convert(s.frame, s.target, output, s.stride, s.bottomUp);
+            s.converter.convert(s.frame, s.target, output, s.stride, s.bottomUp, s.matrix);
   av_frame_unref(s.frame);
   while (avcodec_receive_frame(s.codec, s.frame) == 0) av_frame_unref(s.frame);
   return ok ? kOk : kBadFormat;
 }
+
+void AvVideoDecoder::setYuvMatrix(YuvMatrix matrix) { state_->matrix = matrix; }
 
 }  // namespace Platform

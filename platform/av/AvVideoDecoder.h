@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/av/YuvMatrix.h"
+
 namespace Platform {
 
 // A compressed-video decompressor with an FFmpeg decoder chosen by FourCC, as a RIFF (AVI) file names it in its
@@ -43,6 +45,8 @@ class AvVideoDecoder {
   // Decodes one frame into output (outputSize bytes, at least the output image size). A decoder that holds the
   // picture back (a frame it reorders) leaves output unchanged and answers kOk.
   int decode(const uint8_t* data, size_t size, bool keyFrame, uint8_t* output, size_t outputSize);
+  // The matrix by which the frames decoded from now on turn YUV pictures into RGB (BT.601 until set).
+  void setYuvMatrix(YuvMatrix matrix);
 
  private:
   struct State;

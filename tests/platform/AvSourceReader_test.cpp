@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/av/AvError.h"
 #include "support/MediaTool.h"
 #include "support/TestEnv.h"
@@ -51,6 +53,31 @@ TEST(AvSourceReader, DecodesAGeneratedH264File) {
     ++frames;
   }
   EXPECT_EQ(frames, 10);
+}
+
+// A YUV picture becomes RGB32 by the matrix the caller gives, whatever the stream's tag names (here BT.709 on a
+// standard-definition movie), and bytes converted by one matrix are not handed out for another.
+TEST(AvSourceReader, PicturesBecomeRgbByTheMatrixGiven) {
+  kvtest::TempDir dir;
+  std::string path = dir.file("tagged.mkv");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=16x8:r=10:d=0.1", "-vf",
+                              "format=yuv420p,geq=lum=100:cb=160:cr=190", "-c:v", "ffv1", "-colorspace", "bt709", path}));
+  Reader reader;
+  ASSERT_EQ(reader.open(path, true), Platform::kHResultOk);
+  ASSERT_EQ(reader.setCurrentMediaType(Reader::kFirstVideoStream, Reader::Subtype::kRgb32), Platform::kHResultOk);
+  uint32_t flags = 0;
+  std::shared_ptr<Reader::Sample> sample;
+  ASSERT_EQ(reader.readSample(Reader::kFirstVideoStream, flags, sample), Platform::kHResultOk);
+  ASSERT_TRUE(sample);
+  // Green of Y 100, Cb 160, Cr 190 in studio range: 35 by BT.601, 58 by BT.709.
+  const auto green = [&] { return sample->data()[4 * 20 + 1]; };
+  EXPECT_NEAR(green(), 35, 2);
+  sample->setYuvMatrix(Platform::YuvMatrix::kBt709);
+  EXPECT_NEAR(green(), 58, 2);
+  std::vector<uint8_t> copied(sample->totalLength());
+  sample->setYuvMatrix(Platform::YuvMatrix::kBt601);
+  ASSERT_TRUE(sample->copyTo(copied.data(), copied.size() - 1));  // short: through the kept bytes
+  EXPECT_NEAR(copied[4 * 20 + 1], 35, 2);
 }
 
 TEST(AvSourceReader, OpensLocalFilesOnly) {

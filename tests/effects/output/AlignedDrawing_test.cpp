@@ -93,16 +93,23 @@ Rgba patterned(uint32_t x, uint32_t y) {
   return {a * (x + 0.5f) / kWidth, a * (y + 0.5f) / kHeight, a * ((x * 7 + y * 3) % 5) / 4.0f, a};
 }
 
-// A movie frame's picture as the reader gives it: its 4:2:0 planes, every sample differing from its neighbours.
-std::unique_ptr<Media::ResourceBuffer> moviePicture(uint32_t w, uint32_t h) {
+// A movie frame's picture as the reader gives it: its 4:2:0 planes (luma, Cb, Cr), each sample sample(plane, x, y).
+template <class F>
+std::unique_ptr<Media::ResourceBuffer> moviePicture(uint32_t w, uint32_t h, F sample) {
   auto planes = Media::ImageBuffer::create(Media::ImageBuffer::kPlanar420, w, h);
   for (int i = 0; i < 3; ++i) {
     for (uint32_t r = 0; r < planes->planeRows(i); ++r) {
       uint8_t* row = planes->plane(i) + r * planes->planePitch(i);
-      for (uint32_t x = 0; x < planes->planePitch(i); ++x) row[x] = static_cast<uint8_t>(30 + (x * 37 + r * 61 + i * 50) % 190);
+      for (uint32_t x = 0; x < planes->planePitch(i); ++x) row[x] = sample(i, x, r);
     }
   }
   return Media::ResourceBuffer::createFromPlanes(planes.get());
+}
+// One whose every sample differs from its neighbours.
+std::unique_ptr<Media::ResourceBuffer> moviePicture(uint32_t w, uint32_t h) {
+  return moviePicture(w, h, [](int i, uint32_t x, uint32_t r) {
+    return static_cast<uint8_t>(30 + (x * 37 + r * 61 + i * 50) % 190);
+  });
 }
 
 class AlignedDrawing : public kvtest::ObjectRenderTest {
@@ -217,6 +224,54 @@ TEST_F(AlignedDrawing, PlanarPicturesGiveTheSampledFormsPixels) {
     transform.x = c.x;
     transform.y = c.y;
     expectSamePicture([&] { return drawObject(*image, transform); }, true, c.aligned);
+  }
+}
+
+// A movie picture drawn from its planes gives the colours of the same picture converted first, with every blend
+// mode, at full and part opacity, in both working formats. Dark luma with chroma far off centre converts to
+// colours below 0 and above 1: the half-float picture keeps them, the 8-bit one holds them clamped to 0..1, and
+// the blends compose with what the picture holds.
+TEST_F(AlignedDrawing, PlanarPicturesBlendTheConvertedPicturesColours) {
+  struct WorkingFormat {
+    Media::Direct3DService& service;
+    int saved = service.pixelFormat;
+    ~WorkingFormat() { service.pixelFormat = saved; }
+  } restore{*service};
+  const auto sample = [](int i, uint32_t x, uint32_t r) -> uint8_t {
+    static const uint8_t luma[] = {16, 30, 60, 120, 235}, chroma[] = {16, 40, 128, 200, 240};
+    return i == 0 ? luma[(x + r) % 5] : chroma[(i == 1 ? x * 3 + r : x + 2 * r) % 5];
+  };
+  for (int format : {10, 28}) {
+    service->pixelFormat = format;
+    for (float alpha : {1.0f, 0.5f}) {
+      for (int32_t blend = 0; blend <= 12; ++blend) {
+        SCOPED_TRACE("working format " + std::to_string(format) + ", opacity " + std::to_string(alpha) +
+                     ", blend mode " + std::to_string(blend));
+        Render::ObjectTransform transform;
+        transform.alpha = alpha;
+        transform.blendMode = blend;
+        auto planes = moviePicture(kWidth, kHeight, sample);
+        ASSERT_TRUE(planes->isPlanar());
+        const kvtest::Pixels planar = drawObject(*planes, transform);
+        auto converted = moviePicture(kWidth, kHeight, sample);
+        converted->materialize();
+        const kvtest::Pixels picture = drawObject(*converted, transform);
+        // The converted picture's colours are rounded once more, to the format's step.
+        const float tolerance = kvtest::pictureTolerance(2e-3f);
+        int differing = 0;
+        for (uint32_t y = 0; y < kHeight; ++y) {
+          for (uint32_t x = 0; x < kWidth; ++x) {
+            for (int k = 0; k < 4; ++k) {
+              const float a = planar.at(x, y)[k], b = picture.at(x, y)[k];
+              if (!(std::fabs(a - b) <= tolerance) && ++differing <= 3) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << a << ", converted " << b;
+              }
+            }
+          }
+        }
+        EXPECT_EQ(differing, 0);
+      }
+    }
   }
 }
 

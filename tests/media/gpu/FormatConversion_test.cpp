@@ -1,10 +1,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "media/decode/MediaSourceReader.h"
+#include "media/decode/VideoDecompressor.h"
 #include "media/gpu/GpuPixels.h"
 #include "media/gpu/MediaGpuTest.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/ResourceConvert.h"
+#include "support/MediaTool.h"
+#include "support/RiffFile.h"
+#include "support/TestEnv.h"
+#include "system/Text.h"
 
 namespace {
 
@@ -86,6 +92,80 @@ TEST_F(FormatConversion, Yuy2UploadsWithTheChosenMatrix) {
     Rgba want = fromYuy2(*matrix, 81, 90, 240);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(p.at(0, height - 1)[k], want[k], kvtest::halfTolerance(want[k]) + 1e-5);
   }
+}
+
+// A movie has one matrix whichever path its pixel format takes: an 8-bit 4:2:0 movie drawn from its planes or
+// uploaded as YUY2, a 10-bit one that the reader converts to RGB32, and the AVI decompressor's RGB of a 4:2:0
+// one give the colours of the setting's matrix, read at each call: by the height when automatic (BT.601 below
+// 720 lines, 600 lines too, and whatever matrix a movie's tag names), else the one set.
+TEST_F(FormatConversion, MoviesTakeTheSettingsMatrixOnEveryPath) {
+  kvtest::TempDir dir;
+  // Y 100, Cb 160, Cr 190: inside 0..1 by either matrix, which set its green 23 levels apart.
+  const int y = 100, cb = 160, cr = 190;
+  const auto samples = [&](const char* format, int scale) {
+    return std::string("format=") + format + ",geq=lum=" + std::to_string(y * scale) +
+           ":cb=" + std::to_string(cb * scale) + ":cr=" + std::to_string(cr * scale);
+  };
+  struct Case {
+    const char* what;
+    int height;
+    bool tagged709;
+  } cases[] = {{"600 lines", 600, false}, {"48 lines tagged BT.709", 48, true}, {"720 lines", 720, false}};
+  for (const Case& c : cases) {
+    // The 8-bit movie in AVI, for the reader and the decompressor; the 10-bit one in Matroska, which keeps a tag.
+    const std::string eight = dir.file("eight.avi"), ten = dir.file("ten.mkv");
+    std::vector<std::string> args = {"-f", "lavfi", "-i", "color=c=black:r=10:d=0.1:s=16x" + std::to_string(c.height),
+                                     "-vf", samples("yuv420p", 1), "-c:v", "ffv1", eight,
+                                     "-vf", samples("yuv420p10le", 4), "-c:v", "ffv1"};
+    if (c.tagged709) args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+    args.push_back(ten);
+    ASSERT_TRUE(kvtest::ffmpeg(args));
+    Media::MediaSourceReader eightReader, tenReader;
+    ASSERT_TRUE(eightReader.open(System::utf8ToWide(eight)) && eightReader.selectVideoStream());
+    ASSERT_TRUE(tenReader.open(System::utf8ToWide(ten)) && tenReader.selectVideoStream());
+    ASSERT_EQ(tenReader.video.format, 88);  // RGB32 by the reader's own conversion
+    const auto streams = kvtest::readRiff(eight);
+    ASSERT_EQ(streams.size(), 1u);
+    Media::VideoDecompressor decompressor;
+    decompressor.sourceFormat.allocMemory(static_cast<uint32_t>(streams[0].format.size()));
+    std::memcpy(decompressor.sourceFormat.data, streams[0].format.data(), streams[0].format.size());
+    ASSERT_TRUE(decompressor.openCodec(streams[0].handler) && decompressor.begin(0, 32));
+
+    for (int setting : {0, 1, 2, 0}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", setting " << setting);
+      service->settings.inputYUVColorSpace = setting;
+      const bool bt709 = setting == 2 || (setting == 0 && c.height >= 720);
+      const Rgba want = fromYuy2(bt709 ? kBt709 : kBt601, y, cb, cr);
+      const uint32_t row = static_cast<uint32_t>(c.height) / 2;
+      auto planes = eightReader.readVideo(0, true);
+      ASSERT_TRUE(planes);
+      ASSERT_EQ(planes->format, Media::ImageBuffer::kPlanar420);
+      auto planar = Media::ResourceBuffer::createFromPlanes(planes.get());
+      planar->materialize();
+      auto yuy2 = eightReader.readVideo(0);
+      ASSERT_TRUE(yuy2);
+      ASSERT_EQ(yuy2->format, 107);
+      auto rgb32 = tenReader.readVideo(0);
+      ASSERT_TRUE(rgb32);
+      ASSERT_TRUE(decompressor.decode(streams[0].chunks[0].data(), static_cast<int32_t>(streams[0].chunks[0].size()),
+                                      false));
+      const uint8_t* bgrx = rgb32->row(row) + 8 * 4;
+      const uint8_t* bgra = decompressor.outputBuffer.data + size_t{row} * 16 * 4 + 8 * 4;  // uniform: any row
+      const struct {
+        const char* path;
+        Rgba got;
+      } paths[] = {
+          {"planes", kvtest::readPixels(*planar).at(8, row)},
+          {"YUY2", upload(*yuy2).at(8, row)},
+          {"10-bit RGB32", {bgrx[2] / 255.0f, bgrx[1] / 255.0f, bgrx[0] / 255.0f, 1}},
+          {"decompressed RGB", {bgra[2] / 255.0f, bgra[1] / 255.0f, bgra[0] / 255.0f, 1}},
+      };
+      for (const auto& p : paths) {
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p.got[k], want[k], 3 / 255.0) << p.path << ", channel " << k;
+      }
+    }
+  }
+  service->settings.inputYUVColorSpace = 0;
 }
 
 // Odd widths: a row holds its last pixel in a full pair. A row too short for that pair (a pitch of exactly

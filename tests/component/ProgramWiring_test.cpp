@@ -36,8 +36,10 @@
 #include "effects/waveform/WaveImageInput.h"
 #include "media/draw/TextDraw.h"
 #include "platform/qt/DialogInput.h"
+#include "platform/qt/FileDialog.h"
 #include "platform/qt/ModalPrompt.h"
 #include "platform/qt/QtApplication.h"
+#include "platform/qt/ToolkitLanguage.h"
 #include "platform/qt/WindowInput.h"
 #include "plugin/script/ScriptApi.h"
 #include "support/DialogDriver.h"
@@ -60,6 +62,7 @@
 #include "window/WindowService.h"
 #include "window/WindowTest.h"
 #include "window/dialog/CacheSizeDialog.h"
+#include "window/dialog/FileDialogs.h"
 #include "window/dialog/InputPluginSource.h"
 
 namespace {
@@ -205,7 +208,8 @@ std::vector<HookList> installedHooks() {
         {"System::MessageLoop::install", System::MessageLoop::current() != nullptr},
         {"System::Clipboard::install", System::Clipboard::isInstalled()},
         // The cases answer the boxes with a prompt of their own; the program installs its own only without one.
-        {"Platform::ModalPrompt::install", Platform::ModalPrompt::current() != nullptr}}},
+        {"Platform::ModalPrompt::install", Platform::ModalPrompt::current() != nullptr},
+        {"Platform::ToolkitLanguage::use", !Platform::ToolkitLanguage::current().empty()}}},
       // Left out on purpose: what only tests install (Control::ControlTimer::installClock,
       // Plugin::Pipe32Host::setStarter, Window::Application::setObserver and setApplicationExceptionHandler) and
       // values rather than installers (Plugin::LuaInstance::setRunLimits, the output plug-ins' buffer sizes).
@@ -244,6 +248,56 @@ TEST_F(ProgramWiringTest, ColourTagsOfTextsNameThePalettesPresetColours) {
     EXPECT_EQ(std::vector<float>({color.r, color.g, color.b}), std::vector<float>({0, 0.75f, 0.75f}));
     palettes().setPresetColorName(*palette, 34, std::nullopt);
     EXPECT_FALSE(Media::TextDraw::findPresetColor(L"sky", &color));
+  });
+}
+
+// The toolkit's own texts (the file dialog's labels and buttons) are in the language of the program's texts:
+// Japanese with the built-in texts, the language a language file is named for after a change of language, and
+// Japanese again for a file that translates nothing (the built-in texts still show).
+TEST_F(ProgramWiringTest, TheToolkitsOwnTextsFollowTheProgramsLanguage) {
+  const std::vector<std::wstring> english = {L"Look in:", L"File name:", L"Files of type:", L"Open", L"Cancel"};
+  struct Case {
+    const wchar_t* file;      // the language file's title; empty: the built-in texts
+    const char* content;      // what it translates
+    const wchar_t* language;  // of the toolkit's texts; empty: the toolkit's own English
+    const wchar_t* cancel;    // the file dialog's "Cancel"
+  };
+  const Case cases[] = {
+      {L"", "", L"ja_JP", L"キャンセル"},
+      {L"English", "[Menu]\nファイル=File\n", L"", L"Cancel"},
+      {L"Deutsch", "[Menu]\nファイル=Datei\n", L"de_DE", L"Abbrechen"},
+      {L"zh-TW", "[Menu]\nファイル=檔案\n", L"zh_TW", L"取消"},
+      {L"Empty", "", L"ja_JP", L"キャンセル"},
+  };
+  run([&] {
+    Translate::TranslateService& translate = *System::Service<Translate::TranslateService>::get();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(System::wideToUtf8(c.file));
+      if (*c.file) {
+        kvtest::writeFile(System::wideToUtf8(System::FileName::getExpandedPath(L"%Language%/") + c.file + L".kvl2"),
+                          c.content);
+      }
+      translate.language = c.file;
+      translate.reload();
+      EXPECT_EQ(Platform::ToolkitLanguage::current(), c.language);
+
+      std::vector<std::wstring> texts;
+      Platform::DialogInput::whenFileDialogShown([&](Platform::FileDialog& dialog) {
+        texts = dialog.texts();
+        dialog.reject();
+      });
+      std::wstring path = System::FileName::getExpandedPath(L"%AppData%/");
+      EXPECT_FALSE(Dialog::showOpenFileDialog(path, Dialog::FileDialogs::kProjectFilter));
+      std::string shown;
+      for (const std::wstring& text : texts) shown += "[" + System::wideToUtf8(text) + "] ";
+      const auto has = [&](const std::wstring& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+      };
+      EXPECT_TRUE(has(c.cancel)) << shown;
+      if (*c.language != L'\0') {
+        for (const std::wstring& text : english) EXPECT_FALSE(has(text)) << System::wideToUtf8(text) << " in " << shown;
+      }
+    }
   });
 }
 

@@ -54,6 +54,11 @@ bool EffectService::passesCode(uint8_t filter, uint8_t code) {
 
 void EffectService::setCatalogue(Catalogue value) { catalogue() = std::move(value); }
 
+bool EffectService::hasCatalogue() {
+  const Catalogue& steps = catalogue();
+  return steps.registerFirstEffects && steps.registerScripts && steps.registerLastEffects;
+}
+
 EffectService* EffectService::instance() { return current; }
 
 EffectService::EffectService()

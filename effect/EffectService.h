@@ -35,6 +35,8 @@ class EffectService {
     std::function<void(EffectService&)> registerLastEffects;
   };
   static void setCatalogue(Catalogue catalogue);
+  // True when every step of the catalogue is installed.
+  static bool hasCatalogue();
   // The running registry, or null.
   static EffectService* instance();
 

@@ -6,7 +6,7 @@ packages=(
   g++ g++-multilib cmake ninja-build pkg-config ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   mesa-vulkan-drivers libvulkan-dev vulkan-validationlayers glslang-dev glslang-tools spirv-tools glslc
-  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libxcb1-dev
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n libxcb1-dev
   libfreetype-dev libharfbuzz-dev libfontconfig1-dev
   fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra xvfb xauth xdotool
   ffmpeg libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev

@@ -41,6 +41,8 @@ uint16_t get16(const uint8_t* at) {
 
 void Clipboard::install(Backend* backend) { installed.store(backend); }
 
+bool Clipboard::isInstalled() { return installed.load() != nullptr; }
+
 bool Clipboard::getText(std::wstring& out) {
   Backend* backend = installed.load();
   if (backend && MessageLoop::isLoopThread() && !backend->hasText()) return false;

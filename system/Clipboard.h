@@ -24,6 +24,7 @@ class Clipboard {
     virtual bool setBitmap(const uint8_t* bitmap, size_t size) = 0;
   };
   static void install(Backend* backend);
+  static bool isInstalled();
 
   // False when no text is on the clipboard (silently) or it cannot be read (logged).
   static bool getText(std::wstring& out);

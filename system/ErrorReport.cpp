@@ -23,6 +23,8 @@ void install(ExceptionHandler onException, ErrorHandler onError) {
   errorHandler.store(onError ? onError : &logError);
 }
 
+bool isInstalled() { return exceptionHandler.load() != &logException && errorHandler.load() != &logError; }
+
 void showException(const std::exception& exception) { exceptionHandler.load()(exception); }
 
 void showError(const std::wstring& message) { errorHandler.load()(message); }

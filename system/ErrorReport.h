@@ -10,6 +10,8 @@ namespace System::ErrorReport {
 using ExceptionHandler = void (*)(const std::exception& exception);
 using ErrorHandler = void (*)(const std::wstring& message);
 void install(ExceptionHandler exceptionHandler, ErrorHandler errorHandler);
+// True while boxes of the window framework take the texts (not the log).
+bool isInstalled();
 
 void showException(const std::exception& exception);
 // The message is shown as it is, never used as a format.

@@ -19,6 +19,8 @@ std::atomic<ConfigReader> configReader{&defaultReader};
 
 void setConfigReader(ConfigReader reader) { configReader.store(reader ? reader : &defaultReader); }
 
+bool hasConfigReader() { return configReader.load() != &defaultReader; }
+
 bool niceOfPriority(int priority, int& nice) {
   // The Win32 levels: idle, lowest, below normal, normal, above normal, highest, time critical.
   switch (priority) {

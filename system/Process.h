@@ -15,5 +15,7 @@ bool niceOfPriority(int priority, int& nice);
 // default.
 using ConfigReader = int (*)(const char* key, int defaultValue);
 void setConfigReader(ConfigReader reader);
+// True while a reader other than the defaults' is installed.
+bool hasConfigReader();
 
 }  // namespace System::Process

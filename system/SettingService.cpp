@@ -89,6 +89,8 @@ void SettingService::addInitializer(Initializer initializer) { initializers().pu
 
 void SettingService::setMetricsProvider(MetricsProvider provider) { metricsProvider() = std::move(provider); }
 
+bool SettingService::hasMetricsProvider() { return static_cast<bool>(metricsProvider()); }
+
 void SettingService::adjustHighDpi() {
   if (system_.mainStore->getValue("Direct3D", "HighDpiMode").toInt(0) == 0) return;
   int dpi = system_.metrics.systemDpi;

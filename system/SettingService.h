@@ -70,6 +70,7 @@ class SettingService {
   }
   // The platform layer's source of the desktop's input metrics and DPI; called once per construction.
   static void setMetricsProvider(MetricsProvider provider);
+  static bool hasMetricsProvider();
 
   ::System::IniFile& getSystemStore() { return system_.systemStore; }
   ::System::IniFile& getStyleStore() { return styleStore_; }

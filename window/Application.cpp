@@ -26,6 +26,7 @@
 #include "platform/qt/QtInputMetrics.h"
 #include "platform/qt/QtMessageLoop.h"
 #include "platform/qt/QtModalPrompt.h"
+#include "platform/qt/ToolkitLanguage.h"
 #include "plugin/output/OutputService.h"
 #include "system/ErrorReport.h"
 #include "system/EventService.h"
@@ -94,6 +95,37 @@ void discardMediaCaches() {
   }
 }
 
+// The language file whose texts the user interface shows; empty while it shows the built-in texts (no file is
+// active, or the active one translates nothing).
+std::wstring shownLanguage(Translate::TranslateService& translate) {
+  using Kind = Translate::TranslateService::Kind;
+  if (!Translate::TranslateService::active.load()) return {};
+  for (Kind kind : {Kind::Effect, Kind::Message, Kind::Menu, Kind::Dialog, Kind::Name})
+    if (!translate.table(kind).map.empty()) return translate.language;
+  return {};
+}
+
+// The translation service, with the toolkit's own texts (its dialogs' buttons and labels) in the same language,
+// also after a change of language.
+Stage translateService() {
+  return {"Translate::TranslateService",
+          [] {
+            static const bool reloadRegistered = [] {
+              Translate::TranslateService::addReloadListener([] {
+                if (auto* translate = System::Service<Translate::TranslateService>::get())
+                  Platform::ToolkitLanguage::use(shownLanguage(*translate));
+              });
+              return true;
+            }();
+            (void)reloadRegistered;
+            Platform::ToolkitLanguage::use(shownLanguage(System::Service<Translate::TranslateService>::acquire()));
+          },
+          [] {
+            Platform::ToolkitLanguage::remove();
+            System::Service<Translate::TranslateService>::release();
+          }};
+}
+
 // The input service, with the input plug-in dialog's view of it.
 Stage inputService() {
   return {"Plugin::InputService",
@@ -157,7 +189,7 @@ std::vector<Stage> startUpOrder() {
   std::vector<Stage> order = {
       service<Setting::SettingService>("Setting::SettingService"),
       service<System::Log::Logger>("System::Log::Logger"),
-      service<Translate::TranslateService>("Translate::TranslateService"),
+      translateService(),
       service<Media::ImageService>("Media::ImageService"),
       service<Media::Direct2DService>("Media::Direct2DService"),
       service<Media::Direct3DService>("Media::Direct3DService"),

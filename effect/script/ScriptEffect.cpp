@@ -58,6 +58,8 @@ bool endsWith(const std::wstring& text, const wchar_t* suffix) {
 
 void ScriptEffect::setShaderCompiler(ShaderCompiler compiler) { shaderCompiler() = std::move(compiler); }
 
+bool ScriptEffect::hasShaderCompiler() { return shaderCompiler().pixel && shaderCompiler().compute; }
+
 ScriptEffect::ScriptEffect(const wchar_t* name, uint8_t kind, uint8_t mediaAndType, const wchar_t* category)
     : EffectBase(name, kind, mediaAndType, mediaAndType, category) {}
 

@@ -51,6 +51,7 @@ class ScriptEffect : public EffectBase, public Plugin::ScriptInstance {
         compute;
   };
   static void setShaderCompiler(ShaderCompiler compiler);
+  static bool hasShaderCompiler();
 
   // A shader block of a section: "--[[pixelshader@name:" or "--[[computeshader@name:" up to the next "]]".
   struct ShaderBlock {

@@ -58,6 +58,11 @@ bool startsWithFolder(const std::wstring& path, const std::wstring& folder) {
 
 void ScriptLoader::setClasses(Classes classes) { installedClasses() = std::move(classes); }
 
+bool ScriptLoader::hasClasses() {
+  const Classes& c = installedClasses();
+  return c.input.create && c.filter.create && c.camera.create && c.sceneChange.create;
+}
+
 std::vector<ScriptLoader::Entry> ScriptLoader::loadScriptFile(const std::wstring& path, bool legacy,
                                                               bool multiScript) {
   System::File file(path, 0);

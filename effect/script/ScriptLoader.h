@@ -30,6 +30,8 @@ class ScriptLoader {
   };
   // Installed by the layer that owns the classes; a kind without a class is not registered.
   static void setClasses(Classes classes);
+  // True when a class of every kind is installed.
+  static bool hasClasses();
   template <class T>
   static ScriptClass classOf() {
     return {[] { return std::make_shared<T>(); }, &typeid(T)};

@@ -147,6 +147,11 @@ void TextDraw::setPresetColorLookup(PresetColorLookup lookup) {
   presetLookup() = std::move(lookup);
 }
 
+bool TextDraw::findPresetColor(const std::wstring& name, System::ColorRGBA* color) {
+  std::lock_guard<std::mutex> lock(presetMutex);
+  return presetLookup() && presetLookup()(name, color);
+}
+
 void TextDraw::setDecoration(int choice) {
   struct Decoration {
     float edgeRatio, shadowStrength;
@@ -470,9 +475,7 @@ System::ColorRGBA TextDraw::parseColor(const std::wstring& value, const System::
   if (value.size() == 6 && std::all_of(value.begin(), value.end(), [](wchar_t c) { return std::iswxdigit(c); }))
     return System::toRGBA(value);
   System::ColorRGBA preset = fallback;
-  std::lock_guard<std::mutex> lock(presetMutex);
-  if (presetLookup() && presetLookup()(value, &preset)) return preset;
-  return fallback;
+  return findPresetColor(value, &preset) ? preset : fallback;
 }
 
 // "#text,edge>": both colours restated, a missing or unknown part meaning the default.

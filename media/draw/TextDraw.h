@@ -73,6 +73,8 @@ class TextDraw {
 
   // The preset colours that colour tags may name (the palettes' named entries); none until it is set.
   static void setPresetColorLookup(PresetColorLookup lookup);
+  // The preset colour a colour tag's text names, as the tag reads it; false for a name no palette uses.
+  static bool findPresetColor(const std::wstring& name, System::ColorRGBA* color);
 
   // The text objects' decoration choices, in their order: 標準文字, 影付き文字, 影付き文字(薄), 縁取り文字,
   // 縁取り文字(細), 縁取り文字(太), 縁取り文字(角). Sets the edge ratio, the shadow strength and the round joins;

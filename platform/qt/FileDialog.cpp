@@ -257,6 +257,20 @@ std::wstring FileDialog::selectedFilter() const {
   return data_->dialog ? toWString(data_->dialog->selectedNameFilter()) : std::wstring();
 }
 
+std::vector<std::wstring> FileDialog::texts() const {
+  std::vector<std::wstring> out;
+  QFileDialog* dialog = data_->dialog.data();
+  if (!dialog) return out;
+  auto add = [&](QWidget* widget, QString text) {
+    if (!widget->isVisibleTo(dialog) || text.isEmpty()) return;
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+    out.push_back(toWString(text));
+  };
+  for (QLabel* label : dialog->findChildren<QLabel*>()) add(label, label->text());
+  for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) add(button, button->text());
+  return out;
+}
+
 void FileDialog::accept() {
   // As the user's click on the dialog's own button, with its checks (overwrite question, missing folder).
   if (!data_->dialog) return;

@@ -77,6 +77,8 @@ class FileDialog {
   void selectFile(const std::wstring& path);
   std::wstring directory() const;
   std::wstring selectedFilter() const;
+  // The texts of its shown labels and buttons, mnemonic marks removed.
+  std::vector<std::wstring> texts() const;
   void accept();
   void reject();
   FileDialogRow* row() const { return row_.get(); }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,9 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectHooks.h"
+#include "effect/EffectService.h"
+#include "effect/script/ScriptEffect.h"
+#include "effect/script/ScriptLoader.h"
 #include "effects/anchor/AnchorEffectBase.h"
 #include "effects/camera/CameraControl.h"
 #include "effects/media/AudioLoad.h"
@@ -29,17 +34,25 @@
 #include "effects/media/MovieLoad.h"
 #include "effects/media/SceneLoad.h"
 #include "effects/waveform/WaveImageInput.h"
+#include "media/draw/TextDraw.h"
 #include "platform/qt/DialogInput.h"
+#include "platform/qt/FileDialog.h"
+#include "platform/qt/ModalPrompt.h"
 #include "platform/qt/QtApplication.h"
+#include "platform/qt/ToolkitLanguage.h"
 #include "platform/qt/WindowInput.h"
 #include "plugin/script/ScriptApi.h"
 #include "support/DialogDriver.h"
 #include "support/MediaFixtures.h"
 #include "support/MediaTool.h"
 #include "support/TestEnv.h"
+#include "system/Clipboard.h"
+#include "system/ErrorReport.h"
 #include "system/File.h"
 #include "system/FileName.h"
+#include "system/Log.h"
 #include "system/MessageLoop.h"
+#include "system/Process.h"
 #include "system/Service.h"
 #include "system/SettingService.h"
 #include "system/Text.h"
@@ -49,6 +62,8 @@
 #include "window/ToolTips.h"
 #include "window/WindowService.h"
 #include "window/WindowTest.h"
+#include "window/dialog/CacheSizeDialog.h"
+#include "window/dialog/FileDialogs.h"
 #include "window/dialog/InputPluginSource.h"
 
 namespace {
@@ -84,6 +99,7 @@ class ProgramWiringTest : public ::testing::Test {
     // What the program leaves installed: later cases of this program start without it.
     Edit::EditHooks::get() = {};
     Setting::SettingService::setMetricsProvider(nullptr);
+    Media::TextDraw::setPresetColorLookup(nullptr);
   }
 
   // Presses reach the elements only while the main window is the active one; the offscreen platform gives the
@@ -102,6 +118,7 @@ class ProgramWiringTest : public ::testing::Test {
     }
   }
   static Edit::EditService& edit() { return *System::Service<Edit::EditService>::get(); }
+  static Effect::PaletteManager& palettes() { return Effect::EffectService::instance()->paletteManager; }
   static Edit::Scene& scene() { return *edit().currentScene; }
   static Component::EditComponent& timeline() { return *Component::EditComponent::instance(); }
   static std::shared_ptr<Edit::Object> place(const wchar_t* effect, int32_t layer, int32_t start, int32_t end) {
@@ -124,6 +141,19 @@ struct HookList {
 };
 #define KV_HOOK(owner, name) \
   { #name, static_cast<bool>(owner.name) }
+
+// Whether the colour tags of texts find the palettes' preset colours, as the tags read them.
+bool presetColoursResolve() {
+  const Effect::EffectService* registry = Effect::EffectService::instance();
+  if (!registry || registry->paletteManager.presetColors.empty()) return false;
+  for (const auto& [name, preset] : registry->paletteManager.presetColors) {
+    System::ColorRGBA color{-1, -1, -1, -1};
+    if (!Media::TextDraw::findPresetColor(name, &color)) return false;
+    const System::ColorRGBA& expected = preset->color.color;
+    if (color.r != expected.r || color.g != expected.g || color.b != expected.b || color.a != expected.a) return false;
+  }
+  return true;
+}
 
 std::vector<HookList> installedHooks() {
   const Edit::EditHooks& e = Edit::EditHooks::get();
@@ -160,11 +190,30 @@ std::vector<HookList> installedHooks() {
        {KV_HOOK(p, isSaving), KV_HOOK(p, readAudio), KV_HOOK(p, loadImage), KV_HOOK(p, loadMovieFrame),
         KV_HOOK(p, movieLength), KV_HOOK(p, isImageFile), KV_HOOK(p, isVideoFile), KV_HOOK(p, getCameraParam),
         KV_HOOK(p, setCameraParam)}},
-      // The boxes and sources of the dialogs that the layers below the windows open.
-      {"dialogs",
+      // Every other process-wide installer that the program's code reads: the lookups, backends, handlers and
+      // sources that one layer installs for another. An installer joins this list when it is made.
+      {"installers",
        0,
-       {{"InputPluginSource", Dialog::InputPluginSource::current() != nullptr},
-        {"TranslateService information box", Translate::TranslateService::hasInformationHandler()}}},
+       {{"Effect::EffectService::setCatalogue", Effect::EffectService::hasCatalogue()},
+        {"Effect::ScriptLoader::setClasses", Effect::ScriptLoader::hasClasses()},
+        {"Effect::ScriptEffect::setShaderCompiler", Effect::ScriptEffect::hasShaderCompiler()},
+        {"Media::TextDraw::setPresetColorLookup", presetColoursResolve()},
+        {"Window::Application::setComponentStages", Component::EditComponent::instance() != nullptr},
+        {"Dialog::InputPluginSource::install", Dialog::InputPluginSource::current() != nullptr},
+        {"Dialog::CacheSizeDialog::setTarget", Dialog::CacheSizeDialog::hasTarget()},
+        {"Translate::TranslateService::setInformationHandler", Translate::TranslateService::hasInformationHandler()},
+        {"Setting::SettingService::setMetricsProvider", Setting::SettingService::hasMetricsProvider()},
+        {"System::Process::setConfigReader", System::Process::hasConfigReader()},
+        {"System::Log::setSink", System::Log::getSink() != &System::Log::defaultSink},
+        {"System::ErrorReport::install", System::ErrorReport::isInstalled()},
+        {"System::MessageLoop::install", System::MessageLoop::current() != nullptr},
+        {"System::Clipboard::install", System::Clipboard::isInstalled()},
+        // The cases answer the boxes with a prompt of their own; the program installs its own only without one.
+        {"Platform::ModalPrompt::install", Platform::ModalPrompt::current() != nullptr},
+        {"Platform::ToolkitLanguage::use", !Platform::ToolkitLanguage::current().empty()}}},
+      // Left out on purpose: what only tests install (Control::ControlTimer::installClock,
+      // Plugin::Pipe32Host::setStarter, Window::Application::setObserver and setApplicationExceptionHandler) and
+      // values rather than installers (Plugin::LuaInstance::setRunLimits, the output plug-ins' buffer sizes).
   };
 }
 #undef KV_HOOK
@@ -181,6 +230,76 @@ TEST_F(ProgramWiringTest, EveryHookTheLayersCallIsInstalledWhileTheProgramRuns) 
     }
   });
   EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+// A colour tag names the preset colours of the palettes as they stand: a name given to a palette colour while
+// the program runs is found at once, one taken away is unknown again.
+TEST_F(ProgramWiringTest, ColourTagsOfTextsNameThePalettesPresetColours) {
+  run([&] {
+    System::ColorRGBA color{};
+    ASSERT_TRUE(Media::TextDraw::findPresetColor(L"red", &color));  // the default palette's
+    EXPECT_EQ(std::vector<float>({color.r, color.g, color.b, color.a}), std::vector<float>({1, 0, 0, 1}));
+    EXPECT_FALSE(Media::TextDraw::findPresetColor(L"sky", &color));
+    EXPECT_FALSE(Media::TextDraw::findPresetColor(L"", &color));
+
+    const std::shared_ptr<Effect::Palette> palette = palettes().findPalette(L"default");
+    ASSERT_TRUE(palette);
+    palettes().setPresetColorName(*palette, 34, L"sky");  // aqua at three quarters
+    ASSERT_TRUE(Media::TextDraw::findPresetColor(L"sky", &color));
+    EXPECT_EQ(std::vector<float>({color.r, color.g, color.b}), std::vector<float>({0, 0.75f, 0.75f}));
+    palettes().setPresetColorName(*palette, 34, std::nullopt);
+    EXPECT_FALSE(Media::TextDraw::findPresetColor(L"sky", &color));
+  });
+}
+
+// The toolkit's own texts (the file dialog's labels and buttons) are in the language of the program's texts:
+// Japanese with the built-in texts, the language a language file is named for after a change of language, and
+// Japanese again for a file that translates nothing (the built-in texts still show).
+TEST_F(ProgramWiringTest, TheToolkitsOwnTextsFollowTheProgramsLanguage) {
+  const std::vector<std::wstring> english = {L"Look in:", L"File name:", L"Files of type:", L"Open", L"Cancel"};
+  struct Case {
+    const wchar_t* file;      // the language file's title; empty: the built-in texts
+    const char* content;      // what it translates
+    const wchar_t* language;  // of the toolkit's texts; empty: the toolkit's own English
+    const wchar_t* cancel;    // the file dialog's "Cancel"
+  };
+  const Case cases[] = {
+      {L"", "", L"ja_JP", L"キャンセル"},
+      {L"English", "[Menu]\nファイル=File\n", L"", L"Cancel"},
+      {L"Deutsch", "[Menu]\nファイル=Datei\n", L"de_DE", L"Abbrechen"},
+      {L"zh-TW", "[Menu]\nファイル=檔案\n", L"zh_TW", L"取消"},
+      {L"Empty", "", L"ja_JP", L"キャンセル"},
+  };
+  run([&] {
+    Translate::TranslateService& translate = *System::Service<Translate::TranslateService>::get();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(System::wideToUtf8(c.file));
+      if (*c.file) {
+        kvtest::writeFile(System::wideToUtf8(System::FileName::getExpandedPath(L"%Language%/") + c.file + L".kvl2"),
+                          c.content);
+      }
+      translate.language = c.file;
+      translate.reload();
+      EXPECT_EQ(Platform::ToolkitLanguage::current(), c.language);
+
+      std::vector<std::wstring> texts;
+      Platform::DialogInput::whenFileDialogShown([&](Platform::FileDialog& dialog) {
+        texts = dialog.texts();
+        dialog.reject();
+      });
+      std::wstring path = System::FileName::getExpandedPath(L"%AppData%/");
+      EXPECT_FALSE(Dialog::showOpenFileDialog(path, Dialog::FileDialogs::kProjectFilter));
+      std::string shown;
+      for (const std::wstring& text : texts) shown += "[" + System::wideToUtf8(text) + "] ";
+      const auto has = [&](const std::wstring& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+      };
+      EXPECT_TRUE(has(c.cancel)) << shown;
+      if (*c.language != L'\0') {
+        for (const std::wstring& text : english) EXPECT_FALSE(has(text)) << System::wideToUtf8(text) << " in " << shown;
+      }
+    }
+  });
 }
 
 // "レイヤー名を変更" of the layer header's menu and "シーン名を変更" of the scene button's menu open the one-text

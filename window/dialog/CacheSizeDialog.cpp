@@ -42,6 +42,8 @@ struct StoredValues {
 
 void CacheSizeDialog::setTarget(Target value) { target() = std::move(value); }
 
+bool CacheSizeDialog::hasTarget() { return target().read && target().apply; }
+
 bool CacheSizeDialog::show() {
   Values values;
   StoredValues stored;

@@ -25,6 +25,7 @@ class CacheSizeDialog : public DialogTemplate {
     std::function<void(const Values&)> apply;
   };
   static void setTarget(Target target);
+  static bool hasTarget();
 
   CacheSizeDialog() : DialogTemplate(L"キャッシュサイズの設定") {}
   bool show();

@@ -302,6 +302,23 @@ TEST_F(TextDrawTest, ColourTagsRestateBothColours) {
   EXPECT_TRUE(close(edgeAt(4), {0, 1, 0, 1}));
 }
 
+// A colour text that is no six hex digits names a preset colour; a name no palette uses is the default.
+TEST_F(TextDrawTest, ColourTagsNamePresetColours) {
+  Media::TextDraw::setPresetColorLookup([](const std::wstring& name, System::ColorRGBA* color) {
+    if (name != L"sky") return false;
+    *color = {0, 1, 1, 1};
+    return true;
+  });
+  const std::wstring b(1, kBlock);
+  Media::TextDraw draw;
+  setUp(draw, b + L"<#sky>" + b + L"<#Sky>" + b + L"<#ff0000>" + b + L"<#sky,sky>" + b, 40.0f);
+  auto image = render(draw);
+  Media::TextDraw::setPresetColorLookup(nullptr);
+  const kvtest::Pixels pixels = kvtest::readPixels(*image);
+  const kvtest::Rgba expected[] = {{1, 1, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 1}, {1, 0, 0, 1}, {0, 1, 1, 1}};
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(close(cell(pixels, draw, i), expected[i])) << i;
+}
+
 // The outline lies half outside the glyph; the shadow is a copy 5 % of the size down and right in the edge
 // colour at the shadow strength's alpha.
 TEST_F(TextDrawTest, EdgeAndShadowWidths) {

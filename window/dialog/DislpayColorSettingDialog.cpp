@@ -2,6 +2,7 @@
 
 #include "edit/EditService.h"
 #include "media/gpu/Direct3DService.h"
+#include "render/cache/CacheService.h"
 #include "system/Service.h"
 #include "window/dialog/DialogItemListBox.h"
 #include "window/dialog/DialogItemStatic.h"
@@ -28,12 +29,24 @@ bool DislpayColorSettingDialog::show() {
   DialogItemListBox* input = addSpace(*this, L"YUV入力変換", settings.inputYUVColorSpace);
   DialogItemListBox* output = addSpace(*this, L"YUV出力変換", settings.outputYUVColorSpace);
   if (!create(0)) return false;
+  const bool newInput = settings.inputYUVColorSpace != input->index;
   settings.highDpiMode = dpi->index;
   settings.inputYUVColorSpace = input->index;
   settings.outputYUVColorSpace = output->index;
+  Edit::EditService* edit = System::Service<Edit::EditService>::get();
+  // Pictures converted on the CPU keep the matrix they were made with: the cached ones go, inside an edit
+  // transaction so that no render pass reads the cache meanwhile.
+  Cache::CacheService* caches = Cache::CacheService::instance();
+  if (newInput && caches) {
+    if (edit) {
+      Edit::UpdateSection section = edit->beginUpdateSection();
+      caches->imageCache->discard();
+    } else {
+      caches->imageCache->discard();
+    }
+  }
   // The preview is rendered again with the new conversion.
-  if (Edit::EditService* edit = System::Service<Edit::EditService>::get())
-    if (edit->currentScene) edit->clampCurrentFrame();
+  if (edit && edit->currentScene) edit->clampCurrentFrame();
   return true;
 }
 

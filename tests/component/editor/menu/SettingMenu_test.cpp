@@ -12,6 +12,9 @@
 #include "plugin/input/InputService.h"
 #include "window/dialog/InputPluginSource.h"
 #include "plugin/output/OutputService.h"
+#include "media/gpu/Direct3DService.h"
+#include "media/gpu/ImageBuffer.h"
+#include "render/cache/CacheService.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
 #include "system/File.h"
@@ -154,6 +157,34 @@ TEST_F(SettingMenuTest, TheOtherMenuListsPluginsAndTellsTheVersion) {
   const std::vector<std::wstring> shown = boxes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find(Window::WindowService::kTitle), std::wstring::npos);
+}
+
+// A new YUV input conversion drops the pictures the image cache holds (a frame converted on the CPU keeps the
+// matrix it was made with), so the preview shows every movie by the new one; choosing the same one keeps them.
+TEST_F(SettingMenuTest, ANewInputConversionDropsTheConvertedPictures) {
+  auto& caches = System::Service<Cache::CacheService>::acquire();
+  Media::Direct3DSettings& settings = System::Service<Media::Direct3DService>::get()->settings;
+  settings.inputYUVColorSpace = 0;
+  auto picture = std::make_shared<Media::ImageBuffer>();
+  const struct {
+    int choice;
+    size_t kept;
+  } cases[] = {{0, 1}, {2, 0}, {1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    caches.imageCache->store().put(Cache::ImageCacheKey{{L"movie.mp4", 3}}, picture, 1);
+    DialogInput::whenShown([&](Platform::DialogWindow& window) {
+      const auto lists = controlsOf(window, Kind::ListBox);
+      ASSERT_EQ(lists.size(), 3u);
+      lists[1]->setCurrentIndex(c.choice);  // "YUV入力変換"
+      ok(window);
+    });
+    choose(kSetting, L"画面・色の設定");
+    EXPECT_EQ(settings.inputYUVColorSpace, c.choice);
+    EXPECT_EQ(caches.imageCache->store().entryCount(), c.kept);
+  }
+  settings.inputYUVColorSpace = 0;
+  System::Service<Cache::CacheService>::release();
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "system/Format.h"
 
@@ -86,12 +89,62 @@ void replaceAll(std::wstring& text, const std::wstring& search, const wchar_t* r
   }
 }
 
+// Each match asks the callback and replaces every occurrence of its whole tag in the text as it now is. While no
+// name and no answer holds an opening brace, that comes to one pass: the first match of a tag replaces all its
+// matches with the first answer, a later match of it finds nothing left, and no other occurrence of a tag can
+// form (a tag holds no opening brace but its first character, so any occurrence of one is a match, and no
+// answer begins one). An opening brace in a name or an answer may make occurrences the matches do not show
+// (an answer that brings in a tag, which a later match of that tag replaces): from there on the text is
+// searched again per match.
 void replaceTags(std::wstring& text, const std::function<const wchar_t*(std::wstring& name)>& callback) {
   const std::wstring original = text;
-  for (const MarkedSpan& tag : findMarkedSpans(original, L"{", L"}", 1)) {
-    std::wstring name = original.substr(tag.innerBegin, tag.innerEnd - tag.innerBegin);
-    const wchar_t* replacement = callback(name);
-    replaceAll(text, original.substr(tag.begin, tag.end - tag.begin), replacement);
+  const std::vector<MarkedSpan> tags = findMarkedSpans(original, L"{", L"}", 1);
+  const auto nameOf = [&](const MarkedSpan& tag) {
+    return std::wstring_view(original).substr(tag.innerBegin, tag.innerEnd - tag.innerBegin);
+  };
+  const auto braced = [](std::wstring_view s) { return s.find(L'{') != std::wstring_view::npos; };
+  bool onePass = std::none_of(tags.begin(), tags.end(), [&](const MarkedSpan& tag) { return braced(nameOf(tag)); });
+
+  std::unordered_map<std::wstring_view, std::wstring> firstAnswers;  // by name, as written in the original
+  std::vector<const std::wstring*> replacements(tags.size(), nullptr);
+  size_t next = 0;                      // the first match not carried out yet
+  std::optional<std::wstring> pending;  // the answer with an opening brace that ended the single pass, for next
+  for (; onePass && next < tags.size(); ++next) {
+    std::wstring asked(nameOf(tags[next]));
+    const wchar_t* answer = callback(asked);
+    std::wstring value = answer ? answer : L"";
+    if (braced(value)) {
+      pending = std::move(value);
+      break;
+    }
+    replacements[next] = &firstAnswers.try_emplace(nameOf(tags[next]), std::move(value)).first->second;
+  }
+  // Matches after the single pass ended whose tag was answered in it are replaced already.
+  for (size_t i = next; i < tags.size() && !firstAnswers.empty(); ++i) {
+    auto answered = firstAnswers.find(nameOf(tags[i]));
+    if (answered != firstAnswers.end()) replacements[i] = &answered->second;
+  }
+
+  // The text as the matches carried out so far leave it.
+  text.clear();
+  size_t copied = 0;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (!replacements[i]) continue;
+    text.append(original, copied, tags[i].begin - copied);
+    text += *replacements[i];
+    copied = tags[i].end;
+  }
+  text.append(original, copied, std::wstring::npos);
+
+  for (size_t i = next; i < tags.size(); ++i) {
+    const std::wstring tag = original.substr(tags[i].begin, tags[i].end - tags[i].begin);
+    if (pending) {
+      replaceAll(text, tag, pending->c_str());
+      pending.reset();
+      continue;
+    }
+    std::wstring name(nameOf(tags[i]));
+    replaceAll(text, tag, callback(name));
   }
 }
 

@@ -31,8 +31,10 @@ std::vector<MarkedSpan> findMarkedSpans(const std::string& text, const std::stri
                                         size_t least);
 
 // Replaces every tag "{name}" (the shortest text between braces) by the callback's answer for the name. Matches
-// are found in the text as it was on entry; each answer replaces every occurrence of its tag at once. A null
-// answer counts as the empty text.
+// are found in the text as it was on entry; the callback is asked once per match, in order, and each answer
+// replaces every occurrence of its tag at once (so every copy of a tag takes its first answer). A null answer
+// counts as the empty text. One pass, linear in the text's length, unless a name or an answer holds an opening
+// brace: occurrences that the answers bring in are then searched for per match.
 void replaceTags(std::wstring& text, const std::function<const wchar_t*(std::wstring& name)>& callback);
 
 // Removes leading and trailing U+0020 only; tabs and other white space stay.

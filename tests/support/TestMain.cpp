@@ -44,11 +44,18 @@ class FreshDataFolder : public ::testing::EmptyTestEventListener {
 // The sanitizer build's options, built into every test program so that ctest's discovery runs and a program run
 // by hand behave as the CI run does; variables set in the environment come first. main's object file always
 // links, so these definitions replace the run time's defaults.
+#ifdef KV_SANITIZE_THREAD
+// Every report is printed (with both stacks of a lock-order cycle) and the exit status then fails.
+extern "C" const char* __tsan_default_options() {
+  return "suppressions=" KV_SANITIZE_SUPPRESSIONS ":print_suppressions=0:second_deadlock_stack=1";
+}
+#else
 extern "C" const char* __asan_default_options() { return "detect_leaks=1:halt_on_error=1"; }
 extern "C" const char* __lsan_default_options() {
   return "suppressions=" KV_SANITIZE_SUPPRESSIONS ":print_suppressions=0";
 }
 extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+#endif
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system/Format.h"
@@ -133,6 +135,81 @@ TEST(StringHelper, ReplaceTagsAsksOncePerMatchAndReplacesEveryOccurrence) {
   });
   EXPECT_TRUE(called);
   EXPECT_EQ(huge, L"<tag>");
+}
+
+namespace {
+
+// The tag rule as written: each match of \{(.+?)\} in the text as it was on entry, in order, asks the callback
+// and replaces every occurrence of the whole tag in the text as it now is.
+void replaceTagsByRule(std::wstring& text, const std::function<const wchar_t*(std::wstring& name)>& callback) {
+  const std::wstring original = text;
+  const std::wregex tag(L"\\{(.+?)\\}");
+  using Iterator = std::regex_iterator<std::wstring::const_iterator>;
+  for (Iterator it(original.begin(), original.end(), tag), end; it != end; ++it) {
+    std::wstring name = (*it)[1].str();
+    System::replaceAll(text, (*it)[0].str(), callback(name));
+  }
+}
+
+}  // namespace
+
+// The one-pass expansion gives what the rule gives on every short text of braces, a name character and a line
+// break, for answers without braces and for answers that bring in braces or whole tags (which a later match of
+// that tag then replaces), and asks the same names in the same order.
+TEST(StringHelper, ReplaceTagsFollowsTheRuleOnEveryShortText) {
+  using Answer = std::function<std::wstring(const std::wstring& name, size_t call)>;
+  const Answer answers[] = {
+      [](const std::wstring& name, size_t call) { return name + std::to_wstring(call); },
+      [](const std::wstring&, size_t) { return std::wstring(); },
+      [](const std::wstring& name, size_t call) { return call % 2 ? L"{" + name : name + L"}"; },
+      [](const std::wstring&, size_t call) { return call % 2 ? std::wstring(L"{a}") : L"[" + std::to_wstring(call); },
+      [](const std::wstring& name, size_t) { return L"{" + name + L"}"; },
+  };
+  for (const std::wstring& text : allTexts(std::wstring(L"{}a\n"), 7)) {
+    for (size_t a = 0; a < std::size(answers); ++a) {
+      const auto run = [&](auto replace) {
+        std::vector<std::wstring> asked;
+        std::wstring answer, result = text;
+        replace(result, [&](std::wstring& name) {
+          asked.push_back(name);
+          answer = answers[a](name, asked.size());
+          name = L"changed";  // the callback may write to the name; the tag replaced stays the one matched
+          return answer.c_str();
+        });
+        return std::make_pair(result, asked);
+      };
+      EXPECT_EQ(run(System::replaceTags), run(replaceTagsByRule)) << System::wideToUtf8(text) << " answer " << a;
+    }
+  }
+}
+
+// A text of 65,025 copies of one tag and of as many different tags: each match asks once, and the text is
+// expanded in one pass (the former pass over the whole text per match took minutes here).
+TEST(StringHelper, ReplaceTagsExpandsTensOfThousandsOfTagsInOnePass) {
+  constexpr size_t kCopies = 65025;
+  std::wstring same, different, expectedSame, expectedDifferent;
+  for (size_t i = 0; i < kCopies; ++i) {
+    same += L"{Frame} ";
+    different += L"{" + std::to_wstring(i) + L"}";
+    expectedSame += L"12 ";
+    expectedDifferent += L"1,";
+  }
+  size_t calls = 0;
+  System::replaceTags(same, [&](std::wstring& name) {
+    ++calls;
+    return name == L"Frame" ? L"12" : L"?";
+  });
+  EXPECT_EQ(calls, kCopies);
+  EXPECT_EQ(same, expectedSame);
+
+  std::wstring answer;
+  calls = 0;
+  System::replaceTags(different, [&](std::wstring& name) {
+    answer = std::to_wstring(calls++ == std::stoul(name)) + L",";
+    return answer.c_str();
+  });
+  EXPECT_EQ(calls, kCopies);
+  EXPECT_EQ(different, expectedDifferent);
 }
 
 TEST(StringHelper, TrimSplitJoin) {

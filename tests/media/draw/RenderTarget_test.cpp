@@ -188,8 +188,14 @@ TEST_F(RenderTargetTest, TemporaryImagePutsTheSavedStripBack) {
   }
   strip.pushImage(origin, root, 20, 4, 30);
   EXPECT_EQ(strip.image.resource.get(), saved);  // same size: the bitmap is reused
+  // Another size: the strip is saved in a bitmap of that size (which may take the freed one's address).
   strip.pushImage(origin, root, 20, 6, 30);
-  EXPECT_NE(strip.image.resource.get(), saved);
+  ASSERT_EQ(strip.image.resource->width(), 6);
+  ASSERT_EQ(strip.image.resource->height(), 30);
+  uint32_t widePixels[6 * 30];
+  strip.image.resource->readPixels(widePixels, 24);
+  EXPECT_EQ(widePixels[5 * 6 + 1], 0xFFFF0000u);
+  EXPECT_EQ(widePixels[5 * 6 + 5], 0xFF0000FFu);
   strip.pushImage(origin, root, 20, 4, 30);
   uint32_t savedPixels[4 * 30];
   strip.image.resource->readPixels(savedPixels, 16);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 
 #include "effect/EffectHooks.h"
+#include "media/gpu/ResourceConvert.h"
 #include "media/resource/FigureResource.h"
 #include "media/resource/FontResource.h"
 #include "media/resource/ResourceTest.h"
@@ -70,6 +72,33 @@ TEST_F(SharedResources, MixInsPointIntoTheOneSetAndHoldIt) {
   }
   EXPECT_EQ(System::Service<ResourceService>::references(), before);
   EXPECT_TRUE(Effect::EffectHooks::get().canLoadSvg);
+}
+
+// A drawing worker converts pictures, each pass under the GPU lock reaching the set for its full-frame drawing,
+// while the main thread, which made the set (its creation mutex, then the GPU lock through the shader list),
+// converts too and takes and drops references of its own: the two threads take the set and the GPU lock in one
+// order (the thread sanitizer run reports a lock-order inversion otherwise), and both pictures come out right.
+TEST_F(SharedResources, ADrawingWorkerAndTheMainThreadReachTheSetInOneLockOrder) {
+  const kvtest::Rgba red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+  const auto redImage = kvtest::halfImage(8, 4, [&](uint32_t, uint32_t) { return red; });
+  const auto blueImage = kvtest::halfImage(8, 4, [&](uint32_t, uint32_t) { return blue; });
+  constexpr int kPasses = 12;
+  Media::ResourceBuffer fromWorker(0, 0, 10), fromMain(0, 0, 10);
+  const int references = System::Service<ResourceService>::references();
+  std::thread worker([&] {
+    Media::ResourceConvert convert;
+    for (int i = 0; i < kPasses; ++i) convert.convert(*redImage, fromWorker);
+  });
+  for (int i = 0; i < kPasses; ++i) {
+    System::ServiceRef<ResourceService> held;
+    EXPECT_EQ(&held.get(), resources);
+    Media::ResourceConvert().convert(*blueImage, fromMain);
+  }
+  worker.join();
+  EXPECT_EQ(System::Service<ResourceService>::references(), references);
+  const kvtest::Pixels workerPixels = kvtest::readPixels(fromWorker), mainPixels = kvtest::readPixels(fromMain);
+  EXPECT_TRUE(kvtest::near(workerPixels.at(7, 3), red));
+  EXPECT_TRUE(kvtest::near(mainPixels.at(7, 3), blue));
 }
 
 // Both noise images are the same on every run: every level k / 65535 once, shuffled; filtered noise from exactly

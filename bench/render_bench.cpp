@@ -15,7 +15,9 @@
 // for its GPU time by pass: per kind (clear, object draw, blur pass, conversion, read-back copy, ...) in
 // milliseconds per frame and share, then the shaders that took the most. That export is not timed: the software
 // driver finishes what it queued before each timestamp, which costs up to a third of a heavy scene's speed, so
-// its milliseconds are larger than the timed export's but their shares hold. --no-pass-times leaves it out.
+// its milliseconds are larger than the timed export's but their shares hold. The drag is likewise run once more
+// with the timestamps, its table per delivered frame: GPU work beyond an exported frame's is work the drag did
+// for frames nobody was shown. --no-pass-times leaves both out.
 //
 //   render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] [--no-peers] [--avi]
 //                [--no-pass-times] [--sampled-draws]
@@ -404,8 +406,9 @@ std::optional<Figures> exportScene(Services& services, BenchLoop& loop, Plugin::
 }
 
 // A drag with the preview following: a preview request every 16 ms (the newest replaces the older ones), the
-// delivered frames read back. Frames delivered per second and the peak memory of the drag.
-Figures dragPreview(Services& services, int frames) {
+// delivered frames read back. Frames delivered per second and the peak memory of the drag; the count of frames
+// delivered when asked.
+Figures dragPreview(Services& services, int frames, int* deliveredFrames = nullptr) {
   constexpr double kSeconds = 3.0;
   Render::RenderVideoWorker& worker = services.render->videoWorker;
   std::atomic<int> delivered{0};
@@ -424,6 +427,7 @@ Figures dragPreview(Services& services, int frames) {
   }
   worker.flush();
   const double wall = seconds(start);
+  if (deliveredFrames) *deliveredFrames = delivered;
   return Figures{delivered / wall, (bench::cpuMilliseconds() - cpu) / std::max(delivered.load(), 1), peakMemoryMb()};
 }
 
@@ -507,7 +511,7 @@ std::string passKind(const Gpu::PassTime& time) {
   return time.shader.empty() ? "run-time shader" : time.shader;
 }
 
-// The export's GPU time per frame by kind of pass, then the commands (by shader) that took the most.
+// GPU time per frame (exported or delivered) by kind of pass, then the commands (by shader) that took the most.
 void printPassTimes(const std::vector<Gpu::PassTime>& times, int frames) {
   double total = 0;
   std::map<std::string, double> byKind;
@@ -724,6 +728,17 @@ int main(int argc, char** argv) {
     runPeak = std::max(runPeak, drag.peakMb);
     std::printf("%s  (a drag: a preview asked for every 16 ms, frames delivered)\n", describe("preview", drag).c_str());
     std::printf("%s\n", heapNow().c_str());
+    if (passTimes) {
+      gpu.setPassTiming(true);
+      gpu.takePassTimes();
+      int delivered = 0;
+      const Figures timed = dragPreview(services, frames, &delivered);
+      const std::vector<Gpu::PassTime> dragTimes = gpu.takePassTimes();
+      gpu.setPassTiming(false);
+      std::printf("  drag with GPU timestamps %.1f fps (%d frames delivered), per delivered frame:\n", timed.fps,
+                  delivered);
+      if (delivered > 0) printPassTimes(dragTimes, delivered);
+    }
     if (avi && aviOutput) {
       const fs::path file = work / (std::string("scene") + which + ".avi");
       const std::optional<Figures> written = exportScene(services, loop, *aviOutput, file, frames);

@@ -188,7 +188,7 @@ void RenderVideoWorker::Walk::postObjectTask(VideoRenderContext& context, std::s
   context.preInputVideo();
   objects_.addTask(0, [copy = context, keepAlive = std::move(keepAlive), worker = &worker_,
                        cancellable = cancellable_]() mutable {
-    if (cancellable && worker->superseded()) return;  // a newer preview replaced this frame
+    if (cancellable && worker->superseded()) return;  // withdrawn: an edit made this frame stale
     copy.renderObject();
     // Each object's work goes to the GPU at once: the driver draws while the next object is prepared, and the
     // object's images are released when its batch is done instead of all at the end of the frame.
@@ -411,16 +411,13 @@ bool RenderVideoWorker::setViewSetting(const char* key, int32_t value) {
 }
 
 bool RenderVideoWorker::superseded() const {
-  const uint32_t running = runningPreview_.load(std::memory_order_relaxed);
-  return running != 0 && running != previewGeneration_.load(std::memory_order_relaxed);
+  return previewRunning_.load(std::memory_order_relaxed) &&
+         runningWithdrawals_.load(std::memory_order_relaxed) != withdrawals_.load(std::memory_order_relaxed);
 }
 
-uint32_t RenderVideoWorker::withdrawPreviews() {
-  // Numbers start at 1 and skip 0, which marks a request that is not a preview.
-  uint32_t generation = previewGeneration_.fetch_add(1) + 1;
-  if (generation == 0) generation = previewGeneration_.fetch_add(1) + 1;
+void RenderVideoWorker::withdrawPreviews() {
+  withdrawals_.fetch_add(1);
   walkThread_.cancelTask(static_cast<int32_t>(RenderTaskType::Preview));
-  return generation;
 }
 
 void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback) {
@@ -429,7 +426,13 @@ void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame
 
 void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback,
                                               FailureCallback failure) {
-  const uint32_t generation = type == RenderTaskType::Preview ? withdrawPreviews() : 0;
+  uint32_t generation = 0;
+  if (type == RenderTaskType::Preview) {
+    // Numbers start at 1 and skip 0, which marks a request that is not a preview.
+    generation = previewGeneration_.fetch_add(1) + 1;
+    if (generation == 0) generation = previewGeneration_.fetch_add(1) + 1;
+    walkThread_.cancelTask(static_cast<int32_t>(RenderTaskType::Preview));
+  }
   walkThread_.addTask(static_cast<int32_t>(type), [this, type, frame, generation, callback = std::move(callback),
                                                    failure = std::move(failure)] {
     if (failure) {
@@ -473,8 +476,8 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
 void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation,
                                         const FrameCallback& callback) {
   const auto started = std::chrono::steady_clock::now();
-  // At most two requests' work is on the GPU: this one's and the one before. A preview replaced part way has
-  // submitted work that nobody waits for, and previews asked for faster than the GPU draws would otherwise queue
+  // At most two requests' work is on the GPU: this one's and the one before. A preview withdrawn part way has
+  // submitted work that nobody waits for, and requests asked for faster than the GPU draws would otherwise queue
   // that work, and the images it holds, without bound. The wait comes before the edit lock is taken.
   direct3D_->context->waitFor(std::exchange(previousRequestStart_, direct3D_->context->flush()));
   if (generation != 0 && generation != previewGeneration_.load()) return;  // replaced during the wait
@@ -489,11 +492,12 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
   Media::RenderBuffer& renderBuffer = *slot;
   ResourceCache resourceCache(temporaryImageCacheSize);
   anchorList->clear();
-  runningPreview_ = generation;
+  runningWithdrawals_ = withdrawals_.load();
+  previewRunning_ = generation != 0;
   struct Running {
-    std::atomic<uint32_t>& flag;
-    ~Running() { flag = 0; }
-  } running{runningPreview_};
+    std::atomic<bool>& flag;
+    ~Running() { flag = false; }
+  } running{previewRunning_};
   bool completed;
   {
     Edit::ReadSection section = editService_->beginReadSection();
@@ -506,12 +510,12 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
                 type == RenderTaskType::Preview);
       completed = walk.run();
       if (!completed) {
-        // A newer preview replaced this one while it walked: what is still queued is dropped.
+        // Withdrawn while it walked: what is still queued is dropped.
         ObjectQueueGuard::drain(objectThread_);
         keptImage.reset();
       } else {
         objectThread_.flush();
-        // Replaced while its tasks ran: they skipped their drawing, and nobody waits for the frame.
+        // Withdrawn while its tasks ran: they skipped their drawing, and nobody waits for the frame.
         completed = !superseded();
       }
     }

@@ -71,14 +71,15 @@ class RenderVideoWorker : public RenderWorkerBase {
   using FailureCallback = std::function<void(int32_t frame, const std::exception_ptr& error)>;
 
   // Renders the current scene's frame on the walk thread. An interactive preview (type 1) first withdraws the
-  // queued previews and stops a preview walk that is still running, so only the newest is rendered.
+  // queued previews, so that the newest is rendered next; a preview that is already being drawn is finished and
+  // delivered (a drag that asks faster than frames are drawn still sees frames, each drawn once).
   void requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback);
   // The same with a failure callback: a request that fails reaches it instead of the frame callback, and its
   // error is not shown in the exception box (it is still logged).
   void requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback, FailureCallback failure);
   // Withdraws the queued previews and stops a running preview walk at its next object (an edit that makes the
-  // frame stale need not wait for it to finish); returns the new preview number.
-  uint32_t withdrawPreviews();
+  // frame stale need not wait for it to finish).
+  void withdrawPreviews();
   // Nested walk of a scene's frame on the calling walk thread (inside its read section); the callback gets the
   // picture read back, on the object thread.
   void renderSceneImage(const std::shared_ptr<Edit::Scene>& scene, int32_t frame, ImageCallback callback);
@@ -129,7 +130,7 @@ class RenderVideoWorker : public RenderWorkerBase {
   // renderFrameTask with the request's errors (walk, drawing tasks, callback) handed to its failure callback.
   void renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation, const FrameCallback& callback,
                        const FailureCallback& failure);
-  // Whether the running request is a preview that a newer preview replaced.
+  // Whether the running request is a preview withdrawn since it began.
   bool superseded() const;
   // The object thread's exception sink: keeps the first error of the request that asked for its failures.
   bool takeObjectFailure(const std::exception_ptr& error);
@@ -150,10 +151,13 @@ class RenderVideoWorker : public RenderWorkerBase {
   System::ServiceRef<Media::Direct3DService> direct3D_;
   System::ServiceRef<Edit::EditService> editService_;
 
-  // The newest preview request; a running preview whose number differs stops.
+  // The newest preview request's number: a preview replaced while it waited for the GPU draws nothing.
   std::atomic<uint32_t> previewGeneration_{0};
-  // The preview number of the request the walk thread is running (0: not a preview).
-  std::atomic<uint32_t> runningPreview_{0};
+  // Counts withdrawPreviews calls: a running preview that began under another count stops.
+  std::atomic<uint32_t> withdrawals_{0};
+  // Whether the walk thread's request is a preview, and the withdrawal count it began under.
+  std::atomic<bool> previewRunning_{false};
+  std::atomic<uint32_t> runningWithdrawals_{0};
   // Where the object thread's errors go while a request with a failure callback runs (null otherwise).
   std::mutex failureMutex_;
   std::exception_ptr* failureSlot_ = nullptr;

@@ -1,5 +1,7 @@
 #include "render/RenderVideoWorker.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,6 +24,7 @@
 #include "media/gpu/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
 #include "platform/gpu/ShaderResourceView.h"
 #include "platform/gpu/Texture2D.h"
 #include "render/CameraControlState.h"
@@ -386,6 +389,17 @@ void RenderVideoWorker::stop() {
   objectThread_.stop();
 }
 
+void RenderVideoWorker::releaseRunMemory() {
+  Gpu::Context& context = *direct3D_->context;
+  // What finished work held comes back to the pools first.
+  context.waitFor(context.flush());
+  // The slot the next request takes is the one the last request did not draw into.
+  frameBuffers_[nextFrameBuffer_].reset();
+  direct3D_->device->trimTexturePool(lastRequestTextureBytes_);
+  context.trimUploads(lastRequestUploadBytes_);
+  malloc_trim(0);
+}
+
 void RenderVideoWorker::flush() {
   walkThread_.flush();
   objectThread_.flush();
@@ -484,6 +498,9 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
   // Requests take turns on a few frame buffers: the callback's reference is valid during the call only, and what
   // it records (a read-back) may still be on the GPU when the next request starts, which then draws into another
   // buffer instead of waiting for that one. A buffer's texture is made again only when the scene's size changes.
+  Gpu::Device& device = *direct3D_->device;
+  const uint64_t texturesBefore = device.askedTextureBytes();
+  const uint64_t uploadsBefore = direct3D_->context->uploadedBytes();
   std::unique_ptr<Media::RenderBuffer>& slot = frameBuffers_[nextFrameBuffer_];
   nextFrameBuffer_ = (nextFrameBuffer_ + 1) % kFrameBuffers;
   if (!slot || slot->format != direct3D_->pixelFormat || slot->sampleDesc.count != direct3D_->frameSampleDesc.count) {
@@ -523,6 +540,8 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
   }
   if (!completed) return;
   callback(frame, renderBuffer, *anchorList);
+  lastRequestTextureBytes_ = device.askedTextureBytes() - texturesBefore;
+  lastRequestUploadBytes_ = direct3D_->context->uploadedBytes() - uploadsBefore;
   const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   System::Log::verbose("Render::RenderVideoWorker::requestRenderingFrame::<lambda>", "rendered video frame [%d] %1.3lf ms",
                        frame, elapsed);

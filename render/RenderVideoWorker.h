@@ -92,6 +92,12 @@ class RenderVideoWorker : public RenderWorkerBase {
                    ResourceCache* resourceCache, Anchor::AnchorList* anchorList, int32_t frameOffset,
                    int32_t lastLayer, int32_t keyOffset);
 
+  // After a run of frames (an export, a playback), on the walk thread between requests: waits for the GPU, gives
+  // back the frame buffer the last request did not draw into, and trims the texture pool and the upload memory
+  // to what the last request asked for, so that what frames in flight side by side needed goes and one frame's
+  // working set (the preview's next frame) stays.
+  void releaseRunMemory();
+
   // Waits until the walk thread and then the object thread have run everything posted so far.
   void flush();
   // Ends both threads (the walk thread first); queued requests never run.
@@ -168,6 +174,9 @@ class RenderVideoWorker : public RenderWorkerBase {
   int nextFrameBuffer_ = 0;
   // The GPU's last submission when the previous request began (walk thread).
   uint64_t previousRequestStart_ = 0;
+  // The texture and upload bytes the last request asked for, its callback included (walk thread).
+  uint64_t lastRequestTextureBytes_ = 0;
+  uint64_t lastRequestUploadBytes_ = 0;
 
   Worker::WorkerThread walkThread_{"RenderVideoWorker"};
   Worker::WorkerThread objectThread_{"RenderObjectWorkerVideo"};

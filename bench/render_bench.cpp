@@ -10,16 +10,21 @@
 // thread, the GPU driver's included) and peak memory; then the peak memory of this whole program. After each
 // export, a drag over the scene: a preview frame asked for every 16 ms for 3 s, each replacing the one before,
 // the delivered ones read back as the preview does; its frames delivered and peak memory. After each export and
-// each drag, what the allocator holds (its heaps, in use and free, and the blocks mapped on their own).
+// each drag, what the allocator holds (its heaps, in use and free, and the blocks mapped on their own). Once the
+// timed export has ended (and the pools were given back what only frames in flight needed), what the program
+// still holds: its resident memory, and the texture pool's, the upload memory's and the image cache's bytes.
 // Then each scene is exported once more with GPU timestamps around every command (Gpu::Context's pass timing)
 // for its GPU time by pass: per kind (clear, object draw, blur pass, conversion, read-back copy, ...) in
 // milliseconds per frame and share, then the shaders that took the most. That export is not timed: the software
 // driver finishes what it queued before each timestamp, which costs up to a third of a heavy scene's speed, so
-// its milliseconds are larger than the timed export's but their shares hold. --no-pass-times leaves it out.
+// its milliseconds are larger than the timed export's but their shares hold. The drag is likewise run once more
+// with the timestamps, its table per delivered frame: GPU work beyond an exported frame's is work the drag did
+// for frames nobody was shown. --no-pass-times leaves both out.
 //
-//   render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] [--no-peers] [--avi]
-//                [--no-pass-times] [--sampled-draws]
+//   render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] [--image-cache MB]
+//                [--no-peers] [--avi] [--no-pass-times] [--sampled-draws]
 //     --frames   frames per scene (default 300, the whole clips)
+//     --image-cache  the image cache's bound ("ImageCacheSize", default 768 MB as the setting's default)
 //     --pixel-format  the working format ("PixelFormat": 10, the default, 16-bit float; 28 the faster 8-bit one)
 //     --work     folder for the media and outputs (default: a new temporary folder)
 //     --scripts  folder of the reference scripts (default $KV_BENCH_SCRIPTS, else ../shared/bench beside the
@@ -72,6 +77,7 @@
 #include "media/gpu/RenderBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
 #include "plugin/input/InputService.h"
 #include "plugin/output/AviFileSave.h"
 #include "plugin/output/OutputService.h"
@@ -110,18 +116,21 @@ struct ChildRun {
 
 double milliseconds(const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; }
 
-// A process's peak resident memory in MB (since its start or the last resetPeakMemory); 0 when it cannot be read.
-double peakMemoryMb(const char* statusFile = "/proc/self/status") {
+// A memory figure of a process's status ("VmHWM: %lf kB", "VmRSS: %lf kB") in MB; 0 when it cannot be read.
+double statusMb(const char* format, const char* statusFile) {
   std::FILE* status = std::fopen(statusFile, "r");
   if (!status) return 0;
   char line[256];
   double kb = 0;
   while (std::fgets(line, sizeof(line), status)) {
-    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+    if (std::sscanf(line, format, &kb) == 1) break;
   }
   std::fclose(status);
   return kb / 1024.0;
 }
+
+// A process's peak resident memory in MB (since its start or the last resetPeakMemory); 0 when it cannot be read.
+double peakMemoryMb(const char* statusFile = "/proc/self/status") { return statusMb("VmHWM: %lf kB", statusFile); }
 
 // Runs a program on a fixed argument list (no shell), in folder when one is given, with the variables of extra
 // added to the environment; its standard output when asked.
@@ -404,8 +413,9 @@ std::optional<Figures> exportScene(Services& services, BenchLoop& loop, Plugin::
 }
 
 // A drag with the preview following: a preview request every 16 ms (the newest replaces the older ones), the
-// delivered frames read back. Frames delivered per second and the peak memory of the drag.
-Figures dragPreview(Services& services, int frames) {
+// delivered frames read back. Frames delivered per second and the peak memory of the drag; the count of frames
+// delivered when asked.
+Figures dragPreview(Services& services, int frames, int* deliveredFrames = nullptr) {
   constexpr double kSeconds = 3.0;
   Render::RenderVideoWorker& worker = services.render->videoWorker;
   std::atomic<int> delivered{0};
@@ -424,6 +434,7 @@ Figures dragPreview(Services& services, int frames) {
   }
   worker.flush();
   const double wall = seconds(start);
+  if (deliveredFrames) *deliveredFrames = delivered;
   return Figures{delivered / wall, (bench::cpuMilliseconds() - cpu) / std::max(delivered.load(), 1), peakMemoryMb()};
 }
 
@@ -507,7 +518,7 @@ std::string passKind(const Gpu::PassTime& time) {
   return time.shader.empty() ? "run-time shader" : time.shader;
 }
 
-// The export's GPU time per frame by kind of pass, then the commands (by shader) that took the most.
+// GPU time per frame (exported or delivered) by kind of pass, then the commands (by shader) that took the most.
 void printPassTimes(const std::vector<Gpu::PassTime>& times, int frames) {
   double total = 0;
   std::map<std::string, double> byKind;
@@ -528,6 +539,23 @@ void printPassTimes(const std::vector<Gpu::PassTime>& times, int frames) {
                 t.shader.empty() ? "-" : t.shader.c_str(), t.kind.c_str(), double(t.count) / frames,
                 t.milliseconds / frames, 100 * t.milliseconds / total);
   }
+}
+
+// What the program holds once an export has ended: resident memory and the pools' own counts, after the work the
+// end queued (the pools' trim on the picture walk thread, the decoders' release on the image cache's loader).
+std::string heldAfterExport(Services& services) {
+  Cache::CacheService& caches = *System::Service<Cache::CacheService>::get();
+  services.render->videoWorker.flush();
+  caches.imageCache->store().loaderThread().flush();
+  const Media::Direct3DService& d3d = *System::Service<Media::Direct3DService>::get();
+  constexpr double kMb = 1 << 20;
+  char text[200];
+  std::snprintf(text, sizeof(text),
+                "  held after the export %5.0f MB resident: texture pool %.0f MB, upload memory %.0f MB, image cache "
+                "%.0f MB",
+                statusMb("VmRSS: %lf kB", "/proc/self/status"), d3d.device->keptTextureBytes() / kMb, d3d.context->keptUploadBytes() / kMb,
+                caches.imageCache->store().total() / kMb);
+  return text;
 }
 
 // What the allocator holds now: its heaps (in use and free inside them) and the blocks mapped on their own. On the
@@ -555,7 +583,7 @@ std::string describe(const char* side, const std::optional<Figures>& figures) {
 void usage() {
   std::fprintf(stderr,
                "usage: render_bench [--frames N] [--work DIR] [--scripts DIR] [--scenes ABC] [--pixel-format F] "
-               "[--no-peers] [--avi] [--no-pass-times] [--sampled-draws]\n");
+               "[--image-cache MB] [--no-peers] [--avi] [--no-pass-times] [--sampled-draws]\n");
   std::exit(2);
 }
 
@@ -569,6 +597,7 @@ int main(int argc, char** argv) {
                                                          : fs::path(KV_SOURCE_DIR).parent_path() / "shared" / "bench";
   std::string scenes = "ABC";
   int pixelFormat = 10;
+  int imageCacheMb = 768;
   bool avi = false;
   bool peers = true;
   bool passTimes = true;
@@ -584,6 +613,8 @@ int main(int argc, char** argv) {
       scenes = argv[++i];
     } else if (arg == "--pixel-format" && i + 1 < argc) {
       pixelFormat = std::atoi(argv[++i]);
+    } else if (arg == "--image-cache" && i + 1 < argc) {
+      imageCacheMb = std::atoi(argv[++i]);
     } else if (arg == "--no-peers") {
       peers = false;
     } else if (arg == "--avi") {
@@ -668,9 +699,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render_bench: the null output plug-in did not load from %s\n", installed.c_str());
     return 1;
   }
-  std::printf("%d frames per scene, 1920x1080 30 fps, working format %d, %u cores, work folder %s\n", frames,
-              System::Service<Media::Direct3DService>::get()->pixelFormat, std::thread::hardware_concurrency(),
-              work.c_str());
+  // Set on every run: the setting is stored in the work folder's data and would otherwise carry over.
+  System::Service<Cache::CacheService>::get()->imageCache->setCacheSize(imageCacheMb);
+  std::printf("%d frames per scene, 1920x1080 30 fps, working format %d, image cache %d MB, %u cores, work folder %s\n",
+              frames, System::Service<Media::Direct3DService>::get()->pixelFormat, imageCacheMb,
+              std::thread::hardware_concurrency(), work.c_str());
   std::fflush(stdout);
 
   Gpu::Context& gpu = *System::Service<Media::Direct3DService>::get()->context;
@@ -707,6 +740,7 @@ int main(int argc, char** argv) {
     }
     std::printf("scene %c:%s\n%s\n", which, ratios.c_str(), describe("korvane2", ours).c_str());
     std::printf("%s\n", heapNow().c_str());
+    std::printf("%s\n", heldAfterExport(services).c_str());
     if (peers) std::printf("%s\n%s\n", describe("ffmpeg", ffmpeg).c_str(), describe("melt", melt).c_str());
     if (passTimes) {
       gpu.setPassTiming(true);
@@ -724,6 +758,17 @@ int main(int argc, char** argv) {
     runPeak = std::max(runPeak, drag.peakMb);
     std::printf("%s  (a drag: a preview asked for every 16 ms, frames delivered)\n", describe("preview", drag).c_str());
     std::printf("%s\n", heapNow().c_str());
+    if (passTimes) {
+      gpu.setPassTiming(true);
+      gpu.takePassTimes();
+      int delivered = 0;
+      const Figures timed = dragPreview(services, frames, &delivered);
+      const std::vector<Gpu::PassTime> dragTimes = gpu.takePassTimes();
+      gpu.setPassTiming(false);
+      std::printf("  drag with GPU timestamps %.1f fps (%d frames delivered), per delivered frame:\n", timed.fps,
+                  delivered);
+      if (delivered > 0) printPassTimes(dragTimes, delivered);
+    }
     if (avi && aviOutput) {
       const fs::path file = work / (std::string("scene") + which + ".avi");
       const std::optional<Figures> written = exportScene(services, loop, *aviOutput, file, frames);

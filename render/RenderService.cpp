@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "edit/EditHooks.h"
+#include "render/cache/CacheService.h"
 #include "system/Exception.h"
 
 namespace Render {
@@ -41,6 +42,14 @@ RenderService& RenderService::Get() {
   RenderService* service = instance();
   if (!service) throw System::Exception::fromMessage("Render::RenderService::Get", "render service not created.");
   return *service;
+}
+
+void RenderService::releaseRunMemory() {
+  videoWorker.getWalkThread().addTask(static_cast<int32_t>(RenderTaskType::OneOff), [this] {
+    videoWorker.releaseRunMemory();
+    Cache::CacheService* caches = Cache::CacheService::instance();
+    if (caches && caches->imageCache) caches->imageCache->releaseVideoDecoders();
+  });
 }
 
 void RenderService::stop() {

@@ -23,6 +23,13 @@ class RenderService {
   // Stops both workers' threads (program shut-down stops them before the first release).
   void stop();
 
+  // When an export or a playback has ended: what was kept for frames in flight side by side goes back and what
+  // the preview's next frame needs stays. Behind the picture walk thread's requests, the GPU is waited for, the
+  // frame buffer the last frame did not use goes and the texture pool and upload memory keep what the last frame
+  // asked for (RenderVideoWorker::releaseRunMemory); then, behind the image cache's loads, the open movies'
+  // decoders give back their pictures. Returns at once.
+  void releaseRunMemory();
+
   RenderVideoWorker videoWorker;
   RenderAudioWorker audioWorker;
 };

@@ -1,5 +1,7 @@
 #include "render/RenderVideoWorker.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,6 +24,7 @@
 #include "media/gpu/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
 #include "platform/gpu/ShaderResourceView.h"
 #include "platform/gpu/Texture2D.h"
 #include "render/CameraControlState.h"
@@ -188,7 +191,7 @@ void RenderVideoWorker::Walk::postObjectTask(VideoRenderContext& context, std::s
   context.preInputVideo();
   objects_.addTask(0, [copy = context, keepAlive = std::move(keepAlive), worker = &worker_,
                        cancellable = cancellable_]() mutable {
-    if (cancellable && worker->superseded()) return;  // a newer preview replaced this frame
+    if (cancellable && worker->superseded()) return;  // withdrawn: an edit made this frame stale
     copy.renderObject();
     // Each object's work goes to the GPU at once: the driver draws while the next object is prepared, and the
     // object's images are released when its batch is done instead of all at the end of the frame.
@@ -386,6 +389,17 @@ void RenderVideoWorker::stop() {
   objectThread_.stop();
 }
 
+void RenderVideoWorker::releaseRunMemory() {
+  Gpu::Context& context = *direct3D_->context;
+  // What finished work held comes back to the pools first.
+  context.waitFor(context.flush());
+  // The slot the next request takes is the one the last request did not draw into.
+  frameBuffers_[nextFrameBuffer_].reset();
+  direct3D_->device->trimTexturePool(lastRequestTextureBytes_);
+  context.trimUploads(lastRequestUploadBytes_);
+  malloc_trim(0);
+}
+
 void RenderVideoWorker::flush() {
   walkThread_.flush();
   objectThread_.flush();
@@ -411,16 +425,13 @@ bool RenderVideoWorker::setViewSetting(const char* key, int32_t value) {
 }
 
 bool RenderVideoWorker::superseded() const {
-  const uint32_t running = runningPreview_.load(std::memory_order_relaxed);
-  return running != 0 && running != previewGeneration_.load(std::memory_order_relaxed);
+  return previewRunning_.load(std::memory_order_relaxed) &&
+         runningWithdrawals_.load(std::memory_order_relaxed) != withdrawals_.load(std::memory_order_relaxed);
 }
 
-uint32_t RenderVideoWorker::withdrawPreviews() {
-  // Numbers start at 1 and skip 0, which marks a request that is not a preview.
-  uint32_t generation = previewGeneration_.fetch_add(1) + 1;
-  if (generation == 0) generation = previewGeneration_.fetch_add(1) + 1;
+void RenderVideoWorker::withdrawPreviews() {
+  withdrawals_.fetch_add(1);
   walkThread_.cancelTask(static_cast<int32_t>(RenderTaskType::Preview));
-  return generation;
 }
 
 void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback) {
@@ -429,7 +440,13 @@ void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame
 
 void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback,
                                               FailureCallback failure) {
-  const uint32_t generation = type == RenderTaskType::Preview ? withdrawPreviews() : 0;
+  uint32_t generation = 0;
+  if (type == RenderTaskType::Preview) {
+    // Numbers start at 1 and skip 0, which marks a request that is not a preview.
+    generation = previewGeneration_.fetch_add(1) + 1;
+    if (generation == 0) generation = previewGeneration_.fetch_add(1) + 1;
+    walkThread_.cancelTask(static_cast<int32_t>(RenderTaskType::Preview));
+  }
   walkThread_.addTask(static_cast<int32_t>(type), [this, type, frame, generation, callback = std::move(callback),
                                                    failure = std::move(failure)] {
     if (failure) {
@@ -473,14 +490,17 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
 void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation,
                                         const FrameCallback& callback) {
   const auto started = std::chrono::steady_clock::now();
-  // At most two requests' work is on the GPU: this one's and the one before. A preview replaced part way has
-  // submitted work that nobody waits for, and previews asked for faster than the GPU draws would otherwise queue
+  // At most two requests' work is on the GPU: this one's and the one before. A preview withdrawn part way has
+  // submitted work that nobody waits for, and requests asked for faster than the GPU draws would otherwise queue
   // that work, and the images it holds, without bound. The wait comes before the edit lock is taken.
   direct3D_->context->waitFor(std::exchange(previousRequestStart_, direct3D_->context->flush()));
   if (generation != 0 && generation != previewGeneration_.load()) return;  // replaced during the wait
   // Requests take turns on a few frame buffers: the callback's reference is valid during the call only, and what
   // it records (a read-back) may still be on the GPU when the next request starts, which then draws into another
   // buffer instead of waiting for that one. A buffer's texture is made again only when the scene's size changes.
+  Gpu::Device& device = *direct3D_->device;
+  const uint64_t texturesBefore = device.askedTextureBytes();
+  const uint64_t uploadsBefore = direct3D_->context->uploadedBytes();
   std::unique_ptr<Media::RenderBuffer>& slot = frameBuffers_[nextFrameBuffer_];
   nextFrameBuffer_ = (nextFrameBuffer_ + 1) % kFrameBuffers;
   if (!slot || slot->format != direct3D_->pixelFormat || slot->sampleDesc.count != direct3D_->frameSampleDesc.count) {
@@ -489,11 +509,12 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
   Media::RenderBuffer& renderBuffer = *slot;
   ResourceCache resourceCache(temporaryImageCacheSize);
   anchorList->clear();
-  runningPreview_ = generation;
+  runningWithdrawals_ = withdrawals_.load();
+  previewRunning_ = generation != 0;
   struct Running {
-    std::atomic<uint32_t>& flag;
-    ~Running() { flag = 0; }
-  } running{runningPreview_};
+    std::atomic<bool>& flag;
+    ~Running() { flag = false; }
+  } running{previewRunning_};
   bool completed;
   {
     Edit::ReadSection section = editService_->beginReadSection();
@@ -506,12 +527,12 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
                 type == RenderTaskType::Preview);
       completed = walk.run();
       if (!completed) {
-        // A newer preview replaced this one while it walked: what is still queued is dropped.
+        // Withdrawn while it walked: what is still queued is dropped.
         ObjectQueueGuard::drain(objectThread_);
         keptImage.reset();
       } else {
         objectThread_.flush();
-        // Replaced while its tasks ran: they skipped their drawing, and nobody waits for the frame.
+        // Withdrawn while its tasks ran: they skipped their drawing, and nobody waits for the frame.
         completed = !superseded();
       }
     }
@@ -519,6 +540,8 @@ void RenderVideoWorker::renderFrameTask(RenderTaskType type, int32_t frame, uint
   }
   if (!completed) return;
   callback(frame, renderBuffer, *anchorList);
+  lastRequestTextureBytes_ = device.askedTextureBytes() - texturesBefore;
+  lastRequestUploadBytes_ = direct3D_->context->uploadedBytes() - uploadsBefore;
   const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   System::Log::verbose("Render::RenderVideoWorker::requestRenderingFrame::<lambda>", "rendered video frame [%d] %1.3lf ms",
                        frame, elapsed);

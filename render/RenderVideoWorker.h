@@ -71,14 +71,15 @@ class RenderVideoWorker : public RenderWorkerBase {
   using FailureCallback = std::function<void(int32_t frame, const std::exception_ptr& error)>;
 
   // Renders the current scene's frame on the walk thread. An interactive preview (type 1) first withdraws the
-  // queued previews and stops a preview walk that is still running, so only the newest is rendered.
+  // queued previews, so that the newest is rendered next; a preview that is already being drawn is finished and
+  // delivered (a drag that asks faster than frames are drawn still sees frames, each drawn once).
   void requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback);
   // The same with a failure callback: a request that fails reaches it instead of the frame callback, and its
   // error is not shown in the exception box (it is still logged).
   void requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback, FailureCallback failure);
   // Withdraws the queued previews and stops a running preview walk at its next object (an edit that makes the
-  // frame stale need not wait for it to finish); returns the new preview number.
-  uint32_t withdrawPreviews();
+  // frame stale need not wait for it to finish).
+  void withdrawPreviews();
   // Nested walk of a scene's frame on the calling walk thread (inside its read section); the callback gets the
   // picture read back, on the object thread.
   void renderSceneImage(const std::shared_ptr<Edit::Scene>& scene, int32_t frame, ImageCallback callback);
@@ -90,6 +91,12 @@ class RenderVideoWorker : public RenderWorkerBase {
   void renderScene(const std::shared_ptr<Edit::Scene>& scene, int32_t frame, Media::RenderBuffer& renderBuffer,
                    ResourceCache* resourceCache, Anchor::AnchorList* anchorList, int32_t frameOffset,
                    int32_t lastLayer, int32_t keyOffset);
+
+  // After a run of frames (an export, a playback), on the walk thread between requests: waits for the GPU, gives
+  // back the frame buffer the last request did not draw into, and trims the texture pool and the upload memory
+  // to what the last request asked for, so that what frames in flight side by side needed goes and one frame's
+  // working set (the preview's next frame) stays.
+  void releaseRunMemory();
 
   // Waits until the walk thread and then the object thread have run everything posted so far.
   void flush();
@@ -129,7 +136,7 @@ class RenderVideoWorker : public RenderWorkerBase {
   // renderFrameTask with the request's errors (walk, drawing tasks, callback) handed to its failure callback.
   void renderFrameTask(RenderTaskType type, int32_t frame, uint32_t generation, const FrameCallback& callback,
                        const FailureCallback& failure);
-  // Whether the running request is a preview that a newer preview replaced.
+  // Whether the running request is a preview withdrawn since it began.
   bool superseded() const;
   // The object thread's exception sink: keeps the first error of the request that asked for its failures.
   bool takeObjectFailure(const std::exception_ptr& error);
@@ -150,10 +157,13 @@ class RenderVideoWorker : public RenderWorkerBase {
   System::ServiceRef<Media::Direct3DService> direct3D_;
   System::ServiceRef<Edit::EditService> editService_;
 
-  // The newest preview request; a running preview whose number differs stops.
+  // The newest preview request's number: a preview replaced while it waited for the GPU draws nothing.
   std::atomic<uint32_t> previewGeneration_{0};
-  // The preview number of the request the walk thread is running (0: not a preview).
-  std::atomic<uint32_t> runningPreview_{0};
+  // Counts withdrawPreviews calls: a running preview that began under another count stops.
+  std::atomic<uint32_t> withdrawals_{0};
+  // Whether the walk thread's request is a preview, and the withdrawal count it began under.
+  std::atomic<bool> previewRunning_{false};
+  std::atomic<uint32_t> runningWithdrawals_{0};
   // Where the object thread's errors go while a request with a failure callback runs (null otherwise).
   std::mutex failureMutex_;
   std::exception_ptr* failureSlot_ = nullptr;
@@ -164,6 +174,9 @@ class RenderVideoWorker : public RenderWorkerBase {
   int nextFrameBuffer_ = 0;
   // The GPU's last submission when the previous request began (walk thread).
   uint64_t previousRequestStart_ = 0;
+  // The texture and upload bytes the last request asked for, its callback included (walk thread).
+  uint64_t lastRequestTextureBytes_ = 0;
+  uint64_t lastRequestUploadBytes_ = 0;
 
   Worker::WorkerThread walkThread_{"RenderVideoWorker"};
   Worker::WorkerThread objectThread_{"RenderObjectWorkerVideo"};

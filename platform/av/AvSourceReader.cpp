@@ -207,6 +207,17 @@ struct Stream {
   // while decoding it, reported by the next read.
   AVFrame* held = nullptr;
   bool heldError = false;
+  // Video: a picture was returned since the last positioning (or the open).
+  bool returned = false;
+  // Video: the decoder was given back (releaseVideoDecoder); how the next read resumes, and where.
+  enum class Resume { kNone, kPicture, kPosition, kEnd };
+  Resume resume = Resume::kNone;
+  int64_t resumeTicks = 0;  // kPicture: the picture to return next (stream time base)
+  int64_t resumeTime = 0;   // kPicture: its time; kPosition: the last position asked for
+  bool resumeFromStart = false;  // kPosition: the reader had not been positioned since it opened
+  uint32_t resumeFlags = 0;      // kEnd: the flags the next read gives
+  // Pictures that start before this tick are decoded but not returned (a resumed read); AV_NOPTS_VALUE: none.
+  int64_t skipBefore = AV_NOPTS_VALUE;
   std::shared_ptr<AvPictureConverter> pictures;
   SwrContext* swr = nullptr;
   int swrFormat = -1;
@@ -245,6 +256,9 @@ struct AvSourceReader::State {
   bool endOfData = false;
   int readError = 0;
   AVPacket* packet = nullptr;
+  // The last position asked for (100 ns); none since the open while positioned is false.
+  int64_t position = 0;
+  bool positioned = false;
 
   Stream* streamOf(int id) {
     if (id == kFirstVideoStream) return video.index >= 0 ? &video : nullptr;
@@ -386,6 +400,8 @@ struct AvSourceReader::State {
     for (Stream* st : {&video, &audio}) {
       st->clearPackets();
       st->draining = false;
+      st->returned = false;
+      st->skipBefore = AV_NOPTS_VALUE;
       st->nextTime = time;
       if (st->codec) avcodec_flush_buffers(st->codec);
       if (st->swr) swr_free(&st->swr);
@@ -581,6 +597,49 @@ int AvSourceReader::videoDecoderThreads() const {
   return video.codec && avcodec_is_open(video.codec) ? video.codec->thread_count : 0;
 }
 
+void AvSourceReader::releaseVideoDecoder() {
+  State& s = *state_;
+  Stream& video = s.video;
+  // A reader that also decodes sound keeps its decoder: going back for the picture would move the sound too.
+  if (!video.codec || video.heldError || (s.audio.selected && s.audio.codec)) return;
+  if (video.held) {
+    // The picture decoded ahead is the one the next read returns.
+    if (video.held->best_effort_timestamp == AV_NOPTS_VALUE) return;
+    video.resume = Stream::Resume::kPicture;
+    video.resumeTicks = video.held->best_effort_timestamp;
+    video.resumeTime = video.nextTime;
+  } else if (!video.returned) {
+    // Nothing read since the reader was positioned (or opened): it is positioned there again.
+    video.resume = Stream::Resume::kPosition;
+    video.resumeTime = s.position;
+    video.resumeFromStart = !s.positioned;
+  } else {
+    // The last picture was returned: the stream has ended (the decoder drained) and stays so until a seek.
+    video.resume = Stream::Resume::kEnd;
+    video.resumeFlags = s.readError ? kFlagError : kFlagEndOfStream;
+  }
+  video.clearPackets();
+  video.draining = false;
+  avcodec_free_context(&video.codec);
+}
+
+int32_t AvSourceReader::resumeVideo() {
+  State& s = *state_;
+  Stream& video = s.video;
+  const Stream::Resume resume = std::exchange(video.resume, Stream::Resume::kNone);
+  if (s.openDecoder(video) < 0) {
+    avcodec_free_context(&video.codec);
+    return kInvalidMediaType;
+  }
+  // Not positioned since the open: the reads went on from the start.
+  if (resume == Stream::Resume::kPosition) return setCurrentPosition(video.resumeFromStart ? 0 : video.resumeTime);
+  const int result = s.seekTo(video, video.resumeTicks, false, video.resumeTime);
+  if (result < 0) return hresultFromAvError(result);
+  s.startAtOrBefore(video, video.resumeTicks, video.resumeTime);
+  video.skipBefore = video.resumeTicks;
+  return kHResultOk;
+}
+
 int32_t AvSourceReader::setCurrentMediaType(int stream, Subtype subtype) {
   State& s = *state_;
   Stream* st = s.streamOf(stream);
@@ -618,6 +677,13 @@ int32_t AvSourceReader::getCurrentMediaType(int stream, MediaType& type) const {
 int32_t AvSourceReader::setCurrentPosition(int64_t time) {
   State& s = *state_;
   if (!s.format) return System::Exception::kFail;
+  if (s.video.resume != Stream::Resume::kNone) {
+    // A new position replaces the one the release kept.
+    s.video.resume = Stream::Resume::kNone;
+    if (s.openDecoder(s.video) < 0) avcodec_free_context(&s.video.codec);
+  }
+  s.position = time;
+  s.positioned = true;
   Stream* reference = s.video.selected && s.video.index >= 0 ? &s.video : s.audio.index >= 0 ? &s.audio : &s.video;
   int64_t from = time + s.startOffset;
   if (!reference->video) {
@@ -644,6 +710,14 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   sample.reset();
   Stream* st = s.streamOf(stream);
   if (!st) return kInvalidStreamNumber;
+  if (st->resume != Stream::Resume::kNone) {
+    if (st->resume == Stream::Resume::kEnd) {
+      flags |= st->resumeFlags;
+      return kHResultOk;
+    }
+    const int32_t resumed = resumeVideo();
+    if (resumed != kHResultOk) return resumed;
+  }
   if (!st->selected || !st->codec || st->type.subtype == Subtype::kNone) return kInvalidMediaType;
 
   AVFrame* frame = nullptr;
@@ -657,13 +731,20 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
     }
     frame = av_frame_alloc();
     if (!frame) return System::Exception::kOutOfMemory;
-    State::Next next = s.decodeNext(*st, frame);
+    State::Next next;
+    // A resumed read decodes again the pictures before the one it stood at, and returns none of them.
+    while ((next = s.decodeNext(*st, frame)) == State::Next::kFrame && st->skipBefore != AV_NOPTS_VALUE &&
+           frame->best_effort_timestamp != AV_NOPTS_VALUE && frame->best_effort_timestamp < st->skipBefore) {
+      av_frame_unref(frame);
+    }
+    st->skipBefore = AV_NOPTS_VALUE;
     if (next != State::Next::kFrame) {
       av_frame_free(&frame);
       flags |= next == State::Next::kEnd ? kFlagEndOfStream : kFlagError;
       return kHResultOk;
     }
   }
+  if (st->video) st->returned = true;
 
   int64_t ts = frame->best_effort_timestamp;
   int64_t time = ts == AV_NOPTS_VALUE ? st->nextTime : s.timeOf(*st, ts);

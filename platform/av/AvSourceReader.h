@@ -128,8 +128,17 @@ class AvSourceReader {
   static unsigned videoThreads();
   // The threads the opened video decoder runs; 0 while none is open.
   int videoDecoderThreads() const;
+  // Gives back the video decoder with every picture it holds (its frame threads', its pool's, the picture decoded
+  // ahead) when a run of reads has ended. The reader stays where it stood: the next read opens a decoder again,
+  // moves back to the key frame before the picture it would have returned and decodes on to it, so the reads
+  // after it give the same pictures as without the release. Nothing while no picture can be resumed exactly (a
+  // read error is pending) or while the reader also decodes the sound, which the move back would move too.
+  void releaseVideoDecoder();
 
  private:
+  // Opens the released video decoder again and moves to where the release left the reader.
+  int32_t resumeVideo();
+
   struct State;
   std::unique_ptr<State> state_;
 };

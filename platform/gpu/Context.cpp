@@ -1088,6 +1088,23 @@ void Context::waitFor(uint64_t submission) {
   s_->retire();
 }
 
+uint64_t Context::trimUploads(uint64_t keep) {
+  auto guard = lock();
+  s_->retire();
+  s_->ring->trim(keep);
+  return s_->ring->keptBytes();
+}
+
+uint64_t Context::keptUploadBytes() {
+  auto guard = lock();
+  return s_->ring->keptBytes();
+}
+
+uint64_t Context::uploadedBytes() {
+  auto guard = lock();
+  return s_->ring->allocatedBytes();
+}
+
 size_t Context::submissionsInFlight() {
   auto guard = lock();
   s_->retire();

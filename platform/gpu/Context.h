@@ -107,6 +107,14 @@ class Context {
   size_t submissionsInFlight();
   // Submits and waits until the GPU has finished everything.
   void finish();
+  // Lets go of what finished work held, then gives back the upload memory kept for reuse beyond keep bytes (what
+  // no submission used for longest goes first; one chunk's worth stays). Returns the bytes kept.
+  uint64_t trimUploads(uint64_t keep);
+  // Upload memory kept for reuse (none of it in use).
+  uint64_t keptUploadBytes();
+  // The bytes of every upload so far (buffer versions and texture data): the difference over a frame is what
+  // that frame uploaded.
+  uint64_t uploadedBytes();
 
   // Pass timing, for benchmarks; off by default, and then nothing is recorded. On, every command buffer begun
   // from then on gets GPU timestamps around its draws, dispatches, copies, clears, uploads and resolves. False

@@ -200,6 +200,7 @@ Result Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData*
     native->format = info;
     native->storageWidth = packed ? (desc.width + 1) / 2 : desc.width;
     r = createObjects(*native, desc, samples, packed);
+    if (!failed(r)) core.texturePool->countMade(native->bytes);
   }
   if (failed(r)) return r;
   auto texture = std::make_shared<Texture2D>(desc, core.nextId(), std::move(native));
@@ -211,6 +212,12 @@ Result Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData*
   *out = std::move(texture);
   return kOk;
 }
+
+uint64_t Device::keptTextureBytes() const { return core_->texturePool->keptBytes(); }
+
+uint64_t Device::askedTextureBytes() const { return core_->texturePool->askedBytes(); }
+
+void Device::trimTexturePool(uint64_t keep) { core_->texturePool->trim(keep); }
 
 Result Device::createShaderResourceView(const std::shared_ptr<Texture2D>& texture,
                                         std::shared_ptr<ShaderResourceView>* out) {

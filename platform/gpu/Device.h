@@ -76,6 +76,12 @@ class Device {
   // Messages the validation layer reported since creation (0 when it is off).
   int validationMessageCount() const;
 
+  // The texture pool (TexturePool) for the layers above: the bytes it keeps, the bytes of every texture handed
+  // out so far (its difference over a frame is what the frame asked for), and its trim to at most keep bytes.
+  uint64_t keptTextureBytes() const;
+  uint64_t askedTextureBytes() const;
+  void trimTexturePool(uint64_t keep);
+
   const std::shared_ptr<DeviceCore>& core() const { return core_; }
 
  private:

@@ -23,6 +23,7 @@ std::unique_ptr<Texture2D::Native> TexturePool::take(const Texture2DDesc& desc) 
       if (!same(it->desc, desc)) continue;
       native = std::move(it->native);
       bytes_ -= native->bytes;
+      asked_ += native->bytes;
       entries_.erase(it);
       ++reused_;
       break;
@@ -58,6 +59,23 @@ void TexturePool::giveBack(const Texture2DDesc& desc, std::unique_ptr<Texture2D:
   destroy(evicted);
 }
 
+void TexturePool::countMade(uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  asked_ += bytes;
+}
+
+void TexturePool::trim(uint64_t keep) {
+  std::list<Entry> gone;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (bytes_ > keep) {
+      bytes_ -= entries_.back().native->bytes;
+      gone.splice(gone.end(), entries_, std::prev(entries_.end()));
+    }
+  }
+  destroy(gone);
+}
+
 void TexturePool::clear() {
   std::list<Entry> all;
   {
@@ -76,6 +94,11 @@ uint64_t TexturePool::keptBytes() const {
 uint64_t TexturePool::reused() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return reused_;
+}
+
+uint64_t TexturePool::askedBytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return asked_;
 }
 
 }  // namespace Gpu

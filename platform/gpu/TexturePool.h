@@ -41,11 +41,19 @@ class TexturePool {
   // Keeps the objects of a texture that is going, its core reference already dropped; what passes the limit is
   // destroyed.
   void giveBack(const Texture2DDesc& desc, std::unique_ptr<Texture2D::Native> native);
+  // Counts a texture made anew because no kept one served, so that askedBytes counts every texture handed out.
+  void countMade(uint64_t bytes);
+  // Destroys kept textures until at most keep bytes are kept, those given back longest ago first: when a run of
+  // frames ends (an export, a playback), what only frames in flight side by side needed goes.
+  void trim(uint64_t keep);
   // Destroys everything kept; the device calls it before it goes.
   void clear();
 
   uint64_t keptBytes() const;
   uint64_t reused() const;
+  // The bytes of every texture handed out so far, taken from the pool or made: the difference over a frame is
+  // what that frame asked for.
+  uint64_t askedBytes() const;
 
  private:
   struct Entry {
@@ -63,6 +71,7 @@ class TexturePool {
   uint64_t limit_;
   uint64_t reused_ = 0;
   uint64_t takes_ = 0;
+  uint64_t asked_ = 0;
 };
 
 }  // namespace Gpu

@@ -21,6 +21,7 @@ void UploadRing::destroy(Chunk& chunk) {
 
 UploadRing::Allocation UploadRing::allocate(VkDeviceSize size, VkDeviceSize alignment) {
   if (size == 0) size = 4;
+  allocated_ += size;
   if (!used_.empty()) {
     Chunk& c = *used_.back();
     VkDeviceSize offset = (c.used + alignment - 1) / alignment * alignment;
@@ -87,6 +88,18 @@ void UploadRing::giveBack(Chunks chunks) {
     destroy(**largest);
     free_.erase(largest);
   }
+}
+
+void UploadRing::trim(VkDeviceSize keep) {
+  keep = std::max(keep, chunkSize_);
+  // Kept chunks stand in the order they came back: the front ones have waited longest.
+  size_t gone = 0;
+  while (gone < free_.size() && freeBytes_ > keep) {
+    freeBytes_ -= free_[gone]->size;
+    destroy(*free_[gone]);
+    ++gone;
+  }
+  free_.erase(free_.begin(), free_.begin() + static_cast<std::ptrdiff_t>(gone));
 }
 
 }  // namespace Gpu

@@ -46,7 +46,12 @@ class UploadRing {
   Chunks takeUsed();
   // Chunks of a finished submission come back for reuse.
   void giveBack(Chunks chunks);
+  // Destroys kept chunks, those no submission used for longest first, until at most keep bytes (or one chunk's
+  // size, which any submission takes, if that is more) are kept.
+  void trim(VkDeviceSize keep);
   VkDeviceSize keptBytes() const { return freeBytes_; }
+  // The bytes of every allocation so far: the difference over a frame is what that frame uploaded.
+  uint64_t allocatedBytes() const { return allocated_; }
 
  private:
   void destroy(Chunk& chunk);
@@ -56,6 +61,7 @@ class UploadRing {
   Chunks free_;
   VkDeviceSize freeBytes_ = 0;
   uint64_t returns_ = 0;
+  uint64_t allocated_ = 0;
 };
 
 }  // namespace Gpu

@@ -240,6 +240,15 @@ void InputService::clearFileCache() {
   // Files close here, outside the mutex (a plug-in's close may be slow).
 }
 
+void InputService::releaseVideoDecoders() {
+  std::vector<std::shared_ptr<InputFile>> files;
+  {
+    std::lock_guard<std::mutex> lock(fileCacheMutex_);
+    for (const CacheEntry& entry : fileList_) files.push_back(entry.file);
+  }
+  for (const std::shared_ptr<InputFile>& file : files) file->releaseVideoDecoder();
+}
+
 void InputService::trimFileHandleCache() {
   while (fileWeight_ > static_cast<uint64_t>(std::max(fileHandleMax_, 0)) && !fileList_.empty()) {
     fileWeight_ -= fileList_.back().weight;

@@ -54,6 +54,9 @@ class InputService {
   std::shared_ptr<InputFile> getMediaFile(const std::wstring& path);
   // Drops every cached file (a file closes when its last holder lets go).
   void clearFileCache();
+  // The picture decoders of the files kept open give back their pictures (InputFile::releaseVideoDecoder); on
+  // the thread that reads pictures.
+  void releaseVideoDecoders();
   // Drops least-recently-used files while more than FileHandleMax are kept; the caller holds fileCacheMutex().
   void trimFileHandleCache();
   // Stores a new FileHandleMax and trims at once.

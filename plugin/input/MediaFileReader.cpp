@@ -100,6 +100,10 @@ std::shared_ptr<Media::ImageBuffer> MediaFileReader::InputMediaFile::readVideoFo
   return videoReader->readVideo(frame, true);
 }
 
+void MediaFileReader::InputMediaFile::releaseVideoDecoder() {
+  if (videoReader && videoReader->source) videoReader->source->releaseVideoDecoder();
+}
+
 std::shared_ptr<Media::AudioBlockBuffer> MediaFileReader::InputMediaFile::readAudio(int32_t block) {
   if (!audioReader) return {};
   return audioReader->readAudio(block);

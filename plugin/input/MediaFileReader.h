@@ -25,6 +25,7 @@ class MediaFileReader : public InputPlugin {
     std::shared_ptr<Media::ImageBuffer> readVideoForDrawing(int32_t frame) override;
     // The second that starts at block x 1 s; empty without audio.
     std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block) override;
+    void releaseVideoDecoder() override;
 
     std::unique_ptr<Media::MediaSourceReader> videoReader;
     std::unique_ptr<Media::MediaSourceReader> audioReader;

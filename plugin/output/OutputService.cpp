@@ -170,6 +170,8 @@ void OutputService::outputFileEnd() {
   videoCache.clearAll();
   audioCache.loaderThread().flush();
   audioCache.clearAll();
+  // The frames read back went with the cache: the render path gives back what only the export needed.
+  if (Render::RenderService* render = Render::RenderService::instance()) render->releaseRunMemory();
   progressTimer.clear();
   if (timerRegistered_) {
     if (Window::WindowService* windows = windowService()) windows->removeWaitHandle(progressTimer.handle());

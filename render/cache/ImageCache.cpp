@@ -1,5 +1,7 @@
 #include "render/cache/ImageCache.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -132,6 +134,15 @@ void ImageCache::preloadFrame(const std::wstring& path, double time) {
 void ImageCache::setCacheSize(int32_t megabytes) {
   imageCacheSize_ = megabytes;
   store_->setLimit(static_cast<uint64_t>(std::max(megabytes, 0)) << 20);
+}
+
+void ImageCache::releaseVideoDecoders() {
+  Plugin::InputService* input = &*input_;
+  store_->loaderThread().addTask(0, [input] {
+    input->releaseVideoDecoders();
+    // What the decoders gave back was freed on this thread: its heap returns the free pages.
+    malloc_trim(0);
+  });
 }
 
 void ImageCache::discard() {

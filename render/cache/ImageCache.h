@@ -45,6 +45,9 @@ class ImageCache {
   int32_t getCacheSize() const { return imageCacheSize_; }
   // The discard-cache step: waits for the queued loads, then drops every stored entry.
   void discard();
+  // Queues, behind the loads, the release of the open movies' picture decoders (InputService::
+  // releaseVideoDecoders): on the loader thread, which reads every movie's pictures. Returns at once.
+  void releaseVideoDecoders();
 
   Store& store() { return *store_; }
   // What an entry costs: the image's whole block (a 4:2:0 picture's chroma planes included), which is larger than

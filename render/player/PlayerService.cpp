@@ -181,6 +181,12 @@ void PlayerService::stop() {
     std::lock_guard<std::mutex> lock(audioMutex_);
     audioQueue_.clear();
   }
+  {
+    // The kept frame images served frames in flight; the preview keeps its own.
+    std::lock_guard<std::mutex> lock(keptMutex_);
+    keptImages_.clear();
+  }
+  render.releaseRunMemory();
   audio_->clearBuffer();
   Event::EventService::fire(events_->playStateListeners, false);
   if (!scene_) return;
@@ -222,10 +228,15 @@ std::unique_ptr<Media::FrameImage> PlayerService::takeFrameImage() {
 }
 
 void PlayerService::keepFrameImage(std::unique_ptr<Media::FrameImage> image) {
-  if (!image) return;
+  if (!image || !playing_) return;
   std::lock_guard<std::mutex> lock(keptMutex_);
   // As many as the queue can hold; more would only be memory.
   if (keptImages_.size() < static_cast<size_t>(std::max(bufferSize, 2))) keptImages_.push_back(std::move(image));
+}
+
+size_t PlayerService::keptFrameImageCount() {
+  std::lock_guard<std::mutex> lock(keptMutex_);
+  return keptImages_.size();
 }
 
 void PlayerService::startAtOnce() {

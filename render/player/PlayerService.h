@@ -41,8 +41,10 @@ class RenderService;
 // each frame when its time has come and keeps the voice fed. The timer fires every 12 ms and, when a queued frame
 // falls due sooner, at that frame's moment: the user-interface thread sleeps until then instead of spinning. A
 // frame's read-back is started on the walk thread and taken in by the tick once the GPU has made it, so neither
-// thread waits for the other; the frames' CPU images are kept and refilled. No thread of its own: play, stop and
-// the tick run on the user-interface thread, the queues are filled on the render walk threads.
+// thread waits for the other; the frames' CPU images are kept and refilled while playback goes on, and stop gives
+// them back together with what the render path kept for frames in flight (RenderService::releaseRunMemory). No
+// thread of its own: play, stop and the tick run on the user-interface thread, the queues are filled on the
+// render walk threads.
 //
 // A process-wide service (System::Service<PlayerService>) made by the program entry right after the render
 // service. Any object change, any change of the current scene and every edit (the edit hooks) stop playback.
@@ -100,6 +102,8 @@ class PlayerService {
   void setClock(std::unique_ptr<Clock> clock);
 
   Statistics statistics() const;
+  // The frame images kept for the next frames; none once playback has stopped.
+  size_t keptFrameImageCount();
 
   // Settings of the group "Player".
   int volume = 100;

@@ -90,3 +90,91 @@ TEST(AvSourceReader, OpensLocalFilesOnly) {
   EXPECT_LT(reader.open(dir.file("list.m3u8"), false), 0);
   EXPECT_FALSE(reader.isOpen());
 }
+
+namespace {
+
+// What a read gave: the picture's time and the luma of its first pixel (16 + 4 per frame), or -1 at the end.
+struct Read {
+  int64_t time;
+  int luma;
+  bool operator==(const Read&) const = default;
+};
+
+Read readOne(Reader& reader, std::shared_ptr<Reader::Sample>* kept = nullptr) {
+  uint32_t flags = 0;
+  std::shared_ptr<Reader::Sample> sample;
+  if (reader.readSample(Reader::kFirstVideoStream, flags, sample) != Platform::kHResultOk) return {-2, -2};
+  if (kept) *kept = sample;
+  if (flags & Reader::kFlagEndOfStream) return {-1, -1};
+  if (!sample || !sample->data()) return {-2, -2};
+  return {sample->time(), sample->data()[0]};
+}
+
+}  // namespace
+
+// A released decoder gives back its pictures and threads, and the reads after it give what they would have given:
+// in the middle of a group of pictures (with B-frames), right after a seek or the open, and at the end, where the
+// stream stays ended until the next seek.
+TEST(AvSourceReader, AReleasedDecoderResumesWhereTheReaderStood) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("count.mp4");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=1.2", "-vf",
+                              "format=yuv420p,geq=lum='16+4*N':cb=128:cr=128", "-c:v", "libx264", "-qp", "4", "-g",
+                              "8", "-bf", "2", path}));
+  const auto open = [&](Reader& reader) {
+    ASSERT_EQ(reader.open(path, false), Platform::kHResultOk);
+    ASSERT_EQ(reader.setCurrentMediaType(Reader::kFirstVideoStream, Reader::Subtype::kYuy2), Platform::kHResultOk);
+  };
+  struct Case {
+    int64_t seekTo;  // -1: none since the open
+    int readsBefore;
+  } cases[] = {{-1, 0}, {-1, 11}, {4800000, 0}, {4800000, 3}, {-1, 30}, {8000000, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seek " << c.seekTo << ", reads " << c.readsBefore);
+    // The same reads on a reader that keeps its decoder.
+    Reader plain;
+    open(plain);
+    if (c.seekTo >= 0) {
+      ASSERT_EQ(plain.setCurrentPosition(c.seekTo), Platform::kHResultOk);
+    }
+    std::vector<Read> expected;
+    for (Read r = readOne(plain); r.time >= 0; r = readOne(plain)) expected.push_back(r);
+    ASSERT_GE(expected.size(), 2u);
+    for (const Read& r : expected) {
+      EXPECT_NEAR(r.luma, 16 + 4 * static_cast<int>(r.time / 400000), 3) << r.time;
+    }
+
+    Reader reader;
+    open(reader);
+    if (c.seekTo >= 0) {
+      ASSERT_EQ(reader.setCurrentPosition(c.seekTo), Platform::kHResultOk);
+    }
+    size_t next = 0;
+    // The last picture read stays held across the release, as a caller's cached picture does.
+    std::shared_ptr<Reader::Sample> held;
+    for (; next < expected.size() && next < static_cast<size_t>(c.readsBefore); ++next) {
+      ASSERT_EQ(readOne(reader, &held), expected[next]);
+    }
+    const int heldLuma = next > 0 ? expected[next - 1].luma : 0;
+    reader.releaseVideoDecoder();
+    EXPECT_EQ(reader.videoDecoderThreads(), 0);
+    reader.releaseVideoDecoder();  // a second release changes nothing
+    if (next == expected.size()) {
+      // At the end: it stays there until a seek.
+      EXPECT_EQ(readOne(reader).time, -1);
+      EXPECT_EQ(reader.videoDecoderThreads(), 0);
+      ASSERT_EQ(reader.setCurrentPosition(c.seekTo < 0 ? 0 : c.seekTo), Platform::kHResultOk);
+      next = 0;
+    }
+    for (; next < expected.size(); ++next) {
+      ASSERT_EQ(readOne(reader), expected[next]) << next;
+    }
+    EXPECT_EQ(readOne(reader).time, -1);
+    EXPECT_GE(reader.videoDecoderThreads(), 1);
+    if (held) {
+      Reader::Sample::Planes planes;
+      ASSERT_TRUE(held->planes420(planes));
+      EXPECT_NEAR(planes.data[0][0], heldLuma, 1);
+    }
+  }
+}

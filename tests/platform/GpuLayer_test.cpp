@@ -308,15 +308,27 @@ TEST_F(GpuLayer, StatesAreDeduplicatedAndBadRequestsRefused) {
 
 }  // namespace
 
+namespace {
+
+constexpr VkDeviceSize kChunk = 1 << 20, kPicture = VkDeviceSize{8} << 20;
+
+// An upload ring that kept, from one submission, the chunk of small allocations and an 8 MB picture's chunk.
+std::unique_ptr<Gpu::UploadRing> ringWithAPictureChunk(Gpu::DeviceCore& core) {
+  auto ring = std::make_unique<Gpu::UploadRing>(core);
+  ring->allocate(256, 16);
+  ring->allocate(kPicture, 4);
+  ring->giveBack(ring->takeUsed());
+  EXPECT_EQ(ring->keptBytes(), kChunk + kPicture);
+  return ring;
+}
+
+}  // namespace
+
 // Upload chunks come back for the next submissions; one that none of the last kStaleReturns submissions used
 // (a still picture's, uploaded once) goes, while the chunk that every submission uses stays.
 TEST_F(GpuLayer, UploadChunksNoSubmissionUsesAgeOut) {
-  Gpu::UploadRing ring(*device->core());
-  constexpr VkDeviceSize kChunk = 1 << 20, kPicture = VkDeviceSize{8} << 20;
-  ring.allocate(256, 16);
-  ring.allocate(kPicture, 4);
-  ring.giveBack(ring.takeUsed());
-  EXPECT_EQ(ring.keptBytes(), kChunk + kPicture);
+  std::unique_ptr<Gpu::UploadRing> kept = ringWithAPictureChunk(*device->core());
+  Gpu::UploadRing& ring = *kept;
   auto submission = [&ring] {
     ring.allocate(256, 16);  // the smallest kept chunk that holds it
     ring.giveBack(ring.takeUsed());
@@ -324,6 +336,21 @@ TEST_F(GpuLayer, UploadChunksNoSubmissionUsesAgeOut) {
   for (uint64_t i = 0; i < Gpu::UploadRing::kStaleReturns; ++i) submission();
   EXPECT_EQ(ring.keptBytes(), kChunk + kPicture);
   submission();
+  EXPECT_EQ(ring.keptBytes(), kChunk);
+}
+
+// A trim keeps at most the bytes asked for (a chunk's worth at least), the chunks that came back last; the ring
+// counts every allocation.
+TEST_F(GpuLayer, UploadChunksAreTrimmedToWhatWasLastUsed) {
+  std::unique_ptr<Gpu::UploadRing> kept = ringWithAPictureChunk(*device->core());
+  Gpu::UploadRing& ring = *kept;
+  ring.allocate(256, 16);  // in the small chunk, which comes back again
+  ring.giveBack(ring.takeUsed());
+  EXPECT_EQ(ring.allocatedBytes(), kPicture + 512);
+  EXPECT_EQ(ring.keptBytes(), kChunk + kPicture);
+  ring.trim(kPicture);  // the picture's chunk came back first
+  EXPECT_EQ(ring.keptBytes(), kChunk);
+  ring.trim(0);
   EXPECT_EQ(ring.keptBytes(), kChunk);
 }
 

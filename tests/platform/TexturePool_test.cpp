@@ -76,4 +76,26 @@ TEST(TexturePool, TexturesNoTakeAsksForAgeOut) {
   EXPECT_NE(pool.take(used), nullptr);
 }
 
+// A trim keeps at most the bytes asked for, the textures given back last; what a frame asks for is counted over
+// the textures taken from the pool and those made because none was kept.
+TEST(TexturePool, TrimKeepsTheLastGivenBackAndAskedBytesCountEveryTexture) {
+  Gpu::TexturePool pool(VK_NULL_HANDLE, 1000);
+  const Gpu::Texture2DDesc a = desc(4, 4), b = desc(8, 8);
+  pool.giveBack(a, native(30));
+  pool.giveBack(b, native(40));
+  pool.giveBack(a, native(30));
+  EXPECT_EQ(pool.askedBytes(), 0u);
+  pool.trim(100);
+  EXPECT_EQ(pool.keptBytes(), 100u);
+  pool.trim(75);  // the first one given back goes
+  EXPECT_EQ(pool.keptBytes(), 70u);
+  EXPECT_NE(pool.take(b), nullptr);
+  EXPECT_EQ(pool.askedBytes(), 40u);
+  pool.countMade(50);
+  EXPECT_EQ(pool.askedBytes(), 90u);
+  pool.trim(0);
+  EXPECT_EQ(pool.keptBytes(), 0u);
+  EXPECT_EQ(pool.take(a), nullptr);
+}
+
 }  // namespace

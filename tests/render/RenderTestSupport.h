@@ -32,6 +32,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/ShaderResourceView.h"
+#include "platform/gpu/Texture2D.h"
 #include "render/AudioGroupControlState.h"
 #include "render/AudioRenderContext.h"
 #include "render/CameraControlState.h"
@@ -396,6 +397,24 @@ inline kvtest::Pixels renderFrame(Render::RenderVideoWorker& video, int32_t fram
     std::abort();
   }
   return kvtest::Pixels(*result.get());
+}
+
+// What a large scene drawn before leaves in the GPU layer's pools, far beyond what a 64 x 36 frame asks for:
+// three 4 MB textures given back and a 4 MB upload chunk kept.
+inline void leaveLargeFramesInThePools(Gpu::Device& device, Gpu::Context& context) {
+  Gpu::Texture2DDesc desc;
+  desc.width = desc.height = 1024;
+  desc.format = 28;
+  desc.bindFlags = Gpu::kBindShaderResource | Gpu::kBindRenderTarget;
+  const std::vector<uint8_t> texels(size_t{1024} * 1024 * 4, 0x40);
+  const Gpu::SubresourceData initial{texels.data(), 1024 * 4};
+  {
+    std::shared_ptr<Gpu::Texture2D> textures[3];
+    for (auto& texture : textures) ASSERT_EQ(device.createTexture2D(desc, &initial, &texture), Gpu::kOk);
+  }
+  context.finish();
+  ASSERT_GE(device.keptTextureBytes(), uint64_t{12} << 20);
+  ASSERT_GE(context.keptUploadBytes(), uint64_t{4} << 20);
 }
 
 // Waits for the GPU's work, then fails the test on any message of the validation layer, counted or logged.

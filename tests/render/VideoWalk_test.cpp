@@ -300,26 +300,30 @@ TEST_F(VideoWalk, NestedScenesRenderAndRecursionIsRefused) {
                            "recursive scene. index=0 num=1"));
 }
 
-// Only the newest interactive preview is rendered: queued ones are withdrawn, a running one stops at once and
-// leaves nothing behind (edit lock, scene keys, the kept image); playback and one-off requests are never
-// withdrawn.
+// A newer interactive preview withdraws the queued ones, while the preview being drawn is finished and delivered:
+// a drag that asks faster than frames are drawn sees every frame it waits for, each drawn once. An edit's
+// withdrawal stops the running preview at once and leaves nothing behind (edit lock, scene keys, the kept image).
+// Playback and one-off requests are never withdrawn.
 TEST_F(VideoWalk, OlderPreviewsAreDroppedAndTheNewestIsRendered) {
   auto [first, firstSource] = add<ColorSource>(names::kColor, 0, 0, 10);
   firstSource->tag = 1;
   auto [second, secondSource] = add<ColorSource>(names::kColor, 1, 0, 10);
   secondSource->tag = 2;
 
+  // The first object of the frame held waits until released; the kept image is looked at by the frame after.
+  std::atomic<int32_t> holdFrame{1};
   std::promise<void> entered;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  std::atomic<int> calls{0};
+  std::atomic<int32_t> lookFrame{-1};
   std::atomic<bool> keptImageFreed{false};
   ColorSource::onInput = [&](Render::VideoRenderContext& context) {
-    if (context.frame == 1 && calls++ == 0) {
+    if (sourceTag(context) != 1) return;
+    if (context.frame == holdFrame.exchange(-1)) {
       entered.set_value();
       released.wait();
     }
-    if (context.frame == 3 && calls++ == 1) keptImageFreed = video().keptImage == nullptr;
+    if (context.frame == lookFrame.exchange(-1)) keptImageFreed = video().keptImage == nullptr;
   };
   std::mutex mutex;
   std::vector<int32_t> delivered;
@@ -334,12 +338,31 @@ TEST_F(VideoWalk, OlderPreviewsAreDroppedAndTheNewestIsRendered) {
   video().requestRenderingFrame(RenderTaskType::Preview, 4, record);
   release.set_value();
   video().flush();
-  EXPECT_EQ(delivered, (std::vector<int32_t>{3, 4}));
-  EXPECT_TRUE(keptImageFreed);
-  // Frame 1 stopped after its first object: its second was never drawn.
+  EXPECT_EQ(delivered, (std::vector<int32_t>{1, 3, 4}));
+  // Frame 1 was drawn whole, then 3 and 4.
+  std::vector<std::string> wholeFrames;
+  for (int frame = 0; frame < 3; ++frame) wholeFrames.insert(wholeFrames.end(), {"in 1", "out 1", "in 2", "out 2"});
+  EXPECT_EQ(Journal::get().take(), wholeFrames);
+
+  // An edit withdraws the preview being drawn: it stops after its first object and is not delivered.
+  delivered.clear();
+  holdFrame = 5;
+  entered = std::promise<void>();
+  release = std::promise<void>();
+  released = release.get_future().share();
+  video().requestRenderingFrame(RenderTaskType::Preview, 5, record);
+  entered.get_future().wait();
+  video().withdrawPreviews();
+  release.set_value();
+  video().flush();
+  EXPECT_TRUE(delivered.empty());
   std::vector<std::string> journal = Journal::get().take();
-  EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + 2), (std::vector<std::string>{"in 1", "out 1"}));
-  EXPECT_NE(journal[2], "in 2");
+  EXPECT_EQ(journal, (std::vector<std::string>{"in 1", "out 1"}));
+  lookFrame = 6;
+  video().requestRenderingFrame(RenderTaskType::OneOff, 6, record);
+  video().flush();
+  EXPECT_EQ(delivered, (std::vector<int32_t>{6}));
+  EXPECT_TRUE(keptImageFreed);
 
   // The edit lock is free again: an edit can begin.
   auto edit = std::async(std::launch::async, [&] { auto section = edit_->beginUpdateSection(); });

@@ -191,6 +191,22 @@ TEST_F(NativeExport, APluginChosenFromTheMenuGetsTheSceneAndEverySample) {
   EXPECT_EQ(windows().footer()->leftText(), L"ファイル出力が完了しました");
 }
 
+// When an export ends, what the render path kept for frames in flight goes and what the preview's next frame needs
+// stays: the texture pool and the upload memory keep no more than the export's last frame asked for, not what a
+// larger scene left before it.
+TEST_F(NativeExport, WhatTheExportKeptForFramesInFlightGoesWhenItEnds) {
+  makeScene(4);
+  Gpu::Device& device = *direct3D_->device;
+  Gpu::Context& context = *direct3D_->context;
+  leaveLargeFramesInThePools(device, context);
+  exportDump(0);
+  ASSERT_EQ(output().lastOutcome(), Plugin::OutputService::Outcome::Completed) << System::wideToUtf8(failureText());
+  render_->videoWorker.flush();
+  // A 64 x 36 frame asks for a few hundred kilobytes; the upload memory keeps one chunk.
+  EXPECT_LT(device.keptTextureBytes(), uint64_t{1} << 20);
+  EXPECT_LE(context.keptUploadBytes(), uint64_t{1} << 20);
+}
+
 // A plug-in that reports failure, one that faults inside its output function, and a frame that renders no
 // picture (the plug-in gets black and writes on) all fail the export: it is logged as failed, the box names
 // why, and what the plug-in wrote is kept only under the ".partial" name.

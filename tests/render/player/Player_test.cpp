@@ -12,7 +12,10 @@
 #include "effects/media/MediaTimelineSupport.h"
 #include "effects/media/MovieLoad.h"
 #include "media/audio/XAudio2Service.h"
+#include "media/decode/MediaSourceReader.h"
 #include "media/gpu/FrameImage.h"
+#include "plugin/input/MediaFileReader.h"
+#include "support/MediaTool.h"
 #include "system/MessageLoop.h"
 
 namespace {
@@ -179,6 +182,44 @@ TEST_F(Player, ASlowSourceMakesThePictureSkipAheadNotTheClockSlow) {
   EXPECT_TRUE(jumped);
   EXPECT_GT(player->statistics().skipped, 0u);
   EXPECT_GE(player->nextVideoFrame, static_cast<int32_t>(std::lround(30 * player->clockTime())));
+}
+
+// When playback ends, what it kept for frames in flight goes and what the preview's next frame needs stays: its
+// frame images go, the texture pool and the upload memory keep no more than the last frame asked for (not what a
+// larger scene left before), and the movie's decoder gives back its pictures; the next frame is drawn as before.
+TEST_F(Player, WhatPlaybackKeptForFramesInFlightGoesWhenItEnds) {
+  const std::string path = dir.file("clip.mp4");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x36:r=30:d=0.7", "-vf",
+                              "format=yuv420p,geq=lum='16+8*N':cb=128:cr=128", "-c:v", "libx264", "-qp", "4", "-g",
+                              "10", "-bf", "2", path}));
+  auto movie = place(*scene, Effect::MovieLoad::kName, 1, 0, 20);
+  source<Effect::MovieLoad>(movie).file.setFilePath(System::utf8ToWide(path));
+  const kvtest::Pixels before = renderFrame(20);
+
+  Gpu::Device& device = *direct3D->device;
+  Gpu::Context& context = *direct3D->context;
+  kvtest::render::leaveLargeFramesInThePools(device, context);
+
+  edit->setCurrentFrame(16);
+  player->play();
+  playToTheEnd();
+  ASSERT_EQ(shown.size(), 5u);
+  render->videoWorker.flush();
+  caches->imageCache->store().loaderThread().flush();
+  EXPECT_EQ(player->keptFrameImageCount(), 0u);
+  // A 64 x 36 frame asks for a few hundred kilobytes; the upload memory keeps one chunk.
+  EXPECT_LT(device.keptTextureBytes(), uint64_t{1} << 20);
+  EXPECT_LE(context.keptUploadBytes(), uint64_t{1} << 20);
+  auto file = System::Service<Plugin::InputService>::get()->getInputFile(System::utf8ToWide(path),
+                                                                           Plugin::InputService::kVideo);
+  auto* media = dynamic_cast<Plugin::MediaFileReader::InputMediaFile*>(file.get());
+  ASSERT_TRUE(media && media->videoReader && media->videoReader->source);
+  EXPECT_EQ(media->videoReader->source->videoDecoderThreads(), 0);
+
+  const kvtest::Pixels after = renderFrame(20);
+  for (uint32_t y = 0; y < 36; y += 5) {
+    for (uint32_t x = 0; x < 64; x += 7) EXPECT_EQ(after.at(x, y), before.at(x, y)) << x << "," << y;
+  }
 }
 
 // Any edit, a change of the current scene or an object change stops playback.

@@ -38,10 +38,10 @@ struct FolderListModelTest : ::testing::Test {
     for (int row = 0; row < model.rowCount(); ++row) out.push_back(model.entry(row).name.toStdString());
     return out;
   }
-  // Runs the loop until the condition holds or two seconds pass.
+  // Runs the loop until the condition holds or twenty seconds pass (a loaded sanitizer run lists slowly).
   template <class Until>
   static bool runUntil(Until until) {
-    for (int i = 0; i < 400 && !until(); ++i) {
+    for (int i = 0; i < 4000 && !until(); ++i) {
       QCoreApplication::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -7,9 +7,10 @@
 // every frame and sample and keeps none. The peers: melt with one thread per core, run as the reference script
 // runs it (its scene files beside their media, a display name set, Qt offscreen), and the reference script's
 // ffmpeg filter graph, both to a null output. For each side: frames per second, processor time per frame (every
-// thread, the GPU driver's included) and peak memory; then the peak memory of this whole program. After each
-// export, a drag over the scene: a preview frame asked for every 16 ms for 3 s, each replacing the one before,
-// the delivered ones read back as the preview does; its frames delivered and peak memory. After each export and
+// thread, the GPU driver's included) and peak memory, and for ours the movie pictures decoded per frame; then the
+// peak memory of this whole program. After each export, a drag over the scene: a preview frame asked for every
+// 16 ms for 3 s, each replacing the one before, the delivered ones read back as the preview does; its frames
+// delivered, peak memory and movie pictures decoded per delivered frame. After each export and
 // each drag, what the allocator holds (its heaps, in use and free, and the blocks mapped on their own). Once the
 // timed export has ended (and the pools were given back what only frames in flight needed), what the program
 // still holds: its resident memory, and the texture pool's, the upload memory's and the image cache's bytes.
@@ -76,6 +77,7 @@
 #include "media/gpu/FrameImage.h"
 #include "media/gpu/RenderBuffer.h"
 #include "media/resource/ResourceService.h"
+#include "platform/av/AvSourceReader.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "plugin/input/InputService.h"
@@ -100,12 +102,22 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// What one side did: frames per second, processor milliseconds per frame and peak resident memory in MB.
+// What one side did: frames per second, processor milliseconds per frame and peak resident memory in MB; ours also
+// the movie pictures decoded per frame.
 struct Figures {
   double fps = 0;
   double cpuPerFrame = 0;
   double peakMb = 0;
+  double decodedPerFrame = 0;
+  double faultsPerFrame = 0;
 };
+
+// The page faults the process has taken (the first touch of memory fresh from the system).
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 
 // A child program's run: whether it ended with status 0, its processor time and its peak memory.
 struct ChildRun {
@@ -400,6 +412,8 @@ std::optional<Figures> exportScene(Services& services, BenchLoop& loop, Plugin::
   std::shared_ptr<Plugin::OutputFile> output = plugin.makeFile(System::utf8ToWide(file.string()));
   if (!output) return std::nullopt;
   resetPeakMemory();
+  const uint64_t decoded = Platform::AvSourceReader::allDecodedPictures();
+  const long faults = minorFaults();
   const double cpu = bench::cpuMilliseconds();
   const auto start = Clock::now();
   services.output->startExport(std::move(output));
@@ -409,7 +423,9 @@ std::optional<Figures> exportScene(Services& services, BenchLoop& loop, Plugin::
   }
   const double wall = seconds(start);
   if (services.output->lastOutcome() != Plugin::OutputService::Outcome::Completed) return std::nullopt;
-  return Figures{frames / wall, (bench::cpuMilliseconds() - cpu) / frames, peakMemoryMb()};
+  return Figures{frames / wall, (bench::cpuMilliseconds() - cpu) / frames, peakMemoryMb(),
+                 double(Platform::AvSourceReader::allDecodedPictures() - decoded) / frames,
+                 double(minorFaults() - faults) / frames};
 }
 
 // A drag with the preview following: a preview request every 16 ms (the newest replaces the older ones), the
@@ -422,6 +438,8 @@ Figures dragPreview(Services& services, int frames, int* deliveredFrames = nullp
   // The preview window's own copy of the frame: an 8-bit picture kept and refilled frame after frame.
   Media::FrameImage shown;
   resetPeakMemory();
+  const uint64_t decoded = Platform::AvSourceReader::allDecodedPictures();
+  const long faults = minorFaults();
   const double cpu = bench::cpuMilliseconds();
   const auto start = Clock::now();
   for (int i = 0; seconds(start) < kSeconds; ++i) {
@@ -435,7 +453,10 @@ Figures dragPreview(Services& services, int frames, int* deliveredFrames = nullp
   worker.flush();
   const double wall = seconds(start);
   if (deliveredFrames) *deliveredFrames = delivered;
-  return Figures{delivered / wall, (bench::cpuMilliseconds() - cpu) / std::max(delivered.load(), 1), peakMemoryMb()};
+  const int count = std::max(delivered.load(), 1);
+  return Figures{delivered / wall, (bench::cpuMilliseconds() - cpu) / count, peakMemoryMb(),
+                 double(Platform::AvSourceReader::allDecodedPictures() - decoded) / count,
+                 double(minorFaults() - faults) / count};
 }
 
 // The reference script's ffmpeg filter graph of the scene to a null output, limited to the frame count.
@@ -570,12 +591,15 @@ std::string heapNow() {
 }
 
 std::string describe(const char* side, const std::optional<Figures>& figures) {
-  char text[160];
+  char text[200];
   if (!figures) {
     std::snprintf(text, sizeof(text), "  %-9s n/a", side);
   } else {
-    std::snprintf(text, sizeof(text), "  %-9s %6.1f fps  %7.1f CPU-ms/frame  %7.0f MB peak", side, figures->fps,
-                  figures->cpuPerFrame, figures->peakMb);
+    const int length = std::snprintf(text, sizeof(text), "  %-9s %6.1f fps  %7.1f CPU-ms/frame  %7.0f MB peak", side,
+                                     figures->fps, figures->cpuPerFrame, figures->peakMb);
+    if (figures->decodedPerFrame > 0)
+      std::snprintf(text + length, sizeof(text) - length, "  %5.1f movie pictures decoded/frame  %6.0f page faults/frame",
+                    figures->decodedPerFrame, figures->faultsPerFrame);
   }
   return text;
 }

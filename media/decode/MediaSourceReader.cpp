@@ -207,6 +207,8 @@ void MediaSourceReader::getVideoSample(int64_t target, int32_t frame) {
   // The moment is compared in the stream's own clock where the picture knows its end: 100 ns units round the
   // request and the picture's start alike and can put a picture that starts just after the moment on it.
   const bool exact = frame >= 0;
+  // Pictures that end by the moment need not be decoded at all where that cannot change the one on it.
+  source->aimVideoAt(exact ? frame : -1, video.rate, video.scale);
   while (!cachedSample ||
          (exact ? cachedSample->endsBy(frame, video.rate, video.scale) : cachedTime + cachedDuration <= target)) {
     uint32_t flags = 0;
@@ -246,25 +248,46 @@ void MediaSourceReader::getAudioSample(int64_t position) {
 
 // The read-ahead makes a planar picture per frame and the drawing lets one go per frame: a fresh block would
 // cost its first-touch page faults every time (a third of a 1080p frame's CPU time went to them), so blocks come
-// back here when their picture goes, up to kKept of them. They hold no reference to the reader, which may go
-// first.
+// back here when their picture goes, up to kKept of them, while pictures are being read (from a planar read to a
+// release). They hold no reference to the reader, which may go first.
 struct MediaSourceReader::PlaneBlocks {
   static constexpr size_t kKept = 6;
-  std::mutex mutex;
+  mutable std::mutex mutex;
   std::vector<System::AlignedBuffer> blocks;
+  bool keeping = true;
 
   void giveBack(System::AlignedBuffer&& block) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (blocks.size() < kKept) blocks.push_back(std::move(block));
+    if (keeping && blocks.size() < kKept) blocks.push_back(std::move(block));
   }
   // A block given back into target (its contents are overwritten), if any.
   void take(System::AlignedBuffer& target) {
     std::lock_guard<std::mutex> lock(mutex);
+    keeping = true;
     if (blocks.empty()) return;
     target = std::move(blocks.back());
     blocks.pop_back();
   }
+  void release() {
+    std::vector<System::AlignedBuffer> gone;
+    std::lock_guard<std::mutex> lock(mutex);
+    gone.swap(blocks);
+    keeping = false;
+  }
+  uint64_t bytes() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    uint64_t total = 0;
+    for (const System::AlignedBuffer& block : blocks) total += block.capacity;
+    return total;
+  }
 };
+
+void MediaSourceReader::releaseVideoMemory() {
+  if (source) source->releaseVideoDecoder();
+  if (planeBlocks_) planeBlocks_->release();
+}
+
+uint64_t MediaSourceReader::keptPlaneBytes() const { return planeBlocks_ ? planeBlocks_->bytes() : 0; }
 
 std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame, bool planes) {
   int64_t target = frameTime(frame, video.rate, video.scale);

@@ -76,6 +76,13 @@ class MediaSourceReader {
   // The second that starts at second x 1 s; what the stream does not hold stays silent.
   std::shared_ptr<AudioBlockBuffer> readAudio(int32_t second);
 
+  // Gives back what the reads keep for the pictures to come, once a run of reads has ended: the decoder's pictures
+  // (Platform::AvSourceReader::releaseVideoDecoder) and the blocks of planar pictures that have gone, which are
+  // not kept again until the next planar read. The next read gives what it would have given.
+  void releaseVideoMemory();
+  // The bytes of the blocks kept for the next planar pictures.
+  uint64_t keptPlaneBytes() const;
+
   // Inner steps of the reads: the seeking rule, and decoding on to the wanted sample.
   void seekVideoPosition(int64_t target);
   void seekAudioPosition(int64_t target);

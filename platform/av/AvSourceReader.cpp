@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <thread>
@@ -24,6 +25,16 @@ namespace Platform {
 namespace {
 
 constexpr AVRational kUnit100ns = {1, 10000000};
+
+std::atomic<uint64_t> allPictures{0};
+
+// Every picture a video decoder decodes takes a buffer: counted for the reader (its counter is the context's
+// opaque value) and for the process. Called on the decoder's threads.
+int countedBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
+  static_cast<std::atomic<uint64_t>*>(codec->opaque)->fetch_add(1, std::memory_order_relaxed);
+  allPictures.fetch_add(1, std::memory_order_relaxed);
+  return avcodec_default_get_buffer2(codec, frame, flags);
+}
 
 int64_t to100ns(int64_t ts, AVRational base) { return av_rescale_q(ts, base, kUnit100ns); }
 
@@ -192,6 +203,58 @@ class SoundSample : public AvSourceReader::Sample {
   std::vector<uint8_t> bytes_;
 };
 
+// How a video stream's packets show that decoding can start afresh at them: every picture shown from such a
+// packet on comes out as when decoding had gone on to it, since none of them is decoded from a picture before it
+// (leading pictures aside, decoded after it and shown before it). H.264: an IDR picture; HEVC: an intra random
+// access point; codecs of intra pictures only: every picture. Other codecs: none is trusted.
+enum class Entry { kNone, kH264, kHevc, kEveryPicture };
+
+Entry entryOf(const AVCodecParameters* p) {
+  if (p->codec_id == AV_CODEC_ID_H264) return Entry::kH264;
+  if (p->codec_id == AV_CODEC_ID_HEVC) return Entry::kHevc;
+  const AVCodecDescriptor* codec = avcodec_descriptor_get(p->codec_id);
+  return codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY) ? Entry::kEveryPicture : Entry::kNone;
+}
+
+// The size of the length field before each NAL unit of an H.264 or HEVC stream stored with lengths (the avcC or
+// hvcC form of its extra data, as MP4 and Matroska store it); 0 for a stream of start codes.
+int nalLengthSize(const AVCodecParameters* p) {
+  const uint8_t* x = p->extradata;
+  const int size = p->extradata_size;
+  if (!x) return 0;
+  if (p->codec_id == AV_CODEC_ID_H264) return size >= 5 && x[0] == 1 ? (x[4] & 3) + 1 : 0;
+  return size >= 23 && (x[0] || x[1] || x[2] > 1) ? (x[21] & 3) + 1 : 0;
+}
+
+// The type of the packet's first picture-data NAL unit (H.264 types 1..5, HEVC 0..31), or -1 when it has none.
+int firstSliceType(const AVPacket* packet, bool hevc, int lengthSize) {
+  const uint8_t* data = packet->data;
+  const size_t size = packet->size > 0 ? static_cast<size_t>(packet->size) : 0;
+  const auto sliceType = [hevc](uint8_t header) {
+    const int type = hevc ? (header >> 1) & 0x3F : header & 0x1F;
+    return (hevc ? type < 32 : type >= 1 && type <= 5) ? type : -1;
+  };
+  if (lengthSize > 0) {
+    for (size_t at = 0; at + lengthSize < size;) {
+      size_t length = 0;
+      for (int i = 0; i < lengthSize; ++i) length = length << 8 | data[at + i];
+      at += lengthSize;
+      if (length == 0 || length > size - at) return -1;
+      const int type = sliceType(data[at]);
+      if (type >= 0) return type;
+      at += length;
+    }
+    return -1;
+  }
+  for (size_t at = 0; at + 3 < size; ++at) {
+    if (data[at] != 0 || data[at + 1] != 0 || data[at + 2] != 1) continue;
+    const int type = sliceType(data[at + 3]);
+    if (type >= 0) return type;
+    at += 2;
+  }
+  return -1;
+}
+
 struct Stream {
   int index = -1;
   bool video = false;
@@ -218,6 +281,21 @@ struct Stream {
   uint32_t resumeFlags = 0;      // kEnd: the flags the next read gives
   // Pictures that start before this tick are decoded but not returned (a resumed read); AV_NOPTS_VALUE: none.
   int64_t skipBefore = AV_NOPTS_VALUE;
+  // Video: where decoding can start afresh (entryOf) and the NAL length size it is told by; whether the decoder
+  // leaves pictures that no other picture is decoded from when told to (H.264: nal_ref_idc 0).
+  Entry entry = Entry::kNone;
+  int nalLength = 0;
+  bool dropsUnreferenced = false;
+  // Video: the tick of the moment whose picture the reads are for (aimVideoAt), AV_NOPTS_VALUE for none; the
+  // latest start at or before it among the packets read; the latest start among the packets given to the decoder
+  // since it last started afresh, and whether it has been given any.
+  int64_t aim = AV_NOPTS_VALUE;
+  int64_t aimSeen = AV_NOPTS_VALUE;
+  int64_t sentLatest = AV_NOPTS_VALUE;
+  bool fed = false;
+  // Video: the start of the picture where decoding last started afresh (approachAim) until the next seek; the
+  // pictures decoded after it but shown before it (leading pictures, which need pictures before it) are left.
+  int64_t freshFrom = AV_NOPTS_VALUE;
   std::shared_ptr<AvPictureConverter> pictures;
   SwrContext* swr = nullptr;
   int swrFormat = -1;
@@ -229,6 +307,27 @@ struct Stream {
     packets.clear();
     av_frame_free(&held);
     heldError = false;
+    aimSeen = AV_NOPTS_VALUE;
+  }
+
+  // A packet read for this stream: a start at or before the aimed moment is remembered.
+  void noteRead(const AVPacket* p) {
+    if (aim == AV_NOPTS_VALUE || p->pts == AV_NOPTS_VALUE || p->pts > aim) return;
+    if (aimSeen == AV_NOPTS_VALUE || p->pts > aimSeen) aimSeen = p->pts;
+  }
+  // The reads are aimed, and the decoder's pictures carry their packets' starts (it found none out of order, else
+  // it would give other times and the packets' starts would not tell which picture is on screen).
+  bool aiming() const { return aim != AV_NOPTS_VALUE && codec && codec->pts_correction_num_faulty_pts == 0; }
+  // Whether the picture of the packet cannot be on screen at the aimed moment: one read starts later than it, but
+  // not after the moment.
+  bool passedOver(const AVPacket* p) const {
+    return aiming() && p->pts != AV_NOPTS_VALUE && aimSeen != AV_NOPTS_VALUE && p->pts < aimSeen;
+  }
+  bool isEntry(const AVPacket* p) const {
+    if (!(p->flags & AV_PKT_FLAG_KEY) || entry == Entry::kNone) return false;
+    if (entry == Entry::kEveryPicture) return true;
+    const int type = firstSliceType(p, entry == Entry::kHevc, nalLength);
+    return entry == Entry::kHevc ? type >= 16 && type <= 23 : type == 5;
   }
   void release() {
     clearPackets();
@@ -259,6 +358,7 @@ struct AvSourceReader::State {
   // The last position asked for (100 ns); none since the open while positioned is false.
   int64_t position = 0;
   bool positioned = false;
+  std::atomic<uint64_t> decodedPictures{0};
 
   Stream* streamOf(int id) {
     if (id == kFirstVideoStream) return video.index >= 0 ? &video : nullptr;
@@ -298,6 +398,15 @@ struct AvSourceReader::State {
     if (s.video) {
       s.codec->thread_count = static_cast<int>(videoThreads());
       s.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+      s.codec->opaque = &decodedPictures;
+      s.codec->get_buffer2 = countedBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+      // The counting is safe on any thread; from version 60 on every such function must be.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+      s.codec->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
     }
     return avcodec_open2(s.codec, s.decoder, nullptr);
   }
@@ -324,13 +433,9 @@ struct AvSourceReader::State {
 
   int64_t timeOf(const Stream& s, int64_t ts) const { return to100ns(ts, s.stream->time_base) - startOffset; }
 
-  // Takes the next packet of s from its queue or from the file. False at the end of the data.
-  bool nextPacket(Stream& s, AVPacket*& out) {
-    if (!s.packets.empty()) {
-      out = s.packets.front();
-      s.packets.pop_front();
-      return true;
-    }
+  // Reads packets from the file until one of s is at the end of its queue (those of the other stream go to its
+  // queue). False at the end of the data.
+  bool readPacket(Stream& s) {
     while (!endOfData) {
       int result = av_read_frame(format, packet);
       if (result < 0) {
@@ -353,13 +458,78 @@ struct AvSourceReader::State {
         return false;
       }
       av_packet_move_ref(copy, packet);
-      if (owner == &s) {
-        out = copy;
-        return true;
-      }
       owner->packets.push_back(copy);
+      owner->noteRead(copy);
+      if (owner == &s) return true;
     }
     return false;
+  }
+
+  // Takes the next packet of s from its queue or from the file. False at the end of the data.
+  bool nextPacket(Stream& s, AVPacket*& out) {
+    if (s.packets.empty() && !readPacket(s)) return false;
+    out = s.packets.front();
+    s.packets.pop_front();
+    return true;
+  }
+
+  // The most read ahead for an aimed read, in packet bytes.
+  static constexpr size_t kAheadBytes = size_t{32} << 20;
+
+  // Before an aimed read: reads the packets up to the aimed moment, and when one of them at or before the moment is
+  // an entry (Stream::isEntry) behind which everything queued and given to the decoder starts earlier, the decoding
+  // starts afresh at it, as after a seek to it: what comes before it is shown before it, so before the aimed
+  // picture, and is neither decoded nor returned. The pictures from the entry on are those decoding on would give.
+  // Only a reader of pictures alone reads ahead: the sound's packets would pile up meanwhile.
+  void approachAim(Stream& v) {
+    if (!v.aiming() || v.entry == Entry::kNone || (audio.index >= 0 && audio.selected)) return;
+    size_t bytes = 0;
+    for (const AVPacket* p : v.packets) bytes += static_cast<size_t>(std::max(p->size, 0));
+    const auto latestEntry = [&v] {
+      for (size_t i = v.packets.size(); i-- > 0;) {
+        const AVPacket* p = v.packets[i];
+        if (p->pts != AV_NOPTS_VALUE && p->pts <= v.aim && v.isEntry(p)) return i;
+      }
+      return v.packets.size();
+    };
+    size_t at = latestEntry();
+    for (;;) {
+      if (at > 0 && at < v.packets.size() && startAfresh(v, at)) {
+        bytes = 0;
+        for (const AVPacket* p : v.packets) bytes += static_cast<size_t>(std::max(p->size, 0));
+      }
+      // Packets decoded after the moment start after it too: no entry before the moment lies beyond them.
+      const AVPacket* last = v.packets.empty() ? nullptr : v.packets.back();
+      const int64_t decoded = last ? (last->dts != AV_NOPTS_VALUE ? last->dts : last->pts) : AV_NOPTS_VALUE;
+      if ((decoded != AV_NOPTS_VALUE && decoded > v.aim) || bytes >= kAheadBytes || !readPacket(v)) return;
+      const AVPacket* read = v.packets.back();
+      bytes += static_cast<size_t>(std::max(read->size, 0));
+      at = read->pts != AV_NOPTS_VALUE && read->pts <= v.aim && v.isEntry(read) ? v.packets.size() - 1
+                                                                                 : v.packets.size();
+    }
+  }
+
+  // Drops the packets queued before the entry at that place and what the decoder holds, when all of them start
+  // before it (as in any well-formed stream); false, changing nothing, otherwise.
+  bool startAfresh(Stream& v, size_t at) {
+    const int64_t start = v.packets[at]->pts;
+    if (v.heldError || (v.sentLatest != AV_NOPTS_VALUE && v.sentLatest >= start)) return false;
+    for (size_t i = 0; i < at; ++i) {
+      if (v.packets[i]->pts == AV_NOPTS_VALUE || v.packets[i]->pts >= start) return false;
+    }
+    for (size_t i = 0; i < at; ++i) av_packet_free(&v.packets[i]);
+    v.packets.erase(v.packets.begin(), v.packets.begin() + static_cast<std::ptrdiff_t>(at));
+    av_frame_free(&v.held);
+    v.sentLatest = AV_NOPTS_VALUE;
+    v.freshFrom = start;
+    // The decoder goes on unflushed: a flush would throw away its tables and pools, and everything it still holds
+    // starts before the entry, so comes out before it and is left (decodeNext). Only a drained one must start anew.
+    if (v.fed && v.draining) {
+      avcodec_flush_buffers(v.codec);
+      v.fed = false;
+    }
+    v.draining = false;
+    return true;
   }
 
   enum class Next { kFrame, kEnd, kError };
@@ -368,6 +538,12 @@ struct AvSourceReader::State {
   Next decodeNext(Stream& s, AVFrame* frame) {
     for (;;) {
       int result = avcodec_receive_frame(s.codec, frame);
+      // A picture from before the entry where the decoding started afresh (startAfresh) is not returned.
+      if (result == 0 && s.freshFrom != AV_NOPTS_VALUE && frame->best_effort_timestamp != AV_NOPTS_VALUE &&
+          frame->best_effort_timestamp < s.freshFrom) {
+        av_frame_unref(frame);
+        continue;
+      }
       if (result == 0) return Next::kFrame;
       if (result == AVERROR_EOF) return readError ? Next::kError : Next::kEnd;
       // A picture the decoder could not rebuild is skipped, as players skip it.
@@ -383,6 +559,15 @@ struct AvSourceReader::State {
         avcodec_send_packet(s.codec, nullptr);
         continue;
       }
+      if (s.freshFrom != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < s.freshFrom) {
+        av_packet_free(&packet);
+        continue;
+      }
+      // A picture that cannot be on screen at the aimed moment and that no other picture is decoded from is left.
+      if (s.dropsUnreferenced) s.codec->skip_frame = s.passedOver(packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+      if (packet->pts != AV_NOPTS_VALUE && (s.sentLatest == AV_NOPTS_VALUE || packet->pts > s.sentLatest))
+        s.sentLatest = packet->pts;
+      s.fed = true;
       result = avcodec_send_packet(s.codec, packet);
       av_packet_free(&packet);
       if (result < 0 && result != AVERROR_INVALIDDATA && result != AVERROR(EAGAIN)) return Next::kError;
@@ -403,6 +588,9 @@ struct AvSourceReader::State {
       st->returned = false;
       st->skipBefore = AV_NOPTS_VALUE;
       st->nextTime = time;
+      st->sentLatest = AV_NOPTS_VALUE;
+      st->fed = false;
+      st->freshFrom = AV_NOPTS_VALUE;
       if (st->codec) avcodec_flush_buffers(st->codec);
       if (st->swr) swr_free(&st->swr);
     }
@@ -513,6 +701,11 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
     target->decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     target->selected = true;
     stream->discard = AVDISCARD_DEFAULT;
+    if (target->video) {
+      target->entry = entryOf(stream->codecpar);
+      target->nalLength = nalLengthSize(stream->codecpar);
+      target->dropsUnreferenced = stream->codecpar->codec_id == AV_CODEC_ID_H264;
+    }
   }
   if (s.video.index < 0 && s.audio.index < 0) {
     s.closeAll();
@@ -620,8 +813,30 @@ void AvSourceReader::releaseVideoDecoder() {
   }
   video.clearPackets();
   video.draining = false;
+  video.fed = false;
   avcodec_free_context(&video.codec);
 }
+
+void AvSourceReader::aimVideoAt(int64_t frame, uint32_t rate, uint32_t scale) {
+  State& s = *state_;
+  Stream& video = s.video;
+  video.aim = AV_NOPTS_VALUE;
+  video.aimSeen = AV_NOPTS_VALUE;
+  if (frame < 0 || video.index < 0) return;
+  PictureEnd clock;
+  clock.base = video.stream->time_base;
+  clock.startValue = s.startValue;
+  clock.startBase = s.startBase;
+  int64_t moment = 0;
+  if (!clock.momentTicks(frame, rate, scale, moment)) return;
+  video.aim = moment;
+  for (const AVPacket* p : video.packets) video.noteRead(p);
+  if (video.sentLatest != AV_NOPTS_VALUE && video.sentLatest <= moment) video.aimSeen = std::max(video.aimSeen, video.sentLatest);
+}
+
+uint64_t AvSourceReader::decodedPictures() const { return state_->decodedPictures.load(std::memory_order_relaxed); }
+
+uint64_t AvSourceReader::allDecodedPictures() { return allPictures.load(std::memory_order_relaxed); }
 
 int32_t AvSourceReader::resumeVideo() {
   State& s = *state_;
@@ -684,6 +899,7 @@ int32_t AvSourceReader::setCurrentPosition(int64_t time) {
   }
   s.position = time;
   s.positioned = true;
+  s.video.aim = AV_NOPTS_VALUE;
   Stream* reference = s.video.selected && s.video.index >= 0 ? &s.video : s.audio.index >= 0 ? &s.audio : &s.video;
   int64_t from = time + s.startOffset;
   if (!reference->video) {
@@ -719,6 +935,7 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
     if (resumed != kHResultOk) return resumed;
   }
   if (!st->selected || !st->codec || st->type.subtype == Subtype::kNone) return kInvalidMediaType;
+  if (st->video) s.approachAim(*st);
 
   AVFrame* frame = nullptr;
   if (st->held) {

@@ -135,6 +135,20 @@ class AvSourceReader {
   // read error is pending) or while the reader also decodes the sound, which the move back would move too.
   void releaseVideoDecoder();
 
+  // The reads that follow are for the picture on screen at frame x scale / rate seconds (as Sample::endsBy judges
+  // it), until the next aim or position: pictures that end by that moment may be left out, neither decoded nor
+  // returned, where that cannot change a picture shown from the moment on. Such are the pictures that no other
+  // picture is decoded from (H.264) and start before another one at or before the moment, and everything before a
+  // picture at or before the moment where decoding can start afresh (an H.264 IDR picture, an HEVC random access
+  // point, any picture of an intra-only codec): the reader then goes on from there as after a seek, without
+  // moving in the file (a reader of pictures alone). A negative frame aims at nothing: every picture is read.
+  void aimVideoAt(int64_t frame, uint32_t rate, uint32_t scale);
+
+  // The pictures this reader's video decoder has given, and those of every reader in the process: the decoding
+  // work done, for tests and measurements.
+  uint64_t decodedPictures() const;
+  static uint64_t allDecodedPictures();
+
  private:
   // Opens the released video decoder again and moves to where the release left the reader.
   int32_t resumeVideo();

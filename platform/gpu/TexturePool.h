@@ -29,7 +29,7 @@ class TexturePool {
   // A blurred 1080p movie with frames in flight needs about 150 MB of such images at once (the dissolve of two
   // of them more); below that, each frame gave back more than the pool kept and made it anew.
   static constexpr uint64_t kDefaultLimit = uint64_t{192} << 20;
-  static constexpr uint64_t kStaleTakes = 64;
+  static constexpr uint64_t kStaleTakes = 128;
 
   explicit TexturePool(VkDevice device, uint64_t limit = kDefaultLimit);
   ~TexturePool();

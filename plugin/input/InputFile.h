@@ -35,9 +35,9 @@ class InputFile {
   virtual std::shared_ptr<Media::ImageBuffer> readVideoForDrawing(int32_t frame) { return readVideo(frame); }
   // One second of sound; the base throws "not implement.".
   virtual std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block);
-  // Gives back what the picture decoder holds for the reads to come (its pictures), once a run of reads has
-  // ended; the next read takes it up again and gives what it would have given. On the thread that reads the
-  // pictures. The base holds nothing.
+  // Gives back what the picture decoder holds for the reads to come (its pictures) and the memory kept for the
+  // pictures to come, once a run of reads has ended; the next read takes it up again and gives what it would have
+  // given. On the thread that reads the pictures. The base holds nothing.
   virtual void releaseVideoDecoder() {}
 
   // The planar block of a second that a reader delivered interleaved. 16-bit mono, which the planar

@@ -101,7 +101,7 @@ std::shared_ptr<Media::ImageBuffer> MediaFileReader::InputMediaFile::readVideoFo
 }
 
 void MediaFileReader::InputMediaFile::releaseVideoDecoder() {
-  if (videoReader && videoReader->source) videoReader->source->releaseVideoDecoder();
+  if (videoReader) videoReader->releaseVideoMemory();
 }
 
 std::shared_ptr<Media::AudioBlockBuffer> MediaFileReader::InputMediaFile::readAudio(int32_t block) {

@@ -624,3 +624,113 @@ TEST(MediaSourceReader, RequestsMeetPicturesExactlyAtTheirStoredBoundaries) {
     EXPECT_EQ(wrong, 0);
   }
 }
+
+// Forward requests past key frames and within groups of pictures (with B-frames) give exactly the pictures the
+// tool decodes, with fewer pictures decoded than reading on through every frame up to each request: the
+// pictures that cannot be on screen at the request are left out (H.264 pictures no other is decoded from), and
+// the reader starts afresh at the last picture before the request that decoding can start from (an H.264 IDR
+// picture; an HEVC random access point, whose leading pictures are shown before it; every MJPEG picture). Also an
+// open group of pictures in H.264 (its I pictures are no such start) in Matroska (starts without decoding times),
+// a release of the decoder between requests (as after an export), and a request back (a seek) and on from there.
+TEST(MediaSourceReader, ForwardRequestsGiveThePicturesOfReadingOnWithLessDecoding) {
+  kvtest::TempDir dir;
+  constexpr int kFrames = 150;
+  const std::vector<std::string> source = {"-f", "lavfi", "-i", "testsrc2=s=128x96:r=25:d=6"};
+  const std::string groups = "keyint=8:min-keyint=8:bframes=3:scenecut=0";
+  struct Movie {
+    std::string name;
+    std::vector<std::string> codec;
+    double mostDecoded;  // pictures decoded, at most this share of those decoded reading on
+  } movies[] = {
+      {"closed.mp4", {"-c:v", "libx264", "-x264-params", groups + ":b-adapt=0"}, 0.5},
+      {"open.mkv", {"-c:v", "libx264", "-x264-params", groups + ":b-adapt=0:open-gop=1"}, 0.8},
+      {"random.mp4", {"-c:v", "libx265", "-x265-params", groups + ":log-level=error"}, 0.7},
+      {"intra.avi", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "3"}, 0.2},
+  };
+  // -1: the decoder is given back.
+  const int requests[] = {2, 5, 19, 21, 27, 50, 51, 63, -1, 70, 74, 101, 140, 33, 47, 149};
+  for (const Movie& movie : movies) {
+    SCOPED_TRACE(movie.name);
+    const std::string path = dir.file(movie.name);
+    std::vector<std::string> args = source;
+    args.insert(args.end(), movie.codec.begin(), movie.codec.end());
+    args.push_back(path);
+    ASSERT_TRUE(kvtest::ffmpeg(args));
+    const std::string raw = dir.file(movie.name + ".yuv");
+    ASSERT_TRUE(kvtest::ffmpeg({"-i", path, "-f", "rawvideo", "-fps_mode", "passthrough", raw}));
+    const std::string pictures = kvtest::readFile(raw);
+    constexpr size_t kPicture = 128 * 96 * 3 / 2;
+    ASSERT_EQ(pictures.size(), kFrames * kPicture);
+
+    MediaSourceReader jumping, stepping;
+    for (MediaSourceReader* reader : {&jumping, &stepping}) {
+      ASSERT_TRUE(reader->open(System::utf8ToWide(path)));
+      ASSERT_TRUE(reader->selectVideoStream());
+      ASSERT_EQ(reader->length, kFrames);
+    }
+    int last = -1;
+    for (int n : requests) {
+      if (n < 0) {
+        jumping.source->releaseVideoDecoder();
+        stepping.source->releaseVideoDecoder();
+        continue;
+      }
+      SCOPED_TRACE(n);
+      auto image = jumping.readVideo(n, true);
+      ASSERT_TRUE(image);
+      ASSERT_EQ(image->format, Media::ImageBuffer::kPlanar420);
+      const char* expected = pictures.data() + n * kPicture;
+      int wrongRows = 0;
+      for (int i = 0; i < 3; ++i) {
+        const uint32_t width = i == 0 ? 128 : 64;
+        for (uint32_t r = 0; r < image->planeRows(i); ++r, expected += width) {
+          if (std::memcmp(image->plane(i) + size_t(r) * image->planePitch(i), expected, width) != 0) ++wrongRows;
+        }
+      }
+      EXPECT_EQ(wrongRows, 0);
+      // Reading on: every frame up to the request.
+      for (int k = n > last ? last + 1 : n; k <= n; ++k) ASSERT_TRUE(stepping.readVideo(k, true));
+      last = n;
+    }
+    // Given back, the decoders have finished what they were given.
+    jumping.source->releaseVideoDecoder();
+    stepping.source->releaseVideoDecoder();
+    const double decoded = static_cast<double>(jumping.source->decodedPictures());
+    const double readingOn = static_cast<double>(stepping.source->decodedPictures());
+    EXPECT_GE(readingOn, 170);
+    EXPECT_LE(decoded, movie.mostDecoded * readingOn) << decoded << " against " << readingOn;
+  }
+}
+
+// Once a run of reads ends, the blocks kept for the planar pictures to come go, and a picture still held then
+// does not bring its block back; the next read is what a fresh reader gives.
+TEST(MediaSourceReader, TheBlocksKeptForPlanarPicturesGoWhenARunEnds) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("run.mp4");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=128x96:r=25:d=1", "-c:v", "libx264", path}));
+  MediaSourceReader reader, fresh;
+  for (MediaSourceReader* r : {&reader, &fresh}) {
+    ASSERT_TRUE(r->open(System::utf8ToWide(path)));
+    ASSERT_TRUE(r->selectVideoStream());
+  }
+  for (int n = 0; n < 8; ++n) ASSERT_TRUE(reader.readVideo(n, true));
+  EXPECT_GT(reader.keptPlaneBytes(), 0u);
+  std::shared_ptr<Media::ImageBuffer> held = reader.readVideo(8, true);
+  ASSERT_TRUE(held);
+  reader.releaseVideoMemory();
+  EXPECT_EQ(reader.keptPlaneBytes(), 0u);
+  held.reset();
+  EXPECT_EQ(reader.keptPlaneBytes(), 0u);
+
+  auto next = reader.readVideo(12, true);
+  auto expected = fresh.readVideo(12, true);
+  ASSERT_TRUE(next && expected);
+  for (int i = 0; i < 3; ++i) {
+    for (uint32_t r = 0; r < next->planeRows(i); ++r) {
+      ASSERT_EQ(std::memcmp(next->plane(i) + size_t(r) * next->planePitch(i),
+                            expected->plane(i) + size_t(r) * expected->planePitch(i), i == 0 ? 128 : 64),
+                0)
+          << "plane " << i << " row " << r;
+    }
+  }
+}

@@ -215,6 +215,7 @@ TEST_F(Player, WhatPlaybackKeptForFramesInFlightGoesWhenItEnds) {
   auto* media = dynamic_cast<Plugin::MediaFileReader::InputMediaFile*>(file.get());
   ASSERT_TRUE(media && media->videoReader && media->videoReader->source);
   EXPECT_EQ(media->videoReader->source->videoDecoderThreads(), 0);
+  EXPECT_EQ(media->videoReader->keptPlaneBytes(), 0u);
 
   const kvtest::Pixels after = renderFrame(20);
   for (uint32_t y = 0; y < 36; y += 5) {

@@ -193,8 +193,9 @@ TEST_F(MovementScript, FailingScriptsGiveZero) {
     EXPECT_EQ(valueAt(script, 10, first()), 0.0);
     EXPECT_EQ(valueAt(script, 20, first()), 0.0);
     int warnings = 0;
-    for (size_t i = before; i < log.records().size(); ++i) {
-      const auto& r = log.records()[i];
+    const auto records = log.records();
+    for (size_t i = before; i < records.size(); ++i) {
+      const auto& r = records[i];
       warnings += r.place == "Effect::ScriptMovement::getValue" && r.text.find("script exception: ") == 0;
     }
     EXPECT_EQ(warnings, std::wstring(script) == L"Nothing@Moves" ? 0 : 2) << System::wideToUtf8(script);

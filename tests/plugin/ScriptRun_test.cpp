@@ -188,8 +188,9 @@ TEST_F(ScriptRun, BadScriptsFailTheirRunAndRenderingGoesOn) {
       auto object = objectWith(System::utf8ToWide(name));
       EXPECT_EQ(run(object), "") << name;
       bool reported = false, warned = false;
-      for (size_t i = before; i < log.records().size(); ++i) {
-        const auto& r = log.records()[i];
+      const auto records = log.records();
+      for (size_t i = before; i < records.size(); ++i) {
+        const auto& r = records[i];
         if (r.level == "SCRIPT" && r.place == name) {
           reported = r.text.find(c.report) != std::string::npos ||
                      (c.otherReport && r.text.find(c.otherReport) != std::string::npos);

@@ -4,6 +4,7 @@
 // Built as several libraries: KV_NO_CONFIG (no setting dialog, no setting text), KV_NO_TEXT (a setting dialog
 // without a setting text), KV_NO_EXPORT (no table function at all).
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -74,7 +75,8 @@ bool output(OUTPUT_INFO* info) {
     if (i == 0 && bits) std::memcpy(&state.firstPixel, bits, 4);
     std::fwrite(bits, bitmapSize(*info, state.videoFormat), 1, file);
     info->progressCallback(i + 1, info->frameCount);
-    ++state.framesWritten;
+    // Counted atomically: a test polls it from its own thread while the export runs.
+    std::atomic_ref<int32_t>(state.framesWritten).fetch_add(1);
     if (state.mode == 3) {
       // Keeps going, one frame at a time, until the user aborts.
       while (!info->isAbortCallback()) {

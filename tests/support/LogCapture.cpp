@@ -23,7 +23,10 @@ LogCapture::LogCapture() : previous_(System::Log::getSink()) {
 
 LogCapture::~LogCapture() { System::Log::setSink(previous_); }
 
-const std::vector<LogCapture::Record>& LogCapture::records() const { return captured; }
+std::vector<LogCapture::Record> LogCapture::records() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return captured;
+}
 
 bool LogCapture::contains(const std::string& level, const std::string& place, const std::string& text) const {
   std::lock_guard<std::mutex> lock(mutex);

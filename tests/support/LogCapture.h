@@ -17,7 +17,8 @@ class LogCapture {
   };
   LogCapture();
   ~LogCapture();
-  const std::vector<Record>& records() const;
+  // A copy of the records so far, taken under the capture's lock: worker threads may be logging meanwhile.
+  std::vector<Record> records() const;
   bool contains(const std::string& level, const std::string& place, const std::string& text) const;
 
  private:

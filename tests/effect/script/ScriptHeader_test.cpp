@@ -132,8 +132,9 @@ TEST_F(ScriptHeader, AMalformedDirectiveStopsTheReading) {
     EXPECT_EQ(effect->items[0]->label, L"Size");
     EXPECT_EQ(effect->getResource()->plugin, scripts.service.findScriptPlugin("luaJIT"));
     int warnings = 0;
-    for (size_t i = before; i < log.records().size(); ++i) {
-      const auto& r = log.records()[i];
+    const auto records = log.records();
+    for (size_t i = before; i < records.size(); ++i) {
+      const auto& r = records[i];
       if (r.place != "Effect::ScriptEffect::makeScriptParams") continue;
       ++warnings;
       EXPECT_EQ(r.text.rfind("script params load faild [Header]\n", 0), 0u) << r.text;

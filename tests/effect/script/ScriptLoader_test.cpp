@@ -100,7 +100,8 @@ TEST_F(ScriptLoader, DuplicatesUnreadableFilesAndReloads) {
                                              L"/nonexistent/欠落.anm2", nullptr, false, false, nullptr);
   EXPECT_EQ(entry(L"欠落"), nullptr);
   // The exception's text below the first line reads as the UTF-8 it is written in.
-  EXPECT_TRUE(std::any_of(log.records().begin(), log.records().end(), [](const auto& r) {
+  const auto records = log.records();
+  EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const auto& r) {
     const std::string path = "/nonexistent/欠落.anm2";
     return r.level == "WARN" && r.text.rfind("failed to load script file [" + path + "]\n", 0) == 0 &&
            r.text.find(path, r.text.find('\n')) != std::string::npos;

@@ -198,7 +198,7 @@ TEST_F(AviExport, AFrameWithoutAPictureFailsTheExportAndKeepsThePartialFile) {
 TEST_F(AviExport, AnAbortEndsTheFileEarlyButWhole) {
   makeScene(8);
   ColorSource::onInput = [this](Render::VideoRenderContext& context) {
-    if (context.frame == 2 && output().runningFile()) output().runningFile()->abort = 1;
+    if (context.frame == 2 && exporting) exporting->abort = 1;
   };
   const std::string path = exportAvi();
   EXPECT_EQ(output().lastOutcome(), Plugin::OutputService::Outcome::Cancelled);

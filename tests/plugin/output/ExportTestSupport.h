@@ -231,7 +231,10 @@ class ExportFixture : public ::testing::Test {
     return true;
   }
   // Starts the export of the file and waits until the service has ended it.
+  // The file is kept in exporting before the export starts, so the render's threads may reach it there (the
+  // service's running file is the main thread's).
   bool exportFile(const std::shared_ptr<Plugin::OutputFile>& file, int ms = 120000) {
+    exporting = file;
     output_->startExport(file);
     return waitFor([this] { return !output_->isRunning(); }, ms);
   }
@@ -239,6 +242,7 @@ class ExportFixture : public ::testing::Test {
 
   kvtest::ScriptedPrompt prompt;
   kvtest::LogCapture log;
+  std::shared_ptr<Plugin::OutputFile> exporting;
   Media::Direct3DService* direct3D_ = nullptr;
   Plugin::OutputService* output_ = nullptr;
   Edit::EditService* edit_ = nullptr;

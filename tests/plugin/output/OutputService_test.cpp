@@ -1,3 +1,4 @@
+#include <atomic>
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -254,7 +255,9 @@ TEST_F(NativeExport, EscapeAndYesAbortsTheExport) {
   control_(3, 0);
   const std::string path = dataFolder() + "/abort.dump";
   output().startExport(named(L"テスト出力").makeFile(System::utf8ToWide(path)));
-  ASSERT_TRUE(waitFor([this] { return state().framesWritten >= 1; }));
+  ASSERT_TRUE(waitFor([this] {
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(state().framesWritten)).load() >= 1;
+  }));
   prompt.answers.push_back(Platform::ModalPrompt::AnswerCancel);
   Platform::WindowMessage escape{};
   escape.type = Platform::WindowMessage::Type::KeyDown;

@@ -47,8 +47,13 @@ RenderService& RenderService::Get() {
 void RenderService::releaseRunMemory() {
   videoWorker.getWalkThread().addTask(static_cast<int32_t>(RenderTaskType::OneOff), [this] {
     videoWorker.releaseRunMemory();
+    // The allocator returns its free pages (of every thread's heap) once, after the decoders' pictures went too.
     Cache::CacheService* caches = Cache::CacheService::instance();
-    if (caches && caches->imageCache) caches->imageCache->releaseVideoDecoders();
+    if (caches && caches->imageCache) {
+      caches->imageCache->releaseVideoDecoders();
+    } else {
+      malloc_trim(0);
+    }
   });
 }
 

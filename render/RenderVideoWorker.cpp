@@ -1,7 +1,5 @@
 #include "render/RenderVideoWorker.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -397,7 +395,6 @@ void RenderVideoWorker::releaseRunMemory() {
   frameBuffers_[nextFrameBuffer_].reset();
   direct3D_->device->trimTexturePool(lastRequestTextureBytes_);
   context.trimUploads(lastRequestUploadBytes_);
-  malloc_trim(0);
 }
 
 void RenderVideoWorker::flush() {

@@ -43,10 +43,13 @@ bool contains(const Rect& r, int x, int y) {
   return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
 }
 
-// Where the element is hit: inside its hit rectangle and, when it has one, its clip rectangle.
-bool hits(const WindowMouse& element, int x, int y) {
-  return contains(*element.rect, x, y) && (!element.clipRect || contains(*element.clipRect, x, y));
+// Whether the point is where the element is seen: inside its clip rectangle, when it has one.
+bool seenAt(const WindowMouse& element, int x, int y) {
+  return !element.clipRect || contains(*element.clipRect, x, y);
 }
+
+// Where the element is hit: inside its hit rectangle, where it is seen.
+bool hits(const WindowMouse& element, int x, int y) { return contains(*element.rect, x, y) && seenAt(element, x, y); }
 
 }  // namespace
 
@@ -418,7 +421,7 @@ bool WindowMouseService::processMessage(Message& message) {
 
     case Type::MouseHover:
       // An element scrolled out of sight since the pointer came to rest is not told.
-      if (hover_ && !hover_->captured && (!hover_->clipRect || contains(*hover_->clipRect, lastMove_.x, lastMove_.y)))
+      if (hover_ && !hover_->captured && seenAt(*hover_, lastMove_.x, lastMove_.y))
         hover_->procMouseHover();
       return true;
 

@@ -288,11 +288,10 @@ struct Stream {
   bool dropsUnreferenced = false;
   // Video: the tick of the moment whose picture the reads are for (aimVideoAt), AV_NOPTS_VALUE for none; the
   // latest start at or before it among the packets read; the latest start among the packets given to the decoder
-  // since it last started afresh, and whether it has been given any.
+  // since it last started afresh.
   int64_t aim = AV_NOPTS_VALUE;
   int64_t aimSeen = AV_NOPTS_VALUE;
   int64_t sentLatest = AV_NOPTS_VALUE;
-  bool fed = false;
   // Video: the start of the picture where decoding last started afresh (approachAim) until the next seek; the
   // pictures decoded after it but shown before it (leading pictures, which need pictures before it) are left.
   int64_t freshFrom = AV_NOPTS_VALUE;
@@ -433,6 +432,15 @@ struct AvSourceReader::State {
 
   int64_t timeOf(const Stream& s, int64_t ts) const { return to100ns(ts, s.stream->time_base) - startOffset; }
 
+  // The clock of a stream's pictures, their end not yet known.
+  PictureEnd clockOf(const Stream& s) const {
+    PictureEnd clock;
+    clock.base = s.stream->time_base;
+    clock.startValue = startValue;
+    clock.startBase = startBase;
+    return clock;
+  }
+
   // Reads packets from the file until one of s is at the end of its queue (those of the other stream go to its
   // queue). False at the end of the data.
   bool readPacket(Stream& s) {
@@ -483,21 +491,23 @@ struct AvSourceReader::State {
   // Only a reader of pictures alone reads ahead: the sound's packets would pile up meanwhile.
   void approachAim(Stream& v) {
     if (!v.aiming() || v.entry == Entry::kNone || (audio.index >= 0 && audio.selected)) return;
-    size_t bytes = 0;
-    for (const AVPacket* p : v.packets) bytes += static_cast<size_t>(std::max(p->size, 0));
-    const auto latestEntry = [&v] {
-      for (size_t i = v.packets.size(); i-- > 0;) {
-        const AVPacket* p = v.packets[i];
-        if (p->pts != AV_NOPTS_VALUE && p->pts <= v.aim && v.isEntry(p)) return i;
-      }
-      return v.packets.size();
+    const auto queuedBytes = [&v] {
+      size_t bytes = 0;
+      for (const AVPacket* p : v.packets) bytes += static_cast<size_t>(std::max(p->size, 0));
+      return bytes;
     };
-    size_t at = latestEntry();
-    for (;;) {
-      if (at > 0 && at < v.packets.size() && startAfresh(v, at)) {
-        bytes = 0;
-        for (const AVPacket* p : v.packets) bytes += static_cast<size_t>(std::max(p->size, 0));
+    size_t bytes = queuedBytes();
+    // The latest entry at or before the moment among the queued packets.
+    size_t at = v.packets.size();
+    for (size_t i = v.packets.size(); i-- > 0;) {
+      const AVPacket* p = v.packets[i];
+      if (p->pts != AV_NOPTS_VALUE && p->pts <= v.aim && v.isEntry(p)) {
+        at = i;
+        break;
       }
+    }
+    for (;;) {
+      if (at > 0 && at < v.packets.size() && startAfresh(v, at)) bytes = queuedBytes();
       // Packets decoded after the moment start after it too: no entry before the moment lies beyond them.
       const AVPacket* last = v.packets.empty() ? nullptr : v.packets.back();
       const int64_t decoded = last ? (last->dts != AV_NOPTS_VALUE ? last->dts : last->pts) : AV_NOPTS_VALUE;
@@ -524,10 +534,7 @@ struct AvSourceReader::State {
     v.freshFrom = start;
     // The decoder goes on unflushed: a flush would throw away its tables and pools, and everything it still holds
     // starts before the entry, so comes out before it and is left (decodeNext). Only a drained one must start anew.
-    if (v.fed && v.draining) {
-      avcodec_flush_buffers(v.codec);
-      v.fed = false;
-    }
+    if (v.draining) avcodec_flush_buffers(v.codec);
     v.draining = false;
     return true;
   }
@@ -567,7 +574,6 @@ struct AvSourceReader::State {
       if (s.dropsUnreferenced) s.codec->skip_frame = s.passedOver(packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
       if (packet->pts != AV_NOPTS_VALUE && (s.sentLatest == AV_NOPTS_VALUE || packet->pts > s.sentLatest))
         s.sentLatest = packet->pts;
-      s.fed = true;
       result = avcodec_send_packet(s.codec, packet);
       av_packet_free(&packet);
       if (result < 0 && result != AVERROR_INVALIDDATA && result != AVERROR(EAGAIN)) return Next::kError;
@@ -589,7 +595,6 @@ struct AvSourceReader::State {
       st->skipBefore = AV_NOPTS_VALUE;
       st->nextTime = time;
       st->sentLatest = AV_NOPTS_VALUE;
-      st->fed = false;
       st->freshFrom = AV_NOPTS_VALUE;
       if (st->codec) avcodec_flush_buffers(st->codec);
       if (st->swr) swr_free(&st->swr);
@@ -813,7 +818,6 @@ void AvSourceReader::releaseVideoDecoder() {
   }
   video.clearPackets();
   video.draining = false;
-  video.fed = false;
   avcodec_free_context(&video.codec);
 }
 
@@ -823,15 +827,13 @@ void AvSourceReader::aimVideoAt(int64_t frame, uint32_t rate, uint32_t scale) {
   video.aim = AV_NOPTS_VALUE;
   video.aimSeen = AV_NOPTS_VALUE;
   if (frame < 0 || video.index < 0) return;
-  PictureEnd clock;
-  clock.base = video.stream->time_base;
-  clock.startValue = s.startValue;
-  clock.startBase = s.startBase;
   int64_t moment = 0;
-  if (!clock.momentTicks(frame, rate, scale, moment)) return;
+  if (!s.clockOf(video).momentTicks(frame, rate, scale, moment)) return;
   video.aim = moment;
   for (const AVPacket* p : video.packets) video.noteRead(p);
-  if (video.sentLatest != AV_NOPTS_VALUE && video.sentLatest <= moment) video.aimSeen = std::max(video.aimSeen, video.sentLatest);
+  // What the decoder was given counts as read.
+  if (video.sentLatest != AV_NOPTS_VALUE && video.sentLatest <= moment)
+    video.aimSeen = std::max(video.aimSeen, video.sentLatest);
 }
 
 uint64_t AvSourceReader::decodedPictures() const { return state_->decodedPictures.load(std::memory_order_relaxed); }
@@ -983,10 +985,7 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
       st->heldError = next == State::Next::kError;
     }
     int64_t duration;
-    PictureEnd end;
-    end.base = st->stream->time_base;
-    end.startValue = s.startValue;
-    end.startBase = s.startBase;
+    PictureEnd end = s.clockOf(*st);
     if (ts != AV_NOPTS_VALUE && followingTs != AV_NOPTS_VALUE && followingTs > ts) {
       int64_t endTicks = followingTs;
       if (s.slotPictures && frame->pkt_duration > 0 && frame->pkt_duration < followingTs - ts)

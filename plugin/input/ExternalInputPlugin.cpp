@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <limits>
 
 #include "media/audio/AudioBlockBuffer.h"
@@ -59,8 +58,9 @@ int32_t pixelFormatOf(const Media::BitmapInfoHeader& header) {
   return 0;
 }
 
-// Sound the editor takes from a plug-in: integer PCM of 8, 16, 24 or 32 bits or float of 32 or 64 bits, in
-// any number of channels, at a rate whose second of sound is a block the editor holds.
+// Sound the editor takes from a plug-in (what InputFile::makeAudioBlock converts): integer PCM of 8, 16, 24 or
+// 32 bits or float of 32 or 64 bits, in any number of channels, at a rate whose second of sound is a block the
+// editor holds.
 bool convertibleAudio(const Media::WaveFormatEx& format) {
   if (format.channels == 0) return false;
   if (format.samplesPerSec == 0 || format.samplesPerSec > static_cast<uint32_t>(InputFile::kMaxSamplesPerSecond))
@@ -70,141 +70,6 @@ bool convertibleAudio(const Media::WaveFormatEx& format) {
   const bool ieee = format.formatTag == Media::kWaveFormatIeeeFloat && (bits == 32 || bits == 64);
   if (!pcm && !ieee) return false;
   return uint64_t{format.channels} * (bits / 8) * format.samplesPerSec <= UINT32_MAX;
-}
-
-// Where a channel goes in the stereo mix, by its place in the WAVE channel order (sound without a channel mask
-// takes the first places in turn): each side's fronts at full level; the centres into both sides and the back,
-// side and top channels to their side, all 3 dB down; the low-frequency channel left out. Channels past the
-// last place are left out too.
-struct MixWeight {
-  float left;
-  float right;
-};
-constexpr float kDown3dB = 0.70710678f;
-constexpr MixWeight kStereoMix[] = {
-    {1, 0},                // front left
-    {0, 1},                // front right
-    {kDown3dB, kDown3dB},  // front centre
-    {0, 0},                // low frequency
-    {kDown3dB, 0},         // back left
-    {0, kDown3dB},         // back right
-    {1, 0},                // front left of centre
-    {0, 1},                // front right of centre
-    {kDown3dB, kDown3dB},  // back centre
-    {kDown3dB, 0},         // side left
-    {0, kDown3dB},         // side right
-    {kDown3dB, kDown3dB},  // top centre
-    {kDown3dB, 0},         // top front left
-    {kDown3dB, kDown3dB},  // top front centre
-    {0, kDown3dB},         // top front right
-    {kDown3dB, 0},         // top back left
-    {kDown3dB, kDown3dB},  // top back centre
-    {0, kDown3dB},         // top back right
-};
-
-// One sample as a float of full level 1: unsigned 8-bit about its midpoint 128, signed integers over their range.
-template <class Sample>
-float sampleOf(const uint8_t* in);
-template <>
-float sampleOf<uint8_t>(const uint8_t* in) {
-  return (in[0] - 128) * (1.0f / 128.0f);
-}
-template <>
-float sampleOf<int16_t>(const uint8_t* in) {
-  int16_t value;
-  std::memcpy(&value, in, 2);
-  return value * (1.0f / 32768.0f);
-}
-// 24-bit samples: three little-endian bytes.
-struct Int24 {};
-template <>
-float sampleOf<Int24>(const uint8_t* in) {
-  const int32_t value = static_cast<int32_t>(uint32_t{in[0]} << 8 | uint32_t{in[1]} << 16 | uint32_t{in[2]} << 24);
-  return static_cast<float>(value >> 8) * (1.0f / 8388608.0f);
-}
-template <>
-float sampleOf<int32_t>(const uint8_t* in) {
-  int32_t value;
-  std::memcpy(&value, in, 4);
-  return static_cast<float>(static_cast<double>(value) * (1.0 / 2147483648.0));
-}
-template <>
-float sampleOf<float>(const uint8_t* in) {
-  float value;
-  std::memcpy(&value, in, 4);
-  return value;
-}
-template <>
-float sampleOf<double>(const uint8_t* in) {
-  double value;
-  std::memcpy(&value, in, 8);
-  return static_cast<float>(value);
-}
-
-// Interleaved float frames of one or two channels from frames of the plug-in's sound; more than two channels are
-// mixed to two, scaled so that full level on every channel stays within full level.
-template <class Sample>
-void toFloat(const uint8_t* in, uint32_t frames, uint32_t channels, uint32_t bytes, float* out) {
-  if (channels <= 2) {
-    for (uint32_t i = 0; i < frames * channels; ++i) out[i] = sampleOf<Sample>(in + size_t(i) * bytes);
-    return;
-  }
-  const uint32_t placed = std::min<uint32_t>(channels, std::size(kStereoMix));
-  float sumLeft = 0;
-  float sumRight = 0;
-  for (uint32_t c = 0; c < placed; ++c) {
-    sumLeft += kStereoMix[c].left;
-    sumRight += kStereoMix[c].right;
-  }
-  const float scale = 1.0f / std::max(sumLeft, sumRight);
-  const size_t frameBytes = size_t(channels) * bytes;
-  for (uint32_t i = 0; i < frames; ++i) {
-    const uint8_t* frame = in + i * frameBytes;
-    float left = 0;
-    float right = 0;
-    for (uint32_t c = 0; c < placed; ++c) {
-      const float sample = sampleOf<Sample>(frame + size_t(c) * bytes);
-      left += sample * kStereoMix[c].left;
-      right += sample * kStereoMix[c].right;
-    }
-    out[2 * i] = left * scale;
-    out[2 * i + 1] = right * scale;
-  }
-}
-
-// The planar block of a second the plug-in delivered: sound the planar conversion takes goes straight there,
-// any other is turned into float of one or two channels first.
-std::shared_ptr<Media::AudioBlockBuffer> planarBlock(const Media::RawAudioBlockBuffer& raw) {
-  const bool direct = raw.channels <= 2 && ((raw.format == Media::kWaveFormatPcm && raw.bits == 16) ||
-                                            (raw.format == Media::kWaveFormatIeeeFloat && raw.bits == 32));
-  if (direct) return InputFile::makeAudioBlock(raw);
-  const uint32_t channels = static_cast<uint32_t>(raw.channels);
-  const uint32_t bytes = static_cast<uint32_t>(raw.bits / 8);
-  const uint32_t frames = raw.data.data ? raw.data.size / (channels * bytes) : 0;
-  Media::RawAudioBlockBuffer wide;
-  wide.format = Media::kWaveFormatIeeeFloat;
-  wide.bits = 32;
-  wide.channels = static_cast<int32_t>(std::min(channels, 2u));
-  wide.samples = static_cast<int32_t>(frames);
-  wide.data.allocMemory(frames * static_cast<uint32_t>(wide.channels) * 4);
-  const uint8_t* in = raw.data.as<const uint8_t>();
-  float* out = wide.data.as<float>();
-  if (raw.format == Media::kWaveFormatIeeeFloat) {
-    if (raw.bits == 32) {
-      toFloat<float>(in, frames, channels, bytes, out);
-    } else {
-      toFloat<double>(in, frames, channels, bytes, out);
-    }
-  } else if (raw.bits == 8) {
-    toFloat<uint8_t>(in, frames, channels, bytes, out);
-  } else if (raw.bits == 16) {
-    toFloat<int16_t>(in, frames, channels, bytes, out);
-  } else if (raw.bits == 24) {
-    toFloat<Int24>(in, frames, channels, bytes, out);
-  } else {
-    toFloat<int32_t>(in, frames, channels, bytes, out);
-  }
-  return Media::AudioBlockBuffer::create(wide);
 }
 
 }  // namespace
@@ -354,7 +219,7 @@ std::shared_ptr<Media::AudioBlockBuffer> ExternalInputPlugin::ExternalInputFile:
       return table->func_read_audio(handle, static_cast<int32_t>(start), samplesPerSecond, raw.data.data);
     });
   }
-  return planarBlock(raw);
+  return makeAudioBlock(raw);
 }
 
 }  // namespace Plugin

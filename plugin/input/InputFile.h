@@ -40,8 +40,9 @@ class InputFile {
   // given. On the thread that reads the pictures. The base holds nothing.
   virtual void releaseVideoDecoder() {}
 
-  // The planar block of a second that a reader delivered interleaved. 16-bit mono, which the planar
-  // conversion does not take, is widened to float first.
+  // The planar block of a second that a reader delivered interleaved. Sound the planar conversion does not take
+  // (16-bit mono; 8-, 24- and 32-bit PCM, 64-bit float, more than two channels) is turned into float of one or
+  // two channels first, more than two mixed to two; any other format is refused.
   static std::shared_ptr<Media::AudioBlockBuffer> makeAudioBlock(const Media::RawAudioBlockBuffer& raw);
   // Sets the raw buffer to one silent second in the file's sound format; returns its size in bytes. A second
   // past 32 bits of bytes (a rate the reader did not bound) throws.

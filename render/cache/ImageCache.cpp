@@ -140,7 +140,7 @@ void ImageCache::releaseVideoDecoders() {
   Plugin::InputService* input = &*input_;
   store_->loaderThread().addTask(0, [input] {
     input->releaseVideoDecoders();
-    // What the decoders gave back was freed on this thread: its heap returns the free pages.
+    // What the decoders and the frames in flight gave back: the allocator returns the free pages of every heap.
     malloc_trim(0);
   });
 }

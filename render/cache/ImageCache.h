@@ -46,7 +46,8 @@ class ImageCache {
   // The discard-cache step: waits for the queued loads, then drops every stored entry.
   void discard();
   // Queues, behind the loads, the release of the open movies' picture decoders (InputService::
-  // releaseVideoDecoders): on the loader thread, which reads every movie's pictures. Returns at once.
+  // releaseVideoDecoders): on the loader thread, which reads every movie's pictures; then the allocator returns
+  // its free pages. Returns at once.
   void releaseVideoDecoders();
 
   Store& store() { return *store_; }

@@ -1,7 +1,9 @@
 #include "support/MediaFixtures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "support/MediaTool.h"
 #include "support/TestEnv.h"
@@ -78,6 +80,30 @@ std::vector<float> toolSamples(const std::string& path, int channels) {
   std::vector<float> samples(bytes.size() / 4);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
   return samples;
+}
+
+std::vector<ReadOrder> readOrders(int frameCount) {
+  std::vector<ReadOrder> orders;
+  std::vector<int> all;
+  for (int i = 0; i < frameCount; ++i) all.push_back(i);
+  orders.push_back({"in order", all});
+  ReadOrder drag{"forward by 7", {}};
+  for (int i = 0; i < frameCount; i += 7) drag.frames.push_back(i);
+  if (frameCount > 0 && drag.frames.back() != frameCount - 1) drag.frames.push_back(frameCount - 1);
+  orders.push_back(drag);
+  orders.push_back({"backwards", std::vector<int>(all.rbegin(), all.rend())});
+  ReadOrder random{"random", all};
+  std::shuffle(random.frames.begin(), random.frames.end(), std::mt19937(20261216));
+  orders.push_back(random);
+  if (frameCount > 0) orders.push_back({"first and last", {0, frameCount - 1, 0}});
+  if (frameCount > 0) orders.push_back({"last alone", {frameCount - 1}});
+  ReadOrder released{"after a release", {}};
+  for (int i = 0; i < frameCount; ++i) {
+    if (i == frameCount / 3 || i == 2 * frameCount / 3) released.frames.push_back(kReleaseDecoders);
+    released.frames.push_back(i);
+  }
+  orders.push_back(released);
+  return orders;
 }
 
 }  // namespace kvtest

@@ -23,4 +23,14 @@ std::vector<std::string> toolFrames(const std::string& path, const std::string& 
                                     int bytesPerPixel, bool atFrameRate = false);
 std::vector<float> toolSamples(const std::string& path, int channels = 2);
 
+// The orders in which a user reads a movie of the given number of frames, each a named list of frame numbers:
+// in order, forward by 7 (a drag), backwards, a fixed random order, the first and the last frame alone, and in
+// order again where kReleaseDecoders stands (the end of a run gave the decoders back there).
+constexpr int kReleaseDecoders = -1;
+struct ReadOrder {
+  std::string name;
+  std::vector<int> frames;
+};
+std::vector<ReadOrder> readOrders(int frameCount);
+
 }  // namespace kvtest

@@ -378,7 +378,8 @@ std::optional<double> loadFramebuffer(LuaInstance& instance, LuaState* state, in
   Platform::LuaInteger r[4] = {0, 0, 0, 0};
   const bool ranged = count >= 3;
   if (ranged) {
-    for (int i = 0; i < 4; ++i) r[i] = checkInteger(instance, state, base + i);
+    // A number left out reads as 0, which makes the range empty.
+    for (int i = 0; i < 4; ++i) r[i] = optInteger(instance, state, base + i, 0);
   }
   const bool exact = (count == 1 || count == 5) && api.toBoolean(state, base + count - 1) != 0;
   if (video.renderBuffer == nullptr || !video.renderBuffer->texture) {
@@ -408,7 +409,7 @@ std::optional<double> loadTempbuffer(LuaInstance& instance, LuaState* state, int
   const bool ranged = api.getTop(state) >= base;
   Platform::LuaInteger r[4] = {0, 0, 0, 0};
   if (ranged) {
-    for (int i = 0; i < 4; ++i) r[i] = checkInteger(instance, state, base + i);
+    for (int i = 0; i < 4; ++i) r[i] = optInteger(instance, state, base + i, 0);
   }
   std::shared_ptr<Media::ResourceBuffer> temp =
       video.resourceCache != nullptr ? video.resourceCache->get("tempbuffer") : nullptr;

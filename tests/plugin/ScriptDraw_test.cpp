@@ -199,6 +199,29 @@ TEST_F(ScriptDraw, BadArgumentsAreScriptErrors) {
   EXPECT_TRUE(log.contains("SCRIPT", "Errors", "invalid framebuffer range"));
 }
 
+// A framebuffer or tempbuffer range with numbers left out reads them as 0: the range is empty, which is logged,
+// and the object image stays as it was; the script goes on.
+TEST_F(ScriptDraw, RangesWithNumbersLeftOutAreEmpty) {
+  write("Short.obj2",
+        "obj.setoption('drawtarget', 'tempbuffer', 6, 6)\n"
+        "obj.setoption('drawtarget', 'framebuffer')\n"
+        "obj.load('plane', 8, 4, 0xff0000)\n"
+        "local out = {}\n"
+        "for _, args in ipairs({{'framebuffer', 1, 1, 4}, {'tempbuffer', 2}, {'tempbuffer', 0, 0, 3}}) do\n"
+        "  local ok, m = pcall(obj.load, unpack(args))\n"
+        "  out[#out + 1] = (ok and 'ok' or m) .. ' ' .. obj.w .. 'x' .. obj.h\n"
+        "end\n"
+        "mes(table.concat(out, '|'))\n");
+  reload();
+  std::string said;
+  auto o = add(L"Short", 0, 0, 100).first;
+  Render::VideoRenderContext context = contextOf(o);
+  runInput(L"Short", &said, &context);
+  EXPECT_EQ(said, "ok 8x4|ok 8x4|ok 8x4");
+  EXPECT_TRUE(log.contains("SCRIPT", "Short", "invalid framebuffer range"));
+  EXPECT_TRUE(log.contains("SCRIPT", "Short", "invalid tempbuffer range"));
+}
+
 // A pixel shader reads a snapshot of the object image while it draws into it; a compute shader writes the
 // temporary buffer, its group count bounded by the buffer; a block that does not compile is a script error
 // with the compiler's message.

@@ -8,7 +8,7 @@ namespace Media {
 
 Platform::YuvMatrix pictureMatrix(uint32_t height) {
   const Direct3DService* service = System::Service<Direct3DService>::get();
-  const int setting = service ? service->settings.inputYUVColorSpace : 0;
+  const int setting = service ? service->settings.inputMatrix() : 0;
   return ResourceConvert::chooseMatrix(setting, height) == ResourceConvert::kBt709 ? Platform::YuvMatrix::kBt709
                                                                                    : Platform::YuvMatrix::kBt601;
 }

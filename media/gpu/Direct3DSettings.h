@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace Media {
@@ -12,6 +13,20 @@ struct Direct3DSettings {
   int inputYUVColorSpace = 0;   // "InputYUVColorSpace": 0 automatic, 1 BT.601, 2 BT.709
   int outputYUVColorSpace = 0;  // "OutputYUVColorSpace": 0 automatic, 1 BT.601, 2 BT.709
   std::wstring adapter;         // "Adapter": part of a GPU name to prefer; empty takes the first hardware device
+
+  // The YUV conversions are read by render, export and loader threads while the display-colour dialog may
+  // change them on the UI thread: past start-up, every access goes through these.
+  int inputMatrix() const { return load(inputYUVColorSpace); }
+  int outputMatrix() const { return load(outputYUVColorSpace); }
+  void setInputMatrix(int value) { std::atomic_ref<int>(inputYUVColorSpace).store(value, std::memory_order_relaxed); }
+  void setOutputMatrix(int value) {
+    std::atomic_ref<int>(outputYUVColorSpace).store(value, std::memory_order_relaxed);
+  }
+
+ private:
+  static int load(const int& value) {
+    return std::atomic_ref<int>(const_cast<int&>(value)).load(std::memory_order_relaxed);
+  }
 };
 
 }  // namespace Media

@@ -23,7 +23,7 @@ std::unique_ptr<ResourceBuffer> GpuImageCache::get(const std::shared_ptr<const I
   if (!image) return nullptr;
   Direct3DService& direct3D = Direct3DService::Get();
   const int workingFormat = direct3D.pixelFormat;
-  const int matrixSetting = direct3D.settings.inputYUVColorSpace;
+  const int matrixSetting = direct3D.settings.inputMatrix();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto found = index_.find(image.get()); found != index_.end()) {

@@ -179,7 +179,7 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destinat
   auto lock = Direct3D.lock();
   std::shared_ptr<Gpu::Buffer> constants;
   if (yuv) {
-    Constant block = inputConstant(sourceFormat, chooseMatrix(Direct3D.settings.inputYUVColorSpace, image.height));
+    Constant block = inputConstant(sourceFormat, chooseMatrix(Direct3D.settings.inputMatrix(), image.height));
     ConstantBufferCommon::create(constants, &block, sizeof(block));
     Direct3D.context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &constants);
   }
@@ -198,7 +198,7 @@ void ResourceConvert::encode(RenderBuffer& frame, RenderBuffer& target, int form
     unsupported(frame.format, format);
   }
   auto lock = Direct3D.lock();
-  Constant block = outputConstant(format, chooseMatrix(Direct3D.settings.outputYUVColorSpace, frame.height));
+  Constant block = outputConstant(format, chooseMatrix(Direct3D.settings.outputMatrix(), frame.height));
   std::shared_ptr<Gpu::Buffer> constants;
   ConstantBufferCommon::create(constants, &block, sizeof(block));
   Direct3D.context->setConstantBuffers(Gpu::ShaderStage::kPixel, 0, 1, &constants);

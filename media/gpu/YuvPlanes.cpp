@@ -55,7 +55,7 @@ YuvPlanes::YuvPlanes(const ImageBuffer& image)
     ResourceConvert::Constant conversion;
     float limits[4];
   } block{ResourceConvert::inputConstant(
-              ImageBuffer::kPlanar420, ResourceConvert::chooseMatrix(Direct3D.settings.inputYUVColorSpace, height),
+              ImageBuffer::kPlanar420, ResourceConvert::chooseMatrix(Direct3D.settings.inputMatrix(), height),
               image.fullRange),
           {fixedPoint ? 0.0f : -65504.0f, fixedPoint ? 1.0f : 65504.0f, 0.0f, 0.0f}};
   ConstantBufferCommon::create(conversion, &block, sizeof(block));

@@ -26,13 +26,13 @@ bool DislpayColorSettingDialog::show() {
   dpi->addItem(L"固定サイズ表示");
   dpi->addItem(L"拡大サイズ表示");
   addItem(std::make_unique<DialogItemStatic>(nullptr, L"アプリケーションの再起動後に反映されます"));
-  DialogItemListBox* input = addSpace(*this, L"YUV入力変換", settings.inputYUVColorSpace);
-  DialogItemListBox* output = addSpace(*this, L"YUV出力変換", settings.outputYUVColorSpace);
+  DialogItemListBox* input = addSpace(*this, L"YUV入力変換", settings.inputMatrix());
+  DialogItemListBox* output = addSpace(*this, L"YUV出力変換", settings.outputMatrix());
   if (!create(0)) return false;
-  const bool newInput = settings.inputYUVColorSpace != input->index;
+  const bool newInput = settings.inputMatrix() != input->index;
   settings.highDpiMode = dpi->index;
-  settings.inputYUVColorSpace = input->index;
-  settings.outputYUVColorSpace = output->index;
+  settings.setInputMatrix(input->index);
+  settings.setOutputMatrix(output->index);
   Edit::EditService* edit = System::Service<Edit::EditService>::get();
   // Pictures converted on the CPU keep the matrix they were made with: the cached ones go, inside an edit
   // transaction so that no render pass reads the cache meanwhile.

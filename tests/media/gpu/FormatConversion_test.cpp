@@ -1,7 +1,10 @@
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "media/decode/MediaSourceReader.h"
+#include "media/decode/PictureMatrix.h"
 #include "media/decode/VideoDecompressor.h"
 #include "media/gpu/GpuPixels.h"
 #include "media/gpu/MediaGpuTest.h"
@@ -86,7 +89,7 @@ TEST_F(FormatConversion, Yuy2UploadsWithTheChosenMatrix) {
   for (auto [setting, height, matrix] : {std::tuple{0, 720u, &kBt709}, std::tuple{0, 480u, &kBt601},
                                          std::tuple{1, 720u, &kBt601}, std::tuple{2, 16u, &kBt709}}) {
     SCOPED_TRACE(testing::Message() << "setting " << setting << ", height " << height);
-    service->settings.inputYUVColorSpace = setting;
+    service->settings.setInputMatrix(setting);
     auto tall = yuy2Image(2, height, {81, 90, 145, 240});
     kvtest::Pixels p = upload(*tall);
     Rgba want = fromYuy2(*matrix, 81, 90, 240);
@@ -133,7 +136,7 @@ TEST_F(FormatConversion, MoviesTakeTheSettingsMatrixOnEveryPath) {
 
     for (int setting : {0, 1, 2, 0}) {
       SCOPED_TRACE(testing::Message() << c.what << ", setting " << setting);
-      service->settings.inputYUVColorSpace = setting;
+      service->settings.setInputMatrix(setting);
       const bool bt709 = setting == 2 || (setting == 0 && c.height >= 720);
       const Rgba want = fromYuy2(bt709 ? kBt709 : kBt601, y, cb, cr);
       const uint32_t row = static_cast<uint32_t>(c.height) / 2;
@@ -165,7 +168,32 @@ TEST_F(FormatConversion, MoviesTakeTheSettingsMatrixOnEveryPath) {
       }
     }
   }
-  service->settings.inputYUVColorSpace = 0;
+  service->settings.setInputMatrix(0);
+}
+
+// The image loader and the render workers read the input conversion while the display-colour dialog changes it
+// on the UI thread: each read is one of the set values, and the last change is what every thread reads after.
+TEST_F(FormatConversion, TheInputConversionChangesWhileOtherThreadsReadIt) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> strange{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 2; ++t) {
+    readers.emplace_back([&] {
+      while (!stop.load()) {
+        const Platform::YuvMatrix m = Media::pictureMatrix(480);
+        if (m != Platform::YuvMatrix::kBt601 && m != Platform::YuvMatrix::kBt709) strange.fetch_add(1);
+        const int chosen = ResourceConvert::chooseMatrix(service->settings.inputMatrix(), 480);
+        if (chosen != ResourceConvert::kBt601 && chosen != ResourceConvert::kBt709) strange.fetch_add(1);
+      }
+    });
+  }
+  for (int i = 0; i < 20000; ++i) service->settings.setInputMatrix(1 + i % 2);
+  stop = true;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(strange.load(), 0);
+  EXPECT_EQ(Media::pictureMatrix(480), Platform::YuvMatrix::kBt709);
+  service->settings.setInputMatrix(0);
+  EXPECT_EQ(Media::pictureMatrix(480), Platform::YuvMatrix::kBt601);
 }
 
 // Odd widths: a row holds its last pixel in a full pair. A row too short for that pair (a pitch of exactly
@@ -290,7 +318,7 @@ TEST_F(FormatConversion, Yc48UploadsFromItsFixedPointRange) {
 // Frames to YUY2 and YC48: white under BT.709 is Y 235 (4096 in YC48) with neutral chroma; a colour survives a
 // round trip within one code; odd widths make a last pair whose second Y repeats the first.
 TEST_F(FormatConversion, FramesReadBackAsYuv) {
-  service->settings.outputYUVColorSpace = 2;
+  service->settings.setOutputMatrix(2);
   auto white = kvtest::frameOf(3, 2, {1, 1, 1, 1});
   auto yuy2 = white->createImageBuffer(107, false);
   ASSERT_EQ(yuy2->format, 107);
@@ -305,8 +333,8 @@ TEST_F(FormatConversion, FramesReadBackAsYuv) {
   EXPECT_EQ(v[1], 0);
   EXPECT_EQ(v[2], 0);
 
-  service->settings.outputYUVColorSpace = 0;  // 2 lines: BT.601
-  service->settings.inputYUVColorSpace = 0;
+  service->settings.setOutputMatrix(0);  // 2 lines: BT.601
+  service->settings.setInputMatrix(0);
   auto source = yuy2Image(2, 2, {120, 90, 125, 200});
   auto uploaded = Media::ResourceBuffer::createFromImage(source.get());
   auto frame = kvtest::frameOf(2, 2, {0, 0, 0, 0});

@@ -8,10 +8,14 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -255,6 +259,157 @@ int firstSliceType(const AVPacket* packet, bool hevc, int lengthSize) {
   return -1;
 }
 
+// A packet of a stream in a file without an index of its own (PacketIndex below), as reading the whole file in
+// order gives it: where the container's packet in which it starts begins (a move in the file to there reads it
+// again; its neighbours in the same container packet share the place), what tells it from the packets around it,
+// and its times on the stream's one timeline (its time base).
+struct IndexedPacket {
+  int64_t pos = -1;
+  int64_t pts = AV_NOPTS_VALUE;
+  int64_t dts = AV_NOPTS_VALUE;
+  uint32_t hash = 0;
+  bool key = false;
+};
+
+// What tells a packet from its neighbours: its size and its first and last bytes (a picture's header numbers it
+// within its group, a sound frame's samples differ), FNV-1a.
+uint32_t packetHash(const AVPacket* p) {
+  uint32_t hash = 2166136261u;
+  const auto mix = [&hash](uint8_t byte) { hash = (hash ^ byte) * 16777619u; };
+  const size_t size = p->size > 0 ? static_cast<size_t>(p->size) : 0;
+  for (int i = 0; i < 4; ++i) mix(static_cast<uint8_t>(size >> (8 * i)));
+  constexpr size_t kEnds = 64;
+  for (size_t i = 0; i < std::min(size, kEnds); ++i) mix(p->data[i]);
+  for (size_t i = size > kEnds ? std::max(kEnds, size - kEnds) : size; i < size; ++i) mix(p->data[i]);
+  return hash;
+}
+
+// The coding type of an MPEG-1/2 picture from its picture header (kPictureI, P or B), 0 when the packet has none.
+constexpr int kPictureI = 1;
+constexpr int kPictureP = 2;
+constexpr int kPictureB = 3;
+int mpegPictureType(const AVPacket* p) {
+  const uint8_t* data = p->data;
+  const size_t size = p->size > 0 ? static_cast<size_t>(p->size) : 0;
+  for (size_t at = 0; at + 5 < size; ++at) {
+    if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1 && data[at + 3] == 0) return (data[at + 5] >> 3) & 7;
+  }
+  return 0;
+}
+
+// A packet's duration in its stream's clock, or one frame's where the container gave none.
+int64_t durationOf(const std::vector<int64_t>& durations, size_t i, int64_t frameTicks) {
+  return durations[i] > 0 ? durations[i] : frameTicks;
+}
+
+// MPEG-1/2 pictures that the container gave no start (a program stream stores one per container packet, so the
+// pictures after the first in it have none) get the one the decoder gives them: a B picture is shown when it is
+// decoded, an I or P picture when the next I or P picture is decoded, the last of them after every picture before.
+void giveMpegPicturesTheirStarts(std::vector<IndexedPacket>& packets, size_t from, size_t to,
+                                 const std::vector<int>& types, const std::vector<int64_t>& durations,
+                                 int64_t frameTicks) {
+  const auto anchor = [&types](size_t i) { return types[i] == kPictureI || types[i] == kPictureP; };
+  for (size_t i = from; i < to; ++i) {
+    IndexedPacket& p = packets[i];
+    if (p.pts != AV_NOPTS_VALUE || p.dts == AV_NOPTS_VALUE) continue;
+    if (types[i] == kPictureB) p.pts = p.dts;
+    if (!anchor(i)) continue;
+    size_t next = i + 1;
+    while (next < to && !anchor(next)) ++next;
+    if (next < to) p.pts = packets[next].dts;
+  }
+  int64_t latest = AV_NOPTS_VALUE;
+  for (size_t i = from; i < to; ++i) latest = std::max(latest, packets[i].pts);
+  for (size_t i = from; i < to; ++i) {
+    if (packets[i].pts == AV_NOPTS_VALUE && anchor(i) && latest != AV_NOPTS_VALUE)
+      packets[i].pts = latest + durationOf(durations, i, frameTicks);
+  }
+}
+
+// Time stamps of a file without an index jump where recordings were joined byte for byte (the next one starts its
+// clock again) or its clock was set on: a step back of more than a tenth of a second, or on by more than ten
+// seconds, starts a new part (the bounds by which the ffmpeg command-line tool judges a jump).
+constexpr int64_t kJumpBackMicroseconds = 100000;
+constexpr int64_t kJumpOnMicroseconds = 10000000;
+
+// Puts one stream's packets, read from the whole file in order, on one timeline: each part after a jump goes on
+// where the part before it ended (its last packet's end), so the stream plays as decoding the whole file gives
+// it, every picture and sample after the one before. With the pictures' types, MPEG-1/2 pictures without a start
+// get theirs first. Returns where the stream ends on the timeline, AV_NOPTS_VALUE when no packet has a time.
+int64_t putOnTimeline(std::vector<IndexedPacket>& packets, const std::vector<int64_t>& durations,
+                      const std::vector<int>& pictureTypes, AVRational base, int64_t frameTicks) {
+  const int64_t back = av_rescale_q(kJumpBackMicroseconds, AV_TIME_BASE_Q, base);
+  const int64_t on = av_rescale_q(kJumpOnMicroseconds, AV_TIME_BASE_Q, base);
+  std::vector<size_t> parts = {0};
+  int64_t last = AV_NOPTS_VALUE;
+  for (size_t i = 0; i < packets.size(); ++i) {
+    const int64_t t = packets[i].dts != AV_NOPTS_VALUE ? packets[i].dts : packets[i].pts;
+    if (t == AV_NOPTS_VALUE) continue;
+    if (last != AV_NOPTS_VALUE && (t < last - back || t > last + on)) parts.push_back(i);
+    last = t;
+  }
+  parts.push_back(packets.size());
+  int64_t end = AV_NOPTS_VALUE;
+  for (size_t k = 0; k + 1 < parts.size(); ++k) {
+    const size_t from = parts[k], to = parts[k + 1];
+    if (!pictureTypes.empty()) giveMpegPicturesTheirStarts(packets, from, to, pictureTypes, durations, frameTicks);
+    int64_t first = AV_NOPTS_VALUE, partEnd = AV_NOPTS_VALUE;
+    for (size_t i = from; i < to; ++i) {
+      const int64_t t = packets[i].pts != AV_NOPTS_VALUE ? packets[i].pts : packets[i].dts;
+      if (t == AV_NOPTS_VALUE) continue;
+      first = first == AV_NOPTS_VALUE ? t : std::min(first, t);
+      partEnd = std::max(partEnd, t + durationOf(durations, i, frameTicks));
+    }
+    if (first == AV_NOPTS_VALUE) continue;
+    const int64_t offset = end == AV_NOPTS_VALUE ? 0 : end - first;
+    for (size_t i = from; i < to; ++i) {
+      if (packets[i].pts != AV_NOPTS_VALUE) packets[i].pts += offset;
+      if (packets[i].dts != AV_NOPTS_VALUE) packets[i].dts += offset;
+    }
+    end = partEnd + offset;
+  }
+  return end;
+}
+
+// Moves the pictures of an indexed file to the presentation's start (start, in their clock) where they start less
+// than a frame after it; returns how far they moved.
+int64_t alignFirstPicture(std::vector<IndexedPacket>& pictures, int64_t start, int64_t frameTicks) {
+  int64_t first = AV_NOPTS_VALUE;
+  for (const IndexedPacket& p : pictures) {
+    const int64_t t = p.pts != AV_NOPTS_VALUE ? p.pts : p.dts;
+    if (t != AV_NOPTS_VALUE) first = first == AV_NOPTS_VALUE ? t : std::min(first, t);
+  }
+  if (first == AV_NOPTS_VALUE) return 0;
+  const int64_t lead = first - start;
+  if (lead <= 0 || lead >= frameTicks) return 0;
+  for (IndexedPacket& p : pictures) {
+    if (p.pts != AV_NOPTS_VALUE) p.pts -= lead;
+    if (p.dts != AV_NOPTS_VALUE) p.dts -= lead;
+  }
+  return lead;
+}
+
+// The packets of a file without an index (the first video and audio stream's), and where its presentation ends
+// (100 ns from its start).
+struct PacketIndex {
+  std::vector<IndexedPacket> video;
+  std::vector<IndexedPacket> audio;
+  int64_t end = 0;
+};
+
+// The indexes of the files open now, by the file's identity (fileIdentity): a movie's pictures and its sound have
+// a reader each, and the file is read for its index once.
+std::mutex indexesMutex;
+std::map<std::string, std::weak_ptr<const PacketIndex>> openIndexes;
+
+// The file's device, inode, size and modification time; empty when it cannot be asked for.
+std::string fileIdentity(const std::string& path) {
+  struct stat info{};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' + std::to_string(info.st_size) + ':' +
+         std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+}
+
 struct Stream {
   int index = -1;
   bool video = false;
@@ -295,6 +450,13 @@ struct Stream {
   // Video: the start of the picture where decoding last started afresh (approachAim) until the next seek; the
   // pictures decoded after it but shown before it (leading pictures, which need pictures before it) are left.
   int64_t freshFrom = AV_NOPTS_VALUE;
+  // A file without an index: the stream's packets as reading the file in order gives them (PacketIndex), the place
+  // of the next packet read, the first place handed on after a move in the file (those before it are left), and
+  // the packets read since the move that were not found there.
+  std::shared_ptr<const std::vector<IndexedPacket>> indexed;
+  size_t expected = 0;
+  size_t deliverFrom = 0;
+  int unfound = 0;
   std::shared_ptr<AvPictureConverter> pictures;
   SwrContext* swr = nullptr;
   int swrFormat = -1;
@@ -321,6 +483,31 @@ struct Stream {
   // not after the moment.
   bool passedOver(const AVPacket* p) const {
     return aiming() && p->pts != AV_NOPTS_VALUE && aimSeen != AV_NOPTS_VALUE && p->pts < aimSeen;
+  }
+  // A packet read after a move is looked for from the expected place on (a few further, in case one was lost) and
+  // takes the times of the place it is found at. False when the packet is to be left: before the place decoding
+  // starts from, or not found before it (the tail of a packet that the move cut). Another packet the index does not
+  // hold (past its end, or after many such) goes on without times, for the decoder to guess.
+  bool place(AVPacket* p) {
+    constexpr size_t kLookAhead = 32;
+    constexpr int kMostUnfound = 64;
+    const uint32_t hash = packetHash(p);
+    const std::vector<IndexedPacket>& packets = *indexed;
+    const size_t last = std::min(packets.size(), expected + kLookAhead);
+    size_t at = expected;
+    while (at < last && packets[at].hash != hash) ++at;
+    if (at == last) {
+      if (expected <= deliverFrom && ++unfound < kMostUnfound) return false;
+      p->pts = p->dts = AV_NOPTS_VALUE;
+      return true;
+    }
+    expected = at + 1;
+    if (at < deliverFrom) return false;
+    const IndexedPacket& known = packets[at];
+    p->pts = known.pts;
+    p->dts = known.dts;
+    p->flags = known.key ? p->flags | AV_PKT_FLAG_KEY : p->flags & ~AV_PKT_FLAG_KEY;
+    return true;
   }
   bool isEntry(const AVPacket* p) const {
     if (!(p->flags & AV_PKT_FLAG_KEY) || entry == Entry::kNone) return false;
@@ -466,6 +653,10 @@ struct AvSourceReader::State {
         return false;
       }
       av_packet_move_ref(copy, packet);
+      if (owner->indexed && !owner->place(copy)) {
+        av_packet_free(&copy);
+        continue;
+      }
       owner->packets.push_back(copy);
       owner->noteRead(copy);
       if (owner == &s) return true;
@@ -588,6 +779,12 @@ struct AvSourceReader::State {
     if (result < 0 && fromStart)
       result = avformat_seek_file(format, -1, INT64_MIN, INT64_MIN, INT64_MIN, AVSEEK_FLAG_BYTE);
     if (result < 0) return result;
+    restart(time);
+    return 0;
+  }
+
+  // Every stream starts afresh at time after a move in the file.
+  void restart(int64_t time) {
     for (Stream* st : {&video, &audio}) {
       st->clearPackets();
       st->draining = false;
@@ -601,6 +798,52 @@ struct AvSourceReader::State {
     }
     endOfData = false;
     readError = 0;
+  }
+
+  // Moves the reference stream to ts (its time base) as seekTo does, or in a file whose packets were indexed to the
+  // packet decoding starts with: a picture, the last key frame shown at or before ts (the first one when none is);
+  // a sound, the last packet that starts at or before ts. For video the landing is checked (startAtOrBefore).
+  int moveTo(Stream& reference, int64_t ts, bool fromStart, int64_t time) {
+    if (!reference.indexed) {
+      const int result = seekTo(reference, ts, fromStart, time);
+      if (result >= 0 && reference.video) startAtOrBefore(reference, ts, time);
+      return result;
+    }
+    const std::vector<IndexedPacket>& packets = *reference.indexed;
+    // A picture without a start of its own is shown at the latest when the pictures it waits for are decoded.
+    const size_t waits = static_cast<size_t>(std::max(1, reference.stream->codecpar->video_delay));
+    const auto shown = [&](size_t i) {
+      if (packets[i].pts != AV_NOPTS_VALUE) return packets[i].pts;
+      return packets[std::min(i + waits, packets.size() - 1)].dts;
+    };
+    size_t from = 0;
+    bool keyFound = false;
+    for (size_t i = 0; i < packets.size(); ++i) {
+      if (reference.video && !packets[i].key) continue;
+      const int64_t start = reference.video ? shown(i) : packets[i].pts;
+      if (!keyFound || (start != AV_NOPTS_VALUE && start <= ts)) from = i;
+      keyFound = true;
+    }
+    return seekIndexed(&reference, from, time);
+  }
+
+  // Moves the file to where the indexed packet `from` of the reference stream starts (none: to the first byte), and
+  // each indexed stream to the first of its packets from there on; the reference stream hands on packets from
+  // `from`, the others from their first.
+  int seekIndexed(Stream* reference, size_t from, int64_t time) {
+    const int64_t pos = reference ? (*reference->indexed)[from].pos : 0;
+    const int result = av_seek_frame(format, -1, pos, AVSEEK_FLAG_BYTE);
+    if (result < 0) return result;
+    restart(time);
+    for (Stream* st : {&video, &audio}) {
+      if (!st->indexed) continue;
+      const std::vector<IndexedPacket>& packets = *st->indexed;
+      const auto first = std::lower_bound(packets.begin(), packets.end(), pos,
+                                          [](const IndexedPacket& p, int64_t at) { return p.pos < at; });
+      st->expected = static_cast<size_t>(first - packets.begin());
+      st->deliverFrom = st == reference ? from : st->expected;
+      st->unfound = 0;
+    }
     return 0;
   }
 
@@ -626,6 +869,101 @@ struct AvSourceReader::State {
         return;
       }
     }
+  }
+
+  // MPEG program and transport streams hold no index: a move by time searches the file for a time stamp and lands
+  // where it can, often past the picture wanted, and the container's length comes from its first and last time
+  // stamps, whatever jumps lie between. Their packets are read once instead, without decoding (buildIndex), and
+  // the index is shared by every reader open on the same file. Moves then go to the place of a known key frame
+  // (moveTo), and the packets read from there take their times from the index (Stream::place). False when the file
+  // is of another kind or could not be read to its end; the reader then works as for any other file. Either way it
+  // stands at the start.
+  bool usePacketIndex(const std::string& path) {
+    const char* name = format->iformat->name;
+    if ((std::strcmp(name, "mpeg") != 0 && std::strcmp(name, "mpegts") != 0) || !format->pb ||
+        !(format->pb->seekable & AVIO_SEEKABLE_NORMAL))
+      return false;
+    // Other streams are not read at all.
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+      if (static_cast<int>(i) != video.index && static_cast<int>(i) != audio.index)
+        format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    const std::string identity = fileIdentity(path);
+    std::shared_ptr<const PacketIndex> index;
+    {
+      std::lock_guard<std::mutex> lock(indexesMutex);
+      if (!identity.empty()) index = openIndexes[identity].lock();
+    }
+    if (!index) {
+      index = buildIndex();
+      std::lock_guard<std::mutex> lock(indexesMutex);
+      std::erase_if(openIndexes, [](const auto& entry) { return entry.second.expired(); });
+      if (index && !identity.empty()) openIndexes[identity] = index;
+    }
+    if (index) {
+      video.indexed = std::shared_ptr<const std::vector<IndexedPacket>>(index, &index->video);
+      audio.indexed = std::shared_ptr<const std::vector<IndexedPacket>>(index, &index->audio);
+      if (video.indexed->empty()) video.indexed.reset();
+      if (audio.indexed->empty()) audio.indexed.reset();
+      duration = index->end;
+      if (seekIndexed(nullptr, 0, 0) >= 0) return true;
+      video.indexed.reset();
+      audio.indexed.reset();
+    }
+    if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) restart(0);
+    return false;
+  }
+
+  // Reads every packet of the file (from where the open left it, its start) into the index: each stream's
+  // packets with their places in the file, put on one timeline (putOnTimeline). Where the sound starts before the
+  // first picture by less than a frame (its codec's delay, which these files cannot mark as MP4 does), the
+  // pictures start with the presentation, so that frame n is the n-th picture that decoding the file gives.
+  // Null when the file could not be read to its end or holds no time.
+  std::shared_ptr<const PacketIndex> buildIndex() {
+    auto index = std::make_shared<PacketIndex>();
+    Stream* streams[] = {&video, &audio};
+    std::vector<IndexedPacket>* lists[] = {&index->video, &index->audio};
+    std::vector<int64_t> durations[2];
+    std::vector<int> pictureTypes[2];
+    int64_t lastPos[2] = {0, 0};
+    const AVCodecID videoCodec = video.index >= 0 ? video.stream->codecpar->codec_id : AV_CODEC_ID_NONE;
+    const bool mpegVideo = videoCodec == AV_CODEC_ID_MPEG1VIDEO || videoCodec == AV_CODEC_ID_MPEG2VIDEO;
+    int result = 0;
+    while ((result = av_read_frame(format, packet)) >= 0) {
+      for (int k = 0; k < 2; ++k) {
+        if (streams[k]->index != packet->stream_index) continue;
+        IndexedPacket p;
+        p.pos = lastPos[k] = packet->pos >= 0 ? packet->pos : lastPos[k];
+        p.pts = packet->pts;
+        p.dts = packet->dts;
+        p.hash = packetHash(packet);
+        p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        lists[k]->push_back(p);
+        durations[k].push_back(packet->duration);
+        if (k == 0 && mpegVideo) pictureTypes[k].push_back(mpegPictureType(packet));
+      }
+      av_packet_unref(packet);
+    }
+    if (result != AVERROR_EOF) return nullptr;
+    int64_t frameTicks = 0;
+    if (video.index >= 0) {
+      const AVRational rate = av_guess_frame_rate(format, video.stream, nullptr);
+      if (rate.num > 0 && rate.den > 0) frameTicks = av_rescale_q(1, av_inv_q(rate), video.stream->time_base);
+    }
+    int64_t end = -1;
+    for (int k = 0; k < 2; ++k) {
+      if (lists[k]->empty()) continue;
+      const AVRational base = streams[k]->stream->time_base;
+      int64_t streamEnd = putOnTimeline(*lists[k], durations[k], pictureTypes[k], base, k == 0 ? frameTicks : 0);
+      if (streamEnd == AV_NOPTS_VALUE) continue;
+      // Counted from the start in the stream's own clock: the container's start is rounded to microseconds.
+      const int64_t start = av_rescale_q(startValue, startBase, base);
+      if (k == 0) streamEnd -= alignFirstPicture(*lists[k], start, frameTicks);
+      end = std::max(end, to100ns(streamEnd - start, base));
+    }
+    if (end < 0) return nullptr;
+    index->end = std::min(end, kLongestDuration);
+    return index;
   }
 
   std::vector<uint8_t> convertSound(Stream& s, AVFrame* frame, int& error) {
@@ -729,6 +1067,8 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
       break;
     }
   }
+  // A file without an index is read once for it, and lasts as long as its streams' timelines.
+  if (s.usePacketIndex(path)) return kHResultOk;
   // The presentation lasts as long as its longest stream. Containers that leave a stream's length open (PCM
   // sound in AVI) count its sample frames in the stream header instead. Lengths are claims of headers, which a
   // damaged file can make years long: a sound's is at most what the file's bytes hold (longestSound). A stream
@@ -850,9 +1190,8 @@ int32_t AvSourceReader::resumeVideo() {
   }
   // Not positioned since the open: the reads went on from the start.
   if (resume == Stream::Resume::kPosition) return setCurrentPosition(video.resumeFromStart ? 0 : video.resumeTime);
-  const int result = s.seekTo(video, video.resumeTicks, false, video.resumeTime);
+  const int result = s.moveTo(video, video.resumeTicks, false, video.resumeTime);
   if (result < 0) return hresultFromAvError(result);
-  s.startAtOrBefore(video, video.resumeTicks, video.resumeTime);
   video.skipBefore = video.resumeTicks;
   return kHResultOk;
 }
@@ -914,11 +1253,10 @@ int32_t AvSourceReader::setCurrentPosition(int64_t time) {
   int64_t ts = av_rescale_q(from, kUnit100ns, reference->stream->time_base);
   // Not before the stream's first packet (which may lie before time 0, as priming packets do): some demuxers
   // land on a later packet when asked for a time before their first one.
-  if (avformat_index_get_entries_count(reference->stream) > 0)
+  if (!reference->indexed && avformat_index_get_entries_count(reference->stream) > 0)
     ts = std::max(ts, avformat_index_get_entry(reference->stream, 0)->timestamp);
-  int result = s.seekTo(*reference, ts, time <= 0, time);
+  int result = s.moveTo(*reference, ts, time <= 0, time);
   if (result < 0) return hresultFromAvError(result);
-  if (reference->video) s.startAtOrBefore(*reference, ts, time);
   return kHResultOk;
 }
 

@@ -95,7 +95,9 @@ class AvSourceReader {
   // Opens the file (UTF-8 path; only ever a local file, never a URL or another FFmpeg protocol, also not from
   // inside the file). With videoProcessing the reader converts any picture to RGB32; without it, it
   // offers only the output types that the decoder's own picture format maps to without a colour conversion
-  // (RGB32 for RGB pictures, YUY2 for 8-bit YUV pictures).
+  // (RGB32 for RGB pictures, YUY2 for 8-bit YUV pictures). MPEG program and transport streams, which hold no index,
+  // are read through once here (their packets, not decoded), so that positions land on a known key frame and time
+  // stamps that jump (files joined end to end) follow on as one timeline; readers open on the same file share it.
   int32_t open(const std::string& path, bool videoProcessing);
   // Whether the linked FFmpeg has the container reader (demuxer) of that short name ("matroska", "mov", ...).
   static bool hasContainer(const char* name);

@@ -26,9 +26,11 @@ constexpr uint32_t kSound = InputPlugin::kAudio;
 constexpr Container kContainers[] = {
     {L"Mp4File", L"mp4", "mov", kMovie},      {L"MovFile", L"mov", "mov", kMovie},
     {L"MkvFile", L"mkv", "matroska", kMovie}, {L"WebmFile", L"webm", "webm", kMovie},
-    {L"MpgFile", L"mpg", "mpeg", kMovie},     {L"WavFile", L"wav", "wav", kSound},
-    {L"Mp3File", L"mp3", "mp3", kSound},      {L"M4aFile", L"m4a", "mov", kSound},
-    {L"FlacFile", L"flac", "flac", kSound},   {L"OggFile", L"ogg", "ogg", kSound},
+    {L"MpgFile", L"mpg", "mpeg", kMovie},     {L"TsFile", L"ts", "mpegts", kMovie},
+    {L"M2tsFile", L"m2ts", "mpegts", kMovie}, {L"MtsFile", L"mts", "mpegts", kMovie},
+    {L"WavFile", L"wav", "wav", kSound},      {L"Mp3File", L"mp3", "mp3", kSound},
+    {L"M4aFile", L"m4a", "mov", kSound},      {L"FlacFile", L"flac", "flac", kSound},
+    {L"OggFile", L"ogg", "ogg", kSound},
 };
 
 std::wstring readableContainers() {

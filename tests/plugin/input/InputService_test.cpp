@@ -117,9 +117,9 @@ TEST_F(InputServiceTest, BuiltInReadersServeTheirExtensionsThroughTheFilters) {
   EXPECT_EQ(names, (std::vector<std::wstring>{L"WIC image file reader", L"AVI/AVI2 File Reader",
                                               L"Media Foundation file reader"}));
   // Movies are offered for video, never stills or sound-only files; sound wherever a reader opens it.
-  EXPECT_EQ(std::wstring(service->getVideoFilter()), L"VideoFile (*.avi;*.mkv;*.mov;*.mp4;*.mpg;*.webm)");
+  EXPECT_EQ(std::wstring(service->getVideoFilter()), L"VideoFile (*.avi;*.m2ts;*.mkv;*.mov;*.mp4;*.mpg;*.mts;*.ts;*.webm)");
   EXPECT_EQ(std::wstring(service->getAudioFilter()),
-            L"AudioFile (*.avi;*.flac;*.m4a;*.mkv;*.mov;*.mp3;*.mp4;*.mpg;*.ogg;*.wav;*.webm)");
+            L"AudioFile (*.avi;*.flac;*.m2ts;*.m4a;*.mkv;*.mov;*.mp3;*.mp4;*.mpg;*.mts;*.ogg;*.ts;*.wav;*.webm)");
   // Stills: what the image plug-ins of this system read (TIFF and WebP only where their plug-ins are there).
   std::vector<std::wstring> images = System::FileName::getFilterExtensions(service->getImageFilter());
   for (const wchar_t* optional : {L"tif", L"tiff", L"webp"}) std::erase(images, optional);

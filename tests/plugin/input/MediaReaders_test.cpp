@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +41,82 @@ class MediaReaders : public ::testing::Test {
  protected:
   std::shared_ptr<InputFile> get(const std::string& path, int32_t kind) {
     return service->getInputFile(System::utf8ToWide(path), kind);
+  }
+  // The file opened anew: nothing read before reaches it.
+  std::shared_ptr<InputFile> fresh(const std::string& path, int32_t kind) {
+    service->clearFileCache();
+    return get(path, kind);
+  }
+
+  // Reads a file in every order a user reads it (count frames, or one-second blocks), each order on a fresh file and
+  // with a decoder release where the order has one: read(file, n, first) reads n and says whether it is right,
+  // and reports what it read when it is the first wrong one of the order.
+  void readInEveryOrder(const std::string& path, int32_t kind, int count,
+                        const std::function<bool(InputFile&, int, bool)>& read) {
+    for (const kvtest::ReadOrder& order : kvtest::readOrders(count)) {
+      SCOPED_TRACE(order.name);
+      const std::shared_ptr<InputFile> file = fresh(path, kind);
+      ASSERT_TRUE(file);
+      int wrong = 0;
+      for (int n : order.frames) {
+        if (n == kvtest::kReleaseDecoders)
+          file->releaseVideoDecoder();
+        else if (!read(*file, n, wrong == 0))
+          ++wrong;
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+
+  // Every frame in every order is the tool's picture of that number (past the tool's last, the last one).
+  void expectToolsPicturesInEveryOrder(const std::string& path, const std::vector<std::string>& tool) {
+    ASSERT_FALSE(tool.empty());
+    const std::shared_ptr<InputFile> opened = fresh(path, InputService::kVideo);
+    ASSERT_TRUE(opened);
+    readInEveryOrder(path, InputService::kVideo, opened->frameCount, [&](InputFile& file, int n, bool first) {
+      const size_t expected = std::min(static_cast<size_t>(n), tool.size() - 1);
+      const std::shared_ptr<Media::ImageBuffer> image = file.readVideo(n);
+      if (image && difference(*image, tool[expected]) < 1.5) return true;
+      if (!first) return false;
+      size_t shown = 0;  // the nearest of the tool's pictures
+      for (size_t k = 1; image && k < tool.size(); ++k) {
+        if (difference(*image, tool[k]) < difference(*image, tool[shown])) shown = k;
+      }
+      ADD_FAILURE() << "first wrong: frame " << n << " shows "
+                    << (image ? "picture " + std::to_string(shown) : std::string("nothing")) << ", not picture "
+                    << expected;
+      return false;
+    });
+  }
+
+  // Every second in every order is the tool's (stereo samples; silence past their end). After a seek the decoder
+  // starts a little earlier and its first samples differ a little.
+  void expectToolsSamplesInEveryOrder(const std::string& path, const std::vector<float>& tool) {
+    const std::shared_ptr<InputFile> opened = fresh(path, InputService::kAudio);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->channels, 2);
+    const int32_t rate = opened->samplesPerSecond;
+    const int blocks = static_cast<int>((tool.size() / 2 + rate - 1) / rate);
+    readInEveryOrder(path, InputService::kAudio, blocks, [&](InputFile& file, int n, bool first) {
+      const std::shared_ptr<Media::AudioBlockBuffer> block = file.readAudio(n);
+      if (!block || block->channels != 2) {
+        if (first) ADD_FAILURE() << "first wrong: block " << n << " is no stereo block";
+        return false;
+      }
+      for (int32_t i = 0; i < block->samples; ++i) {
+        const size_t at = (static_cast<size_t>(n) * rate + i) * 2;
+        for (int c = 0; c < 2; ++c) {
+          const float expected = at + c < tool.size() ? tool[at + c] : 0.0f;
+          if (std::fabs(block->getChannelData(c)[i] - expected) <= 2e-3f) continue;
+          if (first) {
+            ADD_FAILURE() << "first wrong: block " << n << " sample " << i << " channel " << c << " is "
+                          << block->getChannelData(c)[i] << ", not " << expected;
+          }
+          return false;
+        }
+      }
+      return true;
+    });
   }
 
   kvtest::TempDir dir;
@@ -173,6 +252,97 @@ TEST_F(MediaReaders, MovieFramesInAnyOrderAreTheToolsFrames) {
     ASSERT_TRUE(image) << n;
     EXPECT_LT(difference(*image, tool[static_cast<size_t>(n)]), 1.5) << "frame " << n;
     ASSERT_TRUE(file->readAudio(n % 2));
+  }
+}
+
+// MPEG program streams (MPEG-2 video and MPEG sound, as DVD and camcorder .mpg files hold them) and transport
+// streams (H.264 and AAC as broadcasts and camcorders store them, 192-byte packets in .m2ts, MPEG-2 as older
+// broadcasts) have no index: a jump on a fresh file must still land on the picture that reading on gives, the
+// last frame has its picture, and the sound's seconds are the tool's. Their sound starts its codec's delay (less
+// than a frame) before the first picture; frame n is still the n-th picture, as the tool numbers them. Groups of
+// 12 pictures with B-frames; the MPEG-2 groups are open (their first B-frames need the group before).
+TEST_F(MediaReaders, MpegProgramAndTransportStreamsReadInEveryOrderAsTheToolDecodes) {
+  const std::vector<std::string> source = {"-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=2",
+                                           "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2"};
+  const std::vector<std::string> mpeg2 = {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"};
+  const std::vector<std::string> h264 = {"-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p"};
+  // At a low rate several pictures share a container packet, and only the first of them has a time of its own.
+  const std::vector<std::string> packed = {"-c:v", "mpeg2video", "-b:v", "150k", "-g", "12", "-bf", "2"};
+  struct Movie {
+    std::string name;
+    std::vector<std::string> video;
+    std::string sound;
+  } movies[] = {
+      {"camera.mpg", packed, "mp2"},
+      {"broadcast.ts", h264, "aac"},
+      {"old.ts", mpeg2, "mp2"},
+      {"camcorder.m2ts", h264, "ac3"},
+  };
+  std::vector<std::string> args = source;
+  for (const Movie& movie : movies) {
+    args.insert(args.end(), movie.video.begin(), movie.video.end());
+    args.insert(args.end(), {"-c:a", movie.sound, "-ac", "2", dir.file(movie.name)});
+  }
+  ASSERT_TRUE(kvtest::ffmpeg(args));
+  for (const Movie& movie : movies) {
+    SCOPED_TRACE(movie.name);
+    const std::string path = dir.file(movie.name);
+    const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 128, 96, 2);
+    ASSERT_EQ(tool.size(), 50u);
+    const std::shared_ptr<InputFile> file = fresh(path, InputService::kVideo);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->frameCount, 50);
+    expectToolsPicturesInEveryOrder(path, tool);
+    expectToolsSamplesInEveryOrder(path, kvtest::toolSamples(path));
+  }
+}
+
+// Transport streams whose time stamps jump: two recordings joined byte for byte (a camera's split recording; the
+// second starts its clock again) and a second part whose clock lies 60 s on. The pictures follow on one timeline
+// as the tool decodes them (every picture in order), so every picture has its frame and the length is theirs, and
+// the sound goes on at the join as the tool's does.
+TEST_F(MediaReaders, TransportStreamsJoinedEndToEndFollowOneTimeline) {
+  // A part of so many seconds of pictures and a tone, with the codecs and options given.
+  const auto make = [&](const std::string& name, const std::string& seconds, const std::string& frequency,
+                        std::vector<std::string> options) {
+    std::vector<std::string> args = {"-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=" + seconds, "-f",
+                                     "lavfi", "-i", "sine=" + frequency + ":sample_rate=48000:duration=" + seconds,
+                                     "-ac", "2"};
+    options.push_back(dir.file(name));
+    args.insert(args.end(), options.begin(), options.end());
+    return kvtest::ffmpeg(args);
+  };
+  const std::vector<std::string> h264 = {"-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a",
+                                         "aac"};
+  const std::vector<std::string> mpeg2 = {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-c:a", "mp2"};
+  struct Joined {
+    std::string name;
+    std::vector<std::string> codecs;
+    std::vector<std::string> second;  // the second part's own options: mirrored, so its pictures differ
+  } files[] = {
+      {"split.ts", h264, {"-vf", "hflip"}},
+      {"gap.ts", mpeg2, {"-vf", "hflip", "-output_ts_offset", "60"}},
+  };
+  for (const Joined& joined : files) {
+    SCOPED_TRACE(joined.name);
+    std::vector<std::string> second = joined.codecs;
+    second.insert(second.end(), joined.second.begin(), joined.second.end());
+    ASSERT_TRUE(make("a.ts", "2", "440", joined.codecs));
+    ASSERT_TRUE(make("b.ts", "1.6", "880", second));
+    const std::string path = dir.file(joined.name);
+    kvtest::writeFile(path, kvtest::readFile(dir.file("a.ts")) + kvtest::readFile(dir.file("b.ts")));
+
+    const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 128, 96, 2);
+    ASSERT_EQ(tool.size(), 90u);
+    const std::vector<float> samples = kvtest::toolSamples(path);
+    const std::shared_ptr<InputFile> file = fresh(path, InputService::kVideo);
+    ASSERT_TRUE(file);
+    // The sound lasts a little longer than the pictures (each part's first and last AAC or MP2 frame).
+    EXPECT_GE(file->frameCount, 90);
+    EXPECT_LE(file->frameCount, 92);
+    EXPECT_EQ(file->sampleCount, static_cast<int64_t>(samples.size() / 2));
+    expectToolsPicturesInEveryOrder(path, tool);
+    expectToolsSamplesInEveryOrder(path, samples);
   }
 }
 

@@ -175,6 +175,8 @@ void MediaSourceReader::getAudioInfo() {
   audio.rate = static_cast<int32_t>(type.samplesPerSecond);
   audio.bits = static_cast<int32_t>(type.bitsPerSample);
   audio.blockAlign = audio.bits * audio.channels / 8;
+  // Once the sound decodes, its own end counts (the source knows it to the sample).
+  duration = source->duration();
   length = countOf(duration, audio.rate, kSecond);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,40 @@ double difference(const Media::ImageBuffer& image, const std::string& tool) {
     for (uint32_t x = 0; x < row; ++x) sum += std::abs(image.row(y)[x] - static_cast<uint8_t>(tool[y * row + x]));
   }
   return sum / (row * image.height);
+}
+
+// Compares a second of 48 kHz sound with interleaved stereo: the samples past its end must be silent.
+void expectSecond(const Media::AudioBlockBuffer& block, const std::vector<float>& stereo, int second,
+                  float tolerance) {
+  ASSERT_EQ(block.channels, 2);
+  ASSERT_EQ(block.samples, 48000);
+  int mismatches = 0;
+  for (int32_t i = 0; i < block.samples; ++i) {
+    const size_t at = (static_cast<size_t>(second) * 48000 + static_cast<size_t>(i)) * 2;
+    for (int side = 0; side < 2; ++side) {
+      const float expected = at < stereo.size() ? stereo[at + static_cast<size_t>(side)] : 0.0f;
+      const float got = block.getChannelData(side)[i];
+      if (std::fabs(got - expected) > tolerance && mismatches++ == 0)
+        ADD_FAILURE() << "sample " << i << " of side " << side << ": " << got << " against " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Reads the seconds of a file in every order a user reads them, the decoders given back where the orders say;
+// check reads and looks at each second.
+void inEveryOrder(InputFile& file, int seconds, const std::function<void(int)>& check) {
+  for (const kvtest::ReadOrder& order : kvtest::readOrders(seconds)) {
+    SCOPED_TRACE(order.name);
+    for (int second : order.frames) {
+      if (second == kvtest::kReleaseDecoders) {
+        file.releaseVideoDecoder();
+        continue;
+      }
+      SCOPED_TRACE(second);
+      check(second);
+    }
+  }
 }
 
 class MediaReaders : public ::testing::Test {
@@ -173,6 +209,53 @@ TEST_F(MediaReaders, MovieFramesInAnyOrderAreTheToolsFrames) {
     ASSERT_TRUE(image) << n;
     EXPECT_LT(difference(*image, tool[static_cast<size_t>(n)]), 1.5) << "frame " << n;
     ASSERT_TRUE(file->readAudio(n % 2));
+  }
+}
+
+// Movies with sound, a tone and white pictures from the first second on: the sound reads as the tool decodes it
+// and the pictures as the tool shows them at the frames' times, in every order a user reads them, so the two stay
+// together as the tool plays them. MP4 keeps AAC's priming before zero, MP3 in Matroska keeps its encoder delay
+// (the tool plays it, from before the first picture). WebM stores Opus from before zero (its pre-skip); the
+// tool's WebM has its pictures start 7 ms after the sound, between the frames' times, where the tool's pictures
+// at a frame rate are the nearest ones: there only the sound is compared.
+TEST_F(MediaReaders, SoundStaysWithThePictures) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> codecs;
+    bool pictures;
+  } cases[] = {{"clip.webm", {"libvpx", "-c:a", "libopus"}, false},
+               {"clip.mp4", {"libx264", "-c:a", "aac", "-aac_pns", "0"}, true},
+               {"clip.mkv", {"libx264", "-c:a", "libmp3lame"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    std::vector<std::string> args = {
+        "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-f", "lavfi", "-i",
+        "aevalsrc='if(gte(t,1),0.5*sin(2*PI*(700+200*t)*t),0)':s=48000:d=2", "-vf",
+        "format=yuv420p,geq=lum='if(gte(T,1),220,16)+N':cb=128:cr=128", "-ac", "2", "-c:v"};
+    args.insert(args.end(), c.codecs.begin(), c.codecs.end());
+    args.push_back(path);
+    ASSERT_TRUE(kvtest::ffmpeg(args));
+    const std::vector<std::string> frames = kvtest::toolFrames(path, "yuyv422", 64, 48, 2, true);
+    ASSERT_GE(frames.size(), 50u);
+    const std::vector<float> sound = kvtest::toolSamples(path);
+    ASSERT_GE(sound.size(), 2u * 96000);
+
+    std::shared_ptr<InputFile> file = get(path, InputService::kVideo);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->flags, 3u);
+    ASSERT_EQ(file->frameCount, 50);
+    inEveryOrder(*file, 3, [&](int second) {
+      std::shared_ptr<Media::AudioBlockBuffer> block = file->readAudio(second);
+      ASSERT_TRUE(block);
+      expectSecond(*block, sound, second, 0.0f);
+      for (int frame : {25 * second - 1, 25 * second}) {
+        if (!c.pictures || frame < 0 || frame >= 50) continue;
+        std::shared_ptr<Media::ImageBuffer> image = file->readVideo(frame);
+        ASSERT_TRUE(image) << frame;
+        EXPECT_LT(difference(*image, frames[static_cast<size_t>(frame)]), 1.5) << "frame " << frame;
+      }
+    });
   }
 }
 

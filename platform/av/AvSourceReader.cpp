@@ -115,6 +115,14 @@ int64_t frameStep(const AVCodecParameters* p) {
   }
 }
 
+// The WAVE speaker places of a layout's channels, one bit each in channel order: FFmpeg's native order uses the
+// same bits for the first 18 places. 0 for another order, and for a layout with channels beyond those places.
+uint32_t waveMask(const AVChannelLayout& layout) {
+  constexpr uint64_t kPlaces = (uint64_t{1} << 18) - 1;
+  if (layout.order != AV_CHANNEL_ORDER_NATIVE || layout.u.mask == 0 || (layout.u.mask & ~kPlaces) != 0) return 0;
+  return static_cast<uint32_t>(layout.u.mask);
+}
+
 // Where a sound's samples lie: the index of a sample counted from the presentation's start at the sound's rate,
 // as the tool counts them decoding from the start. Decoding from the start, the decoder leaves out skip samples at
 // the start of the first packet (an encoder's delay, AAC's priming, Opus's pre-skip) and stamps the first sample
@@ -513,10 +521,11 @@ struct AvSourceReader::State {
     s.type.defaultStride = strideOf(subtype, s.type.width);
   }
 
-  void fillAudioType(Stream& s, Subtype subtype, int channels, int rate) {
+  void fillAudioType(Stream& s, Subtype subtype, const AVChannelLayout& layout, int rate) {
     s.type = MediaType{};
     s.type.subtype = subtype;
-    s.type.channels = static_cast<uint32_t>(channels);
+    s.type.channels = static_cast<uint32_t>(layout.nb_channels);
+    s.type.channelMask = waveMask(layout);
     s.type.samplesPerSecond = static_cast<uint32_t>(rate);
     s.type.bitsPerSample = subtype == Subtype::kFloat ? 32 : 16;
   }
@@ -1049,7 +1058,7 @@ int32_t AvSourceReader::setCurrentMediaType(int stream, Subtype subtype) {
     int channels = st->codec->ch_layout.nb_channels;
     int rate = st->codec->sample_rate;
     if (channels <= 0 || rate <= 0) return kInvalidMediaType;
-    s.fillAudioType(*st, subtype, channels, rate);
+    s.fillAudioType(*st, subtype, st->codec->ch_layout, rate);
     swr_free(&st->swr);
     if (!s.soundEndFound) {
       s.soundEndFound = true;
@@ -1234,8 +1243,9 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
 
   int channels = frame->ch_layout.nb_channels;
   if (static_cast<uint32_t>(channels) != st->type.channels ||
-      static_cast<uint32_t>(frame->sample_rate) != st->type.samplesPerSecond) {
-    s.fillAudioType(*st, st->type.subtype, channels, frame->sample_rate);
+      static_cast<uint32_t>(frame->sample_rate) != st->type.samplesPerSecond ||
+      waveMask(frame->ch_layout) != st->type.channelMask) {
+    s.fillAudioType(*st, st->type.subtype, frame->ch_layout, frame->sample_rate);
     flags |= kFlagCurrentMediaTypeChanged;
   }
   int error = 0;

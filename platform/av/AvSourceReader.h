@@ -37,6 +37,8 @@ class AvSourceReader {
     uint32_t channels = 0;
     uint32_t samplesPerSecond = 0;
     uint32_t bitsPerSample = 0;
+    // Sound: the WAVE speaker places of the channels, one bit each, in channel order; 0 when the layout has none.
+    uint32_t channelMask = 0;
   };
 
   // Flags of readSample.

@@ -212,6 +212,60 @@ TEST_F(MediaReaders, MovieFramesInAnyOrderAreTheToolsFrames) {
   }
 }
 
+// Surround sound reads as stereo, in every order a user reads it: each second is the tool's decode of all the
+// channels mixed by the WAVE places of the channels (the fronts to their side, the centre to both and the
+// surrounds, back or side, to their side 3 dB down, the low-frequency channel left out, scaled by 1 / (1 + 2 x
+// 3 dB down) to stay within full level). AC-3's 5.0 has no low-frequency channel: its side channels are the fourth
+// and fifth. The mix rounds a little differently from the test's; besides, the AC-3 decoder fills the mantissas
+// the encoder left out with noise from a generator that a seek does not take back to where the tool's has it (a
+// few ten-thousandths off), and the AAC files do without noise substitution, whose noise comes likewise.
+TEST_F(MediaReaders, SurroundSoundIsMixedToStereoByTheChannelsPlaces) {
+  const float k = std::sqrt(0.5f);
+  struct Case {
+    const char* name;
+    std::vector<std::string> codec;
+    const char* layout;
+    int channels;
+    int leftSurround;  // the channel of the left surround (the right one follows it)
+    float tolerance;
+  } cases[] = {{"aac51.mp4", {"aac", "-aac_pns", "0"}, "5.1", 6, 4, 1e-6f},
+               {"aac51.mkv", {"aac", "-aac_pns", "0"}, "5.1", 6, 4, 1e-6f},
+               {"ac3-51.mkv", {"ac3"}, "5.1", 6, 4, 2e-3f},
+               {"ac3-50.mp4", {"ac3"}, "5.0", 5, 3, 2e-3f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A tone of its own in every channel.
+    std::string tones;
+    for (int channel = 0; channel < c.channels; ++channel)
+      tones += (channel ? "|" : "") + std::string("0.3*sin(2*PI*") + std::to_string(300 + 200 * channel) + "*t)";
+    const std::string path = dir.file(c.name);
+    std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                     "aevalsrc=" + tones + ":c=" + c.layout + ":s=48000:d=2.2", "-c:a"};
+    args.insert(args.end(), c.codec.begin(), c.codec.end());
+    args.push_back(path);
+    ASSERT_TRUE(kvtest::ffmpeg(args));
+    const std::vector<float> tool = kvtest::toolSamples(path, c.channels);
+    const size_t samples = tool.size() / static_cast<size_t>(c.channels);
+    std::vector<float> mixed(2 * samples);
+    for (size_t i = 0; i < samples; ++i) {
+      const float* channel = &tool[i * static_cast<size_t>(c.channels)];
+      mixed[2 * i] = (channel[0] + k * channel[2] + k * channel[c.leftSurround]) / (1 + 2 * k);
+      mixed[2 * i + 1] = (channel[1] + k * channel[2] + k * channel[c.leftSurround + 1]) / (1 + 2 * k);
+    }
+
+    std::shared_ptr<InputFile> file = get(path, InputService::kAudio);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->channels, c.channels);
+    EXPECT_EQ(file->sampleCount, static_cast<int64_t>(samples));
+    // Every second and the one after the end.
+    inEveryOrder(*file, static_cast<int>((samples + 47999) / 48000) + 1, [&](int second) {
+      std::shared_ptr<Media::AudioBlockBuffer> block = file->readAudio(second);
+      ASSERT_TRUE(block);
+      expectSecond(*block, mixed, second, c.tolerance);
+    });
+  }
+}
+
 // Movies with sound, a tone and white pictures from the first second on: the sound reads as the tool decodes it
 // and the pictures as the tool shows them at the frames' times, in every order a user reads them, so the two stay
 // together as the tool plays them. MP4 keeps AAC's priming before zero, MP3 in Matroska keeps its encoder delay

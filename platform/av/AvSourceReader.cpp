@@ -1099,9 +1099,11 @@ void AvSourceReader::findSoundEnd() {
   s.audio.type = type;
   s.positioned = false;
   s.position = 0;
-  if (end <= 0 || end > kLongestDuration / 10000000 * clock.rate) return;
+  if (end <= 0) return;
   // Rounded up, so that the sample count of the duration is the sound's.
-  const int64_t soundEnd = static_cast<int64_t>((static_cast<__int128>(end) * 10000000 + clock.rate - 1) / clock.rate);
+  const __int128 rounded = (static_cast<__int128>(end) * 10000000 + clock.rate - 1) / clock.rate;
+  if (rounded > kLongestDuration) return;
+  const int64_t soundEnd = static_cast<int64_t>(rounded);
   s.duration = s.video.index < 0 ? soundEnd : std::max(s.duration, soundEnd);
 }
 

@@ -175,6 +175,9 @@ void MediaSourceReader::getAudioInfo() {
   audio.rate = static_cast<int32_t>(type.samplesPerSecond);
   audio.bits = static_cast<int32_t>(type.bitsPerSample);
   audio.blockAlign = audio.bits * audio.channels / 8;
+  audio.channelMask = type.channelMask;
+  // Once the sound decodes, its own end counts (the source knows it to the sample).
+  duration = source->duration();
   length = countOf(duration, audio.rate, kSecond);
 }
 
@@ -330,10 +333,16 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame, bool pl
 }
 
 std::shared_ptr<AudioBlockBuffer> MediaSourceReader::readAudio(int32_t second) {
+  RawAudioBlockBuffer raw;
+  readAudioSecond(second, raw);
+  return AudioBlockBuffer::create(raw);
+}
+
+uint32_t MediaSourceReader::readAudioSecond(int32_t second, RawAudioBlockBuffer& raw) {
   int64_t target = static_cast<int64_t>(second) * kSecond;
   if (mustSeek(target)) seekAudioPosition(target);
 
-  RawAudioBlockBuffer raw;
+  const uint32_t channelMask = audio.channelMask;
   raw.format = audio.format;
   raw.bits = audio.bits;
   raw.channels = audio.channels;
@@ -356,7 +365,7 @@ std::shared_ptr<AudioBlockBuffer> MediaSourceReader::readAudio(int32_t second) {
     if (cachedCount == 0) break;
     // A stream that changed its layout (a channel count, say) goes on in the next block; its frames would not fit
     // this one.
-    if (audio.blockAlign != frameBytes) break;
+    if (audio.blockAlign != frameBytes || audio.channelMask != channelMask) break;
     if (cachedStart > position) {
       // The stream holds nothing here: silence up to where its samples begin.
       int64_t gap = std::min(cachedStart - position, samples - filled);
@@ -375,7 +384,7 @@ std::shared_ptr<AudioBlockBuffer> MediaSourceReader::readAudio(int32_t second) {
     filled += count;
     position += count;
   }
-  return AudioBlockBuffer::create(raw);
+  return channelMask;
 }
 
 }  // namespace Media

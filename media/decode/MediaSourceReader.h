@@ -10,6 +10,7 @@ namespace Media {
 
 class ImageBuffer;
 class AudioBlockBuffer;
+class RawAudioBlockBuffer;
 
 // Decodes one stream of a media file: video frames as CPU images (YUY2 or 32-bit BGRX), or audio as blocks of
 // one second. A caller opens the file, selects one stream, reads the info fields, then asks for frames or
@@ -35,6 +36,7 @@ class MediaSourceReader {
     int32_t channels = 0;
     int32_t rate = 0;
     int32_t blockAlign = 0;
+    uint32_t channelMask = 0;  // the WAVE speaker places of the channels, one bit each; 0 when unknown
   };
 
   std::wstring path;
@@ -75,6 +77,9 @@ class MediaSourceReader {
   std::shared_ptr<ImageBuffer> readVideo(int32_t frame, bool planes = false);
   // The second that starts at second x 1 s; what the stream does not hold stays silent.
   std::shared_ptr<AudioBlockBuffer> readAudio(int32_t second);
+  // The same second as the stream delivers it, interleaved in the layout it starts in (of any channel count);
+  // returns the channel mask of that layout (AudioInfo::channelMask).
+  uint32_t readAudioSecond(int32_t second, RawAudioBlockBuffer& raw);
 
   // Gives back what the reads keep for the pictures to come, once a run of reads has ended: the decoder's pictures
   // (Platform::AvSourceReader::releaseVideoDecoder) and the blocks of planar pictures that have gone, which are

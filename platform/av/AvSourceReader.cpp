@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 }
@@ -79,6 +80,14 @@ int64_t longestSound(const AVCodecParameters* p, int64_t fileBytes) {
   return static_cast<int64_t>(std::min<__int128>(longest, kLongestDuration));
 }
 
+// How long before the position a seek of the sound starts decoding at least (100 ns units): a second.
+constexpr int64_t kSoundPreroll = 10000000;
+
+// The sound's end is looked for from this long before the presentation's end (and a seek's pre-roll before that),
+// and given up after this much sound when the end is not met (the container's length is then kept).
+constexpr int64_t kSoundEndSearch = 10000000;
+constexpr int64_t kSoundEndMost = 600000000;
+
 // frame x scale / rate seconds (a frame request's moment, 100 ns units), rounded to the nearest.
 int64_t frameMoment(int64_t frame, uint32_t rate, uint32_t scale) {
   if (rate == 0) return 0;
@@ -86,6 +95,68 @@ int64_t frameMoment(int64_t frame, uint32_t rate, uint32_t scale) {
   return static_cast<int64_t>(n >= 0 ? (2 * n + rate) / (2 * static_cast<__int128>(rate))
                                      : -((-2 * n + rate) / (2 * static_cast<__int128>(rate))));
 }
+
+// n / d rounded to the nearest, halves away from zero (d > 0).
+__int128 roundedQuotient(__int128 n, __int128 d) { return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)); }
+
+// The number of samples that every frame of a sound codec is a whole number of: 1024 for AAC (or its stream's
+// frame size), 1152 or 576 for MPEG sound, AC-3's and E-AC-3's blocks of 256, Opus's 2.5 ms; 0 for codecs whose
+// frames have no such step (Vorbis, FLAC, PCM).
+int64_t frameStep(const AVCodecParameters* p) {
+  switch (p->codec_id) {
+    case AV_CODEC_ID_AAC:
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3:
+      return p->frame_size > 0 ? p->frame_size : 0;
+    case AV_CODEC_ID_AC3:
+    case AV_CODEC_ID_EAC3:
+      return 256;
+    case AV_CODEC_ID_OPUS:
+      return p->sample_rate > 0 && p->sample_rate % 400 == 0 ? p->sample_rate / 400 : 0;
+    default:
+      return 0;
+  }
+}
+
+// The WAVE speaker places of a layout's channels, one bit each in channel order: FFmpeg's native order uses the
+// same bits for the first 18 places. 0 for another order, and for a layout with channels beyond those places.
+uint32_t waveMask(const AVChannelLayout& layout) {
+  constexpr uint64_t kPlaces = (uint64_t{1} << 18) - 1;
+  if (layout.order != AV_CHANNEL_ORDER_NATIVE || layout.u.mask == 0 || (layout.u.mask & ~kPlaces) != 0) return 0;
+  return static_cast<uint32_t>(layout.u.mask);
+}
+
+// Where a sound's samples lie: the index of a sample counted from the presentation's start at the sound's rate,
+// as the tool counts them decoding from the start. Decoding from the start, the decoder leaves out skip samples at
+// the start of the first packet (an encoder's delay, AAC's priming, Opus's pre-skip) and stamps the first sample
+// it gives with startTicks; the first packet's first sample lies skip samples before that one. A frame decoded
+// after a seek is not cut, and starts its stored time after the first packet's start. Matroska and WebM store
+// milliseconds, coarser than a sample: there a frame starts a whole number of the codec's frame steps (frameStep)
+// after the first packet, the number nearest to its stored time.
+struct SoundClock {
+  bool known = false;
+  int rate = 0;
+  AVRational base{1, 1};
+  int64_t firstTicks = 0;  // the first packet's stored start
+  int64_t startTicks = 0;  // the stamp of the sound's first sample
+  int64_t skip = 0;
+  int64_t first = 0;  // the index of the first packet's first sample
+  int64_t step = 0;   // the frame step when the clock is coarser than a sample; 0 where stored times are exact
+
+  // The index of the first sample of a frame stamped with the ticks.
+  int64_t indexOf(int64_t ticks) const {
+    if (ticks == startTicks) return first + skip;
+    using I = __int128;
+    const I exact = I(rate) * (I(ticks) - firstTicks) * base.num;  // samples x base.den
+    const I samples = step > 0 ? roundedQuotient(exact, I(step) * base.den) * step : roundedQuotient(exact, base.den);
+    return static_cast<int64_t>(std::clamp<I>(first + samples, -kLongestDuration, kLongestDuration));
+  }
+  // The 100 ns time of a sample, the nearest (the sample's index comes back from it, rounded to the nearest).
+  int64_t timeOf(int64_t index) const {
+    return static_cast<int64_t>(roundedQuotient(static_cast<__int128>(index) * 10000000, rate));
+  }
+};
 
 // Where a picture ends in its stream's clock, and where the presentation starts (in the clock of the stream that
 // starts it), so that requests are compared with the stored ticks themselves.
@@ -462,6 +533,12 @@ struct Stream {
   int swrFormat = -1;
   int swrRate = 0;
   int swrChannels = 0;
+  // Sound: the index of the next sample once a frame was returned since the last positioning (AV_NOPTS_VALUE
+  // before); the frames after the first count on from it.
+  int64_t nextSample = AV_NOPTS_VALUE;
+  // Sound: positioned away from the first packet; the packet decoded first is not to be cut (a new decoder cuts
+  // the first packet it is given by what comes before the sound's first sample).
+  bool uncut = false;
 
   void clearPackets() {
     for (AVPacket* p : packets) av_packet_free(&p);
@@ -538,6 +615,8 @@ struct AvSourceReader::State {
   bool slotPictures = false;
   Stream video;
   Stream audio;
+  SoundClock sound;
+  bool soundEndFound = false;  // the sound's end was looked for (findSoundEnd)
   bool endOfData = false;
   int readError = 0;
   AVPacket* packet = nullptr;
@@ -557,6 +636,8 @@ struct AvSourceReader::State {
     audio.release();
     video = Stream{};
     audio = Stream{};
+    sound = SoundClock{};
+    soundEndFound = false;
     avformat_close_input(&format);
     av_packet_free(&packet);
     endOfData = false;
@@ -597,6 +678,24 @@ struct AvSourceReader::State {
     return avcodec_open2(s.codec, s.decoder, nullptr);
   }
 
+  // After a seek, the sound's first packet but one: a count of no samples to leave out goes with it, which the
+  // decoder takes instead of its own (a new decoder would cut it by Opus's pre-skip, meant for the first packet).
+  void keepWhole(Stream& a) {
+    a.uncut = false;
+    if (a.packets.empty() && !readPacket(a)) return;
+    AVPacket* packet = a.packets.front();
+    if (packet->pts == sound.firstTicks || av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, nullptr)) return;
+    // Samples left out at the start (4 bytes) and at the end (4 bytes), and the reasons (a byte each).
+    if (uint8_t* none = av_packet_new_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, 10)) std::memset(none, 0, 10);
+  }
+
+  // An open decoder is opened again, as new.
+  void renewDecoder(Stream& s) {
+    if (!s.codec) return;
+    avcodec_free_context(&s.codec);
+    if (openDecoder(s) < 0) avcodec_free_context(&s.codec);
+  }
+
   void fillVideoType(Stream& s, Subtype subtype, int width, int height) {
     AVRational rate = av_guess_frame_rate(format, s.stream, nullptr);
     if (rate.num <= 0 || rate.den <= 0) rate = {25, 1};
@@ -609,10 +708,11 @@ struct AvSourceReader::State {
     s.type.defaultStride = strideOf(subtype, s.type.width);
   }
 
-  void fillAudioType(Stream& s, Subtype subtype, int channels, int rate) {
+  void fillAudioType(Stream& s, Subtype subtype, const AVChannelLayout& layout, int rate) {
     s.type = MediaType{};
     s.type.subtype = subtype;
-    s.type.channels = static_cast<uint32_t>(channels);
+    s.type.channels = static_cast<uint32_t>(layout.nb_channels);
+    s.type.channelMask = waveMask(layout);
     s.type.samplesPerSecond = static_cast<uint32_t>(rate);
     s.type.bitsPerSample = subtype == Subtype::kFloat ? 32 : 16;
   }
@@ -791,6 +891,7 @@ struct AvSourceReader::State {
       st->returned = false;
       st->skipBefore = AV_NOPTS_VALUE;
       st->nextTime = time;
+      st->nextSample = AV_NOPTS_VALUE;
       st->sentLatest = AV_NOPTS_VALUE;
       st->freshFrom = AV_NOPTS_VALUE;
       if (st->codec) avcodec_flush_buffers(st->codec);
@@ -966,6 +1067,84 @@ struct AvSourceReader::State {
     return index;
   }
 
+  // Sets up the sound's clock (SoundClock) from its first packet, read ahead for it and kept for the reads (on the
+  // way at most kAheadBytes of the pictures' packets are read and queued). What the decoder leaves out before the
+  // sound's first sample is the count the demuxer gives the packet (an MP3's encoder delay, the priming an MP4
+  // edit leaves out) or else the decoder's own count (Opus's pre-skip in Matroska). The index of the first
+  // sample waits for the presentation's start (placeSound).
+  void findSoundStart() {
+    Stream& a = audio;
+    if (a.index < 0 || !a.decoder) return;
+    const AVCodecParameters* p = a.stream->codecpar;
+    const AVRational base = a.stream->time_base;
+    if (p->sample_rate <= 0 || base.num <= 0 || base.den <= 0) return;
+    const auto pictureBytes = [this] {
+      size_t bytes = 0;
+      for (const AVPacket* packet : video.packets) bytes += static_cast<size_t>(std::max(packet->size, 0));
+      return bytes;
+    };
+    Stream& reading = video.index >= 0 && video.selected ? video : a;
+    while (a.packets.empty() && pictureBytes() < kAheadBytes && readPacket(reading)) {
+    }
+    if (a.packets.empty()) return;
+    const AVPacket* first = a.packets.front();
+    constexpr int64_t kFar = int64_t{1} << 40;
+    if (first->pts == AV_NOPTS_VALUE || first->pts > kFar || first->pts < -kFar) return;
+    int64_t skip = 0;
+    size_t size = 0;
+    const uint8_t* side = av_packet_get_side_data(first, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    if (side && size >= 4) {
+      skip = AV_RL32(side);
+    } else {
+      AVCodecContext* decoder = avcodec_alloc_context3(a.decoder);
+      if (decoder && avcodec_parameters_to_context(decoder, p) >= 0 && avcodec_open2(decoder, a.decoder, nullptr) >= 0)
+        skip = std::max(decoder->delay, 0);
+      avcodec_free_context(&decoder);
+    }
+    sound.known = true;
+    sound.rate = p->sample_rate;
+    sound.base = base;
+    sound.firstTicks = first->pts;
+    sound.skip = skip;
+    sound.startTicks = first->pts + av_rescale_q(skip, AVRational{1, p->sample_rate}, base);
+    const int64_t step = frameStep(p);
+    // A tick longer than a sample makes the clock coarse; up to half a step it still tells the step.
+    const __int128 tick = static_cast<__int128>(base.num) * sound.rate;  // samples x base.den
+    if (step > 0 && tick > base.den && 2 * tick < static_cast<__int128>(step) * base.den) sound.step = step;
+  }
+
+  // The presentation starts with its earliest stream, a sound with its first sample. Where the decoder leaves
+  // samples out before it (Opus's pre-skip: WebM stores the first packet before zero), the container's start lies
+  // before the sound: the presentation then starts with the sound's first sample, or with the pictures where they
+  // start earlier. Then the index of the sound's first packet is known, exactly from the two clocks.
+  void placeSound() {
+    if (!sound.known) return;
+    const int64_t soundStart = to100ns(sound.startTicks, sound.base);
+    if (soundStart > startOffset) {
+      const AVStream* pictures = video.index >= 0 ? video.stream : nullptr;
+      if (pictures && pictures->start_time != AV_NOPTS_VALUE &&
+          to100ns(pictures->start_time, pictures->time_base) < soundStart) {
+        startOffset = to100ns(pictures->start_time, pictures->time_base);
+        startValue = pictures->start_time;
+        startBase = pictures->time_base;
+      } else {
+        startOffset = soundStart;
+        startValue = sound.startTicks;
+        startBase = sound.base;
+      }
+    }
+    constexpr int64_t kFar = int64_t{1} << 40;
+    if (startValue > kFar || startValue < -kFar || startBase.num <= 0 || startBase.den <= 0) {
+      sound.known = false;
+      return;
+    }
+    using I = __int128;
+    const AVRational base = sound.base;
+    const I samples = I(sound.rate) * (I(sound.startTicks) * base.num * startBase.den -
+                                       I(startValue) * startBase.num * base.den);  // x base.den x startBase.den
+    sound.first = static_cast<int64_t>(roundedQuotient(samples, I(base.den) * startBase.den)) - sound.skip;
+  }
+
   std::vector<uint8_t> convertSound(Stream& s, AVFrame* frame, int& error) {
     int channels = frame->ch_layout.nb_channels;
     AVSampleFormat target = s.type.subtype == Subtype::kFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
@@ -1068,7 +1247,10 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
     }
   }
   // A file without an index is read once for it, and lasts as long as its streams' timelines.
-  if (s.usePacketIndex(path)) return kHResultOk;
+  const bool indexed = s.usePacketIndex(path);
+  s.findSoundStart();
+  s.placeSound();
+  if (indexed) return kHResultOk;
   // The presentation lasts as long as its longest stream. Containers that leave a stream's length open (PCM
   // sound in AVI) count its sample frames in the stream header instead. Lengths are claims of headers, which a
   // damaged file can make years long: a sound's is at most what the file's bytes hold (longestSound). A stream
@@ -1216,10 +1398,53 @@ int32_t AvSourceReader::setCurrentMediaType(int stream, Subtype subtype) {
     int channels = st->codec->ch_layout.nb_channels;
     int rate = st->codec->sample_rate;
     if (channels <= 0 || rate <= 0) return kInvalidMediaType;
-    s.fillAudioType(*st, subtype, channels, rate);
+    s.fillAudioType(*st, subtype, st->codec->ch_layout, rate);
     swr_free(&st->swr);
+    if (!s.soundEndFound) {
+      s.soundEndFound = true;
+      findSoundEnd();
+    }
   }
   return kHResultOk;
+}
+
+void AvSourceReader::findSoundEnd() {
+  State& s = *state_;
+  const SoundClock& clock = s.sound;
+  if (!clock.known || !s.format->pb || !(s.format->pb->seekable & AVIO_SEEKABLE_NORMAL)) return;
+  // Only the sound is read: the pictures' packets would pile up. Its output type stays the one set, whatever
+  // layout its end has.
+  const MediaType type = s.audio.type;
+  const bool pictures = s.video.index >= 0 && s.video.selected;
+  if (pictures) setStreamSelection(kFirstVideoStream, false);
+  int64_t end = -1;
+  if (setCurrentPosition(std::max<int64_t>(s.duration - kSoundEndSearch, 0)) == kHResultOk) {
+    for (int64_t read = 0; read <= kSoundEndMost;) {
+      uint32_t flags = 0;
+      std::shared_ptr<Sample> sample;
+      if (readSample(kFirstAudioStream, flags, sample) != kHResultOk || (flags & kFlagError)) break;
+      if (flags & kFlagEndOfStream) {
+        end = s.audio.nextSample;
+        break;
+      }
+      if (s.audio.nextSample == AV_NOPTS_VALUE) break;  // a frame the clock does not place
+      read += sample ? sample->duration() : 0;
+    }
+  }
+  if (pictures) setStreamSelection(kFirstVideoStream, true);
+  // Back to the start as opened, with a decoder as new (its state after the end would make the sound differ a
+  // little from the tool's).
+  setCurrentPosition(0);
+  s.renewDecoder(s.audio);
+  s.audio.type = type;
+  s.positioned = false;
+  s.position = 0;
+  if (end <= 0) return;
+  // Rounded up, so that the sample count of the duration is the sound's.
+  const __int128 rounded = (static_cast<__int128>(end) * 10000000 + clock.rate - 1) / clock.rate;
+  if (rounded > kLongestDuration) return;
+  const int64_t soundEnd = static_cast<int64_t>(rounded);
+  s.duration = s.video.index < 0 ? soundEnd : std::max(s.duration, soundEnd);
 }
 
 int32_t AvSourceReader::getCurrentMediaType(int stream, MediaType& type) const {
@@ -1245,10 +1470,12 @@ int32_t AvSourceReader::setCurrentPosition(int64_t time) {
   int64_t from = time + s.startOffset;
   if (!reference->video) {
     // A sound decoder needs the packets before the wanted one to rebuild it (overlapping transforms, bit
-    // reservoirs, priming): start a little earlier; the samples carry their times, so callers skip the extra.
+    // reservoirs, priming): start earlier; the samples carry their times, so callers skip the extra. Opus's own
+    // pre-roll (80 ms) leaves its samples a twentieth of full scale off the tool's; after half a second they
+    // differ by a float's rounding, after a second not at all.
     AVCodecParameters* p = reference->stream->codecpar;
     int64_t preroll = p->sample_rate > 0 ? av_rescale(p->seek_preroll, 10000000, p->sample_rate) : 0;
-    from -= std::max<int64_t>(preroll, 1000000);
+    from -= std::max<int64_t>(preroll, kSoundPreroll);
   }
   int64_t ts = av_rescale_q(from, kUnit100ns, reference->stream->time_base);
   // Not before the stream's first packet (which may lie before time 0, as priming packets do): some demuxers
@@ -1257,6 +1484,11 @@ int32_t AvSourceReader::setCurrentPosition(int64_t time) {
     ts = std::max(ts, avformat_index_get_entry(reference->stream, 0)->timestamp);
   int result = s.moveTo(*reference, ts, time <= 0, time);
   if (result < 0) return hresultFromAvError(result);
+  // From the sound's first packet the decoder starts as new, as when the file is decoded from the start: a
+  // decoder keeps state that a flush does not clear (AAC's noise generator), and leaves out what comes before
+  // the sound's first sample only when new (Opus's pre-skip).
+  if (!reference->video && s.sound.known && ts <= s.sound.firstTicks) s.renewDecoder(*reference);
+  s.audio.uncut = s.sound.known;
   return kHResultOk;
 }
 
@@ -1276,6 +1508,7 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   }
   if (!st->selected || !st->codec || st->type.subtype == Subtype::kNone) return kInvalidMediaType;
   if (st->video) s.approachAim(*st);
+  if (!st->video && st->uncut) s.keepWhole(*st);
 
   AVFrame* frame = nullptr;
   if (st->held) {
@@ -1351,13 +1584,24 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
 
   int channels = frame->ch_layout.nb_channels;
   if (static_cast<uint32_t>(channels) != st->type.channels ||
-      static_cast<uint32_t>(frame->sample_rate) != st->type.samplesPerSecond) {
-    s.fillAudioType(*st, st->type.subtype, channels, frame->sample_rate);
+      static_cast<uint32_t>(frame->sample_rate) != st->type.samplesPerSecond ||
+      waveMask(frame->ch_layout) != st->type.channelMask) {
+    s.fillAudioType(*st, st->type.subtype, frame->ch_layout, frame->sample_rate);
     flags |= kFlagCurrentMediaTypeChanged;
   }
   int error = 0;
   std::vector<uint8_t> bytes = s.convertSound(*st, frame, error);
   int64_t duration = av_rescale(frame->nb_samples, 10000000, frame->sample_rate > 0 ? frame->sample_rate : 1);
+  // Samples are placed by the sound's clock, and the frames after the first one since the positioning count on.
+  const SoundClock& clock = s.sound;
+  if (clock.known && frame->sample_rate == clock.rate && (st->nextSample != AV_NOPTS_VALUE || ts != AV_NOPTS_VALUE)) {
+    const int64_t index = st->nextSample != AV_NOPTS_VALUE ? st->nextSample : clock.indexOf(ts);
+    st->nextSample = index + frame->nb_samples;
+    time = clock.timeOf(index);
+    duration = clock.timeOf(st->nextSample) - time;
+  } else {
+    st->nextSample = AV_NOPTS_VALUE;
+  }
   av_frame_free(&frame);
   if (error < 0) {
     flags |= kFlagError;

@@ -37,6 +37,8 @@ class AvSourceReader {
     uint32_t channels = 0;
     uint32_t samplesPerSecond = 0;
     uint32_t bitsPerSample = 0;
+    // Sound: the WAVE speaker places of the channels, one bit each, in channel order; 0 when the layout has none.
+    uint32_t channelMask = 0;
   };
 
   // Flags of readSample.
@@ -105,7 +107,9 @@ class AvSourceReader {
   bool isOpen() const;
 
   // The presentation's duration (100 ns units), 0 .. 2^62. A sound's length that its headers claim is bounded by
-  // what the file's bytes can hold at the lowest bit rate of its codec.
+  // what the file's bytes can hold at the lowest bit rate of its codec. Once the sound's output type is set, the
+  // sound's own end counts, to the sample, as its decoder ends it (what an encoder padded it with left out): a
+  // file of sound alone lasts exactly as long, a movie at least as long.
   int64_t duration() const;
   bool hasStream(int stream) const;
   // kAllStreams selects or deselects both. Only selected streams are decoded.
@@ -113,14 +117,16 @@ class AvSourceReader {
   // kInvalidMediaType when the stream cannot be delivered in that subtype.
   int32_t setCurrentMediaType(int stream, Subtype subtype);
   int32_t getCurrentMediaType(int stream, MediaType& type) const;
-  // Moves every selected stream to the key frame at or before the time (sound: a tenth of a second or the
-  // codec's pre-roll earlier, so that the samples at the time decode whole); the next samples start there. For
+  // Moves every selected stream to the key frame at or before the time (sound: a second or the codec's pre-roll
+  // earlier, so that the samples at the time decode as from the start); the next samples start there. For
   // video "at or before" is when the key frame is shown, which with B-frames is later than when it is decoded.
   int32_t setCurrentPosition(int64_t time);
   // The next sample of the stream. At the end of the stream (or after a read error) the flags say so and no
   // sample is returned; a damaged packet is skipped as players skip it. A picture lasts until the next picture
   // starts (it is decoded one picture ahead); the last one lasts its packet's duration, or one frame at the
   // average rate. An AVI picture lasts its own slot at most: an empty slot after it shows the next picture.
+  // Sound starts at the time of its sample as the tool counts them decoding from the start, which leaves out what
+  // an encoder put before the sound (its delay, priming, pre-skip): the presentation's first sample is index 0.
   int32_t readSample(int stream, uint32_t& flags, std::shared_ptr<Sample>& sample);
 
   // A video decoder gets a thread per core up to kMaxVideoThreads. Frame threads each hold pictures of their
@@ -154,6 +160,8 @@ class AvSourceReader {
  private:
   // Opens the released video decoder again and moves to where the release left the reader.
   int32_t resumeVideo();
+  // Decodes the sound's last second or two to learn where it ends, and goes back to the start.
+  void findSoundEnd();
 
   struct State;
   std::unique_ptr<State> state_;

@@ -1,8 +1,10 @@
 #include "plugin/input/InputFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/audio/RawAudioBlockBuffer.h"
@@ -12,10 +14,10 @@
 namespace Plugin {
 namespace {
 
-// Where a channel goes in the stereo mix, by its place in the WAVE channel order (sound without a channel mask
-// takes the first places in turn): each side's fronts at full level; the centres into both sides and the back,
-// side and top channels to their side, all 3 dB down; the low-frequency channel left out. Channels past the
-// last place are left out too.
+// Where a channel goes in the stereo mix, by its place in the WAVE channel order (the places its channel mask
+// names, lowest first; sound without one takes the first places in turn): each side's fronts at full level; the
+// centres into both sides and the back, side and top channels to their side, all 3 dB down; the low-frequency
+// channel left out. Channels past the last place are left out too.
 struct MixWeight {
   float left;
   float right;
@@ -81,31 +83,44 @@ float sampleOf<double>(const uint8_t* in) {
   return static_cast<float>(value);
 }
 
+// The channels' weights in the stereo mix, by their places: the channel mask's set bits when it names one for
+// every channel, else the first places in turn.
+std::vector<MixWeight> mixWeights(uint32_t channels, uint32_t channelMask) {
+  std::vector<MixWeight> weights(channels, MixWeight{0, 0});
+  const bool masked = channelMask != 0 && static_cast<uint32_t>(std::popcount(channelMask)) == channels;
+  for (uint32_t c = 0, place = 0; c < channels; ++c, ++place) {
+    while (masked && !(channelMask >> place & 1)) ++place;
+    if (place < std::size(kStereoMix)) weights[c] = kStereoMix[place];
+  }
+  return weights;
+}
+
 // Interleaved float frames of one or two channels from frames of the plug-in's sound; more than two channels are
-// mixed to two, scaled so that full level on every channel stays within full level.
+// mixed to two by their weights, scaled so that full level on every channel stays within full level (and never
+// raised).
 template <class Sample>
-void toFloat(const uint8_t* in, uint32_t frames, uint32_t channels, uint32_t bytes, float* out) {
+void toFloat(const uint8_t* in, uint32_t frames, uint32_t channels, uint32_t bytes, const MixWeight* weights,
+             float* out) {
   if (channels <= 2) {
     for (uint32_t i = 0; i < frames * channels; ++i) out[i] = sampleOf<Sample>(in + size_t(i) * bytes);
     return;
   }
-  const uint32_t placed = std::min<uint32_t>(channels, std::size(kStereoMix));
   float sumLeft = 0;
   float sumRight = 0;
-  for (uint32_t c = 0; c < placed; ++c) {
-    sumLeft += kStereoMix[c].left;
-    sumRight += kStereoMix[c].right;
+  for (uint32_t c = 0; c < channels; ++c) {
+    sumLeft += weights[c].left;
+    sumRight += weights[c].right;
   }
-  const float scale = 1.0f / std::max(sumLeft, sumRight);
+  const float scale = 1.0f / std::max({sumLeft, sumRight, 1.0f});
   const size_t frameBytes = size_t(channels) * bytes;
   for (uint32_t i = 0; i < frames; ++i) {
     const uint8_t* frame = in + i * frameBytes;
     float left = 0;
     float right = 0;
-    for (uint32_t c = 0; c < placed; ++c) {
+    for (uint32_t c = 0; c < channels; ++c) {
       const float sample = sampleOf<Sample>(frame + size_t(c) * bytes);
-      left += sample * kStereoMix[c].left;
-      right += sample * kStereoMix[c].right;
+      left += sample * weights[c].left;
+      right += sample * weights[c].right;
     }
     out[2 * i] = left * scale;
     out[2 * i + 1] = right * scale;
@@ -140,12 +155,13 @@ uint32_t InputFile::prepareAudioSecond(Media::RawAudioBlockBuffer& raw) const {
   return size;
 }
 
-std::shared_ptr<Media::AudioBlockBuffer> InputFile::makeAudioBlock(const Media::RawAudioBlockBuffer& raw) {
+std::shared_ptr<Media::AudioBlockBuffer> InputFile::makeAudioBlock(const Media::RawAudioBlockBuffer& raw,
+                                                                   uint32_t channelMask) {
   // What the planar conversion takes as it is: 32-bit float of one or two channels, 16-bit PCM stereo.
   const bool pcmStereo = raw.format == Media::kWaveFormatPcm && raw.bits == 16 && raw.channels == 2;
   const bool floats = raw.format == Media::kWaveFormatIeeeFloat && raw.bits == 32 && raw.channels <= 2;
   if (pcmStereo || floats) return Media::AudioBlockBuffer::create(raw);
-  using Convert = void (*)(const uint8_t*, uint32_t, uint32_t, uint32_t, float*);
+  using Convert = void (*)(const uint8_t*, uint32_t, uint32_t, uint32_t, const MixWeight*, float*);
   Convert convert = nullptr;
   if (raw.format == Media::kWaveFormatIeeeFloat) {
     convert = raw.bits == 32 ? toFloat<float> : raw.bits == 64 ? toFloat<double> : nullptr;
@@ -166,7 +182,8 @@ std::shared_ptr<Media::AudioBlockBuffer> InputFile::makeAudioBlock(const Media::
   wide.channels = static_cast<int32_t>(std::min(channels, 2u));
   wide.samples = static_cast<int32_t>(frames);
   wide.data.allocMemory(frames * static_cast<uint32_t>(wide.channels) * 4);
-  convert(raw.data.as<const uint8_t>(), frames, channels, bytes, wide.data.as<float>());
+  const std::vector<MixWeight> weights = mixWeights(channels, channelMask);
+  convert(raw.data.as<const uint8_t>(), frames, channels, bytes, weights.data(), wide.data.as<float>());
   return Media::AudioBlockBuffer::create(wide);
 }
 

@@ -42,8 +42,11 @@ class InputFile {
 
   // The planar block of a second that a reader delivered interleaved. Sound the planar conversion does not take
   // (16-bit mono; 8-, 24- and 32-bit PCM, 64-bit float, more than two channels) is turned into float of one or
-  // two channels first, more than two mixed to two; any other format is refused.
-  static std::shared_ptr<Media::AudioBlockBuffer> makeAudioBlock(const Media::RawAudioBlockBuffer& raw);
+  // two channels first, more than two mixed to two by their places in the WAVE channel order; any other format
+  // is refused. The channel mask names the places (one bit each, in channel order); without one the channels
+  // take the first places in turn.
+  static std::shared_ptr<Media::AudioBlockBuffer> makeAudioBlock(const Media::RawAudioBlockBuffer& raw,
+                                                                 uint32_t channelMask = 0);
   // Sets the raw buffer to one silent second in the file's sound format; returns its size in bytes. A second
   // past 32 bits of bytes (a rate the reader did not bound) throws.
   uint32_t prepareAudioSecond(Media::RawAudioBlockBuffer& raw) const;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "media/audio/AudioBlockBuffer.h"
+#include "media/audio/RawAudioBlockBuffer.h"
 #include "media/decode/MediaSourceReader.h"
 #include "media/gpu/ImageBuffer.h"
-#include "system/Log.h"
 
 namespace Plugin {
 namespace {
@@ -72,12 +72,7 @@ std::shared_ptr<InputFile> MediaFileReader::open(const std::wstring& path) {
     if (!reader->open(path)) return {};
   }
   if (reader->hasAudio && reader->selectAudioStream()) {
-    // The planar blocks hold one or two channels: other layouts would fail every read.
-    if (reader->audio.channels != 1 && reader->audio.channels != 2) {
-      System::Log::warn("Plugin::MediaFileReader::open", L"audio channels not supported. [%s] channels=%d",
-                        path.c_str(), reader->audio.channels);
-      return file;
-    }
+    // More than two channels are mixed to two as each second is read (readAudio).
     file->flags |= InputFile::kAudio;
     file->sampleCount = reader->length;
     file->formatTag = reader->audio.format;
@@ -108,7 +103,9 @@ void MediaFileReader::InputMediaFile::releaseVideoDecoder() {
 
 std::shared_ptr<Media::AudioBlockBuffer> MediaFileReader::InputMediaFile::readAudio(int32_t block) {
   if (!audioReader) return {};
-  return audioReader->readAudio(block);
+  Media::RawAudioBlockBuffer raw;
+  const uint32_t channelMask = audioReader->readAudioSecond(block, raw);
+  return makeAudioBlock(raw, channelMask);
 }
 
 }  // namespace Plugin

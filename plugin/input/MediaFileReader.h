@@ -23,7 +23,8 @@ class MediaFileReader : public InputPlugin {
     // Frame n, decoded on from the last one or after a seek; empty without video.
     std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame) override;
     std::shared_ptr<Media::ImageBuffer> readVideoForDrawing(int32_t frame) override;
-    // The second that starts at block x 1 s; empty without audio.
+    // The second that starts at block x 1 s, more than two channels mixed to two (makeAudioBlock); empty without
+    // audio.
     std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block) override;
     void releaseVideoDecoder() override;
 

@@ -501,6 +501,56 @@ TEST(MediaSourceReader, SecondsAfterASeekStartOnTheirOwnSample) {
   }
 }
 
+// Sound reads as the tool decodes it, to the sample: what the encoder put before the sound (MP3's encoder delay
+// that the LAME header counts, AAC's priming, Opus's pre-skip) and after it (padding) is left out as the tool
+// leaves it out, so the length is the tool's sample count and every second holds the tool's samples at their
+// place, in every order a user reads them. Matroska and WebM store milliseconds: a packet's stored start is up to
+// a millisecond off its first sample, and WebM's Opus starts before zero by its pre-skip. The AAC files do without
+// noise substitution, whose noise the decoder draws afresh after a seek (a few thousandths off the tool's).
+TEST(MediaSourceReader, SoundIsTheToolsDecodeToTheSampleInEveryOrder) {
+  kvtest::TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> codec;
+    int rate;
+  } cases[] = {{"lame.mp3", {"libmp3lame"}, 44100},
+               {"opus.webm", {"libopus"}, 48000},
+               {"priming.mp4", {"aac", "-aac_pns", "0"}, 48000},
+               {"aac.mkv", {"aac", "-aac_pns", "0"}, 44100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    // A rising tone in each channel: a sample's shift changes it by up to a tenth.
+    std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                     "aevalsrc=0.5*sin(2*PI*(700+200*t)*t)|0.5*sin(2*PI*(900+100*t)*t):s=" +
+                                         std::to_string(c.rate) + ":d=3.3",
+                                     "-c:a"};
+    args.insert(args.end(), c.codec.begin(), c.codec.end());
+    args.push_back(path);
+    ASSERT_TRUE(kvtest::ffmpeg(args));
+    const std::vector<float> expected = toolSamples(dir, path);
+    const int64_t samples = static_cast<int64_t>(expected.size() / 2);
+    const int blocks = static_cast<int>((samples + c.rate - 1) / c.rate);
+    for (const kvtest::ReadOrder& order : kvtest::readOrders(blocks + 1)) {
+      SCOPED_TRACE(order.name);
+      MediaSourceReader sound;
+      ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
+      ASSERT_TRUE(sound.selectAudioStream());
+      EXPECT_EQ(sound.length, samples);
+      for (int second : order.frames) {
+        if (second == kvtest::kReleaseDecoders) {
+          sound.releaseVideoMemory();
+          continue;
+        }
+        SCOPED_TRACE(second);
+        auto block = sound.readAudio(second);
+        ASSERT_TRUE(block);
+        expectBlock(*block, expected, static_cast<size_t>(second) * static_cast<size_t>(c.rate));
+      }
+    }
+  }
+}
+
 // Variable frame rate with B-frames: pictures at 0, 20 and 70 ms of every 100 ms (stored in milliseconds). Each
 // frame request at the average rate gets the picture on screen at its time: the one stored last at or before the
 // millisecond of the request's moment. Packet durations say otherwise: in MP4 with B-frames a packet's duration

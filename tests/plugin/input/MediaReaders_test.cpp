@@ -37,6 +37,40 @@ double difference(const Media::ImageBuffer& image, const std::string& tool) {
   return sum / (row * image.height);
 }
 
+// Compares a second of 48 kHz sound with interleaved stereo: the samples past its end must be silent.
+void expectSecond(const Media::AudioBlockBuffer& block, const std::vector<float>& stereo, int second,
+                  float tolerance) {
+  ASSERT_EQ(block.channels, 2);
+  ASSERT_EQ(block.samples, 48000);
+  int mismatches = 0;
+  for (int32_t i = 0; i < block.samples; ++i) {
+    const size_t at = (static_cast<size_t>(second) * 48000 + static_cast<size_t>(i)) * 2;
+    for (int side = 0; side < 2; ++side) {
+      const float expected = at < stereo.size() ? stereo[at + static_cast<size_t>(side)] : 0.0f;
+      const float got = block.getChannelData(side)[i];
+      if (std::fabs(got - expected) > tolerance && mismatches++ == 0)
+        ADD_FAILURE() << "sample " << i << " of side " << side << ": " << got << " against " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Reads the seconds of a file in every order a user reads them, the decoders given back where the orders say;
+// check reads and looks at each second.
+void inEveryOrder(InputFile& file, int seconds, const std::function<void(int)>& check) {
+  for (const kvtest::ReadOrder& order : kvtest::readOrders(seconds)) {
+    SCOPED_TRACE(order.name);
+    for (int second : order.frames) {
+      if (second == kvtest::kReleaseDecoders) {
+        file.releaseVideoDecoder();
+        continue;
+      }
+      SCOPED_TRACE(second);
+      check(second);
+    }
+  }
+}
+
 class MediaReaders : public ::testing::Test {
  protected:
   std::shared_ptr<InputFile> get(const std::string& path, int32_t kind) {
@@ -343,6 +377,107 @@ TEST_F(MediaReaders, TransportStreamsJoinedEndToEndFollowOneTimeline) {
     EXPECT_EQ(file->sampleCount, static_cast<int64_t>(samples.size() / 2));
     expectToolsPicturesInEveryOrder(path, tool);
     expectToolsSamplesInEveryOrder(path, samples);
+  }
+}
+
+// Surround sound reads as stereo, in every order a user reads it: each second is the tool's decode of all the
+// channels mixed by the WAVE places of the channels (the fronts to their side, the centre to both and the
+// surrounds, back or side, to their side 3 dB down, the low-frequency channel left out, scaled by 1 / (1 + 2 x
+// 3 dB down) to stay within full level). AC-3's 5.0 has no low-frequency channel: its side channels are the fourth
+// and fifth. The mix rounds a little differently from the test's; besides, the AC-3 decoder fills the mantissas
+// the encoder left out with noise from a generator that a seek does not take back to where the tool's has it (a
+// few ten-thousandths off), and the AAC files do without noise substitution, whose noise comes likewise.
+TEST_F(MediaReaders, SurroundSoundIsMixedToStereoByTheChannelsPlaces) {
+  const float k = std::sqrt(0.5f);
+  struct Case {
+    const char* name;
+    std::vector<std::string> codec;
+    const char* layout;
+    int channels;
+    int leftSurround;  // the channel of the left surround (the right one follows it)
+    float tolerance;
+  } cases[] = {{"aac51.mp4", {"aac", "-aac_pns", "0"}, "5.1", 6, 4, 1e-6f},
+               {"aac51.mkv", {"aac", "-aac_pns", "0"}, "5.1", 6, 4, 1e-6f},
+               {"ac3-51.mkv", {"ac3"}, "5.1", 6, 4, 2e-3f},
+               {"ac3-50.mp4", {"ac3"}, "5.0", 5, 3, 2e-3f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A tone of its own in every channel.
+    std::string tones;
+    for (int channel = 0; channel < c.channels; ++channel)
+      tones += (channel ? "|" : "") + std::string("0.3*sin(2*PI*") + std::to_string(300 + 200 * channel) + "*t)";
+    const std::string path = dir.file(c.name);
+    std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                     "aevalsrc=" + tones + ":c=" + c.layout + ":s=48000:d=2.2", "-c:a"};
+    args.insert(args.end(), c.codec.begin(), c.codec.end());
+    args.push_back(path);
+    ASSERT_TRUE(kvtest::ffmpeg(args));
+    const std::vector<float> tool = kvtest::toolSamples(path, c.channels);
+    const size_t samples = tool.size() / static_cast<size_t>(c.channels);
+    std::vector<float> mixed(2 * samples);
+    for (size_t i = 0; i < samples; ++i) {
+      const float* channel = &tool[i * static_cast<size_t>(c.channels)];
+      mixed[2 * i] = (channel[0] + k * channel[2] + k * channel[c.leftSurround]) / (1 + 2 * k);
+      mixed[2 * i + 1] = (channel[1] + k * channel[2] + k * channel[c.leftSurround + 1]) / (1 + 2 * k);
+    }
+
+    std::shared_ptr<InputFile> file = get(path, InputService::kAudio);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->channels, c.channels);
+    EXPECT_EQ(file->sampleCount, static_cast<int64_t>(samples));
+    // Every second and the one after the end.
+    inEveryOrder(*file, static_cast<int>((samples + 47999) / 48000) + 1, [&](int second) {
+      std::shared_ptr<Media::AudioBlockBuffer> block = file->readAudio(second);
+      ASSERT_TRUE(block);
+      expectSecond(*block, mixed, second, c.tolerance);
+    });
+  }
+}
+
+// Movies with sound, a tone and white pictures from the first second on: the sound reads as the tool decodes it
+// and the pictures as the tool shows them at the frames' times, in every order a user reads them, so the two stay
+// together as the tool plays them. MP4 keeps AAC's priming before zero, MP3 in Matroska keeps its encoder delay
+// (the tool plays it, from before the first picture). WebM stores Opus from before zero (its pre-skip); the
+// tool's WebM has its pictures start 7 ms after the sound, between the frames' times, where the tool's pictures
+// at a frame rate are the nearest ones: there only the sound is compared.
+TEST_F(MediaReaders, SoundStaysWithThePictures) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> codecs;
+    bool pictures;
+  } cases[] = {{"clip.webm", {"libvpx", "-c:a", "libopus"}, false},
+               {"clip.mp4", {"libx264", "-c:a", "aac", "-aac_pns", "0"}, true},
+               {"clip.mkv", {"libx264", "-c:a", "libmp3lame"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    std::vector<std::string> args = {
+        "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-f", "lavfi", "-i",
+        "aevalsrc='if(gte(t,1),0.5*sin(2*PI*(700+200*t)*t),0)':s=48000:d=2", "-vf",
+        "format=yuv420p,geq=lum='if(gte(T,1),220,16)+N':cb=128:cr=128", "-ac", "2", "-c:v"};
+    args.insert(args.end(), c.codecs.begin(), c.codecs.end());
+    args.push_back(path);
+    ASSERT_TRUE(kvtest::ffmpeg(args));
+    const std::vector<std::string> frames = kvtest::toolFrames(path, "yuyv422", 64, 48, 2, true);
+    ASSERT_GE(frames.size(), 50u);
+    const std::vector<float> sound = kvtest::toolSamples(path);
+    ASSERT_GE(sound.size(), 2u * 96000);
+
+    std::shared_ptr<InputFile> file = get(path, InputService::kVideo);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->flags, 3u);
+    ASSERT_EQ(file->frameCount, 50);
+    inEveryOrder(*file, 3, [&](int second) {
+      std::shared_ptr<Media::AudioBlockBuffer> block = file->readAudio(second);
+      ASSERT_TRUE(block);
+      expectSecond(*block, sound, second, 0.0f);
+      for (int frame : {25 * second - 1, 25 * second}) {
+        if (!c.pictures || frame < 0 || frame >= 50) continue;
+        std::shared_ptr<Media::ImageBuffer> image = file->readVideo(frame);
+        ASSERT_TRUE(image) << frame;
+        EXPECT_LT(difference(*image, frames[static_cast<size_t>(frame)]), 1.5) << "frame " << frame;
+      }
+    });
   }
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kHeaderSize = sizeof(BitmapInfoHeader);
 constexpr size_t kSizeImageOffset = 20;
+constexpr const char* kPlace = "Media::VideoDecompressor::decode";
 
 }  // namespace
 
@@ -51,29 +52,66 @@ bool VideoDecompressor::begin(uint32_t compression, int32_t bits) {
 
   if (started) codec->end();
   started = false;
+  picture = false;
   if (!codec->query(sourceFormat.data, sourceFormat.size, compression, bits)) return false;
   started = codec->begin(sourceFormat.data, sourceFormat.size, compression, bits);
   return started;
 }
 
-bool VideoDecompressor::decode(const void* data, int32_t size, bool notKeyFrame) {
-  if (!started || size < 0) return false;
-  uint32_t sizeImage = static_cast<uint32_t>(size);
-  std::memcpy(sourceFormat.data + kSizeImageOffset, &sizeImage, sizeof(sizeImage));
-  outputBuffer.allocMemory(outputFormat.biSizeImage);
-  codec->setYuvMatrix(pictureMatrix(static_cast<uint32_t>(std::abs(int64_t{outputFormat.biHeight}))));
-  int result = 0;
+template <class Call>
+auto VideoDecompressor::guarded(const char* place, Call call) {
   try {
-    result = System::Exception::guardedCall("ICSendMessage", "Media::VideoDecompressor::decode", [&] {
-      return codec->decode(static_cast<const uint8_t*>(data), static_cast<size_t>(size), !notKeyFrame,
-                           outputBuffer.data, outputBuffer.size);
-    });
+    return System::Exception::guardedCall("ICSendMessage", place, call);
   } catch (...) {
     abandonCodec();
     throw;
   }
+}
+
+bool VideoDecompressor::decode(const void* data, int32_t size, bool notKeyFrame) {
+  picture = false;
+  if (!send(data, size, notKeyFrame, 0)) return false;
+  int64_t tag = 0;
+  const Output output = receive(tag);
+  if (output == Output::kNone) return true;
+  picture = output == Output::kPicture && keepPicture();
+  return picture;
+}
+
+bool VideoDecompressor::send(const void* data, int32_t size, bool notKeyFrame, int64_t tag) {
+  if (!started || size < 0) return false;
+  uint32_t sizeImage = static_cast<uint32_t>(size);
+  std::memcpy(sourceFormat.data + kSizeImageOffset, &sizeImage, sizeof(sizeImage));
+  const int result = guarded(kPlace, [&] {
+    return codec->send(static_cast<const uint8_t*>(data), static_cast<size_t>(size), !notKeyFrame, tag);
+  });
   return result == Platform::AvVideoDecoder::kOk;
 }
+
+VideoDecompressor::Output VideoDecompressor::receive(int64_t& tag) {
+  if (!started) return Output::kRefused;
+  const int result = guarded(kPlace, [&] { return codec->receive(tag); });
+  if (result == Platform::AvVideoDecoder::kNoPicture) return Output::kNone;
+  return result == Platform::AvVideoDecoder::kOk ? Output::kPicture : Output::kRefused;
+}
+
+bool VideoDecompressor::keepPicture() {
+  if (!started) return false;
+  outputBuffer.allocMemory(outputFormat.biSizeImage);
+  codec->setYuvMatrix(pictureMatrix(static_cast<uint32_t>(std::abs(int64_t{outputFormat.biHeight}))));
+  const int result = guarded(kPlace, [&] { return codec->convert(outputBuffer.data, outputBuffer.size); });
+  return result == Platform::AvVideoDecoder::kOk;
+}
+
+void VideoDecompressor::endOfData() {
+  if (started) guarded(kPlace, [&] { codec->endOfData(); });
+}
+
+void VideoDecompressor::restart() {
+  if (started) guarded(kPlace, [&] { codec->restart(); });
+}
+
+bool VideoDecompressor::reorders() const { return started && codec->reorders(); }
 
 void VideoDecompressor::close() {
   if (!codec) return;

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -107,6 +108,10 @@ struct AvVideoDecoder::State {
   bool bottomUp = false;
   std::vector<uint8_t> palette;  // AVPALETTE_SIZE bytes for palettized formats, sent with the next packet
   bool sendPalette = false;
+  bool received = false;  // frame holds the picture received last
+  bool ended = false;     // the end of the data was sent: the next packet starts afresh
+  bool reordered = false;
+  int64_t lastTag = INT64_MIN;
 
   ~State() { end(); }
 
@@ -116,6 +121,15 @@ struct AvVideoDecoder::State {
     av_frame_free(&frame);
     palette.clear();
     sendPalette = false;
+    forget();
+    reordered = false;
+  }
+
+  void forget() {
+    if (frame) av_frame_unref(frame);
+    received = false;
+    ended = false;
+    lastTag = INT64_MIN;
   }
 
   // A decoder context for the stored format, opened; null when the decoder refuses it.
@@ -127,7 +141,7 @@ struct AvVideoDecoder::State {
     c->bits_per_coded_sample = f.bits;
     c->codec_tag = f.compression;
     c->thread_count = 0;
-    // One picture out per packet in: slices only, no frame threads that hold pictures back.
+    // Slices only: frame threads would hold pictures back by one more packet per thread.
     c->thread_type = FF_THREAD_SLICE;
     if (f.extraSize) {
       c->extradata = static_cast<uint8_t*>(av_mallocz(f.extraSize + AV_INPUT_BUFFER_PADDING_SIZE));
@@ -217,31 +231,77 @@ void AvVideoDecoder::end() { state_->end(); }
 bool AvVideoDecoder::isStarted() const { return state_->codec != nullptr; }
 
 int AvVideoDecoder::decode(const uint8_t* data, size_t size, bool keyFrame, uint8_t* output, size_t outputSize) {
-  State& s = *state_;
+  const State& s = *state_;
   if (!s.codec) return kError;
   if (!output || outputSize < static_cast<size_t>(s.stride) * s.height) return kBadFormat;
-  // A key frame starts afresh, so that a jump back never mixes in pictures decoded before it.
-  if (keyFrame) avcodec_flush_buffers(s.codec);
+  int result = send(data, size, keyFrame, 0);
+  int64_t tag = 0;
+  if (result == kOk) result = receive(tag);
+  return result == kOk ? convert(output, outputSize) : result;
+}
+
+int AvVideoDecoder::send(const uint8_t* data, size_t size, bool keyFrame, int64_t tag) {
+  State& s = *state_;
+  if (!s.codec) return kError;
+  if (s.ended) restart();
   if (av_new_packet(s.packet, static_cast<int>(size)) < 0) return kMemory;
   if (size) std::memcpy(s.packet->data, data, size);
   if (keyFrame) s.packet->flags |= AV_PKT_FLAG_KEY;
+  // The decoder hands each packet's time on to the picture coded in it, whatever order the pictures come out in.
+  s.packet->pts = tag;
+  s.packet->dts = AV_NOPTS_VALUE;
   if (s.sendPalette || (keyFrame && !s.palette.empty())) {
     uint8_t* side = av_packet_new_side_data(s.packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
     if (side) std::memcpy(side, s.palette.data(), AVPALETTE_SIZE);
     s.sendPalette = false;
   }
-  int result = avcodec_send_packet(s.codec, s.packet);
+  const int result = avcodec_send_packet(s.codec, s.packet);
   av_packet_unref(s.packet);
   if (result < 0) return result == AVERROR(ENOMEM) ? kMemory : kError;
-  result = avcodec_receive_frame(s.codec, s.frame);
-  if (result == AVERROR(EAGAIN)) return kOk;
-  if (result < 0) return result == AVERROR(ENOMEM) ? kMemory : kError;
-  // Drop what the decoder might still hold for this packet: one picture per packet.
-  bool ok = s.frame->width == s.width && s.frame->height == s.height &&
-            s.converter.convert(s.frame, s.target, output, s.stride, s.bottomUp, s.matrix);
+  return kOk;
+}
+
+int AvVideoDecoder::receive(int64_t& tag) {
+  State& s = *state_;
+  if (!s.codec) return kError;
   av_frame_unref(s.frame);
-  while (avcodec_receive_frame(s.codec, s.frame) == 0) av_frame_unref(s.frame);
+  s.received = false;
+  const int result = avcodec_receive_frame(s.codec, s.frame);
+  if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return kNoPicture;
+  if (result < 0) return result == AVERROR(ENOMEM) ? kMemory : kError;
+  s.received = true;
+  tag = s.frame->pts != AV_NOPTS_VALUE ? s.frame->pts : s.frame->best_effort_timestamp;
+  if (tag < s.lastTag) s.reordered = true;
+  s.lastTag = std::max(s.lastTag, tag);
+  return kOk;
+}
+
+int AvVideoDecoder::convert(uint8_t* output, size_t outputSize) {
+  State& s = *state_;
+  if (!s.received) return kError;
+  if (!output || outputSize < static_cast<size_t>(s.stride) * s.height) return kBadFormat;
+  const bool ok = s.frame->width == s.width && s.frame->height == s.height &&
+                  s.converter.convert(s.frame, s.target, output, s.stride, s.bottomUp, s.matrix);
   return ok ? kOk : kBadFormat;
+}
+
+void AvVideoDecoder::endOfData() {
+  State& s = *state_;
+  if (!s.codec || s.ended) return;
+  avcodec_send_packet(s.codec, nullptr);
+  s.ended = true;
+}
+
+void AvVideoDecoder::restart() {
+  State& s = *state_;
+  if (!s.codec) return;
+  avcodec_flush_buffers(s.codec);
+  s.forget();
+}
+
+bool AvVideoDecoder::reorders() const {
+  const State& s = *state_;
+  return s.reordered || (s.codec && s.codec->has_b_frames > 0);
 }
 
 void AvVideoDecoder::setYuvMatrix(YuvMatrix matrix) { state_->matrix = matrix; }

@@ -9,13 +9,15 @@
 namespace Platform {
 
 // A compressed-video decompressor with an FFmpeg decoder chosen by FourCC, as a RIFF (AVI) file names it in its
-// stream handler or in the BITMAPINFOHEADER of its format. It decodes one frame per call, synchronously, into a
-// device-independent bitmap: 'YUY2' at 16 bits (top row first) or uncompressed RGB at 24 or 32 bits (bottom row
-// first), each row padded to 4 bytes.
+// stream handler or in the BITMAPINFOHEADER of its format. It takes one frame's data at a time and gives the
+// pictures in their output order, each into a device-independent bitmap: 'YUY2' at 16 bits (top row first) or
+// uncompressed RGB at 24 or 32 bits (bottom row first), each row padded to 4 bytes. A decoder that reorders
+// pictures (B-frames) gives a frame's picture only after later frames' data, or when the data has ended.
 class AvVideoDecoder {
  public:
-  // Result codes of decode (the codec error numbers).
+  // Result codes (the codec error numbers); kNoPicture: the data was taken, and no picture is ready yet.
   static constexpr int kOk = 0;
+  static constexpr int kNoPicture = 1;
   static constexpr int kError = -100;
   static constexpr int kBadFormat = -2;
   static constexpr int kMemory = -3;
@@ -42,9 +44,22 @@ class AvVideoDecoder {
   bool begin(const uint8_t* format, size_t size, uint32_t outputCompression, int outputBits);
   void end();
   bool isStarted() const;
-  // Decodes one frame into output (outputSize bytes, at least the output image size). A decoder that holds the
-  // picture back (a frame it reorders) leaves output unchanged and answers kOk.
+  // Takes one frame's data and writes the next picture into output (outputSize bytes, at least the output image
+  // size): kOk, or kNoPicture when the decoder holds it back (the pictures it holds come out with later data or
+  // after endOfData).
   int decode(const uint8_t* data, size_t size, bool keyFrame, uint8_t* output, size_t outputSize);
+  // The same in steps: send takes one frame's data with a tag of the caller's; receive takes the next picture out
+  // (kOk, with the tag of the data it was coded in; kNoPicture when none is ready; an error for damaged data);
+  // convert writes the picture received last into output.
+  int send(const uint8_t* data, size_t size, bool keyFrame, int64_t tag);
+  int receive(int64_t& tag);
+  int convert(uint8_t* output, size_t outputSize);
+  // The data has ended: receive gives the pictures the decoder still holds. The next send starts afresh.
+  void endOfData();
+  // Forgets the pictures held and the references, so that the next data (a key frame) starts afresh.
+  void restart();
+  // Whether the decoder gives pictures in another order than their data came (as far as it has seen).
+  bool reorders() const;
   // The matrix by which the frames decoded from now on turn YUV pictures into RGB (BT.601 until set).
   void setYuvMatrix(YuvMatrix matrix);
 

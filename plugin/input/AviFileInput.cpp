@@ -389,6 +389,18 @@ bool AviFileInput::open(const std::wstring& path) {
     if (flags & kVideo) {
       if (frameCount <= 0 || !openVideoDecompressor()) flags &= ~kVideo;
     }
+    if (flags & kVideo) {
+      chunkPictures_.resize(videoIndex.size());
+      int32_t pictures = 0;
+      for (size_t n = 0; n < videoIndex.size(); ++n) {
+        chunkPictures_[n] = pictures;
+        if (videoIndex[n].size != 0) {
+          if (firstPictureChunk_ < 0) firstPictureChunk_ = static_cast<int32_t>(n);
+          ++pictures;
+        }
+      }
+      leadingPictures_.assign(videoIndex.size(), -1);
+    }
     if (flags & kVideo) videoFile.open(path, System::File::kRead);
     if (flags & kAudio) audioFile.open(path, System::File::kRead);
   } catch (const std::exception&) {
@@ -496,59 +508,139 @@ bool AviFileInput::openVideoDecompressor() {
   return true;
 }
 
+int32_t AviFileInput::pictureChunk(int32_t frame, int32_t count) const {
+  for (int32_t n = frame; n >= 0; --n)
+    if (videoIndex[static_cast<size_t>(n)].size != 0) return n;
+  for (int32_t n = frame + 1; n < count; ++n)
+    if (videoIndex[static_cast<size_t>(n)].size != 0) return n;
+  return -1;
+}
+
+int32_t AviFileInput::keyFrameBefore(int32_t chunk) const {
+  for (int32_t n = chunk; n >= 0; --n) {
+    const VideoEntry& entry = videoIndex[static_cast<size_t>(n)];
+    if (entry.size != 0 && !entry.notKeyFrame) return n;
+  }
+  return -1;
+}
+
 std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame) {
   if (!videoFile.isOpen()) return {};
   const int32_t count = std::min<int32_t>(frameCount, static_cast<int32_t>(videoIndex.size()));
   if (count <= 0) return {};
   const int32_t target = std::clamp(frame, 0, count - 1);
-  // Decoding resumes right after the last decoded frame; otherwise it starts at the nearest key frame that holds
-  // data. Every uncompressed frame is a key frame. Empty chunks are stepped over, so a frame whose chunk is
-  // empty (a slot the writer left without a picture) keeps the picture decoded last: the one before it.
-  int32_t start = target;
-  while (start > 0) {
-    if (useVideoDecompressor && start == lastDecodedFrame + 1) break;
-    const VideoEntry& entry = videoIndex[static_cast<size_t>(start)];
-    if (entry.size != 0 && (!useVideoDecompressor || !entry.notKeyFrame)) break;
-    --start;
-  }
-  const bool resumed = useVideoDecompressor && start == lastDecodedFrame + 1;
+  const int32_t chunk = pictureChunk(target, count);
+  if (chunk < 0) throw System::Exception::fromFormat(kVideoPlace, "no video frame data.", L"frame = %d", target);
 
   Cache::BitmapTransferBuffer& buffer = Cache::inputBitmapBuffer();
   std::lock_guard<std::mutex> lock(buffer.mutex);
-  bool haveData = resumed;
-  // Until a decode succeeds, the decoder's state belongs to no frame.
-  lastDecodedFrame = -256;
-  for (int32_t n = start; n <= target; ++n) {
-    const VideoEntry& entry = videoIndex[static_cast<size_t>(n)];
-    if (entry.size == 0) continue;
-    // An uncompressed chunk shorter than its frame leaves the rest of the frame black, never another frame's.
-    const uint32_t wanted = useVideoDecompressor ? entry.size : std::max(entry.size, outputHeader.biSizeImage);
-    buffer.data.allocMemory(wanted);
-    videoFile.seek(static_cast<int64_t>(entry.position));
-    videoFile.readBlock(buffer.data.data, entry.size);
-    if (wanted > entry.size) std::memset(buffer.data.as<uint8_t>() + entry.size, 0, wanted - entry.size);
-    if (useVideoDecompressor) {
-      if (!videoDecompressor.decode(buffer.data.data, static_cast<int32_t>(entry.size), entry.notKeyFrame != 0))
-        throw System::Exception::fromFormat(kVideoPlace, "failed to decode video frame.", L"frame = %d", n);
-      ++decodedFrames;
-    }
-    haveData = true;
+  auto image = Media::ImageBuffer::create(pixelFormat, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+  if (useVideoDecompressor) {
+    // Until a picture came, the codec's state belongs to no frame.
+    lastDecodedFrame = -256;
+    decodePicture(chunk, count, buffer.data);
+    lastDecodedFrame = target;
+    image->copyFromBitmap(videoDecompressor.outputFormat, videoDecompressor.outputBuffer.data);
+    return image;
   }
-  if (!haveData) throw System::Exception::fromFormat(kVideoPlace, "no video frame data.", L"frame = %d", target);
+  // Every uncompressed chunk is a whole picture. One shorter than its frame leaves the rest of the frame black,
+  // never another frame's.
+  const VideoEntry& entry = videoIndex[static_cast<size_t>(chunk)];
+  const uint32_t wanted = std::max(entry.size, outputHeader.biSizeImage);
+  buffer.data.allocMemory(wanted);
+  videoFile.seek(static_cast<int64_t>(entry.position));
+  videoFile.readBlock(buffer.data.data, entry.size);
+  if (wanted > entry.size) std::memset(buffer.data.as<uint8_t>() + entry.size, 0, wanted - entry.size);
   if (topDown) {
     const uint32_t stride = outputHeader.biSizeImage / static_cast<uint32_t>(height);
     uint8_t* rows = buffer.data.as<uint8_t>();
     for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
       std::swap_ranges(rows + size_t(top) * stride, rows + size_t(top + 1) * stride, rows + size_t(bottom) * stride);
   }
-  if (useVideoDecompressor) lastDecodedFrame = target;
-  auto image = Media::ImageBuffer::create(pixelFormat, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-  if (useVideoDecompressor) {
-    image->copyFromBitmap(videoDecompressor.outputFormat, videoDecompressor.outputBuffer.data);
-  } else {
-    image->copyFromBitmap(outputHeader, buffer.data.data);
-  }
+  image->copyFromBitmap(outputHeader, buffer.data.data);
   return image;
+}
+
+void AviFileInput::decodePicture(int32_t chunk, int32_t count, System::AlignedBuffer& data) {
+  DecodeRun& run = run_;
+  const int32_t wanted = chunkPictures_[static_cast<size_t>(chunk)];
+  if (run.valid && run.shownPicture == wanted) return;
+
+  // Decoding starts at the key frame before the picture. Pictures that a reordering codec codes after a key frame
+  // and shows before it (an open group of pictures) need the frames before the key frame: for those, and while
+  // their number is not known, decoding starts one key frame earlier, and the pictures are counted from the
+  // first one coded at or after the key frame.
+  int32_t key = keyFrameBefore(chunk);
+  if (key < 0) key = firstPictureChunk_;
+  const int32_t earlier = key > firstPictureChunk_ ? keyFrameBefore(key - 1) : -1;
+  const int16_t leading = leadingPictures_[static_cast<size_t>(key)];
+  const bool direct = earlier < 0 || (pictureSeen_ && !videoDecompressor.reorders()) ||
+                      (leading >= 0 && wanted >= chunkPictures_[static_cast<size_t>(key)] + leading);
+  const int32_t start = direct ? key : earlier;
+  // Reading on is cheaper than a new start while the codec is past where that start would be.
+  const bool resume = run.valid && !run.ended && wanted >= run.nextPicture && run.nextChunk > start;
+  run.valid = false;
+  if (!resume) {
+    videoDecompressor.restart();
+    run = DecodeRun{};
+    run.start = start;
+    run.nextChunk = start;
+    run.anchorChunk = key;
+    run.anchorExact = direct && leading > 0;
+    run.anchorPicture = chunkPictures_[static_cast<size_t>(key)] + (run.anchorExact ? leading : 0);
+  }
+
+  while (!receivePictures(wanted)) {
+    if (run.nextChunk < count) {
+      const int32_t n = run.nextChunk++;
+      const VideoEntry& entry = videoIndex[static_cast<size_t>(n)];
+      if (entry.size == 0) continue;
+      data.allocMemory(entry.size);
+      videoFile.seek(static_cast<int64_t>(entry.position));
+      videoFile.readBlock(data.data, entry.size);
+      if (!videoDecompressor.send(data.data, static_cast<int32_t>(entry.size), entry.notKeyFrame != 0, n))
+        throw System::Exception::fromFormat(kVideoPlace, "failed to decode video frame.", L"frame = %d", n);
+      ++decodedFrames;
+    } else if (!run.ended) {
+      videoDecompressor.endOfData();
+      run.ended = true;
+    } else {
+      break;  // the data holds fewer pictures: the last one stands for the rest
+    }
+  }
+  if (run.shownPicture < 0)
+    throw System::Exception::fromFormat(kVideoPlace, "failed to decode video frame.", L"frame = %d", chunk);
+  run.valid = true;
+}
+
+bool AviFileInput::receivePictures(int32_t wanted) {
+  DecodeRun& run = run_;
+  int64_t tag = 0;
+  while (run.shownPicture != wanted) {
+    const Media::VideoDecompressor::Output output = videoDecompressor.receive(tag);
+    if (output == Media::VideoDecompressor::Output::kNone) return false;
+    if (output == Media::VideoDecompressor::Output::kRefused)
+      throw System::Exception::fromFormat(kVideoPlace, "failed to decode video frame.", L"frame = %d",
+                                          run.nextChunk - 1);
+    pictureSeen_ = true;
+    const int32_t chunk = static_cast<int32_t>(std::clamp<int64_t>(tag, 0, int64_t{INT32_MAX}));
+    if (run.nextPicture < 0) {
+      // Pictures before the anchor are left out: some were decoded without the frames they refer to.
+      if (run.anchorExact ? chunk != run.anchorChunk : chunk < run.anchorChunk) continue;
+      run.nextPicture = run.anchorPicture;
+    }
+    const int32_t picture = run.nextPicture++;
+    // A key frame passed on the way: decoded with the frames before it, it tells how many pictures it leads by.
+    if (chunk > run.start && static_cast<size_t>(chunk) < videoIndex.size() &&
+        !videoIndex[static_cast<size_t>(chunk)].notKeyFrame) {
+      const int32_t lead = std::clamp(picture - chunkPictures_[static_cast<size_t>(chunk)], 0, int32_t{INT16_MAX});
+      leadingPictures_[static_cast<size_t>(chunk)] = static_cast<int16_t>(lead);
+    }
+    if (!videoDecompressor.keepPicture())
+      throw System::Exception::fromFormat(kVideoPlace, "failed to decode video frame.", L"frame = %d", chunk);
+    run.shownPicture = picture;
+  }
+  return true;
 }
 
 std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block) {

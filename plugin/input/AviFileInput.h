@@ -9,6 +9,7 @@
 #include "media/decode/BitmapInfoHeader.h"
 #include "media/decode/VideoDecompressor.h"
 #include "plugin/input/InputFile.h"
+#include "system/AlignedBuffer.h"
 #include "system/DataBuffer.h"
 #include "system/File.h"
 
@@ -18,6 +19,11 @@ namespace Plugin {
 // the decompressors that turn the chunks into bitmaps and PCM. Frame reads decode on from the last decoded frame
 // when they can, else from the nearest key frame before; sequential audio blocks continue the audio decoder's
 // stream without a seek.
+//
+// Frame n is the n-th picture in the codec's output order. A file stores one chunk per frame, the pictures in
+// the order they are decoded; a codec that reorders them (B-frames) gives each some chunks later, and the pictures
+// it still holds when the chunks end. A chunk without data is a frame the writer left without a picture: it
+// shows the picture before it (before the first picture, the first).
 class AviFileInput : public InputFile {
  public:
   struct VideoEntry {
@@ -119,6 +125,35 @@ class AviFileInput : public InputFile {
   int32_t outputBits = 0;
 
  private:
+  // Where the codec is in the chunks: the chunk to send next, and the number of the picture to come out next once
+  // the anchor (the first picture whose number is known) has come out.
+  struct DecodeRun {
+    bool valid = false;
+    bool ended = false;           // the codec was told that the data has ended
+    int32_t start = 0;            // the chunk decoding started at
+    int32_t nextChunk = 0;
+    int32_t anchorChunk = 0;      // the anchor is the first picture coded at or after this chunk ...
+    bool anchorExact = false;     // ... or the one coded in it
+    int32_t anchorPicture = 0;
+    int32_t nextPicture = -1;     // -1 until the anchor came out
+    int32_t shownPicture = -1;    // the picture in the decompressor's output buffer
+  };
+
+  // The chunk whose picture frame shows: the last chunk with data at or before it, else the first after it; -1
+  // when no chunk has data.
+  int32_t pictureChunk(int32_t frame, int32_t count) const;
+  // The last key frame with data at or before chunk, -1 when there is none.
+  int32_t keyFrameBefore(int32_t chunk) const;
+  // Puts the picture of chunk into the video decompressor's output buffer (at the data's end: the last picture).
+  void decodePicture(int32_t chunk, int32_t count, System::AlignedBuffer& data);
+  // Takes out the pictures the codec has ready, up to the wanted one; whether that one came.
+  bool receivePictures(int32_t wanted);
+
+  std::vector<int32_t> chunkPictures_;    // per chunk: the chunks with data before it, the number of its picture
+  std::vector<int16_t> leadingPictures_;  // per key frame: pictures coded after it and shown before it (-1 unknown)
+  int32_t firstPictureChunk_ = -1;
+  bool pictureSeen_ = false;  // the codec gave a picture, so it knows whether it reorders
+  DecodeRun run_;
   System::DataBuffer chunkData_;  // a compressed audio chunk on its way to the decoder
 };
 

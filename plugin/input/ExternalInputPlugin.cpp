@@ -58,18 +58,55 @@ int32_t pixelFormatOf(const Media::BitmapInfoHeader& header) {
   return 0;
 }
 
-// Sound the editor takes from a plug-in (what InputFile::makeAudioBlock converts): integer PCM of 8, 16, 24 or
-// 32 bits or float of 32 or 64 bits, in any number of channels, at a rate whose second of sound is a block the
-// editor holds.
-bool convertibleAudio(const Media::WaveFormatEx& format) {
-  if (format.channels == 0) return false;
-  if (format.samplesPerSec == 0 || format.samplesPerSec > static_cast<uint32_t>(InputFile::kMaxSamplesPerSecond))
-    return false;
+// The bits of the container that holds each sample of a plug-in's sound (what InputFile::makeAudioBlock
+// converts): integer PCM in containers of 1 to 8 bytes, each as its block align gives it (the bits' own bytes when
+// it gives none, or less than the bits need), float of 32 or 64 bits; 0 for sound the editor cannot read, with
+// the reason logged (the file goes without it). A second of it must be a block the editor holds.
+int32_t containerBits(const Media::WaveFormatEx& format) {
   const uint32_t bits = format.bitsPerSample;
-  const bool pcm = format.formatTag == Media::kWaveFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-  const bool ieee = format.formatTag == Media::kWaveFormatIeeeFloat && (bits == 32 || bits == 64);
-  if (!pcm && !ieee) return false;
-  return uint64_t{format.channels} * (bits / 8) * format.samplesPerSec <= UINT32_MAX;
+  const uint32_t channels = format.channels;
+  uint32_t bytes = (bits + 7) / 8;
+  if (channels != 0 && format.blockAlign % channels == 0 && format.blockAlign / channels > bytes)
+    bytes = format.blockAlign / channels;
+  const bool pcm = format.formatTag == Media::kWaveFormatPcm && bits != 0 && bytes <= 8;
+  const bool ieee = format.formatTag == Media::kWaveFormatIeeeFloat && (bits == 32 || bits == 64) && bytes == bits / 8;
+  if (channels == 0 || (!pcm && !ieee)) {
+    System::Log::warn(kOpenPlace, "audio format not supported. tag=%d bit=%u ch=%u align=%u", format.formatTag, bits,
+                      channels, format.blockAlign);
+    return 0;
+  }
+  if (format.samplesPerSec == 0 || format.samplesPerSec > static_cast<uint32_t>(InputFile::kMaxSamplesPerSecond) ||
+      uint64_t{channels} * bytes * format.samplesPerSec > UINT32_MAX) {
+    System::Log::warn(kOpenPlace, "audio sampling rate not supported. rate=%u", format.samplesPerSec);
+    return 0;
+  }
+  return static_cast<int32_t>(bytes * 8);
+}
+
+// Fills a frame of the file's DIB format with black in that format: RGB 0 with full alpha, YUY2 luma 16 and
+// chroma 128, YC48 luma and chroma 0. The bytes past a row's pixels stay 0.
+void fillBlack(const Media::BitmapInfoHeader& header, uint8_t* bits) {
+  static constexpr uint8_t kRgb24[] = {0, 0, 0};
+  static constexpr uint8_t kBgra[] = {0, 0, 0, 255};
+  static constexpr uint8_t kYuy2[] = {16, 128};
+  static constexpr uint8_t kPa64[] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  static constexpr uint8_t kHf64[] = {0, 0, 0, 0, 0, 0, 0x00, 0x3C};  // alpha 1.0 in half precision
+  static constexpr uint8_t kYc48[] = {0, 0, 0, 0, 0, 0};
+  using Media::fourCC;
+  const uint32_t compression = header.biCompression;
+  const uint8_t* pixel = compression == fourCC('Y', 'U', 'Y', '2')   ? kYuy2
+                         : compression == fourCC('P', 'A', '6', '4') ? kPa64
+                         : compression == fourCC('H', 'F', '6', '4') ? kHf64
+                         : compression == fourCC('Y', 'C', '4', '8') ? kYc48
+                         : header.biBitCount == 32                   ? kBgra
+                                                                     : kRgb24;
+  const size_t bytes = header.biBitCount / 8u;
+  const size_t row = (bytes * static_cast<uint32_t>(header.biWidth) + 3) & ~size_t{3};
+  std::memset(bits, 0, header.biSizeImage);
+  for (int32_t y = 0; y < header.biHeight; ++y) {
+    uint8_t* line = bits + row * static_cast<uint32_t>(y);
+    for (int32_t x = 0; x < header.biWidth; ++x) std::memcpy(line + bytes * static_cast<uint32_t>(x), pixel, bytes);
+  }
 }
 
 }  // namespace
@@ -177,7 +214,11 @@ bool ExternalInputPlugin::ExternalInputFile::open(const std::wstring& path) {
     height = video.biHeight;
   }
   if (info.infoFlags & 2) {
-    if (info.audioFormat == nullptr || table->func_read_audio == nullptr || !convertibleAudio(audio)) return false;
+    if (info.audioFormat == nullptr || table->func_read_audio == nullptr) return false;
+    if (audio.formatTag != Media::kWaveFormatPcm && audio.formatTag != Media::kWaveFormatIeeeFloat) return false;
+    // PCM or float that the editor still cannot read leaves the file with its pictures (the reason is logged).
+    containerBits_ = containerBits(audio);
+    if (containerBits_ == 0) return (flags & kVideo) != 0;
     flags |= kAudio;
     sampleCount = std::max(info.audioSampleCount, 0);
     formatTag = audio.formatTag;
@@ -197,7 +238,7 @@ std::shared_ptr<Media::ImageBuffer> ExternalInputPlugin::ExternalInputFile::read
   buffer.data.allocMemory(buffer.header.biSizeImage);
   // The read's result tells nothing (plug-ins return 0 on success as well), so what the plug-in writes is the
   // frame; what it leaves unwritten is black, never an earlier frame (perhaps of another file).
-  std::memset(buffer.data.data, 0, buffer.data.size);
+  fillBlack(buffer.header, buffer.data.as<uint8_t>());
   System::Exception::guardedCall("table.func_read_video", kVideoPlace,
                                  [&] { return table->func_read_video(handle, frame, buffer.data.data); });
   auto image = Media::ImageBuffer::create(pixelFormat, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
@@ -211,7 +252,7 @@ std::shared_ptr<Media::AudioBlockBuffer> ExternalInputPlugin::ExternalInputFile:
   Cache::RawAudioBlockTransferBuffer& buffer = Cache::inputRawAudioBuffer();
   std::lock_guard<std::mutex> bufferLock(buffer.mutex);
   Media::RawAudioBlockBuffer& raw = buffer.raw;
-  prepareAudioSecond(raw);
+  prepareAudioSecond(raw, containerBits_);
   // The table counts samples in an int: seconds beyond it are silence.
   const int64_t start = static_cast<int64_t>(block) * samplesPerSecond;
   if (block >= 0 && start <= std::numeric_limits<int32_t>::max()) {

@@ -21,7 +21,8 @@ class ExternalInputPlugin : public InputPlugin {
     explicit ExternalInputFile(const INPUT_PLUGIN_TABLE* table);
     ~ExternalInputFile() override;
 
-    // Opens the handle and reads the file's information; false when the plug-in cannot serve the file.
+    // Opens the handle and reads the file's information; false when the plug-in cannot serve the file. Sound in
+    // PCM or float that the editor cannot read is left out (logged), and the file opens with its pictures.
     bool open(const std::wstring& path);
     // The frame as the plug-in wrote it, whatever the read returns; what it leaves unwritten is black, so no
     // frame of an earlier read is handed out.
@@ -33,6 +34,9 @@ class ExternalInputPlugin : public InputPlugin {
     const INPUT_PLUGIN_TABLE* table;
     void* handle = nullptr;
     std::mutex mutex;
+
+   private:
+    int32_t containerBits_ = 0;  // of each sound sample as the plug-in delivers it (block align / channels)
   };
 
   // Loads the library and copies its table and texts; failures throw (the input service skips the library).

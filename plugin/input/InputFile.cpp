@@ -45,39 +45,23 @@ constexpr MixWeight kStereoMix[] = {
 };
 
 // One sample as a float of full level 1: unsigned 8-bit about its midpoint 128, signed integers over their range.
-template <class Sample>
-float sampleOf(const uint8_t* in);
-template <>
-float sampleOf<uint8_t>(const uint8_t* in) {
-  return (in[0] - 128) * (1.0f / 128.0f);
+// A signed integer sample fills the top bits of its container of Bytes little-endian bytes (a 20-bit sample in
+// three bytes, a 24-bit one in four), the bits below it zero: the container's top four bytes hold more than a
+// float keeps.
+template <int Bytes>
+float pcmSample(const uint8_t* in) {
+  constexpr int top = Bytes < 4 ? Bytes : 4;
+  uint32_t value = 0;
+  for (int i = 0; i < top; ++i) value |= uint32_t{in[Bytes - top + i]} << (8 * (4 - top + i));
+  return static_cast<float>(static_cast<int32_t>(value) * (1.0 / 2147483648.0));
 }
-template <>
-float sampleOf<int16_t>(const uint8_t* in) {
-  int16_t value;
-  std::memcpy(&value, in, 2);
-  return value * (1.0f / 32768.0f);
-}
-// 24-bit samples: three little-endian bytes.
-struct Int24 {};
-template <>
-float sampleOf<Int24>(const uint8_t* in) {
-  const int32_t value = static_cast<int32_t>(uint32_t{in[0]} << 8 | uint32_t{in[1]} << 16 | uint32_t{in[2]} << 24);
-  return static_cast<float>(value >> 8) * (1.0f / 8388608.0f);
-}
-template <>
-float sampleOf<int32_t>(const uint8_t* in) {
-  int32_t value;
-  std::memcpy(&value, in, 4);
-  return static_cast<float>(static_cast<double>(value) * (1.0 / 2147483648.0));
-}
-template <>
-float sampleOf<float>(const uint8_t* in) {
+float unsignedSample(const uint8_t* in) { return (in[0] - 128) * (1.0f / 128.0f); }
+float floatSample(const uint8_t* in) {
   float value;
   std::memcpy(&value, in, 4);
   return value;
 }
-template <>
-float sampleOf<double>(const uint8_t* in) {
+float doubleSample(const uint8_t* in) {
   double value;
   std::memcpy(&value, in, 8);
   return static_cast<float>(value);
@@ -98,11 +82,11 @@ std::vector<MixWeight> mixWeights(uint32_t channels, uint32_t channelMask) {
 // Interleaved float frames of one or two channels from frames of the plug-in's sound; more than two channels are
 // mixed to two by their weights, scaled so that full level on every channel stays within full level (and never
 // raised).
-template <class Sample>
+template <float (*sampleOf)(const uint8_t*)>
 void toFloat(const uint8_t* in, uint32_t frames, uint32_t channels, uint32_t bytes, const MixWeight* weights,
              float* out) {
   if (channels <= 2) {
-    for (uint32_t i = 0; i < frames * channels; ++i) out[i] = sampleOf<Sample>(in + size_t(i) * bytes);
+    for (uint32_t i = 0; i < frames * channels; ++i) out[i] = sampleOf(in + size_t(i) * bytes);
     return;
   }
   float sumLeft = 0;
@@ -118,7 +102,7 @@ void toFloat(const uint8_t* in, uint32_t frames, uint32_t channels, uint32_t byt
     float left = 0;
     float right = 0;
     for (uint32_t c = 0; c < channels; ++c) {
-      const float sample = sampleOf<Sample>(frame + size_t(c) * bytes);
+      const float sample = sampleOf(frame + size_t(c) * bytes);
       left += sample * weights[c].left;
       right += sample * weights[c].right;
     }
@@ -140,12 +124,12 @@ std::shared_ptr<Media::AudioBlockBuffer> InputFile::readAudio(int32_t block) {
   throw System::Exception::fromMessage("Plugin::InputFile::readAudio", "not implement.");
 }
 
-uint32_t InputFile::prepareAudioSecond(Media::RawAudioBlockBuffer& raw) const {
+uint32_t InputFile::prepareAudioSecond(Media::RawAudioBlockBuffer& raw, int32_t containerBits) const {
   raw.format = formatTag;
   raw.samples = samplesPerSecond;
-  raw.bits = bitsPerSample;
+  raw.bits = containerBits != 0 ? containerBits : bitsPerSample;
   raw.channels = channels;
-  const int64_t bytes = int64_t{channels} * (bitsPerSample / 8) * samplesPerSecond;
+  const int64_t bytes = int64_t{channels} * (raw.bits / 8) * samplesPerSecond;
   if (bytes < 0 || bytes > int64_t{UINT32_MAX})
     throw System::Exception::fromErrorCode("Plugin::InputFile::prepareAudioSecond",
                                            System::Exception::kErrorOutOfMemory);
@@ -164,13 +148,12 @@ std::shared_ptr<Media::AudioBlockBuffer> InputFile::makeAudioBlock(const Media::
   using Convert = void (*)(const uint8_t*, uint32_t, uint32_t, uint32_t, const MixWeight*, float*);
   Convert convert = nullptr;
   if (raw.format == Media::kWaveFormatIeeeFloat) {
-    convert = raw.bits == 32 ? toFloat<float> : raw.bits == 64 ? toFloat<double> : nullptr;
+    convert = raw.bits == 32 ? toFloat<floatSample> : raw.bits == 64 ? toFloat<doubleSample> : nullptr;
   } else if (raw.format == Media::kWaveFormatPcm) {
-    convert = raw.bits == 8    ? toFloat<uint8_t>
-              : raw.bits == 16 ? toFloat<int16_t>
-              : raw.bits == 24 ? toFloat<Int24>
-              : raw.bits == 32 ? toFloat<int32_t>
-                               : nullptr;
+    constexpr Convert kPcm[] = {toFloat<unsignedSample>, toFloat<pcmSample<2>>, toFloat<pcmSample<3>>,
+                                toFloat<pcmSample<4>>,   toFloat<pcmSample<5>>, toFloat<pcmSample<6>>,
+                                toFloat<pcmSample<7>>,   toFloat<pcmSample<8>>};
+    if (raw.bits % 8 == 0 && raw.bits >= 8 && raw.bits <= 64) convert = kPcm[raw.bits / 8 - 1];
   }
   if (!convert || raw.channels <= 0) return Media::AudioBlockBuffer::create(raw);  // refused there
   const uint32_t channels = static_cast<uint32_t>(raw.channels);

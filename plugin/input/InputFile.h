@@ -41,15 +41,16 @@ class InputFile {
   virtual void releaseVideoDecoder() {}
 
   // The planar block of a second that a reader delivered interleaved. Sound the planar conversion does not take
-  // (16-bit mono; 8-, 24- and 32-bit PCM, 64-bit float, more than two channels) is turned into float of one or
-  // two channels first, more than two mixed to two by their places in the WAVE channel order; any other format
-  // is refused. The channel mask names the places (one bit each, in channel order); without one the channels
-  // take the first places in turn.
+  // (16-bit mono; PCM in containers of 1 or 3 to 8 bytes, each sample in its container's top bits; 64-bit float;
+  // more than two channels) is turned into float of one or two channels first, more than two mixed to two by their
+  // places in the WAVE channel order; any other format is refused. raw.bits is the container's size. The channel
+  // mask names the places (one bit each, in channel order); without one the channels take the first places in turn.
   static std::shared_ptr<Media::AudioBlockBuffer> makeAudioBlock(const Media::RawAudioBlockBuffer& raw,
                                                                  uint32_t channelMask = 0);
-  // Sets the raw buffer to one silent second in the file's sound format; returns its size in bytes. A second
-  // past 32 bits of bytes (a rate the reader did not bound) throws.
-  uint32_t prepareAudioSecond(Media::RawAudioBlockBuffer& raw) const;
+  // Sets the raw buffer to one silent second in the file's sound format, its samples in containers of
+  // containerBits (0: bits per sample); returns its size in bytes. A second past 32 bits of bytes (a rate the
+  // reader did not bound) throws.
+  uint32_t prepareAudioSecond(Media::RawAudioBlockBuffer& raw, int32_t containerBits = 0) const;
 
   std::shared_ptr<InputPlugin> plugin;  // set by the input service's open
   uint32_t flags = 0;

@@ -1,14 +1,17 @@
 // A native input plug-in for the tests ("kv_test_input_plugin.kvi2"). It serves "*.kvt" files: small text files
 // of "key=value" lines that describe the media to make up and how to misbehave:
-//   video=rgb32|rgb24|yuy2|rgb16|none  width=  height=  frames=  rate=  scale=
+//   video=rgb32|rgb24|yuy2|pa64|hf64|yc48|rgb16|none  width=  height=  frames=  rate=  scale=
 //   audio=pcm8|pcm16|pcm24|pcm32|float|float64|adpcm|none  channels=  samplerate=  samples=
+//   bits=<valid bits of each sample>  container=<bytes of each sample's container> (block align: channels times it)
 //   levels=<per channel, comma-separated>
 //   crash=open|info|read_video|read_audio   fail=read_video (writes no frame, returns 0)
 //   crashfrom=<sample> (reads from there on crash)
 //   result=<what func_read_video returns after writing the frame> (default: the bytes written)
-// Frame n's pixels: blue n, green x, red y (YUY2: every luma n). Sample i of channel c: (i % 1000) / 1000 times
-// the channel's level (default 1, and -1 on channel 1); integer PCM takes it times the format's largest value,
-// truncated (8-bit: unsigned, 128 added).
+// Frame n's pixels: blue n, green x, red y (YUY2: every luma n; PA64, HF64, YC48: the first value n). Sample i of
+// channel c: (i % 1000) / 1000 times the channel's level (default 1, and -1 on channel 1); integer PCM takes it
+// times the largest value of its valid bits, truncated (8-bit: unsigned, 128 added), in the top bits of its
+// container.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,8 @@ struct Handle {
   std::string crash;
   std::string fail;
   int crashFrom = -1;
+  int bits = 0;       // 0: the format's own
+  int container = 0;  // 0: the bits' own bytes
   std::vector<float> levels;
   bool customResult = false;
   int32_t result = 0;
@@ -72,6 +77,8 @@ void* open(const char16_t* path) {
     if (key == "crash") h->crash = value;
     if (key == "fail") h->fail = value;
     if (key == "crashfrom") h->crashFrom = number;
+    if (key == "bits") h->bits = number;
+    if (key == "container") h->container = number;
     if (key == "result") {
       h->customResult = true;
       h->result = number;
@@ -101,6 +108,14 @@ void* open(const char16_t* path) {
     b.biBitCount = 16;
     b.biCompression = Media::fourCC('Y', 'U', 'Y', '2');
   }
+  if (h->video == "pa64" || h->video == "hf64") {
+    b.biBitCount = 64;
+    b.biCompression = h->video == "pa64" ? Media::fourCC('P', 'A', '6', '4') : Media::fourCC('H', 'F', '6', '4');
+  }
+  if (h->video == "yc48") {
+    b.biBitCount = 48;
+    b.biCompression = Media::fourCC('Y', 'C', '4', '8');
+  }
   Media::WaveFormatEx& w = h->format;
   const bool ieee = h->audio == "float" || h->audio == "float64";
   w.formatTag = ieee ? 3 : h->audio == "adpcm" ? 2 : 1;
@@ -112,7 +127,9 @@ void* open(const char16_t* path) {
                     : h->audio == "float"   ? 32
                     : h->audio == "float64" ? 64
                                             : 16;
-  w.blockAlign = static_cast<uint16_t>(w.channels * w.bitsPerSample / 8);
+  const int container = h->container != 0 ? h->container : (w.bitsPerSample + 7) / 8;
+  if (h->bits != 0) w.bitsPerSample = static_cast<uint16_t>(h->bits);
+  w.blockAlign = static_cast<uint16_t>(w.channels * container);
   w.avgBytesPerSec = w.samplesPerSec * w.blockAlign;
   return h;
 }
@@ -158,6 +175,12 @@ int32_t readVideo(void* handle, int32_t frame, void* buffer) {
       }
       continue;
     }
+    if (h->header.biCompression != 0) {
+      uint8_t* line = out + static_cast<size_t>(y) * row;  // so do the 48- and 64-bit ones
+      std::memset(line, 0, static_cast<size_t>(row));
+      for (int x = 0; x < h->width; ++x) line[x * bytes] = static_cast<uint8_t>(frame);
+      continue;
+    }
     uint8_t* line = out + static_cast<size_t>(h->height - 1 - y) * row;  // bottom-up
     for (int x = 0; x < h->width; ++x) {
       uint8_t* p = line + x * bytes;
@@ -173,7 +196,8 @@ int32_t readVideo(void* handle, int32_t frame, void* buffer) {
 int32_t readAudio(void* handle, int32_t start, int32_t length, void* buffer) {
   auto* h = static_cast<Handle*>(handle);
   if (h->crash == "read_audio" || (h->crashFrom >= 0 && start >= h->crashFrom)) crashHere();
-  const int bytes = h->format.bitsPerSample / 8;
+  const int bytes = h->channels > 0 ? h->format.blockAlign / h->channels : 0;
+  const int bits = h->format.bitsPerSample;
   int32_t count = 0;
   for (int32_t i = 0; i < length && start + i < h->samples; ++i, ++count) {
     const float value = static_cast<float>((start + i) % 1000) / 1000.0f;
@@ -191,9 +215,10 @@ int32_t readAudio(void* handle, int32_t start, int32_t length, void* buffer) {
       } else if (bytes == 1) {
         out[0] = static_cast<uint8_t>(128 + static_cast<int>(v * 127));
       } else {
-        // Little-endian integer of the sample's width.
-        const int64_t n = static_cast<int64_t>(v * static_cast<double>((int64_t{1} << (bytes * 8 - 1)) - 1));
-        for (int b = 0; b < bytes; ++b) out[b] = static_cast<uint8_t>(static_cast<uint64_t>(n) >> (8 * b));
+        // Little-endian integer of the container's width, the sample in its top bits.
+        const int64_t n = static_cast<int64_t>(v * static_cast<double>((int64_t{1} << (bits - 1)) - 1));
+        const uint64_t stored = static_cast<uint64_t>(n) << std::max(bytes * 8 - bits, 0);
+        for (int b = 0; b < bytes; ++b) out[b] = static_cast<uint8_t>(stored >> (8 * b));
       }
     }
   }

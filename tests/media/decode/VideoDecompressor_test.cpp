@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "media/gpu/ImageBuffer.h"
 #include "support/MediaTool.h"
@@ -94,4 +97,53 @@ TEST(VideoDecompressor, OutputSizeAndRefusals) {
   EXPECT_EQ(d.outputFormat.biSizeImage, 24u);  // 2 rows of 9 bytes padded to 12
   EXPECT_FALSE(d.begin(fourCC('Y', 'V', '1', '2'), 12));
   EXPECT_FALSE(d.started);
+}
+
+// A codec that reorders pictures (B-frames) holds the first ones back: decode then takes the data and gives no
+// picture, and the pictures it still holds come out after the end of the data. Each picture comes once, in the
+// tool's output order, with the tag of the chunk it was coded in.
+TEST(VideoDecompressor, ReorderedPicturesComeLaterAndAtTheEnd) {
+  kvtest::TempDir dir;
+  std::string path = dir.file("bframes.avi");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=s=32x24:r=25:d=0.8", "-vf",
+                              "format=yuv420p,geq=lum='16+8*N':cb=128:cr=128", "-c:v", "mpeg4", "-bf", "2", "-q:v",
+                              "2", path}));
+  auto streams = kvtest::readRiff(path);
+  ASSERT_EQ(streams.size(), 1u);
+  const kvtest::RiffStream& video = streams[0];
+  ASSERT_EQ(video.chunks.size(), 20u);
+
+  VideoDecompressor d;
+  storeFormat(d, video.format);
+  ASSERT_TRUE(d.openCodec(video.handler));
+  ASSERT_TRUE(d.begin(fourCC('Y', 'U', 'Y', '2'), 16));
+  ASSERT_TRUE(decodeChunk(d, video, 0));
+  EXPECT_FALSE(d.picture);  // held back, not a picture of nothing
+  EXPECT_TRUE(d.reorders());
+
+  d.restart();
+  std::vector<int> luma;
+  std::vector<int64_t> tags;
+  auto takeOut = [&] {
+    int64_t tag = -1;
+    for (Media::VideoDecompressor::Output out; (out = d.receive(tag)) != Media::VideoDecompressor::Output::kNone;) {
+      ASSERT_EQ(out, Media::VideoDecompressor::Output::kPicture);
+      ASSERT_TRUE(d.keepPicture());
+      luma.push_back(d.outputBuffer.data[0]);
+      tags.push_back(tag);
+    }
+  };
+  for (size_t n = 0; n < video.chunks.size(); ++n) {
+    ASSERT_TRUE(d.send(video.chunks[n].data(), static_cast<int32_t>(video.chunks[n].size()), !video.keyFrames[n],
+                       static_cast<int64_t>(n)));
+    takeOut();
+  }
+  EXPECT_LT(luma.size(), video.chunks.size());
+  d.endOfData();
+  takeOut();
+  ASSERT_EQ(luma.size(), video.chunks.size());
+  for (size_t n = 0; n < luma.size(); ++n) EXPECT_NEAR(luma[n], 16 + 8 * static_cast<int>(n), 3) << n;
+  // Pictures coded after the one they are shown before carry their own chunk's tag.
+  EXPECT_FALSE(std::is_sorted(tags.begin(), tags.end()));
+  EXPECT_EQ(std::set<int64_t>(tags.begin(), tags.end()).size(), video.chunks.size());
 }

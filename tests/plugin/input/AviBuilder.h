@@ -164,6 +164,11 @@ class AviBuilder {
   static void put64(std::string& s, size_t at, uint64_t v) {
     for (int i = 0; i < 8; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
   }
+  static uint32_t get32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(static_cast<uint8_t>(s[at + i])) << (8 * i);
+    return v;
+  }
 
  private:
   static size_t begin(std::string& out, const char* id, const char* type) {

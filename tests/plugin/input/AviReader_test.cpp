@@ -52,6 +52,50 @@ double difference(const Media::ImageBuffer& image, const std::string& tool) {
   return sum / (row * image.height);
 }
 
+// The tool's frame nearest to a YUY2 image (by the mean difference).
+size_t nearest(const Media::ImageBuffer& image, const std::vector<std::string>& tool) {
+  size_t best = 0;
+  for (size_t n = 1; n < tool.size(); ++n)
+    if (difference(image, tool[n]) < difference(image, tool[best])) best = n;
+  return best;
+}
+
+// The tool writes the gap that a late video start leaves as an empty chunk after the first picture, never before
+// it; writers that start the video chunks with the gap write the same file with that chunk moved to the front.
+// Moves the one empty video chunk in front of the first video chunk, keeping the "idx1" entries (offsets from
+// "movi") in step; the file keeps its size.
+std::string emptyChunkFirst(const std::string& avi) {
+  const size_t movi = avi.find("movi");
+  const size_t idx1 = avi.rfind("idx1");
+  const size_t entries = AviBuilder::get32(avi, idx1 + 4) / 16;
+  const size_t first = idx1 + 8;
+  size_t video = entries;
+  size_t empty = entries;
+  for (size_t i = 0; i < entries; ++i) {
+    const size_t at = first + 16 * i;
+    if (avi.compare(at, 2, "00") != 0) continue;
+    if (video == entries) video = i;
+    if (AviBuilder::get32(avi, at + 12) == 0 && empty == entries) empty = i;
+  }
+  if (video == entries || empty == entries) return {};
+  const uint32_t from = AviBuilder::get32(avi, first + 16 * video + 8);
+  const uint32_t to = AviBuilder::get32(avi, first + 16 * empty + 8);
+  std::string out = avi.substr(0, movi + from) + avi.substr(movi + to, 8) + avi.substr(movi + from, to - from) +
+                    avi.substr(movi + to + 8);
+  std::vector<std::string> index;
+  for (size_t i = 0; i < entries; ++i) index.push_back(avi.substr(first + 16 * i, 16));
+  for (std::string& entry : index) {
+    const uint32_t offset = AviBuilder::get32(entry, 8);
+    if (offset >= from && offset < to) AviBuilder::put32(entry, 8, offset + 8);
+  }
+  std::string gap = index[empty];
+  AviBuilder::put32(gap, 8, from);
+  index.erase(index.begin() + static_cast<std::ptrdiff_t>(empty));
+  index.insert(index.begin() + static_cast<std::ptrdiff_t>(video), gap);
+  for (size_t i = 0; i < entries; ++i) out.replace(first + 16 * i, 16, index[i]);
+  return out;
+}
+
 TEST(AviReader, EveryIndexFormReadsTheSameFramesAndSound) {
   kvtest::TempDir dir;
   struct Form {
@@ -369,6 +413,70 @@ TEST(AviReader, ReadsOnFromTheLastFrameAndJumpsFromKeyFrames) {
     ASSERT_TRUE(image) << step.frame;
     EXPECT_EQ(file->decodedFrames - before, step.decoded) << "frame " << step.frame;
     EXPECT_LT(difference(*image, tool[static_cast<size_t>(step.frame)]), 2.0) << "frame " << step.frame;
+  }
+}
+
+// B-frames, as converters and capture tools write them: the file stores the pictures in decode order, one chunk
+// per frame, and the codec gives each picture some chunks later and the last ones at the end. Frame k is the k-th
+// picture the tool's decode gives, in every order a user reads. A file whose video starts one frame late (its
+// first video chunk empty, the sound leading) shows the first picture at frame 0 and picture k - 1 at frame k.
+TEST(AviReader, BFramePicturesComeInTheToolsOrderAndALateStartShowsTheFirst) {
+  kvtest::TempDir dir;
+  struct Fixture {
+    const char* name;
+    std::vector<std::string> codec;
+    const char* late;  // the video's times moved on until the tool leaves one empty chunk
+  } fixtures[] = {
+      {"h264", {"-c:v", "libx264", "-bf", "2"}, ",setpts=PTS+3"},
+      {"mpeg4", {"-c:v", "mpeg4", "-bf", "2", "-q:v", "3"}, ",setpts=PTS+2"},
+  };
+  // A pattern that scrolls by 3 pixels a frame: every picture differs from the others, and the motion is what
+  // B-frames are chosen for.
+  const std::string pattern =
+      "format=yuv420p,geq=lum='16+mod(4*(X+3*N)+2*Y\\,220)':cb='98+mod(2*(Y+N)\\,60)':cr=128";
+  for (const Fixture& fixture : fixtures) {
+    for (const bool late : {false, true}) {
+      SCOPED_TRACE(std::string(fixture.name) + (late ? ", late" : ""));
+      const std::string path = dir.file(std::string(fixture.name) + (late ? "-late.avi" : ".avi"));
+      std::vector<std::string> args = {"-f", "lavfi", "-i", "color=size=64x48:rate=25:duration=2", "-f", "lavfi",
+                                       "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-vf",
+                                       late ? pattern + fixture.late : pattern};
+      args.insert(args.end(), fixture.codec.begin(), fixture.codec.end());
+      args.insert(args.end(), {"-c:a", "pcm_s16le", path});
+      ASSERT_TRUE(kvtest::ffmpeg(args));
+      if (late) {
+        const std::string moved = emptyChunkFirst(kvtest::readFile(path));
+        ASSERT_FALSE(moved.empty());
+        kvtest::writeFile(path, moved);
+        // The tool's own demuxer finds the first video chunk empty: its first picture has time stamp 1.
+        std::string times;
+        ASSERT_TRUE(kvtest::runTool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=dts",
+                                     "-of", "csv=p=0", path},
+                                    {}, &times));
+        ASSERT_EQ(times.substr(0, times.find('\n')), "1");
+      }
+      const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 64, 48, 2);
+      ASSERT_EQ(tool.size(), 50u);
+      std::shared_ptr<AviFileInput> file = openAvi(path);
+      ASSERT_TRUE(file);
+      ASSERT_EQ(file->flags, 3u);
+      ASSERT_EQ(file->pixelFormat, 107);
+      ASSERT_EQ(file->frameCount, late ? 51 : 50);
+      for (const kvtest::ReadOrder& order : kvtest::readOrders(file->frameCount)) {
+        SCOPED_TRACE(order.name);
+        for (int n : order.frames) {
+          if (n == kvtest::kReleaseDecoders) {
+            file->releaseVideoDecoder();
+            continue;
+          }
+          std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+          ASSERT_TRUE(image) << "frame " << n;
+          const size_t picture = late ? static_cast<size_t>(std::max(n - 1, 0)) : static_cast<size_t>(n);
+          EXPECT_LT(difference(*image, tool[picture]), 1.0) << "frame " << n;
+          ASSERT_EQ(nearest(*image, tool), picture) << "frame " << n;
+        }
+      }
+    }
   }
 }
 

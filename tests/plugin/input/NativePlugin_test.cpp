@@ -65,23 +65,23 @@ TEST_F(NativePlugin, FrameFormatsAndSoundFormatsDecideWhatOpens) {
     const char* description;
     bool opens;
     int32_t format;
+    uint32_t flags;
   } cases[] = {
-      {"video=rgb32\n", true, 87},
-      {"video=rgb24\n", true, 88},
-      {"video=yuy2\n", true, 107},
-      {"video=rgb16\n", false, 0},
-      {"video=rgb32\naudio=adpcm\n", false, 0},  // a bad sound format fails the whole file
+      {"video=rgb32\n", true, 87, 1},
+      {"video=rgb24\n", true, 88, 1},
+      {"video=yuy2\n", true, 107, 1},
+      {"video=pa64\n", true, 11, 1},
+      {"video=hf64\n", true, 10, 1},
+      {"video=yc48\n", true, 13, 1},
+      {"video=rgb16\n", false, 0, 0},
+      {"video=rgb32\naudio=adpcm\n", false, 0, 0},  // a sound neither PCM nor float fails the whole file
       // Integer PCM of 8 to 32 bits and float of 32 or 64 bits in any number of channels are read.
-      {"video=rgb32\naudio=pcm8\n", true, 87},
-      {"video=rgb32\naudio=pcm24\nchannels=6\n", true, 87},
-      {"video=rgb32\naudio=float64\nchannels=1\n", true, 87},
-      {"video=rgb32\naudio=float\nchannels=0\n", false, 0},
-      {"video=rgb32\nwidth=20000\n", false, 0},
-      // A second of sound is one block: the rate sizes it, so rates past the served bound are refused.
-      {"video=rgb32\naudio=float\nsamplerate=768000\n", true, 87},
-      {"video=rgb32\naudio=float\nsamplerate=768001\n", false, 0},
-      {"video=rgb32\naudio=float\nsamplerate=536870912\n", false, 0},
-      {"video=rgb32\naudio=pcm16\nsamplerate=-1\n", false, 0},
+      {"video=rgb32\naudio=pcm8\n", true, 87, 3},
+      {"video=rgb32\naudio=pcm24\nchannels=6\n", true, 87, 3},
+      {"video=rgb32\naudio=float64\nchannels=1\n", true, 87, 3},
+      {"video=rgb32\nwidth=20000\n", false, 0, 0},
+      // A second of sound is one block: the rate sizes it, so rates past the served bound are not read.
+      {"video=rgb32\naudio=float\nsamplerate=768000\n", true, 87, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -89,6 +89,7 @@ TEST_F(NativePlugin, FrameFormatsAndSoundFormatsDecideWhatOpens) {
     EXPECT_EQ(file != nullptr, c.opens);
     if (file) {
       EXPECT_EQ(file->pixelFormat, c.format);
+      EXPECT_EQ(file->flags, c.flags);
     }
   }
   // Pixels: bottom-up rows turned the right way up; frame n is blue n, green x, red y.
@@ -148,18 +149,37 @@ TEST_F(NativePlugin, AFrameIsWhatThePluginWroteWhateverItReturns) {
       EXPECT_EQ(image->row(2)[5 * 4 + 2], 2);
     }
   }
-  std::shared_ptr<InputFile> good = open("video=rgb32\nframes=5\n");
-  ASSERT_TRUE(good);
-  ASSERT_EQ(good->readVideo(3)->row(0)[0], 3);
-  std::shared_ptr<InputFile> failing = open("video=rgb32\nframes=5\nfail=read_video\n");
-  ASSERT_TRUE(failing);
-  std::shared_ptr<Media::ImageBuffer> unwritten = failing->readVideo(3);
-  ASSERT_TRUE(unwritten);
-  int lit = 0;
-  for (int32_t y = 0; y < unwritten->height; ++y)
-    for (uint32_t x = 0; x < unwritten->width; ++x)
-      for (uint32_t c = 0; c < 3; ++c) lit += unwritten->row(static_cast<uint32_t>(y))[x * 4 + c] != 0;
-  EXPECT_EQ(lit, 0);
+  // A frame the plug-in did not write is black in the frame's own format, never an earlier frame: the image's
+  // bytes of each pixel (of each pair in YUY2) as black holds them.
+  struct Black {
+    const char* video;
+    std::vector<uint8_t> pixel;
+  } blacks[] = {
+      {"rgb24", {0, 0, 0}},                      // the fourth byte has no meaning
+      {"rgb32", {0, 0, 0, 255}},                 // opaque
+      {"yuy2", {16, 128, 16, 128}},              // Y 16, Cb and Cr 128
+      {"pa64", {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},  // opaque
+      {"hf64", {0, 0, 0, 0, 0, 0, 0x00, 0x3C}},  // alpha 1.0
+      {"yc48", {0, 0, 0, 0, 0, 0}},              // Y, Cb and Cr 0
+  };
+  for (const Black& black : blacks) {
+    SCOPED_TRACE(black.video);
+    std::shared_ptr<InputFile> good = open(std::string("video=") + black.video + "\nwidth=6\nheight=3\n");
+    ASSERT_TRUE(good);
+    ASSERT_EQ(good->readVideo(3)->row(0)[0], 3);
+    std::shared_ptr<InputFile> failing =
+        open(std::string("video=") + black.video + "\nwidth=6\nheight=3\nfail=read_video\n");
+    ASSERT_TRUE(failing);
+    std::shared_ptr<Media::ImageBuffer> unwritten = failing->readVideo(3);
+    ASSERT_TRUE(unwritten);
+    const bool pairs = unwritten->format == 107;
+    const uint32_t unit = pairs || unwritten->format == 87 || unwritten->format == 88 ? 4 : 8;
+    int wrong = 0;
+    for (uint32_t y = 0; y < 3; ++y)
+      for (uint32_t x = 0; x < (pairs ? 3u : 6u); ++x)
+        wrong += !std::equal(black.pixel.begin(), black.pixel.end(), unwritten->row(y) + x * unit);
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // Every integer PCM and float sound a plug-in may deliver reads as float in one or two channels. More channels
@@ -189,6 +209,13 @@ TEST_F(NativePlugin, EverySoundFormatReadsAsOneOrTwoChannelsOfFloat) {
       {"audio=float\nchannels=6\nlevels=1,1,1,1,1,1\n", 32, 6, 1, 1, 1e-6f},
       {"audio=pcm16\nchannels=3\nlevels=0.2,0.4,1\n", 16, 3, (0.2f + k) / (1 + k), (0.4f + k) / (1 + k), 1e-4f},
       {"audio=pcm8\nchannels=5\nlevels=0,0,0,0,1\n", 8, 5, k / (1 + 2 * k), 0, 2.0f / 128},
+      // Samples narrower than their containers (the block align gives the containers), in their top bits.
+      {"audio=pcm24\nbits=20\n", 20, 2, 1, -1, 2.0f / 524288},
+      {"audio=pcm32\nbits=24\n", 24, 2, 1, -1, 2.0f / 8388608},
+      {"audio=pcm16\nbits=12\nchannels=1\n", 12, 1, 1, 1, 2.0f / 2048},
+      {"audio=pcm16\nbits=12\n", 12, 2, 1, -1, 2.0f / 2048},
+      {"audio=pcm16\ncontainer=3\n", 16, 2, 1, -1, 2.0f / 32768},
+      {"audio=pcm32\ncontainer=8\nchannels=6\nlevels=1,1,1,1,1,1\n", 32, 6, 1, 1, 1e-6f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -211,6 +238,33 @@ TEST_F(NativePlugin, EverySoundFormatReadsAsOneOrTwoChannelsOfFloat) {
       EXPECT_EQ(block->getChannelData(0)[i], 0.0f) << i;
       EXPECT_EQ(block->getChannelData(1)[i], 0.0f) << i;
     }
+  }
+}
+
+// PCM or float sound that the editor cannot read leaves the file with its pictures, and the log tells why; without
+// pictures the file does not open.
+TEST_F(NativePlugin, SoundItCannotReadLeavesThePicturesOpen) {
+  kvtest::LogCapture log;
+  const struct {
+    const char* description;
+    const char* reason;
+  } cases[] = {
+      {"audio=float\ncontainer=8\n", "audio format not supported. tag=3 bit=32 ch=2 align=16"},
+      {"audio=pcm16\ncontainer=9\n", "audio format not supported. tag=1 bit=16 ch=2 align=18"},
+      {"audio=pcm32\nbits=72\n", "audio format not supported. tag=1 bit=72 ch=2 align=8"},
+      {"audio=float\nchannels=0\n", "audio format not supported. tag=3 bit=32 ch=0 align=0"},
+      {"audio=float\nsamplerate=768001\n", "audio sampling rate not supported. rate=768001"},
+      {"audio=float\nsamplerate=536870912\n", "audio sampling rate not supported. rate=536870912"},
+      {"audio=pcm16\nsamplerate=-1\n", "audio sampling rate not supported. rate=4294967295"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    std::shared_ptr<InputFile> file = open(std::string("video=rgb24\nframes=4\n") + c.description);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->flags, 1u);
+    EXPECT_EQ(file->readVideo(2)->row(0)[0], 2);
+    EXPECT_TRUE(log.contains("WARN", "Plugin::ExternalInputPlugin::ExternalInputFile::open", c.reason));
+    EXPECT_FALSE(open(std::string("video=none\n") + c.description));
   }
 }
 

@@ -31,7 +31,8 @@ class WindowMouse {
   virtual void procMouseMove(int x, int y) {}
   // The pointer moves while the element captures and the drag has started; dx, dy from the capture origin.
   virtual void procMouseDrag(int dx, int dy) {}
-  // The element's drag was cancelled (a shortcut fired, or the windows swapped at a separator).
+  // The element's drag or held press was cancelled (a shortcut fired, or the windows swapped at a separator): no
+  // release follows, so a gesture that the release ends must end here too.
   virtual void procCaptureCancel() {}
   // A key pressed during the element's drag; true consumes it.
   virtual bool procCaptureKey(int key) { return false; }

@@ -184,11 +184,11 @@ void WindowMouseService::startCapture(int x, int y, Cursor cursor) {
 
 void WindowMouseService::cancelCapture() {
   if (pressed_) {
+    // A press the element took as its own (a held button) ends here as a drag does: no release reaches it.
+    const bool held = pressed_->captured || dragging_;
     pressed_->captured = false;
-    if (dragging_) {
-      dragging_ = false;
-      pressed_->procCaptureCancel();
-    }
+    dragging_ = false;
+    if (held) pressed_->procCaptureCancel();
   }
   wanted_ = default_;
 }

@@ -71,6 +71,8 @@ class WindowMouseService {
   // Called by an element from its press handler: it captures the mouse and a drag may start; x, y are
   // element-relative. For the hidden cursor the pointer is locked where it is.
   void startCapture(int x, int y, Cursor cursor);
+  // Ends the pressed element's capture without a release: the element's procCaptureCancel, whether it dragged
+  // or only held the press; the release that follows reaches it no more.
   void cancelCapture();
   // Hands the current press to another element (from the pressed element's press handler): it becomes the
   // pressed element and receives what follows (its own press is the caller's to deliver).

@@ -110,6 +110,8 @@ class WindowService : public Media::RenderTargetWindow,
   void procLeftDown(int x, int y) override { separators_.procLeftDown(x, y); }
   void procMouseDrag(int dx, int dy) override { separators_.procMouseDrag(dx, dy); }
   void procCaptureRelease() override { separators_.procCaptureRelease(); }
+  // A separator drag that a shortcut cancels ends where it got to.
+  void procCaptureCancel() override { separators_.procCaptureRelease(); }
   SeparatorDrag& separators() { return separators_; }
   // Paints the separators and the windows' borders again (those on a dragged separator highlighted).
   void repaintSeparators();

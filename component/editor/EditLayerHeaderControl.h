@@ -36,6 +36,8 @@ class EditLayerHeaderControl : public Window::WindowControlRenderTarget,
   void procRightDown(int x, int y) override;
   void procMouseLeave() override;
   void procCaptureRelease() override;
+  // A shortcut during a layer move ends it as the release does: the move so far is one undo step.
+  void procCaptureCancel() override { procCaptureRelease(); }
   void procWheel(int x, int y, int delta) override;
   void procContextMenu(int x, int y) override;
   void procPaint() override;

@@ -34,6 +34,8 @@ class ObjectButtonControl : public Control::ButtonControl, public Control::ListI
   void procKeyRelease() override;
   void procLeftDown(int x, int y) override;
   void procCaptureRelease() override;
+  // A shortcut during the press keeps the selection it made, for the command to act on.
+  void procCaptureCancel() override { procPaint(); }
   void procContextMenu(int x, int y) override;
   void procMouseHover() override;
   void procPaint() override;

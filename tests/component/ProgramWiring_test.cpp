@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,17 +14,33 @@
 #include "component/editor/EditComponent.h"
 #include "component/editor/EditLayerHeaderControl.h"
 #include "component/editor/EditLayerObjectControl.h"
+#include "component/editor/PlayerNavigateControl.h"
+#include "component/editor/PreviewControl.h"
+#include "component/editor/PreviewEditComponent.h"
+#include "component/editor/SceneButtonControl.h"
+#include "component/editor/SceneListComponent.h"
+#include "component/editor/VolulmeButtonControl.h"
+#include "component/editor/ZoomButtonControl.h"
 #include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/SettingWindowHooks.h"
+#include "component/setting/color/EffectColorCircleControl.h"
+#include "component/setting/color/EffectColorSettingComponent.h"
 #include "component/setting/item/EffectItemBaseControl.h"
+#include "component/setting/item/EffectItemNumberControl.h"
 #include "component/setting/item/EffectItemSceneControl.h"
+#include "component/setting/time/EffectTimeSettingComponent.h"
+#include "component/setting/time/EffectTimeSettingControl.h"
 #include "edit/EditCommand.h"
 #include "edit/EditHooks.h"
 #include "edit/EditService.h"
+#include "edit/Layer.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/UndoService.h"
 #include "effect/EffectHooks.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "effect/script/ScriptEffect.h"
 #include "effect/script/ScriptLoader.h"
@@ -40,6 +57,7 @@
 #include "platform/qt/ModalPrompt.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/ToolkitLanguage.h"
+#include "platform/qt/VirtualKey.h"
 #include "platform/qt/WindowInput.h"
 #include "plugin/script/ScriptApi.h"
 #include "support/DialogDriver.h"
@@ -62,6 +80,9 @@
 #include "window/ToolTips.h"
 #include "window/WindowService.h"
 #include "window/WindowTest.h"
+#include "window/control/ScrollBarControl.h"
+#include "window/control/SliderInputControl.h"
+#include "window/control/TrackBarControl.h"
 #include "window/dialog/CacheSizeDialog.h"
 #include "window/dialog/FileDialogs.h"
 #include "window/dialog/InputPluginSource.h"
@@ -451,6 +472,200 @@ TEST_F(ProgramWiringTest, RestingOnAMediaRowShowsItsInformation) {
       }
       EXPECT_EQ(text.rfind(c.expected.front(), 0), 0u) << System::wideToUtf8(text);
       input->move(x, r.top + r.height + 200);
+    }
+  });
+}
+
+// A key with a command, pressed while a press is held, ends the press's gesture as its release would, in every
+// control whose press starts one: nothing stays recording or pressed, an edit made by dragging is one undo step
+// (Ctrl+Z takes it back whole), the release that follows changes nothing, and the next drag works.
+TEST_F(ProgramWiringTest, AKeyWithACommandEndsAHeldPressAsItsRelease) {
+  using Key = Platform::VirtualKey;
+  struct Case {
+    const char* control;
+    std::function<void(int& x, int& y)> point;  // the press point, taken anew for each press
+    int dx, dy;
+    std::function<std::string()> value;  // what a drag changes; empty when it changes nothing
+    bool edits;                          // a drag is an undo step
+    std::function<bool()> held;          // the gesture's own state that its end clears
+  };
+  const auto centre = [](const Window::Rect& r, int& x, int& y) {
+    x = r.left + r.width / 2;
+    y = r.top + r.height / 2;
+  };
+  const auto undoSteps = [] { return scene().undoHistory.getStepCount() - scene().undoHistory.undoneCount; };
+  run([&] {
+    Component::EditComponent& t = timeline();
+    Component::PlayerNavigateControl& player = *Component::PreviewEditComponent::instance()->player;
+    Component::PreviewControl& preview = *Component::PreviewEditComponent::instance()->preview;
+    Window::WindowService& windows = Window::WindowService::require();
+
+    // A figure whose first number item moves under time control: the curve window shows it.
+    const auto figure = place(L"図形", 0, 0, 99);
+    place(L"図形", 5, 2900, 2999);  // a scene longer than the timeline shows
+    Effect::EffectBase& source = *figure->effects.front();
+    std::vector<Effect::EffectItemNumber*> numbers;
+    for (Effect::EffectItem* item : source.items)
+      if (auto* found = dynamic_cast<Effect::EffectItemNumber*>(item)) numbers.push_back(found);
+    ASSERT_GE(numbers.size(), 2u);
+    Effect::EffectItemNumber& timed = *numbers[0];
+    Effect::EffectItemNumber& plain = *numbers[1];  // one slider with its step buttons
+    edit().setFocusObject(figure);
+    Edit::EditCommand::setMovement(figure, timed, L"直線移動(時間制御)");
+    Component::EffectTimeSettingControl& curve = *Component::EffectTimeSettingComponent::instance()->curveControl;
+    ASSERT_EQ(curve.itemTarget.item, &timed);
+    // A second figure, whose colour the colour window edits.
+    const auto painted = place(L"図形", 1, 0, 99);
+    Effect::EffectItemColor* paint = nullptr;
+    for (Effect::EffectItem* item : painted->effects.front()->items)
+      if (!paint) paint = dynamic_cast<Effect::EffectItemColor*>(item);
+    ASSERT_TRUE(paint);
+    auto& colours = *System::Service<Component::EffectColorSettingComponent>::get();
+    colours.setTargetItem({painted, painted->effects.front(), paint});
+    Component::EffectColorCircleControl& circle = *colours.circle;
+    // The scene list with three scenes; the rows but the first can move.
+    edit().project.getScene(1);
+    edit().project.getScene(2);
+    auto& scenes = *System::Service<Component::SceneListComponent>::get();
+    scenes.rebuild();
+    windows.makeRoomForClient(scenes);
+    scenes.setVisible(true);
+    windows.relayout();
+    const auto sceneRow = [&scenes]() -> Component::SceneButtonControl& {  // the second row
+      return static_cast<Component::SceneButtonControl&>(scenes.list.items[1]->control);
+    };
+    ASSERT_GE(scenes.list.items.size(), 3u);
+    // The plain item's slider in the setting window, scrolled into view (the window may build its rows anew as the
+    // cursor moves, so it is looked up each time).
+    Component::SettingComponent& settings = *Component::SettingComponent::instance();
+    const auto slider = [&]() -> Control::SliderInputControl& {
+      Component::EffectItemNumberControl* row = nullptr;
+      for (const auto& block : settings.blocks)
+        if (!row) row = dynamic_cast<Component::EffectItemNumberControl*>(block->findItemControl(&plain));
+      if (!row) throw std::runtime_error("no row of the plain item");
+      Control::SliderInputControl& found = *row->firstSlider;
+      const int middle = settings.pixelRect.top + settings.pixelRect.height / 2;
+      if (found.visibleRect.height < found.fullRect.height)
+        settings.scrollTo(settings.scrollBar->viewStart + found.fullRect.top - middle);
+      return found;
+    };
+    ASSERT_TRUE(slider().incrementButton->visible);
+    ASSERT_GT(slider().visibleRect.height, 0);
+
+    const Case cases[] = {
+        {"curve editor",
+         [&](int& x, int& y) {
+           const auto p = curve.curve.toPixel(0.25, 0.25);  // the first anchor's handle
+           x = curve.fullRect.left + static_cast<int>(p.x);
+           y = curve.fullRect.top + static_cast<int>(p.y);
+         },
+         30, -20, [&] { return timed.toString(); }, true,
+         [&] { return curve.drag.kind != Component::TimeControlCurve::kNothing; }},
+        {"colour circle",
+         [&](int& x, int& y) {
+           const Component::ColorCircle& g = circle.geometry;
+           x = circle.fullRect.left + g.offsetX + g.squareOffset + g.squareSide / 4;
+           y = circle.fullRect.top + g.offsetY + g.squareOffset + g.squareSide / 4;
+         },
+         20, 20, [&] { return paint->toString(); }, true,
+         [&] { return circle.dragZone != Component::ColorCircle::kNone; }},
+        {"slider value", [&](int& x, int& y) { centre(slider().valueButton->fullRect, x, y); }, 30, 0,
+         [&] { return plain.toString(); }, true, [&] { return slider().changing; }},
+        {"slider step button", [&](int& x, int& y) { centre(slider().incrementButton->fullRect, x, y); }, 0, 0,
+         [&] { return plain.toString(); }, true, [&] { return slider().changing; }},
+        {"layer header",
+         [&](int& x, int& y) {
+           x = t.layerHeader->fullRect.left + 20;
+           y = t.layerHeader->fullRect.top + t.layerHeight / 2;  // layer 0
+         },
+         0, 2 * t.layerHeight,
+         [&] {  // where the figure is, and whether its layer shows (a click would hide it)
+           return std::to_string(figure->layer) + "," + std::to_string(scene().getSceneLayer(figure->layer).layer->hide);
+         },
+         true,
+         [&] { return t.layerHeader->layerMoveBegun; }},
+        {"object area",
+         [&](int& x, int& y) {
+           x = t.objectArea->fullRect.left + static_cast<int>(t.view().xOf(50));
+           y = t.objectArea->fullRect.top + t.layerHeight / 2;  // layer 0 at frame 50, whichever figure is there
+         },
+         60, 0,
+         [&] { return std::to_string(figure->start) + "," + std::to_string(painted->start); }, true,
+         [] { return false; }},
+        {"seek bar",
+         [&](int& x, int& y) {  // on the bar, away from the thumb: the press seeks, and the drag goes on from there
+           const Window::Rect& r = player.seekBar->visibleRect;
+           x = r.left + r.width * 3 / 4;
+           y = r.top + r.height / 2;
+         },
+         -40, 0,
+         [] { return std::to_string(scene().cursorFrame); }, false, [&] { return player.seekBar->thumb.captured; }},
+        {"zoom button", [&](int& x, int& y) { centre(player.zoomButton->fullRect, x, y); }, 0, -40,
+         [&] { return std::to_string(*preview.zoom); }, false, [] { return Window::ToolTips::isActive(); }},
+        {"volume button", [&](int& x, int& y) { centre(player.volumeButton->fullRect, x, y); }, 0, 30,
+         [&] { return std::to_string(player.volumeButton->getValue()); }, false,
+         [] { return Window::ToolTips::isActive(); }},
+        {"scene row", [&](int& x, int& y) { centre(sceneRow().fullRect, x, y); }, 0, 40,
+         [&] {
+           std::string order;
+           for (const auto& item : scenes.list.items)
+             order += std::to_string(static_cast<Component::SceneButtonControl&>(item->control).scene->id);
+           return order;
+         },
+         false, [&] { return sceneRow().pressed; }},
+        {"separator",
+         [&](int& x, int& y) {
+           x = t.pixelRect.left + t.pixelRect.width / 2;
+           y = t.pixelRect.top - 2;  // between the timeline and the window above it
+         },
+         0, -30, [&] { return std::to_string(t.top); }, false,
+         [&] { return !windows.separators().list().empty(); }},
+        {"scroll bar", [&](int& x, int& y) { centre(t.horizontalBar->thumb.area, x, y); }, 40, 0,
+         [] { return std::to_string(scene().displayFrame); }, false, [&] { return t.horizontalBar->thumb.captured; }},
+    };
+    Undo::UndoService& undo = edit().getUndoService();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.control);
+      activate();
+      Window::ToolTips::hide();
+      int x = 0, y = 0;
+      const auto drag = [&](bool key) {
+        c.point(x, y);
+        input->move(x, y);
+        input->press(x, y);
+        for (int step = 1; step <= 4; ++step) input->move(x + c.dx * step / 4, y + c.dy * step / 4);
+        const std::string dragged = c.value();
+        if (key) {
+          input->keyDown(Key::Home);  // "先頭のフレームに移動"
+          input->keyUp(Key::Home);
+          EXPECT_FALSE(undo.recording);
+          EXPECT_FALSE(c.held());
+          EXPECT_EQ(scene().cursorFrame, 0);  // the command ran
+        }
+        const std::string ended = c.value();
+        input->release(x + c.dx, y + c.dy);
+        EXPECT_EQ(c.value(), ended);  // the release after the key changes nothing
+        EXPECT_FALSE(undo.recording);
+        EXPECT_FALSE(c.held());
+        return dragged;
+      };
+      edit().setCurrentFrame(30);
+      const std::string before = c.value();
+      const int32_t steps = undoSteps();
+      const std::string dragged = drag(true);
+      if (!before.empty()) EXPECT_NE(dragged, before);
+      EXPECT_EQ(undoSteps(), steps + (c.edits ? 1 : 0));
+      if (c.edits) {
+        input->keyDown('Z', L"", Input::Control);  // "元に戻す": the whole drag, up to the key
+        input->keyUp('Z', Input::Control);
+        EXPECT_EQ(c.value(), before);
+        EXPECT_EQ(undoSteps(), steps);
+      }
+      // Another drag, to its release.
+      const std::string again = c.value();
+      drag(false);
+      if (!again.empty()) EXPECT_NE(c.value(), again);
+      EXPECT_EQ(undoSteps(), steps + (c.edits ? 1 : 0));
     }
   });
 }

@@ -168,6 +168,16 @@ TEST_F(WindowMouseServiceTest, TheCapturingElementGetsDragsWhereverThePointerGoe
   EXPECT_EQ(b.take(), (Lines{"LeftDown 51,50", "CaptureCancel"}));
   input->release(451, 150);
   EXPECT_TRUE(b.take().empty());  // no longer captured: the release goes nowhere
+
+  // A press the element only took as its own (a held button, no drag) is cancelled alike.
+  b.captureOnPress = false;
+  b.onLeftDown = [&b] { b.captured = true; };
+  input->press(451, 150);
+  mouse().cancelCapture();
+  EXPECT_EQ(b.take(), (Lines{"LeftDown 51,50", "CaptureCancel"}));
+  mouse().cancelCapture();  // once
+  input->release(451, 150);
+  EXPECT_TRUE(b.take().empty());
 }
 
 TEST_F(WindowMouseServiceTest, DoubleClicksNeedTheSamePointWithinTheDoubleClickTime) {

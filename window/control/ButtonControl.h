@@ -26,6 +26,8 @@ class ButtonControl : public Window::WindowControlRenderTarget {
   void procMouseEnter() override { procPaint(); }
   void procMouseLeave() override { procPaint(); }
   void procCaptureRelease() override { procPaint(); }
+  // A held press that a shortcut cancels ends as its release does.
+  void procCaptureCancel() override { procCaptureRelease(); }
   void procMouseHover() override;
 
  protected:

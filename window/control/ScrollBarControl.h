@@ -29,6 +29,7 @@ class ScrollBarControl : public Window::WindowControlRenderTarget {
     void procMouseEnter() override { owner.procPaint(); }
     void procMouseLeave() override { owner.procPaint(); }
     void procCaptureRelease() override { owner.procPaint(); }
+    void procCaptureCancel() override { owner.procPaint(); }
 
     ScrollBarControl& owner;
     Window::Rect area;

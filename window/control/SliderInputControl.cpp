@@ -87,11 +87,6 @@ void SliderInputControl::SliderButton::procCaptureRelease() {
   procPaint();
 }
 
-void SliderInputControl::SliderButton::procCaptureCancel() {
-  owner.endChange();
-  procPaint();
-}
-
 void SliderInputControl::SliderButton::procPaint() {
   PaintScope scope(*this, *this);
   if (!scope) return;

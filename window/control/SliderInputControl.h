@@ -29,9 +29,8 @@ class SliderInputControl : public Window::WindowControlRenderTarget {
     // The arrows step the value; Escape puts back the value of the press and ends the drag.
     bool procCaptureKey(int key) override;
     void procLeftUp(int x, int y) override;
+    // Also when a keyboard command takes the drag away (a button's cancel ends as its release).
     void procCaptureRelease() override;
-    // A keyboard command took the drag away: the change ends as at a release.
-    void procCaptureCancel() override;
     void procPaint() override;
 
     SliderInputControl& owner;

@@ -19,6 +19,7 @@ class TrackBarControl : public Window::WindowControlRenderTarget {
     void procMouseEnter() override { owner.procPaint(); }
     void procMouseLeave() override { owner.procPaint(); }
     void procCaptureRelease() override;
+    void procCaptureCancel() override { procCaptureRelease(); }
 
     TrackBarControl& owner;
     Window::Rect area;
@@ -38,6 +39,7 @@ class TrackBarControl : public Window::WindowControlRenderTarget {
   void procLeftDown(int x, int y) override;
   void procMouseDrag(int dx, int dy) override;
   void procCaptureRelease() override;
+  void procCaptureCancel() override { procCaptureRelease(); }
   void procMove() override { updateBar(); }
   void procPaint() override;
 

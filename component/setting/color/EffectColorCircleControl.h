@@ -29,6 +29,7 @@ class EffectColorCircleControl : public Window::WindowControlRenderTarget, publi
   void procLeftDown(int x, int y) override;
   void procLeftUp(int x, int y) override;
   void procCaptureRelease() override;
+  void procCaptureCancel() override { endDrag(); }
   void procMouseLeave() override;
   void procPaint() override;
   void procMove() override;

@@ -59,6 +59,8 @@ class EffectTimeSettingControl : public Window::WindowControlRenderTarget,
   void procKeyRelease() override;
   void procLeftDown(int x, int y) override;
   void procCaptureRelease() override;
+  // A shortcut during a drag ends it as the release does: what the drag did so far is one undo step.
+  void procCaptureCancel() override { endDrag(); }
   void procContextMenu(int x, int y) override;
   void procPaint() override;
   void procMove() override;

@@ -54,6 +54,15 @@ XServer::~XServer() {
   }
 }
 
+void XServer::kill() {
+  if (connection_) xcb_disconnect(connection_);
+  connection_ = nullptr;
+  display_.clear();
+  if (!server_) return;
+  server_->signal(SIGKILL);
+  server_->wait(std::chrono::seconds(10));
+}
+
 ScreenShot XServer::capture() const {
   ScreenShot shot;
   if (display_.empty()) return shot;

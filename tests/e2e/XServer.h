@@ -32,6 +32,10 @@ class XServer {
   // The whole screen as it is now.
   ScreenShot capture() const;
 
+  // Ends the server at once, as a display that goes away (the programs on it lose their connection); the test's
+  // own connection is closed first.
+  void kill();
+
  private:
   std::unique_ptr<ChildProgram> server_;
   xcb_connection_t* connection_ = nullptr;

@@ -220,15 +220,24 @@ void EditService::applicationException(const std::exception& exception) {
   stopPlayback();
   const EditHooks& hooks = EditHooks::get();
   if (hooks.showApplicationException) hooks.showApplicationException(text);
+  saveExceptionBackup("Edit::EditService::applicationException");
+}
+
+bool EditService::backupOnAbnormalEnd() {
+  if (!getUndoService().modified) return false;
+  return saveExceptionBackup("Edit::EditService::backupOnAbnormalEnd");
+}
+
+bool EditService::saveExceptionBackup(const char* place) {
   const std::wstring name = System::FileName::makeTimeStampName(L"%Backup%/", L"ExceptionBackup", L"kvp2");
-  System::Log::info("Edit::EditService::applicationException", L"exception backup : %s", name.c_str());
-  if (saveProject(name, true)) {
-    System::File::removeFile(getResumePath());
-  } else {
+  System::Log::info(place, L"exception backup : %s", name.c_str());
+  if (!saveProject(name, true)) {
     // Without a backup the resume file is the newest copy of the work that is left: it stays.
-    System::Log::warn("Edit::EditService::applicationException", L"exception backup failed; resume file kept : %s",
-                      getResumePath().c_str());
+    System::Log::warn(place, L"exception backup failed; resume file kept : %s", getResumePath().c_str());
+    return false;
   }
+  System::File::removeFile(getResumePath());
+  return true;
 }
 
 // ---- project flows

@@ -61,6 +61,9 @@ class EditService {
   std::wstring processCommandLine() const;
   static std::wstring processCommandLine(const std::vector<std::wstring>& arguments);
   void applicationException(const std::exception& exception);
+  // The program ends without its shut-down (its display went away): a modified project is kept as an exception
+  // backup, as after an exception that ended the loop, without the box. Answers whether a backup was written.
+  bool backupOnAbnormalEnd();
   // "%AppData%/resume.kvp2", expanded.
   static std::wstring getResumePath();
 
@@ -184,6 +187,9 @@ class EditService {
 
  private:
   void logCurrentScene(const char* place) const;
+  // Writes "%Backup%/ExceptionBackup_<time stamp>.kvp2"; once it is written the resume file goes, as it is no
+  // longer the newest copy of the work.
+  bool saveExceptionBackup(const char* place);
   static void applySceneSettings(Scene& scene, const SceneSettings& values);
   // Lets the event listeners that this service registered know whether it still exists.
   std::shared_ptr<EditService*> alive_;

@@ -1,5 +1,7 @@
 #include "window/Application.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -77,6 +79,7 @@ Stage service(const char* name) {
 }
 
 constexpr int kExposeWaitMs = 1000;
+constexpr int kDisplayLostExitCode = 1;
 
 std::unique_ptr<Plugin::InputPluginList>& inputPluginList() {
   static std::unique_ptr<Plugin::InputPluginList> list;
@@ -244,6 +247,20 @@ std::exception_ptr releaseAll(std::vector<const Stage*>& acquired) {
   return first;
 }
 
+// The display went away (its server ended, a remote display dropped) and the toolkit is about to end the process
+// from this thread while the render workers, the player, the loaders and the audio thread still run: neither
+// its exit nor our own shutdown may tear the services down under them. A modified project is kept as an
+// exception backup, the log says why the program ends, and the process leaves at once.
+[[noreturn]] void leaveOnDisplayLoss() {
+  System::Log::error("Window::Application::run", "the connection to the display was lost; the program ends.");
+  try {
+    if (Edit::EditService* edit = System::Service<Edit::EditService>::get()) edit->backupOnAbnormalEnd();
+  } catch (const std::exception&) {
+    // logged by the exception builder; the process ends all the same
+  }
+  _exit(kDisplayLostExitCode);
+}
+
 void showException(const std::exception_ptr& exception) {
   try {
     std::rethrow_exception(exception);
@@ -271,6 +288,10 @@ int Application::run(int argc, char** argv) {
     return 1;
   }
   Platform::QtApplication::ensureWidgets(argc, argv);
+  Platform::QtApplication::setDisplayLostHandler(&leaveOnDisplayLoss);
+  struct DisplayLostReset {
+    ~DisplayLostReset() { Platform::QtApplication::setDisplayLostHandler({}); }
+  } displayLostReset;
   Platform::installInputMetricsProvider();
   Platform::QtMessageLoop loop;
   Platform::QtClipboard clipboard;

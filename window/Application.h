@@ -34,7 +34,8 @@ class Application {
 
   // Runs start-up, the loop and shutdown. Returns 0 after a normal run; 1 when start-up failed (everything
   // acquired so far released in reverse order, the exception shown), when an exception ended the loop, or
-  // when a release failed.
+  // when a release failed. A display that goes away ends the process where it stands, with status 1 and no
+  // shutdown, once a modified project was kept as an exception backup and the log said why.
   static int run(int argc, char** argv);
 };
 

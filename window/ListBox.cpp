@@ -9,6 +9,7 @@
 #include "platform/qt/PopupList.h"
 #include "platform/qt/VirtualKey.h"
 #include "system/Service.h"
+#include "window/ToolTips.h"
 #include "window/WindowService.h"
 
 namespace Window {
@@ -101,6 +102,8 @@ void ListBox::show(int x, int y, int width, int height, const void* owner) {
   State& s = state();
   if (s.open) return;
   if (!s.list) initialize();
+  // A tooltip would stand over the rows.
+  ToolTips::hide();
   WindowService* service = System::Service<WindowService>::get();
   Platform::NativeWindow* window = service ? service->window() : nullptr;
   s.open = true;

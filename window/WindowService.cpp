@@ -53,8 +53,10 @@ bool isLockedInput(Type type) {
 WindowService::WindowService()
     : Media::RenderTargetWindow(1, 1, nullptr), WindowMouse(&clientRect_, 0), brushes(*this) {
   config_.load();
-  // The menu bar's opening and choices are window messages, so an export's lock sees them too.
+  // The menu bar's opening and choices are window messages, so an export's lock sees them too. A tooltip would
+  // stand over the opening menu's entries.
   menu->setOpenHandler([this](Platform::NativeMenu&) {
+    ToolTips::hide();
     Platform::WindowMessage message;
     message.type = Type::InitMenuPopup;
     windowProc(message);

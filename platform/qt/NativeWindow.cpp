@@ -415,6 +415,9 @@ class NativeWindow::Widget final : public QWidget {
   void onHover() {
     if (!trackHover) return;
     trackHover = false;
+    // A popup (a menu, the drop-down list) has the pointer: the window below it is not hovered, or what the
+    // hover shows (a tooltip) would stand over the popup.
+    if (QApplication::activePopupWidget()) return;
     WindowMessage hover;
     hover.type = WindowMessage::Type::MouseHover;
     owner_.dispatch(hover);

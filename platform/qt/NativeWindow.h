@@ -88,7 +88,8 @@ class NativeWindow final : public SurfacePresenter {
   void setCursor(Cursor cursor);
 
   // Asks for one MouseLeave when the pointer leaves the window and one MouseHover when it rests for the hover
-  // time; cancelTrackMouse withdraws both.
+  // time (none while a popup of the program is open: the pointer rests on the popup then); cancelTrackMouse
+  // withdraws both.
   void trackMouse();
   void cancelTrackMouse();
   static constexpr int kHoverTimeMs = 400;

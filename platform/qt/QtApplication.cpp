@@ -1,7 +1,12 @@
 #include "platform/qt/QtApplication.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QGuiApplication>
+#include <QThread>
+#include <QtGui/qguiapplication_platform.h>
+#include <atomic>
 #include <clocale>
 #include <mutex>
 #include <stdexcept>
@@ -18,7 +23,44 @@ std::mutex& applicationMutex() {
   return mutex;
 }
 
+std::function<void()>& displayLostHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+QtMessageHandler previousMessageHandler = nullptr;
+std::atomic<bool> displayLost{false};
+
+bool onUserInterfaceThread() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return application && QThread::currentThread() == application->thread();
+}
+
+bool x11ConnectionBroken() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  return connection && xcb_connection_has_error(connection) != 0;
+}
+
+// The X11 platform warns ("The X11 connection broke ...") just before it calls exit(), from its event processing
+// or from Xlib's fatal I/O error handler: the last moment at which the whole process is still standing. The
+// connection's own error state decides, not the warning's wording.
+void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (previousMessageHandler) previousMessageHandler(type, context, text);
+  if (!onUserInterfaceThread() || !x11ConnectionBroken() || displayLost.exchange(true)) return;
+  if (const std::function<void()> handler = displayLostHandler()) handler();
+}
+
 }  // namespace
+
+void QtApplication::setDisplayLostHandler(std::function<void()> handler) {
+  static const bool installed = [] {
+    previousMessageHandler = qInstallMessageHandler(&onToolkitMessage);
+    return true;
+  }();
+  (void)installed;
+  displayLostHandler() = std::move(handler);
+}
 
 void QtApplication::ensure() {
   std::lock_guard<std::mutex> lock(applicationMutex());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace Platform {
 
 // The process's Qt application object. Qt's painting of text and its image plug-ins need one; the window layer
@@ -17,6 +19,13 @@ class QtApplication {
   // False when no window system can be reached: no platform named by QT_QPA_PLATFORM and neither an X display
   // nor a Wayland display in the environment (creating the application would abort the process).
   static bool displayAvailable();
+
+  // The connection to the X display broke (its server ended, a remote display dropped). The toolkit's X11
+  // platform then ends the process with exit() on the user-interface thread while every other thread still
+  // runs, so the static destructors would pull the process-wide objects from under them. The handler runs
+  // before that, on the user-interface thread, once; it is meant not to return (when it does, the toolkit's
+  // exit follows). Empty removes it.
+  static void setDisplayLostHandler(std::function<void()> handler);
 };
 
 }  // namespace Platform

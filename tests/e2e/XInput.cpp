@@ -58,6 +58,8 @@ std::vector<std::string> XInput::findWindows(const std::string& windowClass) con
   return ids;
 }
 
+bool XInput::focus(const std::string& window) const { return run({"windowfocus", "--sync", window}); }
+
 bool XInput::place(const std::string& window, int x, int y, int width, int height) const {
   return run({"windowmove", "--sync", window, std::to_string(x), std::to_string(y)}) &&
          run({"windowsize", "--sync", window, std::to_string(width), std::to_string(height)});

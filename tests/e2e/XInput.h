@@ -25,6 +25,8 @@ class XInput {
 
   // The window ids whose X class is the name, visible ones only (the newest last).
   std::vector<std::string> findWindows(const std::string& windowClass) const;
+  // Gives a top-level window the input focus (which makes it active) and waits until it has it.
+  bool focus(const std::string& window) const;
   // Moves and sizes a top-level window as a window manager would.
   bool place(const std::string& window, int x, int y, int width, int height) const;
   // The window's position and size on the screen; false when it is not there.

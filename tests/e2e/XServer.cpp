@@ -54,6 +54,55 @@ XServer::~XServer() {
   }
 }
 
+std::vector<XServer::ShownWindow> XServer::shownWindows() const {
+  std::vector<ShownWindow> shown;
+  if (display_.empty()) return shown;
+  const auto atom = [this](const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+  };
+  const xcb_atom_t windowType = atom("_NET_WM_WINDOW_TYPE"), tooltipType = atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root), nullptr);
+  if (!tree) return shown;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+    const xcb_window_t window = children[i];
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    xcb_get_geometry_reply_t* geometry =
+        viewable ? xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr) : nullptr;
+    if (!geometry) continue;
+    ShownWindow entry;
+    entry.rect = {geometry->x, geometry->y, geometry->width, geometry->height};
+    std::free(geometry);
+    xcb_get_property_reply_t* types = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, windowType, XCB_ATOM_ATOM, 0, 16), nullptr);
+    if (types && types->format == 32) {
+      const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(types));
+      for (int k = 0; k < xcb_get_property_value_length(types) / 4; ++k) entry.tooltip |= values[k] == tooltipType;
+    }
+    std::free(types);
+    shown.push_back(entry);
+  }
+  std::free(tree);
+  return shown;
+}
+
+void XServer::kill() {
+  if (connection_) xcb_disconnect(connection_);
+  connection_ = nullptr;
+  display_.clear();
+  if (!server_) return;
+  server_->signal(SIGKILL);
+  server_->wait(std::chrono::seconds(10));
+}
+
 ScreenShot XServer::capture() const {
   ScreenShot shot;
   if (display_.empty()) return shot;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/ChildProgram.h"
 #include "e2e/ScreenShot.h"
@@ -31,6 +32,19 @@ class XServer {
 
   // The whole screen as it is now.
   ScreenShot capture() const;
+
+  // A top-level window shown on the screen: where it is, and whether it is a tooltip (by the window type its
+  // program gave it).
+  struct ShownWindow {
+    ScreenRect rect;
+    bool tooltip = false;
+  };
+  // The top-level windows shown now, bottom to top (no window manager reparents them here).
+  std::vector<ShownWindow> shownWindows() const;
+
+  // Ends the server at once, as a display that goes away (the programs on it lose their connection); the test's
+  // own connection is closed first.
+  void kill();
 
  private:
   std::unique_ptr<ChildProgram> server_;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/NativeWindow.h"
 #include "platform/qt/ToolTipWindow.h"
@@ -11,8 +15,10 @@
 #include "window/ToolTips.h"
 #include "system/Text.h"
 #include "window/ControlArea.h"
+#include "window/ListBox.h"
 #include "window/WindowControl.h"
 #include "window/WindowTest.h"
+#include "window/menu/PopupMenu.h"
 
 using Window::ToolTips;
 
@@ -141,4 +147,70 @@ TEST_F(ToolTipsTest, AControlShowsItsTooltipBesideItsRightEdge) {
   windows().window()->clientToScreen(x, y);
   EXPECT_EQ(tip().x(), x);
   EXPECT_EQ(tip().y(), y);
+}
+
+TEST_F(ToolTipsTest, APopupMenuAMenuOfTheBarAndTheDropDownListHideTheTooltipAsTheyOpen) {
+  // Each opens its popup and tells whether the tooltip was shown while the popup was open.
+  const std::vector<std::pair<const char*, std::function<bool()>>> openers = {
+      {"popup menu",
+       [&] {
+         bool shown = true;
+         prompt.chooseMenuItem = [&](Platform::NativeMenu&) {
+           shown = ToolTips::isActive() || tip().isVisible();
+           return 0;
+         };
+         Window::PopupMenu menu;
+         menu.insertItem(L"item", [] {});
+         menu.show();
+         prompt.chooseMenuItem = nullptr;
+         return shown;
+       }},
+      {"menu of the bar",
+       [] {
+         Platform::NativeMenu& top = *windows().topMenu(0).menu;
+         top.open(10, 10);
+         const bool shown = ToolTips::isActive() || tip().isVisible();
+         top.close();
+         return shown;
+       }},
+      {"drop-down list",
+       [] {
+         Window::ListBox::initialize();
+         Window::ListBox::addString(L"row", [] {});
+         Window::ListBox::show(40, 50, 120, 20, nullptr);
+         const bool shown = ToolTips::isActive() || tip().isVisible();
+         Window::ListBox::close();
+         return shown;
+       }},
+  };
+  for (const auto& [name, open] : openers) {
+    SCOPED_TRACE(name);
+    // Delay 0: only a hide ends it.
+    ToolTips::show(20, 20, L"stays until hidden", 0);
+    ASSERT_TRUE(tip().isVisible());
+    EXPECT_FALSE(open());
+    EXPECT_FALSE(ToolTips::isActive());
+  }
+}
+
+TEST_F(ToolTipsTest, APointerRestingBelowAnOpenPopupHoversNothing) {
+  // A control that shows its tooltip when the pointer rests on it, as the buttons do.
+  kvtest::Probe control("control", {100, 100, 80, 20});
+  for (const bool listOpen : {false, true}) {
+    SCOPED_TRACE(listOpen ? "the drop-down list open" : "no popup");
+    input->move(10, 300);
+    control.take();
+    input->move(120, 110);
+    if (listOpen) {
+      Window::ListBox::initialize();
+      Window::ListBox::addString(L"row", [] {});
+      Window::ListBox::show(100, 100, 80, 20, nullptr);
+    }
+    const auto hovered = [&] {
+      const std::vector<std::string> calls = control.calls;
+      return std::find(calls.begin(), calls.end(), "MouseHover") != calls.end();
+    };
+    EXPECT_EQ(waitFor(hovered, 3 * Platform::NativeWindow::kHoverTimeMs), !listOpen);
+    Window::ListBox::close();
+  }
 }

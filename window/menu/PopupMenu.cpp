@@ -4,6 +4,7 @@
 #include "platform/qt/NativeMenu.h"
 #include "platform/qt/NativeWindow.h"
 #include "system/Service.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
@@ -28,6 +29,8 @@ PopupMenu::PopupMenu() : RootMenu(Platform::NativeMenu::createPopup()) {}
 PopupMenu::~PopupMenu() = default;
 
 void PopupMenu::show(std::function<void()> afterClose) {
+  // A tooltip would stand over the menu's entries.
+  ToolTips::hide();
   MenuState& state = menuState();
   Platform::NativeWindow::cursorPos(state.x, state.y);
   WindowService* service = System::Service<WindowService>::get();

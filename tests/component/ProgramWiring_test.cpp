@@ -653,7 +653,9 @@ TEST_F(ProgramWiringTest, AKeyWithACommandEndsAHeldPressAsItsRelease) {
       const std::string before = c.value();
       const int32_t steps = undoSteps();
       const std::string dragged = drag(true);
-      if (!before.empty()) EXPECT_NE(dragged, before);
+      if (!before.empty()) {
+        EXPECT_NE(dragged, before);
+      }
       EXPECT_EQ(undoSteps(), steps + (c.edits ? 1 : 0));
       if (c.edits) {
         input->keyDown('Z', L"", Input::Control);  // "元に戻す": the whole drag, up to the key
@@ -664,7 +666,9 @@ TEST_F(ProgramWiringTest, AKeyWithACommandEndsAHeldPressAsItsRelease) {
       // Another drag, to its release.
       const std::string again = c.value();
       drag(false);
-      if (!again.empty()) EXPECT_NE(c.value(), again);
+      if (!again.empty()) {
+        EXPECT_NE(c.value(), again);
+      }
       EXPECT_EQ(undoSteps(), steps + (c.edits ? 1 : 0));
     }
   });

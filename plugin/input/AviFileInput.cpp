@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "media/audio/AudioBlockBuffer.h"
+#include "media/decode/BitmapInfoHeader.h"
 #include "media/gpu/ImageBuffer.h"
 #include "render/cache/TransferBuffer.h"
 #include "system/Exception.h"
@@ -543,14 +544,14 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame) {
     image->copyFromBitmap(videoDecompressor.outputFormat, videoDecompressor.outputBuffer.data);
     return image;
   }
-  // Every uncompressed chunk is a whole picture. One shorter than its frame leaves the rest of the frame black,
-  // never another frame's.
+  // Every uncompressed chunk is a whole picture. One shorter than its frame leaves the rest of the frame black in
+  // the frame's format, never another frame's.
   const VideoEntry& entry = videoIndex[static_cast<size_t>(chunk)];
   const uint32_t wanted = std::max(entry.size, outputHeader.biSizeImage);
   buffer.data.allocMemory(wanted);
+  if (wanted > entry.size) Media::fillBlack(outputHeader, buffer.data.as<uint8_t>(), wanted);
   videoFile.seek(static_cast<int64_t>(entry.position));
   videoFile.readBlock(buffer.data.data, entry.size);
-  if (wanted > entry.size) std::memset(buffer.data.as<uint8_t>() + entry.size, 0, wanted - entry.size);
   if (topDown) {
     const uint32_t stride = outputHeader.biSizeImage / static_cast<uint32_t>(height);
     uint8_t* rows = buffer.data.as<uint8_t>();

@@ -8,6 +8,7 @@
 
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/audio/RawAudioBlockBuffer.h"
+#include "media/decode/BitmapInfoHeader.h"
 #include "media/gpu/ImageBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "render/cache/TransferBuffer.h"
@@ -81,32 +82,6 @@ int32_t containerBits(const Media::WaveFormatEx& format) {
     return 0;
   }
   return static_cast<int32_t>(bytes * 8);
-}
-
-// Fills a frame of the file's DIB format with black in that format: RGB 0 with full alpha, YUY2 luma 16 and
-// chroma 128, YC48 luma and chroma 0. The bytes past a row's pixels stay 0.
-void fillBlack(const Media::BitmapInfoHeader& header, uint8_t* bits) {
-  static constexpr uint8_t kRgb24[] = {0, 0, 0};
-  static constexpr uint8_t kBgra[] = {0, 0, 0, 255};
-  static constexpr uint8_t kYuy2[] = {16, 128};
-  static constexpr uint8_t kPa64[] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-  static constexpr uint8_t kHf64[] = {0, 0, 0, 0, 0, 0, 0x00, 0x3C};  // alpha 1.0 in half precision
-  static constexpr uint8_t kYc48[] = {0, 0, 0, 0, 0, 0};
-  using Media::fourCC;
-  const uint32_t compression = header.biCompression;
-  const uint8_t* pixel = compression == fourCC('Y', 'U', 'Y', '2')   ? kYuy2
-                         : compression == fourCC('P', 'A', '6', '4') ? kPa64
-                         : compression == fourCC('H', 'F', '6', '4') ? kHf64
-                         : compression == fourCC('Y', 'C', '4', '8') ? kYc48
-                         : header.biBitCount == 32                   ? kBgra
-                                                                     : kRgb24;
-  const size_t bytes = header.biBitCount / 8u;
-  const size_t row = (bytes * static_cast<uint32_t>(header.biWidth) + 3) & ~size_t{3};
-  std::memset(bits, 0, header.biSizeImage);
-  for (int32_t y = 0; y < header.biHeight; ++y) {
-    uint8_t* line = bits + row * static_cast<uint32_t>(y);
-    for (int32_t x = 0; x < header.biWidth; ++x) std::memcpy(line + bytes * static_cast<uint32_t>(x), pixel, bytes);
-  }
 }
 
 }  // namespace
@@ -238,7 +213,7 @@ std::shared_ptr<Media::ImageBuffer> ExternalInputPlugin::ExternalInputFile::read
   buffer.data.allocMemory(buffer.header.biSizeImage);
   // The read's result tells nothing (plug-ins return 0 on success as well), so what the plug-in writes is the
   // frame; what it leaves unwritten is black, never an earlier frame (perhaps of another file).
-  fillBlack(buffer.header, buffer.data.as<uint8_t>());
+  Media::fillBlack(buffer.header, buffer.data.as<uint8_t>(), buffer.header.biSizeImage);
   System::Exception::guardedCall("table.func_read_video", kVideoPlace,
                                  [&] { return table->func_read_video(handle, frame, buffer.data.data); });
   auto image = Media::ImageBuffer::create(pixelFormat, static_cast<uint32_t>(width), static_cast<uint32_t>(height));

@@ -229,6 +229,32 @@ TEST(AviReader, TopDownRgbFramesMatchTheToolsDecode) {
   }
 }
 
+// An uncompressed YUY2 chunk shorter than its picture gives its rows; the rest of the frame is black in YUY2
+// (luma 16, chroma 128), not zero bytes, which show green.
+TEST(AviReader, AShortYuy2ChunkLeavesTheRestOfTheFrameBlack) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("yuy2.avi");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25:duration=0.2", "-c:v", "rawvideo",
+                              "-pix_fmt", "yuyv422", path}));
+  std::shared_ptr<AviFileInput> file = openAvi(path);
+  ASSERT_TRUE(file);
+  const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 64, 36, 2);
+  ASSERT_EQ(tool.size(), 5u);
+  constexpr uint32_t kRow = 64 * 2, kRowsGiven = 10;
+  file->videoIndex[2].size = kRow * kRowsGiven;
+  std::shared_ptr<Media::ImageBuffer> image = file->readVideo(2);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->format, 107);
+  int wrong = 0;
+  for (uint32_t y = 0; y < 36; ++y) {
+    for (uint32_t x = 0; x < kRow; ++x) {
+      const uint8_t want = y < kRowsGiven ? static_cast<uint8_t>(tool[2][y * kRow + x]) : x % 2 == 0 ? 16 : 128;
+      if (image->row(y)[x] != want) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // Damaged files fail to open or read with an error; nothing reads outside the file or crashes.
 TEST(AviReader, DamagedFilesGiveErrorsNotCrashes) {
   kvtest::TempDir dir;

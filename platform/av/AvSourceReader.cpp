@@ -88,16 +88,14 @@ constexpr int64_t kSoundPreroll = 10000000;
 constexpr int64_t kSoundEndSearch = 10000000;
 constexpr int64_t kSoundEndMost = 600000000;
 
+// n / d rounded to the nearest, halves away from zero (d > 0).
+__int128 roundedQuotient(__int128 n, __int128 d) { return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)); }
+
 // frame x scale / rate seconds (a frame request's moment, 100 ns units), rounded to the nearest.
 int64_t frameMoment(int64_t frame, uint32_t rate, uint32_t scale) {
   if (rate == 0) return 0;
-  const __int128 n = static_cast<__int128>(frame) * 10000000 * scale;
-  return static_cast<int64_t>(n >= 0 ? (2 * n + rate) / (2 * static_cast<__int128>(rate))
-                                     : -((-2 * n + rate) / (2 * static_cast<__int128>(rate))));
+  return static_cast<int64_t>(roundedQuotient(static_cast<__int128>(frame) * 10000000 * scale, rate));
 }
-
-// n / d rounded to the nearest, halves away from zero (d > 0).
-__int128 roundedQuotient(__int128 n, __int128 d) { return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)); }
 
 // The number of samples that every frame of a sound codec is a whole number of: 1024 for AAC (or its stream's
 // frame size), 1152 or 576 for MPEG sound, AC-3's and E-AC-3's blocks of 256, Opus's 2.5 ms; 0 for codecs whose
@@ -540,6 +538,12 @@ struct Stream {
   // the first packet it is given by what comes before the sound's first sample).
   bool uncut = false;
 
+  // The bytes of the packets read and not yet given to the decoder.
+  size_t queuedBytes() const {
+    size_t bytes = 0;
+    for (const AVPacket* p : packets) bytes += static_cast<size_t>(std::max(p->size, 0));
+    return bytes;
+  }
   void clearPackets() {
     for (AVPacket* p : packets) av_packet_free(&p);
     packets.clear();
@@ -782,12 +786,7 @@ struct AvSourceReader::State {
   // Only a reader of pictures alone reads ahead: the sound's packets would pile up meanwhile.
   void approachAim(Stream& v) {
     if (!v.aiming() || v.entry == Entry::kNone || (audio.index >= 0 && audio.selected)) return;
-    const auto queuedBytes = [&v] {
-      size_t bytes = 0;
-      for (const AVPacket* p : v.packets) bytes += static_cast<size_t>(std::max(p->size, 0));
-      return bytes;
-    };
-    size_t bytes = queuedBytes();
+    size_t bytes = v.queuedBytes();
     // The latest entry at or before the moment among the queued packets.
     size_t at = v.packets.size();
     for (size_t i = v.packets.size(); i-- > 0;) {
@@ -798,7 +797,7 @@ struct AvSourceReader::State {
       }
     }
     for (;;) {
-      if (at > 0 && at < v.packets.size() && startAfresh(v, at)) bytes = queuedBytes();
+      if (at > 0 && at < v.packets.size() && startAfresh(v, at)) bytes = v.queuedBytes();
       // Packets decoded after the moment start after it too: no entry before the moment lies beyond them.
       const AVPacket* last = v.packets.empty() ? nullptr : v.packets.back();
       const int64_t decoded = last ? (last->dts != AV_NOPTS_VALUE ? last->dts : last->pts) : AV_NOPTS_VALUE;
@@ -1078,13 +1077,13 @@ struct AvSourceReader::State {
     const AVCodecParameters* p = a.stream->codecpar;
     const AVRational base = a.stream->time_base;
     if (p->sample_rate <= 0 || base.num <= 0 || base.den <= 0) return;
-    const auto pictureBytes = [this] {
-      size_t bytes = 0;
-      for (const AVPacket* packet : video.packets) bytes += static_cast<size_t>(std::max(packet->size, 0));
-      return bytes;
-    };
     Stream& reading = video.index >= 0 && video.selected ? video : a;
-    while (a.packets.empty() && pictureBytes() < kAheadBytes && readPacket(reading)) {
+    size_t pictureBytes = video.queuedBytes();
+    while (a.packets.empty() && pictureBytes < kAheadBytes) {
+      const size_t queued = video.packets.size();
+      if (!readPacket(reading)) break;
+      // A read queues one picture's packet at most.
+      if (video.packets.size() > queued) pictureBytes += static_cast<size_t>(std::max(video.packets.back()->size, 0));
     }
     if (a.packets.empty()) return;
     const AVPacket* first = a.packets.front();

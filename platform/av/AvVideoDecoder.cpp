@@ -230,16 +230,6 @@ void AvVideoDecoder::end() { state_->end(); }
 
 bool AvVideoDecoder::isStarted() const { return state_->codec != nullptr; }
 
-int AvVideoDecoder::decode(const uint8_t* data, size_t size, bool keyFrame, uint8_t* output, size_t outputSize) {
-  const State& s = *state_;
-  if (!s.codec) return kError;
-  if (!output || outputSize < static_cast<size_t>(s.stride) * s.height) return kBadFormat;
-  int result = send(data, size, keyFrame, 0);
-  int64_t tag = 0;
-  if (result == kOk) result = receive(tag);
-  return result == kOk ? convert(output, outputSize) : result;
-}
-
 int AvVideoDecoder::send(const uint8_t* data, size_t size, bool keyFrame, int64_t tag) {
   State& s = *state_;
   if (!s.codec) return kError;

@@ -44,13 +44,10 @@ class AvVideoDecoder {
   bool begin(const uint8_t* format, size_t size, uint32_t outputCompression, int outputBits);
   void end();
   bool isStarted() const;
-  // Takes one frame's data and writes the next picture into output (outputSize bytes, at least the output image
-  // size): kOk, or kNoPicture when the decoder holds it back (the pictures it holds come out with later data or
-  // after endOfData).
-  int decode(const uint8_t* data, size_t size, bool keyFrame, uint8_t* output, size_t outputSize);
-  // The same in steps: send takes one frame's data with a tag of the caller's; receive takes the next picture out
-  // (kOk, with the tag of the data it was coded in; kNoPicture when none is ready; an error for damaged data);
-  // convert writes the picture received last into output.
+  // Decoding goes in steps: send takes one frame's data with a tag of the caller's; receive takes the next
+  // picture out (kOk, with the tag of the data it was coded in; kNoPicture when the decoder holds it back, to come
+  // out with later data or after endOfData; an error for damaged data); convert writes the picture received last
+  // into output (outputSize bytes, at least the output image size).
   int send(const uint8_t* data, size_t size, bool keyFrame, int64_t tag);
   int receive(int64_t& tag);
   int convert(uint8_t* output, size_t outputSize);

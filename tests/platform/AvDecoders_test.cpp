@@ -49,6 +49,15 @@ std::string difference(const std::string& a, const std::string& b) {
          std::to_string(n);
 }
 
+// One frame's data in and its picture out, as a codec that does not reorder gives it.
+int decodeOne(AvVideoDecoder& decoder, const uint8_t* data, size_t size, bool keyFrame, uint8_t* output,
+              size_t outputSize) {
+  int result = decoder.send(data, size, keyFrame, 0);
+  int64_t tag = 0;
+  if (result == AvVideoDecoder::kOk) result = decoder.receive(tag);
+  return result == AvVideoDecoder::kOk ? decoder.convert(output, outputSize) : result;
+}
+
 }  // namespace
 
 TEST(AvAudioDecoder, ListsCompressedTagsByPriority) {
@@ -123,14 +132,14 @@ TEST(AvVideoDecoder, DecodesMjpegToYuy2AndBottomUpRgb) {
   const auto* format = reinterpret_cast<const uint8_t*>(video.format.data());
 
   AvVideoDecoder decoder;
-  EXPECT_EQ(decoder.decode(nullptr, 0, true, nullptr, 0), AvVideoDecoder::kError);
+  EXPECT_EQ(decodeOne(decoder, nullptr, 0, true, nullptr, 0), AvVideoDecoder::kError);
   EXPECT_FALSE(decoder.open(0x44434241));  // 'ABCD'
   ASSERT_TRUE(decoder.open(0x67706A6D));   // 'mjpg': case is ignored
   ASSERT_TRUE(decoder.begin(format, video.format.size(), AvVideoDecoder::kYuy2, 16));
   std::vector<uint8_t> out(32 * 2 * 24);
   for (size_t n = 0; n < video.chunks.size(); ++n) {
     const std::string& chunk = video.chunks[n];
-    ASSERT_EQ(decoder.decode(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), video.keyFrames[n],
+    ASSERT_EQ(decodeOne(decoder, reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), video.keyFrames[n],
                              out.data(), out.size()),
               AvVideoDecoder::kOk);
     EXPECT_NEAR(out[0], 16 + 20 * n, 3) << n;             // row 0
@@ -141,7 +150,7 @@ TEST(AvVideoDecoder, DecodesMjpegToYuy2AndBottomUpRgb) {
   ASSERT_TRUE(decoder.locate(format, video.format.size()));
   ASSERT_TRUE(decoder.begin(format, video.format.size(), 0, 24));
   std::vector<uint8_t> rgb(96 * 24);
-  ASSERT_EQ(decoder.decode(reinterpret_cast<const uint8_t*>(video.chunks[0].data()), video.chunks[0].size(), true,
+  ASSERT_EQ(decodeOne(decoder, reinterpret_cast<const uint8_t*>(video.chunks[0].data()), video.chunks[0].size(), true,
                            rgb.data(), rgb.size()),
             AvVideoDecoder::kOk);
   auto grey = [](int y) { return (y - 16) * 255 / 219; };

@@ -106,4 +106,13 @@ std::vector<ReadOrder> readOrders(int frameCount) {
   return orders;
 }
 
+void readInOrder(const ReadOrder& order, const std::function<void()>& release, const std::function<void(int)>& read) {
+  for (int n : order.frames) {
+    if (n == kReleaseDecoders)
+      release();
+    else
+      read(n);
+  }
+}
+
 }  // namespace kvtest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,7 @@ struct ReadOrder {
   std::vector<int> frames;
 };
 std::vector<ReadOrder> readOrders(int frameCount);
+// Reads in one order: read(n) for each frame of it, release() where it gives the decoders back.
+void readInOrder(const ReadOrder& order, const std::function<void()>& release, const std::function<void(int)>& read);
 
 }  // namespace kvtest

@@ -537,16 +537,12 @@ TEST(MediaSourceReader, SoundIsTheToolsDecodeToTheSampleInEveryOrder) {
       ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
       ASSERT_TRUE(sound.selectAudioStream());
       EXPECT_EQ(sound.length, samples);
-      for (int second : order.frames) {
-        if (second == kvtest::kReleaseDecoders) {
-          sound.releaseVideoMemory();
-          continue;
-        }
+      kvtest::readInOrder(order, [&] { sound.releaseVideoMemory(); }, [&](int second) {
         SCOPED_TRACE(second);
         auto block = sound.readAudio(second);
         ASSERT_TRUE(block);
         expectBlock(*block, expected, static_cast<size_t>(second) * static_cast<size_t>(c.rate));
-      }
+      });
     }
   }
 }

@@ -490,17 +490,13 @@ TEST(AviReader, BFramePicturesComeInTheToolsOrderAndALateStartShowsTheFirst) {
       ASSERT_EQ(file->frameCount, late ? 51 : 50);
       for (const kvtest::ReadOrder& order : kvtest::readOrders(file->frameCount)) {
         SCOPED_TRACE(order.name);
-        for (int n : order.frames) {
-          if (n == kvtest::kReleaseDecoders) {
-            file->releaseVideoDecoder();
-            continue;
-          }
+        kvtest::readInOrder(order, [&] { file->releaseVideoDecoder(); }, [&](int n) {
           std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
           ASSERT_TRUE(image) << "frame " << n;
           const size_t picture = late ? static_cast<size_t>(std::max(n - 1, 0)) : static_cast<size_t>(n);
           EXPECT_LT(difference(*image, tool[picture]), 1.0) << "frame " << n;
           ASSERT_EQ(nearest(*image, tool), picture) << "frame " << n;
-        }
+        });
       }
     }
   }

@@ -37,38 +37,23 @@ double difference(const Media::ImageBuffer& image, const std::string& tool) {
   return sum / (row * image.height);
 }
 
-// Compares a second of 48 kHz sound with interleaved stereo: the samples past its end must be silent.
-void expectSecond(const Media::AudioBlockBuffer& block, const std::vector<float>& stereo, int second,
-                  float tolerance) {
-  ASSERT_EQ(block.channels, 2);
-  ASSERT_EQ(block.samples, 48000);
-  int mismatches = 0;
+// Where a second of sound (at the rate) first differs from interleaved stereo by more than the tolerance (the
+// samples past the stereo's end must be silent), as text; empty where it does not.
+std::string firstWrongSample(const Media::AudioBlockBuffer& block, const std::vector<float>& stereo, int second,
+                             int32_t rate, float tolerance) {
+  if (block.channels != 2) return "no stereo block";
+  if (block.samples != rate) return std::to_string(block.samples) + " samples, not a second's";
   for (int32_t i = 0; i < block.samples; ++i) {
-    const size_t at = (static_cast<size_t>(second) * 48000 + static_cast<size_t>(i)) * 2;
-    for (int side = 0; side < 2; ++side) {
-      const float expected = at < stereo.size() ? stereo[at + static_cast<size_t>(side)] : 0.0f;
-      const float got = block.getChannelData(side)[i];
-      if (std::fabs(got - expected) > tolerance && mismatches++ == 0)
-        ADD_FAILURE() << "sample " << i << " of side " << side << ": " << got << " against " << expected;
+    const size_t at = (static_cast<size_t>(second) * static_cast<size_t>(rate) + static_cast<size_t>(i)) * 2;
+    for (int c = 0; c < 2; ++c) {
+      const float expected = at + c < stereo.size() ? stereo[at + static_cast<size_t>(c)] : 0.0f;
+      const float got = block.getChannelData(c)[i];
+      if (std::fabs(got - expected) > tolerance)
+        return "sample " + std::to_string(i) + " channel " + std::to_string(c) + " is " + std::to_string(got) +
+               ", not " + std::to_string(expected);
     }
   }
-  EXPECT_EQ(mismatches, 0);
-}
-
-// Reads the seconds of a file in every order a user reads them, the decoders given back where the orders say;
-// check reads and looks at each second.
-void inEveryOrder(InputFile& file, int seconds, const std::function<void(int)>& check) {
-  for (const kvtest::ReadOrder& order : kvtest::readOrders(seconds)) {
-    SCOPED_TRACE(order.name);
-    for (int second : order.frames) {
-      if (second == kvtest::kReleaseDecoders) {
-        file.releaseVideoDecoder();
-        continue;
-      }
-      SCOPED_TRACE(second);
-      check(second);
-    }
-  }
+  return {};
 }
 
 class MediaReaders : public ::testing::Test {
@@ -92,14 +77,23 @@ class MediaReaders : public ::testing::Test {
       const std::shared_ptr<InputFile> file = fresh(path, kind);
       ASSERT_TRUE(file);
       int wrong = 0;
-      for (int n : order.frames) {
-        if (n == kvtest::kReleaseDecoders)
-          file->releaseVideoDecoder();
-        else if (!read(*file, n, wrong == 0))
-          ++wrong;
-      }
+      kvtest::readInOrder(order, [&] { file->releaseVideoDecoder(); }, [&](int n) {
+        if (!read(*file, n, wrong == 0)) ++wrong;
+      });
       EXPECT_EQ(wrong, 0);
     }
+  }
+
+  // Every second in every order is the stereo given, within the tolerance.
+  void expectSecondsInEveryOrder(const std::string& path, int32_t kind, int seconds, const std::vector<float>& stereo,
+                                 float tolerance) {
+    readInEveryOrder(path, kind, seconds, [&](InputFile& file, int n, bool first) {
+      const std::shared_ptr<Media::AudioBlockBuffer> block = file.readAudio(n);
+      const std::string wrong =
+          block ? firstWrongSample(*block, stereo, n, file.samplesPerSecond, tolerance) : "no block";
+      if (!wrong.empty() && first) ADD_FAILURE() << "first wrong: block " << n << ": " << wrong;
+      return wrong.empty();
+    });
   }
 
   // Every frame in every order is the tool's picture of that number (past the tool's last, the last one).
@@ -131,26 +125,7 @@ class MediaReaders : public ::testing::Test {
     ASSERT_EQ(opened->channels, 2);
     const int32_t rate = opened->samplesPerSecond;
     const int blocks = static_cast<int>((tool.size() / 2 + rate - 1) / rate);
-    readInEveryOrder(path, InputService::kAudio, blocks, [&](InputFile& file, int n, bool first) {
-      const std::shared_ptr<Media::AudioBlockBuffer> block = file.readAudio(n);
-      if (!block || block->channels != 2) {
-        if (first) ADD_FAILURE() << "first wrong: block " << n << " is no stereo block";
-        return false;
-      }
-      for (int32_t i = 0; i < block->samples; ++i) {
-        const size_t at = (static_cast<size_t>(n) * rate + i) * 2;
-        for (int c = 0; c < 2; ++c) {
-          const float expected = at + c < tool.size() ? tool[at + c] : 0.0f;
-          if (std::fabs(block->getChannelData(c)[i] - expected) <= 2e-3f) continue;
-          if (first) {
-            ADD_FAILURE() << "first wrong: block " << n << " sample " << i << " channel " << c << " is "
-                          << block->getChannelData(c)[i] << ", not " << expected;
-          }
-          return false;
-        }
-      }
-      return true;
-    });
+    expectSecondsInEveryOrder(path, InputService::kAudio, blocks, tool, 2e-3f);
   }
 
   kvtest::TempDir dir;
@@ -425,12 +400,10 @@ TEST_F(MediaReaders, SurroundSoundIsMixedToStereoByTheChannelsPlaces) {
     ASSERT_TRUE(file);
     EXPECT_EQ(file->channels, c.channels);
     EXPECT_EQ(file->sampleCount, static_cast<int64_t>(samples));
+    ASSERT_EQ(file->samplesPerSecond, 48000);
     // Every second and the one after the end.
-    inEveryOrder(*file, static_cast<int>((samples + 47999) / 48000) + 1, [&](int second) {
-      std::shared_ptr<Media::AudioBlockBuffer> block = file->readAudio(second);
-      ASSERT_TRUE(block);
-      expectSecond(*block, mixed, second, c.tolerance);
-    });
+    expectSecondsInEveryOrder(path, InputService::kAudio, static_cast<int>((samples + 47999) / 48000) + 1, mixed,
+                              c.tolerance);
   }
 }
 
@@ -467,16 +440,18 @@ TEST_F(MediaReaders, SoundStaysWithThePictures) {
     ASSERT_TRUE(file);
     ASSERT_EQ(file->flags, 3u);
     ASSERT_EQ(file->frameCount, 50);
-    inEveryOrder(*file, 3, [&](int second) {
-      std::shared_ptr<Media::AudioBlockBuffer> block = file->readAudio(second);
-      ASSERT_TRUE(block);
-      expectSecond(*block, sound, second, 0.0f);
+    ASSERT_EQ(file->samplesPerSecond, 48000);
+    readInEveryOrder(path, InputService::kVideo, 3, [&](InputFile& opened, int second, bool first) {
+      const std::shared_ptr<Media::AudioBlockBuffer> block = opened.readAudio(second);
+      std::string wrong = block ? firstWrongSample(*block, sound, second, 48000, 0.0f) : "no block";
       for (int frame : {25 * second - 1, 25 * second}) {
-        if (!c.pictures || frame < 0 || frame >= 50) continue;
-        std::shared_ptr<Media::ImageBuffer> image = file->readVideo(frame);
-        ASSERT_TRUE(image) << frame;
-        EXPECT_LT(difference(*image, frames[static_cast<size_t>(frame)]), 1.5) << "frame " << frame;
+        if (!wrong.empty() || !c.pictures || frame < 0 || frame >= 50) continue;
+        const std::shared_ptr<Media::ImageBuffer> image = opened.readVideo(frame);
+        if (!image || difference(*image, frames[static_cast<size_t>(frame)]) >= 1.5)
+          wrong = "frame " + std::to_string(frame) + " is not the tool's";
       }
+      if (!wrong.empty() && first) ADD_FAILURE() << "first wrong: second " << second << ": " << wrong;
+      return wrong.empty();
     });
   }
 }

@@ -9,20 +9,17 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
-#include <map>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/av/AvError.h"
 #include "platform/av/AvLog.h"
+#include "platform/av/AvPacketIndex.h"
 #include "platform/av/AvPictureConverter.h"
 #include "system/Exception.h"
 
@@ -328,157 +325,6 @@ int firstSliceType(const AVPacket* packet, bool hevc, int lengthSize) {
   return -1;
 }
 
-// A packet of a stream in a file without an index of its own (PacketIndex below), as reading the whole file in
-// order gives it: where the container's packet in which it starts begins (a move in the file to there reads it
-// again; its neighbours in the same container packet share the place), what tells it from the packets around it,
-// and its times on the stream's one timeline (its time base).
-struct IndexedPacket {
-  int64_t pos = -1;
-  int64_t pts = AV_NOPTS_VALUE;
-  int64_t dts = AV_NOPTS_VALUE;
-  uint32_t hash = 0;
-  bool key = false;
-};
-
-// What tells a packet from its neighbours: its size and its first and last bytes (a picture's header numbers it
-// within its group, a sound frame's samples differ), FNV-1a.
-uint32_t packetHash(const AVPacket* p) {
-  uint32_t hash = 2166136261u;
-  const auto mix = [&hash](uint8_t byte) { hash = (hash ^ byte) * 16777619u; };
-  const size_t size = p->size > 0 ? static_cast<size_t>(p->size) : 0;
-  for (int i = 0; i < 4; ++i) mix(static_cast<uint8_t>(size >> (8 * i)));
-  constexpr size_t kEnds = 64;
-  for (size_t i = 0; i < std::min(size, kEnds); ++i) mix(p->data[i]);
-  for (size_t i = size > kEnds ? std::max(kEnds, size - kEnds) : size; i < size; ++i) mix(p->data[i]);
-  return hash;
-}
-
-// The coding type of an MPEG-1/2 picture from its picture header (kPictureI, P or B), 0 when the packet has none.
-constexpr int kPictureI = 1;
-constexpr int kPictureP = 2;
-constexpr int kPictureB = 3;
-int mpegPictureType(const AVPacket* p) {
-  const uint8_t* data = p->data;
-  const size_t size = p->size > 0 ? static_cast<size_t>(p->size) : 0;
-  for (size_t at = 0; at + 5 < size; ++at) {
-    if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1 && data[at + 3] == 0) return (data[at + 5] >> 3) & 7;
-  }
-  return 0;
-}
-
-// A packet's duration in its stream's clock, or one frame's where the container gave none.
-int64_t durationOf(const std::vector<int64_t>& durations, size_t i, int64_t frameTicks) {
-  return durations[i] > 0 ? durations[i] : frameTicks;
-}
-
-// MPEG-1/2 pictures that the container gave no start (a program stream stores one per container packet, so the
-// pictures after the first in it have none) get the one the decoder gives them: a B picture is shown when it is
-// decoded, an I or P picture when the next I or P picture is decoded, the last of them after every picture before.
-void giveMpegPicturesTheirStarts(std::vector<IndexedPacket>& packets, size_t from, size_t to,
-                                 const std::vector<int>& types, const std::vector<int64_t>& durations,
-                                 int64_t frameTicks) {
-  const auto anchor = [&types](size_t i) { return types[i] == kPictureI || types[i] == kPictureP; };
-  for (size_t i = from; i < to; ++i) {
-    IndexedPacket& p = packets[i];
-    if (p.pts != AV_NOPTS_VALUE || p.dts == AV_NOPTS_VALUE) continue;
-    if (types[i] == kPictureB) p.pts = p.dts;
-    if (!anchor(i)) continue;
-    size_t next = i + 1;
-    while (next < to && !anchor(next)) ++next;
-    if (next < to) p.pts = packets[next].dts;
-  }
-  int64_t latest = AV_NOPTS_VALUE;
-  for (size_t i = from; i < to; ++i) latest = std::max(latest, packets[i].pts);
-  for (size_t i = from; i < to; ++i) {
-    if (packets[i].pts == AV_NOPTS_VALUE && anchor(i) && latest != AV_NOPTS_VALUE)
-      packets[i].pts = latest + durationOf(durations, i, frameTicks);
-  }
-}
-
-// Time stamps of a file without an index jump where recordings were joined byte for byte (the next one starts its
-// clock again) or its clock was set on: a step back of more than a tenth of a second, or on by more than ten
-// seconds, starts a new part (the bounds by which the ffmpeg command-line tool judges a jump).
-constexpr int64_t kJumpBackMicroseconds = 100000;
-constexpr int64_t kJumpOnMicroseconds = 10000000;
-
-// Puts one stream's packets, read from the whole file in order, on one timeline: each part after a jump goes on
-// where the part before it ended (its last packet's end), so the stream plays as decoding the whole file gives
-// it, every picture and sample after the one before. With the pictures' types, MPEG-1/2 pictures without a start
-// get theirs first. Returns where the stream ends on the timeline, AV_NOPTS_VALUE when no packet has a time.
-int64_t putOnTimeline(std::vector<IndexedPacket>& packets, const std::vector<int64_t>& durations,
-                      const std::vector<int>& pictureTypes, AVRational base, int64_t frameTicks) {
-  const int64_t back = av_rescale_q(kJumpBackMicroseconds, AV_TIME_BASE_Q, base);
-  const int64_t on = av_rescale_q(kJumpOnMicroseconds, AV_TIME_BASE_Q, base);
-  std::vector<size_t> parts = {0};
-  int64_t last = AV_NOPTS_VALUE;
-  for (size_t i = 0; i < packets.size(); ++i) {
-    const int64_t t = packets[i].dts != AV_NOPTS_VALUE ? packets[i].dts : packets[i].pts;
-    if (t == AV_NOPTS_VALUE) continue;
-    if (last != AV_NOPTS_VALUE && (t < last - back || t > last + on)) parts.push_back(i);
-    last = t;
-  }
-  parts.push_back(packets.size());
-  int64_t end = AV_NOPTS_VALUE;
-  for (size_t k = 0; k + 1 < parts.size(); ++k) {
-    const size_t from = parts[k], to = parts[k + 1];
-    if (!pictureTypes.empty()) giveMpegPicturesTheirStarts(packets, from, to, pictureTypes, durations, frameTicks);
-    int64_t first = AV_NOPTS_VALUE, partEnd = AV_NOPTS_VALUE;
-    for (size_t i = from; i < to; ++i) {
-      const int64_t t = packets[i].pts != AV_NOPTS_VALUE ? packets[i].pts : packets[i].dts;
-      if (t == AV_NOPTS_VALUE) continue;
-      first = first == AV_NOPTS_VALUE ? t : std::min(first, t);
-      partEnd = std::max(partEnd, t + durationOf(durations, i, frameTicks));
-    }
-    if (first == AV_NOPTS_VALUE) continue;
-    const int64_t offset = end == AV_NOPTS_VALUE ? 0 : end - first;
-    for (size_t i = from; i < to; ++i) {
-      if (packets[i].pts != AV_NOPTS_VALUE) packets[i].pts += offset;
-      if (packets[i].dts != AV_NOPTS_VALUE) packets[i].dts += offset;
-    }
-    end = partEnd + offset;
-  }
-  return end;
-}
-
-// Moves the pictures of an indexed file to the presentation's start (start, in their clock) where they start less
-// than a frame after it; returns how far they moved.
-int64_t alignFirstPicture(std::vector<IndexedPacket>& pictures, int64_t start, int64_t frameTicks) {
-  int64_t first = AV_NOPTS_VALUE;
-  for (const IndexedPacket& p : pictures) {
-    const int64_t t = p.pts != AV_NOPTS_VALUE ? p.pts : p.dts;
-    if (t != AV_NOPTS_VALUE) first = first == AV_NOPTS_VALUE ? t : std::min(first, t);
-  }
-  if (first == AV_NOPTS_VALUE) return 0;
-  const int64_t lead = first - start;
-  if (lead <= 0 || lead >= frameTicks) return 0;
-  for (IndexedPacket& p : pictures) {
-    if (p.pts != AV_NOPTS_VALUE) p.pts -= lead;
-    if (p.dts != AV_NOPTS_VALUE) p.dts -= lead;
-  }
-  return lead;
-}
-
-// The packets of a file without an index (the first video and audio stream's), and where its presentation ends
-// (100 ns from its start).
-struct PacketIndex {
-  std::vector<IndexedPacket> video;
-  std::vector<IndexedPacket> audio;
-  int64_t end = 0;
-};
-
-// The indexes of the files open now, by the file's identity (fileIdentity): a movie's pictures and its sound have
-// a reader each, and the file is read for its index once.
-std::mutex indexesMutex;
-std::map<std::string, std::weak_ptr<const PacketIndex>> openIndexes;
-
-// The file's device, inode, size and modification time; empty when it cannot be asked for.
-std::string fileIdentity(const std::string& path) {
-  struct stat info{};
-  if (::stat(path.c_str(), &info) != 0) return {};
-  return std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' + std::to_string(info.st_size) + ':' +
-         std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
-}
-
 struct Stream {
   int index = -1;
   bool video = false;
@@ -519,13 +365,9 @@ struct Stream {
   // Video: the start of the picture where decoding last started afresh (approachAim) until the next seek; the
   // pictures decoded after it but shown before it (leading pictures, which need pictures before it) are left.
   int64_t freshFrom = AV_NOPTS_VALUE;
-  // A file without an index: the stream's packets as reading the file in order gives them (PacketIndex), the place
-  // of the next packet read, the first place handed on after a move in the file (those before it are left), and
-  // the packets read since the move that were not found there.
-  std::shared_ptr<const std::vector<IndexedPacket>> indexed;
-  size_t expected = 0;
-  size_t deliverFrom = 0;
-  int unfound = 0;
+  // A file without an index: where the reads stand among the stream's packets as reading the file in order gives
+  // them (PacketIndex).
+  IndexCursor indexed;
   std::shared_ptr<AvPictureConverter> pictures;
   SwrContext* swr = nullptr;
   int swrFormat = -1;
@@ -565,31 +407,6 @@ struct Stream {
   bool passedOver(const AVPacket* p) const {
     return aiming() && p->pts != AV_NOPTS_VALUE && aimSeen != AV_NOPTS_VALUE && p->pts < aimSeen;
   }
-  // A packet read after a move is looked for from the expected place on (a few further, in case one was lost) and
-  // takes the times of the place it is found at. False when the packet is to be left: before the place decoding
-  // starts from, or not found before it (the tail of a packet that the move cut). Another packet the index does not
-  // hold (past its end, or after many such) goes on without times, for the decoder to guess.
-  bool place(AVPacket* p) {
-    constexpr size_t kLookAhead = 32;
-    constexpr int kMostUnfound = 64;
-    const uint32_t hash = packetHash(p);
-    const std::vector<IndexedPacket>& packets = *indexed;
-    const size_t last = std::min(packets.size(), expected + kLookAhead);
-    size_t at = expected;
-    while (at < last && packets[at].hash != hash) ++at;
-    if (at == last) {
-      if (expected <= deliverFrom && ++unfound < kMostUnfound) return false;
-      p->pts = p->dts = AV_NOPTS_VALUE;
-      return true;
-    }
-    expected = at + 1;
-    if (at < deliverFrom) return false;
-    const IndexedPacket& known = packets[at];
-    p->pts = known.pts;
-    p->dts = known.dts;
-    p->flags = known.key ? p->flags | AV_PKT_FLAG_KEY : p->flags & ~AV_PKT_FLAG_KEY;
-    return true;
-  }
   bool isEntry(const AVPacket* p) const {
     if (!(p->flags & AV_PKT_FLAG_KEY) || entry == Entry::kNone) return false;
     if (entry == Entry::kEveryPicture) return true;
@@ -628,6 +445,13 @@ struct AvSourceReader::State {
   int64_t position = 0;
   bool positioned = false;
   std::atomic<uint64_t> decodedPictures{0};
+  // The last move to an indexed packet: the reference stream, its packet, and how often it went further back.
+  struct Landing {
+    Stream* reference = nullptr;
+    size_t from = 0;
+    size_t retreats = 0;
+  };
+  Landing landing;
 
   Stream* streamOf(int id) {
     if (id == kFirstVideoStream) return video.index >= 0 ? &video : nullptr;
@@ -757,8 +581,17 @@ struct AvSourceReader::State {
         return false;
       }
       av_packet_move_ref(copy, packet);
-      if (owner->indexed && !owner->place(copy)) {
+      const IndexCursor::Placed placed = owner->indexed ? owner->indexed.place(copy) : IndexCursor::Placed::kDeliver;
+      if (placed != IndexCursor::Placed::kDeliver) {
         av_packet_free(&copy);
+        if (placed == IndexCursor::Placed::kMissed) {
+          const int moved = landFurtherBack();
+          if (moved < 0) {
+            readError = moved;
+            endOfData = true;
+            return false;
+          }
+        }
         continue;
       }
       owner->packets.push_back(copy);
@@ -909,7 +742,7 @@ struct AvSourceReader::State {
       if (result >= 0 && reference.video) startAtOrBefore(reference, ts, time);
       return result;
     }
-    const std::vector<IndexedPacket>& packets = *reference.indexed;
+    const std::vector<IndexedPacket>& packets = reference.indexed.packets();
     // A picture without a start of its own is shown at the latest when the pictures it waits for are decoded.
     const size_t waits = static_cast<size_t>(std::max(1, reference.stream->codecpar->video_delay));
     const auto shown = [&](size_t i) {
@@ -931,19 +764,39 @@ struct AvSourceReader::State {
   // each indexed stream to the first of its packets from there on; the reference stream hands on packets from
   // `from`, the others from their first.
   int seekIndexed(Stream* reference, size_t from, int64_t time) {
-    const int64_t pos = reference ? (*reference->indexed)[from].pos : 0;
+    const int64_t pos = reference && from > 0 ? reference->indexed.packets()[from].pos : 0;
     const int result = av_seek_frame(format, -1, pos, AVSEEK_FLAG_BYTE);
     if (result < 0) return result;
     restart(time);
+    landing = Landing{reference, from, 0};
     for (Stream* st : {&video, &audio}) {
-      if (!st->indexed) continue;
-      const std::vector<IndexedPacket>& packets = *st->indexed;
-      const auto first = std::lower_bound(packets.begin(), packets.end(), pos,
-                                          [](const IndexedPacket& p, int64_t at) { return p.pos < at; });
-      st->expected = static_cast<size_t>(first - packets.begin());
-      st->deliverFrom = st == reference ? from : st->expected;
-      st->unfound = 0;
+      if (st->indexed) st->indexed.moveTo(pos, st == reference ? from : 0, st == reference && pos > 0);
     }
+    return 0;
+  }
+
+  // After a move by byte position the demuxer's parser starts in the middle of the data: until it meets the start
+  // of a packet it may join the tail of the packet before the place to the packet there (an MPEG-2 picture whose
+  // container packet begins with the end of the picture before it, an MPEG sound frame it has not found the frame
+  // start of), so that the landing's packet is not found and one past it is (IndexCursor::Placed::kMissed). The
+  // move then goes further back, by so many of the reference stream's packets, so that the parser has found its
+  // feet before the landing; in the end to the file's start.
+  static constexpr size_t kRetreats[] = {2, 8, 32, 128};
+  int landFurtherBack() {
+    Stream& reference = *landing.reference;
+    const size_t back = landing.retreats < std::size(kRetreats) ? kRetreats[landing.retreats] : SIZE_MAX;
+    ++landing.retreats;
+    const bool exact = back < landing.from;
+    const int64_t pos = exact ? reference.indexed.packets()[landing.from - back].pos : 0;
+    const int result = av_seek_frame(format, -1, pos, AVSEEK_FLAG_BYTE);
+    if (result < 0) return result;
+    // The reference stream has handed nothing on since the landing; what the other one has is kept.
+    reference.clearPackets();
+    for (Stream* st : {&video, &audio}) {
+      if (st->indexed) st->indexed.moveBackTo(pos, st == &reference && exact);
+    }
+    endOfData = false;
+    readError = 0;
     return 0;
   }
 
@@ -971,12 +824,9 @@ struct AvSourceReader::State {
     }
   }
 
-  // MPEG program and transport streams hold no index: a move by time searches the file for a time stamp and lands
-  // where it can, often past the picture wanted, and the container's length comes from its first and last time
-  // stamps, whatever jumps lie between. Their packets are read once instead, without decoding (buildIndex), and
-  // the index is shared by every reader open on the same file. Moves then go to the place of a known key frame
-  // (moveTo), and the packets read from there take their times from the index (Stream::place). False when the file
-  // is of another kind or could not be read to its end; the reader then works as for any other file. Either way it
+  // MPEG program and transport streams hold no index (AvPacketIndex.h): their packets are read once at the open
+  // and kept for the session, and moves go to the place of a known key frame (moveTo). False when the file is of
+  // another kind or could not be read to its end; the reader then works as for any other file. Either way it
   // stands at the start.
   bool usePacketIndex(const std::string& path) {
     const char* name = format->iformat->name;
@@ -988,82 +838,23 @@ struct AvSourceReader::State {
       if (static_cast<int>(i) != video.index && static_cast<int>(i) != audio.index)
         format->streams[i]->discard = AVDISCARD_ALL;
     }
-    const std::string identity = fileIdentity(path);
-    std::shared_ptr<const PacketIndex> index;
-    {
-      std::lock_guard<std::mutex> lock(indexesMutex);
-      if (!identity.empty()) index = openIndexes[identity].lock();
-    }
-    if (!index) {
-      index = buildIndex();
-      std::lock_guard<std::mutex> lock(indexesMutex);
-      std::erase_if(openIndexes, [](const auto& entry) { return entry.second.expired(); });
-      if (index && !identity.empty()) openIndexes[identity] = index;
-    }
+    const std::shared_ptr<const PacketIndex> index = PacketIndexStore::get(path, [this] {
+      return PacketIndex::build(format, packet, video.index, audio.index, startValue, startBase.num, startBase.den);
+    });
     if (index) {
-      video.indexed = std::shared_ptr<const std::vector<IndexedPacket>>(index, &index->video);
-      audio.indexed = std::shared_ptr<const std::vector<IndexedPacket>>(index, &index->audio);
-      if (video.indexed->empty()) video.indexed.reset();
-      if (audio.indexed->empty()) audio.indexed.reset();
-      duration = index->end;
+      const auto cursor = [&index](const std::vector<IndexedPacket>& packets) {
+        return packets.empty() ? IndexCursor()
+                               : IndexCursor(std::shared_ptr<const std::vector<IndexedPacket>>(index, &packets));
+      };
+      video.indexed = cursor(index->video);
+      audio.indexed = cursor(index->audio);
+      duration = std::min(index->end, kLongestDuration);
       if (seekIndexed(nullptr, 0, 0) >= 0) return true;
       video.indexed.reset();
       audio.indexed.reset();
     }
     if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) restart(0);
     return false;
-  }
-
-  // Reads every packet of the file (from where the open left it, its start) into the index: each stream's
-  // packets with their places in the file, put on one timeline (putOnTimeline). Where the sound starts before the
-  // first picture by less than a frame (its codec's delay, which these files cannot mark as MP4 does), the
-  // pictures start with the presentation, so that frame n is the n-th picture that decoding the file gives.
-  // Null when the file could not be read to its end or holds no time.
-  std::shared_ptr<const PacketIndex> buildIndex() {
-    auto index = std::make_shared<PacketIndex>();
-    Stream* streams[] = {&video, &audio};
-    std::vector<IndexedPacket>* lists[] = {&index->video, &index->audio};
-    std::vector<int64_t> durations[2];
-    std::vector<int> pictureTypes[2];
-    int64_t lastPos[2] = {0, 0};
-    const AVCodecID videoCodec = video.index >= 0 ? video.stream->codecpar->codec_id : AV_CODEC_ID_NONE;
-    const bool mpegVideo = videoCodec == AV_CODEC_ID_MPEG1VIDEO || videoCodec == AV_CODEC_ID_MPEG2VIDEO;
-    int result = 0;
-    while ((result = av_read_frame(format, packet)) >= 0) {
-      for (int k = 0; k < 2; ++k) {
-        if (streams[k]->index != packet->stream_index) continue;
-        IndexedPacket p;
-        p.pos = lastPos[k] = packet->pos >= 0 ? packet->pos : lastPos[k];
-        p.pts = packet->pts;
-        p.dts = packet->dts;
-        p.hash = packetHash(packet);
-        p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-        lists[k]->push_back(p);
-        durations[k].push_back(packet->duration);
-        if (k == 0 && mpegVideo) pictureTypes[k].push_back(mpegPictureType(packet));
-      }
-      av_packet_unref(packet);
-    }
-    if (result != AVERROR_EOF) return nullptr;
-    int64_t frameTicks = 0;
-    if (video.index >= 0) {
-      const AVRational rate = av_guess_frame_rate(format, video.stream, nullptr);
-      if (rate.num > 0 && rate.den > 0) frameTicks = av_rescale_q(1, av_inv_q(rate), video.stream->time_base);
-    }
-    int64_t end = -1;
-    for (int k = 0; k < 2; ++k) {
-      if (lists[k]->empty()) continue;
-      const AVRational base = streams[k]->stream->time_base;
-      int64_t streamEnd = putOnTimeline(*lists[k], durations[k], pictureTypes[k], base, k == 0 ? frameTicks : 0);
-      if (streamEnd == AV_NOPTS_VALUE) continue;
-      // Counted from the start in the stream's own clock: the container's start is rounded to microseconds.
-      const int64_t start = av_rescale_q(startValue, startBase, base);
-      if (k == 0) streamEnd -= alignFirstPicture(*lists[k], start, frameTicks);
-      end = std::max(end, to100ns(streamEnd - start, base));
-    }
-    if (end < 0) return nullptr;
-    index->end = std::min(end, kLongestDuration);
-    return index;
   }
 
   // Sets up the sound's clock (SoundClock) from its first packet, read ahead for it and kept for the reads (on the
@@ -1206,18 +997,32 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
     s.closeAll();
     return hresultFromAvError(result);
   }
+  // The first video stream (a sound file's cover picture is none) and the first audio stream; in a file of several
+  // programs (a broadcast multiplex), the first audio stream of the video's program, which shares its clock.
+  int videoIndex = -1, audioIndex = -1;
   for (unsigned i = 0; i < s.format->nb_streams; ++i) {
-    AVStream* stream = s.format->streams[i];
-    AVMediaType kind = stream->codecpar->codec_type;
-    Stream* target = nullptr;
-    // Cover pictures of sound files are not a video stream.
-    if (kind == AVMEDIA_TYPE_VIDEO && s.video.index < 0 && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-      target = &s.video;
-    else if (kind == AVMEDIA_TYPE_AUDIO && s.audio.index < 0)
-      target = &s.audio;
-    if (!target) continue;
-    target->index = static_cast<int>(i);
-    target->video = kind == AVMEDIA_TYPE_VIDEO;
+    const AVStream* stream = s.format->streams[i];
+    if (videoIndex < 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+        !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+      videoIndex = static_cast<int>(i);
+    if (audioIndex < 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) audioIndex = static_cast<int>(i);
+  }
+  if (const AVProgram* program =
+          videoIndex >= 0 ? av_find_program_from_stream(s.format, nullptr, videoIndex) : nullptr) {
+    int first = -1;
+    for (unsigned k = 0; k < program->nb_stream_indexes; ++k) {
+      const int i = static_cast<int>(program->stream_index[k]);
+      if (i >= 0 && static_cast<unsigned>(i) < s.format->nb_streams &&
+          s.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && (first < 0 || i < first))
+        first = i;
+    }
+    if (first >= 0) audioIndex = first;
+  }
+  for (const auto& [target, index] : {std::pair{&s.video, videoIndex}, std::pair{&s.audio, audioIndex}}) {
+    if (index < 0) continue;
+    AVStream* stream = s.format->streams[index];
+    target->index = index;
+    target->video = target == &s.video;
     target->stream = stream;
     target->decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     target->selected = true;
@@ -1232,19 +1037,22 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
     s.closeAll();
     return hresultFromAvError(AVERROR_STREAM_NOT_FOUND);
   }
-  s.startOffset = s.format->start_time == AV_NOPTS_VALUE ? 0 : to100ns(s.format->start_time, AV_TIME_BASE_Q);
+  // The presentation starts with the earliest of the streams read, exactly in its own clock. The container's start
+  // is the earliest of all its streams' (in a multiplex of several programs, perhaps one on another clock, a
+  // hundred seconds away), rounded to microseconds; the 100 ns offset keeps that rounding.
   s.startValue = s.format->start_time == AV_NOPTS_VALUE ? 0 : s.format->start_time;
   s.startBase = AV_TIME_BASE_Q;
-  s.slotPictures = std::strcmp(s.format->iformat->name, "avi") == 0;
-  // The container's start is the earliest stream's, rounded to microseconds: that stream's own value is exact.
+  bool started = false;
   for (Stream* st : {&s.video, &s.audio}) {
-    if (st->index < 0 || st->stream->start_time == AV_NOPTS_VALUE || s.format->start_time == AV_NOPTS_VALUE) continue;
-    if (av_rescale_q(st->stream->start_time, st->stream->time_base, AV_TIME_BASE_Q) == s.format->start_time) {
+    if (st->index < 0 || st->stream->start_time == AV_NOPTS_VALUE) continue;
+    if (!started || av_compare_ts(st->stream->start_time, st->stream->time_base, s.startValue, s.startBase) < 0) {
       s.startValue = st->stream->start_time;
       s.startBase = st->stream->time_base;
-      break;
+      started = true;
     }
   }
+  s.startOffset = to100ns(av_rescale_q(s.startValue, s.startBase, AV_TIME_BASE_Q), AV_TIME_BASE_Q);
+  s.slotPictures = std::strcmp(s.format->iformat->name, "avi") == 0;
   // A file without an index is read once for it, and lasts as long as its streams' timelines.
   const bool indexed = s.usePacketIndex(path);
   s.findSoundStart();

@@ -98,8 +98,8 @@ class AvSourceReader {
   // inside the file). With videoProcessing the reader converts any picture to RGB32; without it, it
   // offers only the output types that the decoder's own picture format maps to without a colour conversion
   // (RGB32 for RGB pictures, YUY2 for 8-bit YUV pictures). MPEG program and transport streams, which hold no index,
-  // are read through once here (their packets, not decoded), so that positions land on a known key frame and time
-  // stamps that jump (files joined end to end) follow on as one timeline; readers open on the same file share it.
+  // are read through once (their packets, not decoded; AvPacketIndex.h), so that positions land on a known key frame
+  // and time stamps that jump (files joined end to end) follow on as one timeline; the index is kept for the session.
   int32_t open(const std::string& path, bool videoProcessing);
   // Whether the linked FFmpeg has the container reader (demuxer) of that short name ("matroska", "mov", ...).
   static bool hasContainer(const char* name);

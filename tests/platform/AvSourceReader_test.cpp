@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/av/AvError.h"
+#include "platform/av/AvPacketIndex.h"
 #include "support/MediaTool.h"
 #include "support/TestEnv.h"
 
@@ -177,4 +178,37 @@ TEST(AvSourceReader, AReleasedDecoderResumesWhereTheReaderStood) {
       EXPECT_NEAR(planes.data[0][0], heldLuma, 1);
     }
   }
+}
+
+// The indexes of files read through are kept by the files' identity within a bound of memory, the least recently
+// used going first; a file that changes is read again.
+TEST(AvSourceReader, IndexesOfStreamsAreKeptWithinTheirBound) {
+  using Platform::PacketIndexStore;
+  kvtest::TempDir dir;
+  const std::string a = dir.file("a.ts"), b = dir.file("b.ts");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=1", "-c:v", "mpeg2video",
+                              a, "-c:v", "mpeg2video", "-t", "0.6", b}));
+  // The packets one open of the file reads through.
+  const auto opening = [](const std::string& path) {
+    const uint64_t before = PacketIndexStore::packetsRead();
+    Reader reader;
+    EXPECT_EQ(reader.open(path, false), Platform::kHResultOk);
+    EXPECT_GT(reader.duration(), 0);
+    return PacketIndexStore::packetsRead() - before;
+  };
+  PacketIndexStore::forget();
+  const uint64_t readA = opening(a), readB = opening(b);
+  EXPECT_GT(readA, readB);
+  EXPECT_EQ(opening(a), 0u);
+  EXPECT_EQ(opening(b), 0u);
+  // Room for one of them: the one used last stays.
+  PacketIndexStore::setMostBytes(PacketIndexStore::keptBytes() * 2 / 3);
+  EXPECT_EQ(opening(b), 0u);
+  EXPECT_EQ(opening(a), readA);
+  EXPECT_EQ(opening(b), readB);
+  PacketIndexStore::setMostBytes(PacketIndexStore::kDefaultMostBytes);
+  // A file written again is another file.
+  kvtest::writeFile(b, kvtest::readFile(a));
+  EXPECT_EQ(opening(b), readA);
+  PacketIndexStore::forget();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,9 @@
 
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/gpu/ImageBuffer.h"
+#include "platform/av/AvPacketIndex.h"
+#include "platform/av/AvSourceReader.h"
+#include "platform/av/AvError.h"
 #include "plugin/input/ImageFileReader.h"
 #include "plugin/input/InputFile.h"
 #include "plugin/input/InputPlugin.h"
@@ -277,12 +281,17 @@ TEST_F(MediaReaders, MpegProgramAndTransportStreamsReadInEveryOrderAsTheToolDeco
   const std::vector<std::string> h264 = {"-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p"};
   // At a low rate several pictures share a container packet, and only the first of them has a time of its own.
   const std::vector<std::string> packed = {"-c:v", "mpeg2video", "-b:v", "150k", "-g", "12", "-bf", "2"};
+  // Interlaced, as DVD recorders and older camcorders write it: a group's key picture often starts inside a
+  // container packet, behind the end of the picture before it.
+  const std::vector<std::string> interlaced = {"-c:v", "mpeg2video", "-q:v", "2", "-flags", "+ildct+ilme",
+                                               "-top", "1", "-g", "12", "-bf", "2"};
   struct Movie {
     std::string name;
     std::vector<std::string> video;
     std::string sound;
   } movies[] = {
       {"camera.mpg", packed, "mp2"},
+      {"recorder.mpg", interlaced, "mp2"},
       {"broadcast.ts", h264, "aac"},
       {"old.ts", mpeg2, "mp2"},
       {"camcorder.m2ts", h264, "ac3"},
@@ -307,7 +316,9 @@ TEST_F(MediaReaders, MpegProgramAndTransportStreamsReadInEveryOrderAsTheToolDeco
 }
 
 // Transport streams whose time stamps jump: two recordings joined byte for byte (a camera's split recording; the
-// second starts its clock again) and a second part whose clock lies 60 s on. The pictures follow on one timeline
+// second starts its clock again), one whose second recording starts 80 ms before the first one's last picture (a
+// step back of two frames from the time the stream predicts, which the tool takes for a jump) and a second part
+// whose clock lies 60 s on. The pictures follow on one timeline
 // as the tool decodes them (every picture in order), so every picture has its frame and the length is theirs, and
 // the sound goes on at the join as the tool's does.
 TEST_F(MediaReaders, TransportStreamsJoinedEndToEndFollowOneTimeline) {
@@ -330,6 +341,7 @@ TEST_F(MediaReaders, TransportStreamsJoinedEndToEndFollowOneTimeline) {
     std::vector<std::string> second;  // the second part's own options: mirrored, so its pictures differ
   } files[] = {
       {"split.ts", h264, {"-vf", "hflip"}},
+      {"overlap.ts", h264, {"-vf", "hflip", "-output_ts_offset", "1.96"}},
       {"gap.ts", mpeg2, {"-vf", "hflip", "-output_ts_offset", "60"}},
   };
   for (const Joined& joined : files) {
@@ -353,6 +365,63 @@ TEST_F(MediaReaders, TransportStreamsJoinedEndToEndFollowOneTimeline) {
     expectToolsPicturesInEveryOrder(path, tool);
     expectToolsSamplesInEveryOrder(path, samples);
   }
+}
+
+// A transport stream is read through once in a session: its index outlives the file cache (a project of more clips
+// than the cache holds comes back to it), and a 10-bit movie, whose reader is made again to convert its pictures,
+// takes the index the first reader read.
+TEST_F(MediaReaders, ATransportStreamIsReadThroughOncePerSession) {
+  const std::string path = dir.file("deep.ts");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=2", "-f", "lavfi", "-i",
+                              "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "libx264", "-pix_fmt",
+                              "yuv420p10le", "-c:a", "aac", "-ac", "2", path}));
+  // What one reading through takes.
+  Platform::PacketIndexStore::forget();
+  uint64_t read = Platform::PacketIndexStore::packetsRead();
+  {
+    Platform::AvSourceReader reader;
+    ASSERT_EQ(reader.open(path, true), Platform::kHResultOk);
+  }
+  const uint64_t once = Platform::PacketIndexStore::packetsRead() - read;
+  ASSERT_GT(once, 50u);
+
+  Platform::PacketIndexStore::forget();
+  read = Platform::PacketIndexStore::packetsRead();
+  const std::shared_ptr<InputFile> file = fresh(path, InputService::kVideo);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->flags, 3u);
+  EXPECT_EQ(Platform::PacketIndexStore::packetsRead() - read, once);
+  ASSERT_TRUE(file->readVideo(49));
+  service->clearFileCache();
+  ASSERT_TRUE(fresh(path, InputService::kVideo));
+  EXPECT_EQ(Platform::PacketIndexStore::packetsRead() - read, once);
+}
+
+// A broadcast capture of a whole multiplex: a radio program first and a television program on a clock 100 s later,
+// so that the first audio stream is the radio's. The movie is the first video with the sound of its own program,
+// 2 s long from their own start, in every order as the tool decodes those two streams.
+TEST_F(MediaReaders, ATransportStreamOfTwoProgramsIsTheFirstVideosProgram) {
+  const std::string path = dir.file("multiplex.ts");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=2", "-itsoffset",
+                              "100", "-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=2", "-itsoffset", "100",
+                              "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-map", "0:a",
+                              "-map", "1:v", "-map", "2:a", "-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt",
+                              "yuv420p", "-c:a", "aac", "-ac", "2", "-program", "title=Radio:st=0", "-program",
+                              "title=TV:st=1:st=2", path}));
+  const std::string raw = dir.file("television.f32");
+  ASSERT_TRUE(kvtest::ffmpeg({"-i", path, "-map", "0:2", "-ac", "2", "-f", "f32le", raw}));
+  const std::string bytes = kvtest::readFile(raw);
+  std::vector<float> sound(bytes.size() / 4);
+  std::memcpy(sound.data(), bytes.data(), sound.size() * 4);
+  const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 128, 96, 2);
+  ASSERT_EQ(tool.size(), 50u);
+
+  const std::shared_ptr<InputFile> file = fresh(path, InputService::kVideo);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->frameCount, 50);
+  EXPECT_EQ(file->sampleCount, static_cast<int64_t>(sound.size() / 2));
+  expectToolsPicturesInEveryOrder(path, tool);
+  expectToolsSamplesInEveryOrder(path, sound);
 }
 
 // Surround sound reads as stereo, in every order a user reads it: each second is the tool's decode of all the

@@ -1,0 +1,344 @@
+#include "platform/av/AvPacketIndex.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace Platform {
+namespace {
+
+static_assert(IndexedPacket::kNoTime == AV_NOPTS_VALUE);
+
+constexpr AVRational kUnit100ns = {1, 10000000};
+
+// What tells a packet from its neighbours: its size and its first and last bytes (a picture's header numbers it
+// within its group, a sound frame's samples differ), FNV-1a.
+uint32_t packetHash(const AVPacket* p) {
+  uint32_t hash = 2166136261u;
+  const auto mix = [&hash](uint8_t byte) { hash = (hash ^ byte) * 16777619u; };
+  const size_t size = p->size > 0 ? static_cast<size_t>(p->size) : 0;
+  for (int i = 0; i < 4; ++i) mix(static_cast<uint8_t>(size >> (8 * i)));
+  constexpr size_t kEnds = 64;
+  for (size_t i = 0; i < std::min(size, kEnds); ++i) mix(p->data[i]);
+  for (size_t i = size > kEnds ? std::max(kEnds, size - kEnds) : size; i < size; ++i) mix(p->data[i]);
+  return hash;
+}
+
+// The coding type of an MPEG-1/2 picture from its picture header (kPictureI, P or B), 0 when the packet has none.
+constexpr int kPictureI = 1;
+constexpr int kPictureP = 2;
+constexpr int kPictureB = 3;
+int mpegPictureType(const AVPacket* p) {
+  const uint8_t* data = p->data;
+  const size_t size = p->size > 0 ? static_cast<size_t>(p->size) : 0;
+  for (size_t at = 0; at + 5 < size; ++at) {
+    if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1 && data[at + 3] == 0) return (data[at + 5] >> 3) & 7;
+  }
+  return 0;
+}
+
+// A packet's duration in its stream's clock, or one frame's where the container gave none.
+int64_t durationOf(const std::vector<int64_t>& durations, size_t i, int64_t frameTicks) {
+  return durations[i] > 0 ? durations[i] : frameTicks;
+}
+
+// MPEG-1/2 pictures that the container gave no start (a program stream stores one per container packet, so the
+// pictures after the first in it have none) get the one the decoder gives them: a B picture is shown when it is
+// decoded, an I or P picture when the next I or P picture is decoded, the last of them after every picture before.
+void giveMpegPicturesTheirStarts(std::vector<IndexedPacket>& packets, size_t from, size_t to,
+                                 const std::vector<int>& types, const std::vector<int64_t>& durations,
+                                 int64_t frameTicks) {
+  const auto anchor = [&types](size_t i) { return types[i] == kPictureI || types[i] == kPictureP; };
+  for (size_t i = from; i < to; ++i) {
+    IndexedPacket& p = packets[i];
+    if (p.pts != AV_NOPTS_VALUE || p.dts == AV_NOPTS_VALUE) continue;
+    if (types[i] == kPictureB) p.pts = p.dts;
+    if (!anchor(i)) continue;
+    size_t next = i + 1;
+    while (next < to && !anchor(next)) ++next;
+    if (next < to) p.pts = packets[next].dts;
+  }
+  int64_t latest = AV_NOPTS_VALUE;
+  for (size_t i = from; i < to; ++i) latest = std::max(latest, packets[i].pts);
+  for (size_t i = from; i < to; ++i) {
+    if (packets[i].pts == AV_NOPTS_VALUE && anchor(i) && latest != AV_NOPTS_VALUE)
+      packets[i].pts = latest + durationOf(durations, i, frameTicks);
+  }
+}
+
+// Time stamps of a file without an index jump where recordings were joined byte for byte (the next one starts its
+// clock again) or its clock was set on. As the ffmpeg command-line tool judges a jump, a packet's time is compared
+// with the one the stream predicts for it (the time before it and the durations since): more than a tenth of a
+// second before it, or more than ten seconds after it, starts a new part.
+constexpr int64_t kJumpBackMicroseconds = 100000;
+constexpr int64_t kJumpOnMicroseconds = 10000000;
+
+// Puts one stream's packets, read from the whole file in order, on one timeline: each part after a jump goes on
+// where the part before it ended (its last packet's end), so the stream plays as decoding the whole file gives
+// it, every picture and sample after the one before. With the pictures' types, MPEG-1/2 pictures without a start
+// get theirs first. Returns where the stream ends on the timeline, AV_NOPTS_VALUE when no packet has a time.
+int64_t putOnTimeline(std::vector<IndexedPacket>& packets, const std::vector<int64_t>& durations,
+                      const std::vector<int>& pictureTypes, AVRational base, int64_t frameTicks) {
+  const int64_t back = av_rescale_q(kJumpBackMicroseconds, AV_TIME_BASE_Q, base);
+  const int64_t on = av_rescale_q(kJumpOnMicroseconds, AV_TIME_BASE_Q, base);
+  std::vector<size_t> parts = {0};
+  int64_t predicted = AV_NOPTS_VALUE;
+  for (size_t i = 0; i < packets.size(); ++i) {
+    const int64_t t = packets[i].dts != AV_NOPTS_VALUE ? packets[i].dts : packets[i].pts;
+    if (t == AV_NOPTS_VALUE) {
+      if (predicted != AV_NOPTS_VALUE) predicted += durationOf(durations, i, frameTicks);
+      continue;
+    }
+    if (predicted != AV_NOPTS_VALUE && (t < predicted - back || t > predicted + on)) parts.push_back(i);
+    predicted = t + durationOf(durations, i, frameTicks);
+  }
+  parts.push_back(packets.size());
+  int64_t end = AV_NOPTS_VALUE;
+  for (size_t k = 0; k + 1 < parts.size(); ++k) {
+    const size_t from = parts[k], to = parts[k + 1];
+    if (!pictureTypes.empty()) giveMpegPicturesTheirStarts(packets, from, to, pictureTypes, durations, frameTicks);
+    int64_t first = AV_NOPTS_VALUE, partEnd = AV_NOPTS_VALUE;
+    for (size_t i = from; i < to; ++i) {
+      const int64_t t = packets[i].pts != AV_NOPTS_VALUE ? packets[i].pts : packets[i].dts;
+      if (t == AV_NOPTS_VALUE) continue;
+      first = first == AV_NOPTS_VALUE ? t : std::min(first, t);
+      partEnd = std::max(partEnd, t + durationOf(durations, i, frameTicks));
+    }
+    if (first == AV_NOPTS_VALUE) continue;
+    const int64_t offset = end == AV_NOPTS_VALUE ? 0 : end - first;
+    for (size_t i = from; i < to; ++i) {
+      if (packets[i].pts != AV_NOPTS_VALUE) packets[i].pts += offset;
+      if (packets[i].dts != AV_NOPTS_VALUE) packets[i].dts += offset;
+    }
+    end = partEnd + offset;
+  }
+  return end;
+}
+
+// Moves the pictures of an indexed file to the presentation's start (start, in their clock) where they start less
+// than a frame after it; returns how far they moved.
+int64_t alignFirstPicture(std::vector<IndexedPacket>& pictures, int64_t start, int64_t frameTicks) {
+  int64_t first = AV_NOPTS_VALUE;
+  for (const IndexedPacket& p : pictures) {
+    const int64_t t = p.pts != AV_NOPTS_VALUE ? p.pts : p.dts;
+    if (t != AV_NOPTS_VALUE) first = first == AV_NOPTS_VALUE ? t : std::min(first, t);
+  }
+  if (first == AV_NOPTS_VALUE) return 0;
+  const int64_t lead = first - start;
+  if (lead <= 0 || lead >= frameTicks) return 0;
+  for (IndexedPacket& p : pictures) {
+    if (p.pts != AV_NOPTS_VALUE) p.pts -= lead;
+    if (p.dts != AV_NOPTS_VALUE) p.dts -= lead;
+  }
+  return lead;
+}
+
+// The file's device, inode, size and modification time; empty when it cannot be asked for.
+std::string fileIdentity(const std::string& path) {
+  struct stat info{};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' + std::to_string(info.st_size) + ':' +
+         std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+}
+
+std::atomic<uint64_t> indexedPackets{0};
+
+// The store's indexes, most recently used first, and the identities whose index is being built.
+struct Store {
+  struct Kept {
+    std::string identity;
+    std::shared_ptr<const PacketIndex> index;
+  };
+  std::mutex mutex;
+  std::condition_variable built;
+  std::list<Kept> kept;
+  std::map<std::string, std::list<Kept>::iterator> byIdentity;
+  std::set<std::string> building;
+  size_t bytes = 0;
+  size_t mostBytes = PacketIndexStore::kDefaultMostBytes;
+
+  // Lets the least recently used indexes go until the bound is kept; the caller holds the mutex.
+  void trim() {
+    while (bytes > mostBytes && !kept.empty()) {
+      bytes -= kept.back().index->bytes();
+      byIdentity.erase(kept.back().identity);
+      kept.pop_back();
+    }
+  }
+};
+
+Store& store() {
+  static Store* const instance = new Store();  // left to the process's end: readers may close after static teardown
+  return *instance;
+}
+
+}  // namespace
+
+size_t PacketIndex::bytes() const {
+  return sizeof(PacketIndex) + (video.capacity() + audio.capacity()) * sizeof(IndexedPacket);
+}
+
+std::shared_ptr<const PacketIndex> PacketIndex::build(AVFormatContext* format, AVPacket* packet, int videoStream,
+                                                      int audioStream, int64_t startValue, int startNum, int startDen) {
+  auto index = std::make_shared<PacketIndex>();
+  const int streams[] = {videoStream, audioStream};
+  std::vector<IndexedPacket>* lists[] = {&index->video, &index->audio};
+  std::vector<int64_t> durations[2];
+  std::vector<int> pictureTypes[2];
+  int64_t lastPos[2] = {0, 0};
+  const AVStream* video = videoStream >= 0 ? format->streams[videoStream] : nullptr;
+  const AVCodecID videoCodec = video ? video->codecpar->codec_id : AV_CODEC_ID_NONE;
+  const bool mpegVideo = videoCodec == AV_CODEC_ID_MPEG1VIDEO || videoCodec == AV_CODEC_ID_MPEG2VIDEO;
+  int result = 0;
+  while ((result = av_read_frame(format, packet)) >= 0) {
+    indexedPackets.fetch_add(1, std::memory_order_relaxed);
+    for (int k = 0; k < 2; ++k) {
+      if (streams[k] < 0 || streams[k] != packet->stream_index) continue;
+      IndexedPacket p;
+      // A packet that starts inside the container packet of the one before has no place of its own: it shares it.
+      p.pos = lastPos[k] = packet->pos >= 0 ? packet->pos : lastPos[k];
+      p.pts = packet->pts;
+      p.dts = packet->dts;
+      p.hash = packetHash(packet);
+      p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+      lists[k]->push_back(p);
+      durations[k].push_back(packet->duration);
+      if (k == 0 && mpegVideo) pictureTypes[k].push_back(mpegPictureType(packet));
+    }
+    av_packet_unref(packet);
+  }
+  if (result != AVERROR_EOF) return nullptr;
+  int64_t frameTicks = 0;
+  if (video) {
+    const AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(video), nullptr);
+    if (rate.num > 0 && rate.den > 0) frameTicks = av_rescale_q(1, av_inv_q(rate), video->time_base);
+  }
+  const AVRational startBase = {startNum, startDen};
+  int64_t end = -1;
+  for (int k = 0; k < 2; ++k) {
+    if (lists[k]->empty()) continue;
+    const AVRational base = format->streams[streams[k]]->time_base;
+    int64_t streamEnd = putOnTimeline(*lists[k], durations[k], pictureTypes[k], base, k == 0 ? frameTicks : 0);
+    if (streamEnd == AV_NOPTS_VALUE) continue;
+    // Counted from the start in the stream's own clock: the container's start is rounded to microseconds.
+    const int64_t start = av_rescale_q(startValue, startBase, base);
+    if (k == 0) streamEnd -= alignFirstPicture(*lists[k], start, frameTicks);
+    end = std::max(end, av_rescale_q(streamEnd - start, base, kUnit100ns));
+  }
+  if (end < 0) return nullptr;
+  for (std::vector<IndexedPacket>* list : lists) list->shrink_to_fit();
+  index->end = end;
+  return index;
+}
+
+std::shared_ptr<const PacketIndex> PacketIndexStore::get(
+    const std::string& path, const std::function<std::shared_ptr<const PacketIndex>()>& build) {
+  const std::string identity = fileIdentity(path);
+  if (identity.empty()) return build();
+  Store& s = store();
+  {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.built.wait(lock, [&] { return !s.building.count(identity); });
+    if (auto found = s.byIdentity.find(identity); found != s.byIdentity.end()) {
+      s.kept.splice(s.kept.begin(), s.kept, found->second);
+      return found->second->index;
+    }
+    s.building.insert(identity);
+  }
+  std::shared_ptr<const PacketIndex> index;
+  try {
+    index = build();
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.building.erase(identity);
+    s.built.notify_all();
+    throw;
+  }
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.building.erase(identity);
+  if (index) {
+    s.kept.push_front({identity, index});
+    s.byIdentity[identity] = s.kept.begin();
+    s.bytes += index->bytes();
+    s.trim();
+  }
+  s.built.notify_all();
+  return index;
+}
+
+void PacketIndexStore::setMostBytes(size_t bytes) {
+  Store& s = store();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.mostBytes = bytes;
+  s.trim();
+}
+
+void PacketIndexStore::forget() {
+  Store& s = store();
+  std::list<Store::Kept> gone;  // released outside the mutex
+  std::lock_guard<std::mutex> lock(s.mutex);
+  gone.swap(s.kept);
+  s.byIdentity.clear();
+  s.bytes = 0;
+}
+
+size_t PacketIndexStore::keptBytes() {
+  Store& s = store();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.bytes;
+}
+
+uint64_t PacketIndexStore::packetsRead() { return indexedPackets.load(std::memory_order_relaxed); }
+
+void IndexCursor::moveTo(int64_t pos, size_t from, bool exact) {
+  const std::vector<IndexedPacket>& packets = *packets_;
+  const auto first = std::lower_bound(packets.begin(), packets.end(), pos,
+                                      [](const IndexedPacket& p, int64_t at) { return p.pos < at; });
+  expected_ = static_cast<size_t>(first - packets.begin());
+  deliverFrom_ = std::max(from, expected_);
+  exact_ = exact;
+  delivering_ = false;
+  unfound_ = 0;
+}
+
+void IndexCursor::moveBackTo(int64_t pos, bool exact) {
+  // What was handed on (by a stream other than the one whose landing missed) is not handed on again.
+  moveTo(pos, delivering_ ? expected_ : deliverFrom_, exact);
+}
+
+IndexCursor::Placed IndexCursor::place(AVPacket* p) {
+  constexpr size_t kLookAhead = 32;
+  constexpr int kMostUnfound = 64;
+  const uint32_t hash = packetHash(p);
+  const std::vector<IndexedPacket>& packets = *packets_;
+  const size_t last = std::min(packets.size(), expected_ + kLookAhead);
+  size_t at = expected_;
+  while (at < last && packets[at].hash != hash) ++at;
+  if (at == last) {
+    if (!delivering_ && ++unfound_ < kMostUnfound) return Placed::kLeave;
+    p->pts = p->dts = AV_NOPTS_VALUE;
+    return Placed::kDeliver;
+  }
+  expected_ = at + 1;
+  if (at < deliverFrom_) return Placed::kLeave;
+  if (at > deliverFrom_ && !delivering_ && exact_) return Placed::kMissed;
+  delivering_ = true;
+  const IndexedPacket& known = packets[at];
+  p->pts = known.pts;
+  p->dts = known.dts;
+  p->flags = known.key ? p->flags | AV_PKT_FLAG_KEY : p->flags & ~AV_PKT_FLAG_KEY;
+  return Placed::kDeliver;
+}
+
+}  // namespace Platform

@@ -186,7 +186,9 @@ bool MediaSourceReader::mustSeek(int64_t& target) {
   int64_t previous = lastRequest;
   lastRequest = target;
   bool cached = stream == kFirstAudioStream ? cachedCount != 0 : cachedSample != nullptr;
-  return !cached || target < previous || cachedTime > target + kSecond;
+  // The cached sound may lie past the target though the target is not earlier: the same second read again.
+  bool soundPassed = stream == kFirstAudioStream && cached && sampleAt(audio.rate, target) < cachedStart;
+  return !cached || target < previous || soundPassed || cachedTime > target + kSecond;
 }
 
 void MediaSourceReader::seekVideoPosition(int64_t target) {
@@ -241,10 +243,14 @@ void MediaSourceReader::getAudioSample(int64_t position) {
       return;
     }
     if (flags & Reader::kFlagCurrentMediaTypeChanged) getAudioInfo();
-    // Sample indexes count on from the first sample after a seek, so consecutive seconds join without gaps.
-    cachedStart = cachedCount != 0 ? cachedStart + cachedCount : sampleAt(audio.rate, sample->time());
+    // A sample that starts where the one before it ended counts on from it, so consecutive seconds join without
+    // gaps (the 100 ns times are rounded); any other (the first after a seek, or one the source placed by its stored
+    // time after a hole in the sound or over sound already given) starts at its own time's sample.
+    const bool followsOn = cachedCount != 0 && sample->time() == cachedTime + cachedDuration;
+    cachedStart = followsOn ? cachedStart + cachedCount : sampleAt(audio.rate, sample->time());
     cachedCount = audio.blockAlign > 0 ? static_cast<int64_t>(sample->totalLength()) / audio.blockAlign : 0;
     cachedTime = sample->time();
+    cachedDuration = sample->duration();
     cachedSample = std::move(sample);
   }
 }

@@ -88,6 +88,9 @@ constexpr int64_t kSoundEndMost = 600000000;
 // n / d rounded to the nearest, halves away from zero (d > 0).
 __int128 roundedQuotient(__int128 n, __int128 d) { return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)); }
 
+// How far apart two counts or times lie, taken in 128 bits (values from a file may lie at either end of 64 bits).
+__int128 distance(int64_t a, int64_t b) { return a > b ? __int128(a) - b : __int128(b) - a; }
+
 // frame x scale / rate seconds (a frame request's moment, 100 ns units), rounded to the nearest.
 int64_t frameMoment(int64_t frame, uint32_t rate, uint32_t scale) {
   if (rate == 0) return 0;
@@ -128,7 +131,10 @@ uint32_t waveMask(const AVChannelLayout& layout) {
 // it gives with startTicks; the first packet's first sample lies skip samples before that one. A frame decoded
 // after a seek is not cut, and starts its stored time after the first packet's start. Matroska and WebM store
 // milliseconds, coarser than a sample: there a frame starts a whole number of the codec's frame steps (frameStep)
-// after the first packet, the number nearest to its stored time.
+// after the first packet, the number nearest to its stored time. The frames after it count on, as the tool counts
+// them, while their stored times agree with the count; a frame stored well away from it (after a hole in the
+// sound, or where times overlap) starts at its stored time, as the tool places it filling holes and trimming
+// overlaps (placedAt).
 struct SoundClock {
   bool known = false;
   int rate = 0;
@@ -150,6 +156,38 @@ struct SoundClock {
   // The 100 ns time of a sample, the nearest (the sample's index comes back from it, rounded to the nearest).
   int64_t timeOf(int64_t index) const {
     return static_cast<int64_t>(roundedQuotient(static_cast<__int128>(index) * 10000000, rate));
+  }
+  // The index of a frame stamped with the ticks, placed by its stored time alone, as the tool places a frame whose
+  // time disagrees with its count (filling or trimming the sound before it): the nearest sample of its time,
+  // counted on from the nearest sample of the sound's first one.
+  int64_t storedIndexOf(int64_t ticks) const {
+    using I = __int128;
+    const auto nearest = [this](int64_t t) { return roundedQuotient(I(rate) * t * base.num, base.den); };
+    const I index = first + skip + nearest(ticks) - nearest(startTicks);
+    return static_cast<int64_t>(std::clamp<I>(index, -kLongestDuration, kLongestDuration));
+  }
+  // The samples of one tick of the stored times, rounded up: how far a stored time may lie from its sample.
+  int64_t tickSamples() const {
+    using I = __int128;
+    return static_cast<int64_t>(std::max<I>((I(rate) * base.num + base.den - 1) / base.den, 1));
+  }
+  // The index of the first frame decoded after a positioning (stamped with the ticks). A coarse clock puts it on
+  // its frame steps from the first packet where its stored time agrees with them within a tick; where it does not,
+  // a hole before it put the sound off those steps, and its stored time places it.
+  int64_t landingOf(int64_t ticks) const {
+    const int64_t stepped = indexOf(ticks);
+    if (step == 0) return stepped;
+    const int64_t stored = storedIndexOf(ticks);
+    return distance(stored, stepped) <= tickSamples() ? stepped : stored;
+  }
+  // The index of a frame of so many samples, stamped with the ticks, that follows a frame ending at the count. It
+  // counts on while its stored time agrees with the count within a tick or one frame (a container rounds its
+  // times). Past that its stored time places it: after a hole in the sound, with silence before it; stored before
+  // the count (times that overlap), over sound already given, so that the part of it that lies there is left out
+  // as the tool leaves it out, and the sound after it keeps its time whichever way it is reached.
+  int64_t placedAt(int64_t count, int64_t ticks, int64_t samples) const {
+    const int64_t stored = storedIndexOf(ticks);
+    return distance(stored, count) > std::max(tickSamples(), samples) ? stored : count;
   }
 };
 
@@ -340,7 +378,7 @@ struct Stream {
   // while decoding it, reported by the next read.
   AVFrame* held = nullptr;
   bool heldError = false;
-  // Video: a picture was returned since the last positioning (or the open).
+  // A picture, or a frame of sound, was returned since the last positioning (or the open).
   bool returned = false;
   // Video: the decoder was given back (releaseVideoDecoder); how the next read resumes, and where.
   enum class Resume { kNone, kPicture, kPosition, kEnd };
@@ -1341,7 +1379,9 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
       return kHResultOk;
     }
   }
-  if (st->video) st->returned = true;
+  // Sound: a frame was returned since the last positioning, which this one may follow on from.
+  const bool followsFrame = st->returned;
+  st->returned = true;
 
   int64_t ts = frame->best_effort_timestamp;
   int64_t time = ts == AV_NOPTS_VALUE ? st->nextTime : s.timeOf(*st, ts);
@@ -1399,15 +1439,22 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   int error = 0;
   std::vector<uint8_t> bytes = s.convertSound(*st, frame, error);
   int64_t duration = av_rescale(frame->nb_samples, 10000000, frame->sample_rate > 0 ? frame->sample_rate : 1);
-  // Samples are placed by the sound's clock, and the frames after the first one since the positioning count on.
+  // Samples are placed by the sound's clock: the first frame since the positioning by its stored time, the frames
+  // after it counting on while their stored times agree (SoundClock::placedAt).
   const SoundClock& clock = s.sound;
   if (clock.known && frame->sample_rate == clock.rate && (st->nextSample != AV_NOPTS_VALUE || ts != AV_NOPTS_VALUE)) {
-    const int64_t index = st->nextSample != AV_NOPTS_VALUE ? st->nextSample : clock.indexOf(ts);
+    int64_t index = st->nextSample;
+    if (ts != AV_NOPTS_VALUE)
+      index = index == AV_NOPTS_VALUE ? clock.landingOf(ts) : clock.placedAt(index, ts, frame->nb_samples);
     st->nextSample = index + frame->nb_samples;
     time = clock.timeOf(index);
     duration = clock.timeOf(st->nextSample) - time;
   } else {
     st->nextSample = AV_NOPTS_VALUE;
+    // Without the clock the stored times place the frames, in 100 ns; a frame follows on from the one before while
+    // its stored time agrees with that one's end within a tick or its own length, as with the clock.
+    const int64_t tick = av_rescale_q_rnd(1, st->stream->time_base, kUnit100ns, AV_ROUND_UP);
+    if (followsFrame && distance(time, st->nextTime) <= std::max(tick, duration)) time = st->nextTime;
   }
   av_frame_free(&frame);
   if (error < 0) {

@@ -72,10 +72,13 @@ std::vector<std::string> toolFrames(const std::string& path, const std::string& 
   return frames;
 }
 
-std::vector<float> toolSamples(const std::string& path, int channels) {
+std::vector<float> toolSamples(const std::string& path, int channels, const std::string& filter) {
   TempDir dir;
   const std::string raw = dir.file("samples.f32");
-  if (!ffmpeg({"-i", path, "-vn", "-ac", std::to_string(channels), "-f", "f32le", raw})) return {};
+  std::vector<std::string> args = {"-i", path, "-vn", "-ac", std::to_string(channels)};
+  if (!filter.empty()) args.insert(args.end(), {"-af", filter});
+  args.insert(args.end(), {"-f", "f32le", raw});
+  if (!ffmpeg(args)) return {};
   const std::string bytes = readFile(raw);
   std::vector<float> samples(bytes.size() / 4);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
@@ -103,6 +106,9 @@ std::vector<ReadOrder> readOrders(int frameCount) {
     released.frames.push_back(i);
   }
   orders.push_back(released);
+  ReadOrder twice{"each twice", {}};
+  for (int i = 0; i < frameCount; ++i) twice.frames.insert(twice.frames.end(), {i, i});
+  orders.push_back(twice);
   return orders;
 }
 

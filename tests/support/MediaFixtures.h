@@ -19,14 +19,16 @@ bool installTestInputPlugin(const std::wstring& name = L"test.kvi2");
 // The tool's own decode of a file's pictures as raw frames of the pixel format ("bgra", "yuyv422", ...), or of
 // its sound as interleaved 32-bit floats: what the readers' results are compared with. The pictures come as the
 // file stores them, or with atFrameRate one per frame at the stream's rate (the picture the tool shows at that
-// frame's time, repeated or left out as its constant-rate output does).
+// frame's time, repeated or left out as its constant-rate output does). The sound goes through the audio filter
+// given, if any ("aresample=async=1" places it by its stored times, with silence in its holes).
 std::vector<std::string> toolFrames(const std::string& path, const std::string& pixelFormat, int width, int height,
                                     int bytesPerPixel, bool atFrameRate = false);
-std::vector<float> toolSamples(const std::string& path, int channels = 2);
+std::vector<float> toolSamples(const std::string& path, int channels = 2, const std::string& filter = "");
 
 // The orders in which a user reads a movie of the given number of frames, each a named list of frame numbers:
-// in order, forward by 7 (a drag), backwards, a fixed random order, the first and the last frame alone, and in
-// order again where kReleaseDecoders stands (the end of a run gave the decoders back there).
+// in order, forward by 7 (a drag), backwards, a fixed random order, the first and the last frame alone, in order
+// where kReleaseDecoders stands (the end of a run gave the decoders back there), and in order with each frame read
+// twice in a row (a cache that let it go asks for it again).
 constexpr int kReleaseDecoders = -1;
 struct ReadOrder {
   std::string name;

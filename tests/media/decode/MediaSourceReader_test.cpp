@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -53,6 +54,37 @@ std::vector<float> toolSamples(const kvtest::TempDir& dir, const std::string& pa
   std::vector<float> samples(bytes.size() / 4);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
   return samples;
+}
+
+// The tool's filter that makes a hole in a sound: its stored times jump by 0.3 s at 1 s. And the tool's filter
+// that places a sound by its stored times, filling such a hole with silence.
+const char* kHole = "asetpts='if(gte(T,1),PTS+0.3/TB,PTS)'";
+const char* kByStoredTimes = "aresample=async=1";
+
+// 3.3 s of a rising tone in each channel at the rate, as the tool's source: a sample's shift changes it by up to a
+// tenth.
+std::string risingTone(int rate) {
+  return "aevalsrc=0.5*sin(2*PI*(700+200*t)*t)|0.5*sin(2*PI*(900+100*t)*t):s=" + std::to_string(rate) + ":d=3.3";
+}
+
+// The shift, at most most samples either way, by which a block (planar stereo) holds interleaved stereo from frame
+// first on: the block's sample i is the stereo's first + i - shift (silence past the stereo's ends). None when no
+// such shift does.
+std::optional<int> shiftOf(const Media::AudioBlockBuffer& block, const std::vector<float>& stereo, size_t first,
+                           int most) {
+  const auto at = [&](int64_t frame, int channel) {
+    const int64_t i = 2 * frame + channel;
+    return i >= 0 && i < static_cast<int64_t>(stereo.size()) ? stereo[static_cast<size_t>(i)] : 0.0f;
+  };
+  for (int shift = -most; shift <= most; ++shift) {
+    bool same = block.channels == 2;
+    for (int32_t i = 0; same && i < block.samples; ++i) {
+      const int64_t frame = static_cast<int64_t>(first) + i - shift;
+      same = block.getChannelData(0)[i] == at(frame, 0) && block.getChannelData(1)[i] == at(frame, 1);
+    }
+    if (same) return shift;
+  }
+  return std::nullopt;
 }
 
 // Compares a block (planar) with interleaved stereo from frame first on; frames past the end of expected must be
@@ -506,30 +538,34 @@ TEST(MediaSourceReader, SecondsAfterASeekStartOnTheirOwnSample) {
 // leaves it out, so the length is the tool's sample count and every second holds the tool's samples at their
 // place, in every order a user reads them. Matroska and WebM store milliseconds: a packet's stored start is up to
 // a millisecond off its first sample, and WebM's Opus starts before zero by its pre-skip. The AAC files do without
-// noise substitution, whose noise the decoder draws afresh after a seek (a few thousandths off the tool's).
+// noise substitution, whose noise the decoder draws afresh after a seek (a few thousandths off the tool's). Sound
+// with a hole (its stored times jump by 0.3 s at 1 s, as a recording that lost its sound for a moment) is the
+// tool's decode placed by the stored times, the hole silent: in MP4's exact clock, and in Matroska's milliseconds
+// for MP3 at 48 kHz, whose frames last whole milliseconds.
 TEST(MediaSourceReader, SoundIsTheToolsDecodeToTheSampleInEveryOrder) {
   kvtest::TempDir dir;
   struct Case {
     const char* name;
     std::vector<std::string> codec;
     int rate;
+    bool hole = false;
   } cases[] = {{"lame.mp3", {"libmp3lame"}, 44100},
                {"opus.webm", {"libopus"}, 48000},
                {"priming.mp4", {"aac", "-aac_pns", "0"}, 48000},
-               {"aac.mkv", {"aac", "-aac_pns", "0"}, 44100}};
+               {"aac.mkv", {"aac", "-aac_pns", "0"}, 44100},
+               {"hole.mp4", {"aac", "-aac_pns", "0"}, 48000, true},
+               {"hole.mkv", {"libmp3lame"}, 48000, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.file(c.name);
-    // A rising tone in each channel: a sample's shift changes it by up to a tenth.
-    std::vector<std::string> args = {"-f", "lavfi", "-i",
-                                     "aevalsrc=0.5*sin(2*PI*(700+200*t)*t)|0.5*sin(2*PI*(900+100*t)*t):s=" +
-                                         std::to_string(c.rate) + ":d=3.3",
-                                     "-c:a"};
+    std::vector<std::string> args = {"-f", "lavfi", "-i", risingTone(c.rate), "-c:a"};
     args.insert(args.end(), c.codec.begin(), c.codec.end());
+    if (c.hole) args.insert(args.end(), {"-af", kHole});
     args.push_back(path);
     ASSERT_TRUE(kvtest::ffmpeg(args));
-    const std::vector<float> expected = toolSamples(dir, path);
+    const std::vector<float> expected = kvtest::toolSamples(path, 2, c.hole ? kByStoredTimes : "");
     const int64_t samples = static_cast<int64_t>(expected.size() / 2);
+    if (c.hole) ASSERT_EQ(expected.size() - kvtest::toolSamples(path).size(), 2u * 14400);  // the hole survived
     const int blocks = static_cast<int>((samples + c.rate - 1) / c.rate);
     for (const kvtest::ReadOrder& order : kvtest::readOrders(blocks + 1)) {
       SCOPED_TRACE(order.name);
@@ -544,6 +580,93 @@ TEST(MediaSourceReader, SoundIsTheToolsDecodeToTheSampleInEveryOrder) {
         expectBlock(*block, expected, static_cast<size_t>(second) * static_cast<size_t>(c.rate));
       });
     }
+  }
+}
+
+// A hole that is no whole number of the codec's frame steps, in Matroska's milliseconds: AAC's frames last 21.33 ms,
+// and WebM stores the starts of Opus's 20 ms frames, which lie half a millisecond into one, rounded. The tool puts
+// the frame after the hole at its stored millisecond and counts on from there, and so does the reader reading on,
+// to the sample, also after a jump into the second after the hole (whose seek starts before it). A jump further on
+// starts from a frame whose stored millisecond is all that tells where it lies: in a file without a hole, the
+// frame steps counted from the first packet are the tool's count, and here they or the stored time are within two
+// milliseconds of it (how far the hole moved the count off those steps only reading across it shows). So is the
+// length, found from the sound's end.
+TEST(MediaSourceReader, AHoleInMillisecondTimesIsTheToolsReadingOnAndNearItAfterAJump) {
+  kvtest::TempDir dir;
+  constexpr int kMostShift = 96;  // two milliseconds at 48 kHz
+  const std::pair<std::string, std::vector<std::string>> files[] = {{"aac.mkv", {"aac", "-aac_pns", "0"}},
+                                                                    {"opus.webm", {"libopus"}}};
+  for (const auto& [name, codec] : files) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    std::vector<std::string> args = {"-f", "lavfi", "-i", risingTone(48000), "-af", kHole, "-c:a"};
+    args.insert(args.end(), codec.begin(), codec.end());
+    args.push_back(path);
+    ASSERT_TRUE(kvtest::ffmpeg(args));
+    const std::vector<float> expected = kvtest::toolSamples(path, 2, kByStoredTimes);
+    const int64_t samples = static_cast<int64_t>(expected.size() / 2);
+    ASSERT_GT(samples - static_cast<int64_t>(kvtest::toolSamples(path).size() / 2), 14000);  // the hole survived
+    const int last = static_cast<int>((samples - 1) / 48000);
+    ASSERT_EQ(last, 3);
+    MediaSourceReader onward, jump, far;
+    for (MediaSourceReader* reader : {&onward, &jump, &far}) {
+      ASSERT_TRUE(reader->open(System::utf8ToWide(path)));
+      ASSERT_TRUE(reader->selectAudioStream());
+      EXPECT_NEAR(reader->length, samples, kMostShift);
+    }
+    for (int second = 0; second <= last + 1; ++second) {
+      SCOPED_TRACE(second);
+      auto block = onward.readAudio(second);
+      ASSERT_TRUE(block);
+      expectBlock(*block, expected, static_cast<size_t>(second) * 48000);
+    }
+    auto after = jump.readAudio(2);
+    ASSERT_TRUE(after);
+    expectBlock(*after, expected, 2 * 48000);
+    auto end = far.readAudio(last);
+    ASSERT_TRUE(end);
+    const std::optional<int> shift = shiftOf(*end, expected, static_cast<size_t>(last) * 48000, kMostShift);
+    EXPECT_TRUE(shift) << "the last second lies more than two milliseconds off the tool's";
+  }
+}
+
+// Sound whose stored times go back 0.3 s at 1 s, over sound already stored (the muxer stamps the frames that would
+// go back a tick apart until their own times pass the last one). What lies under the sound before it is left out,
+// as the tool leaves it out placing sound by its stored times, so the sound after it keeps its time: a jump lands by
+// the stored times, and reading on counts on within a frame of them. Every order reads what reading on reads,
+// within a frame, and the length is where reading on ends.
+TEST(MediaSourceReader, SoundStoredOverTheSoundBeforeItIsLeftOutThere) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("overlap.mp4");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", risingTone(48000), "-af", "asetpts='if(gte(T,1),PTS-0.3/TB,PTS)'",
+                              "-c:a", "aac", "-aac_pns", "0", path}));
+  constexpr int kFrame = 1024;
+  MediaSourceReader onward;
+  ASSERT_TRUE(onward.open(System::utf8ToWide(path)));
+  ASSERT_TRUE(onward.selectAudioStream());
+  std::vector<float> read;  // interleaved, as the tool's
+  for (int second = 0; second < 4; ++second) {
+    auto block = onward.readAudio(second);
+    ASSERT_TRUE(block);
+    for (int32_t i = 0; i < block->samples; ++i)
+      read.insert(read.end(), {block->getChannelData(0)[i], block->getChannelData(1)[i]});
+  }
+  int64_t end = static_cast<int64_t>(read.size() / 2);
+  while (end > 0 && read[2 * end - 1] == 0.0f && read[2 * end - 2] == 0.0f) --end;
+  EXPECT_NEAR(onward.length, end, kFrame);
+  const int64_t joined = static_cast<int64_t>(kvtest::toolSamples(path).size() / 2);
+  EXPECT_NEAR(joined - end, 14400, kFrame);  // the 0.3 s that overlap
+  for (const kvtest::ReadOrder& order : kvtest::readOrders(4)) {
+    SCOPED_TRACE(order.name);
+    MediaSourceReader sound;
+    ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
+    ASSERT_TRUE(sound.selectAudioStream());
+    kvtest::readInOrder(order, [&] { sound.releaseVideoMemory(); }, [&](int second) {
+      SCOPED_TRACE(second);
+      auto block = sound.readAudio(second);
+      ASSERT_TRUE(block);
+      EXPECT_TRUE(shiftOf(*block, read, static_cast<size_t>(second) * 48000, kFrame));
+    });
   }
 }
 

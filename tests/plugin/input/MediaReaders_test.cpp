@@ -481,15 +481,20 @@ TEST_F(MediaReaders, SurroundSoundIsMixedToStereoByTheChannelsPlaces) {
 // together as the tool plays them. MP4 keeps AAC's priming before zero, MP3 in Matroska keeps its encoder delay
 // (the tool plays it, from before the first picture). WebM stores Opus from before zero (its pre-skip); the
 // tool's WebM has its pictures start 7 ms after the sound, between the frames' times, where the tool's pictures
-// at a frame rate are the nearest ones: there only the sound is compared.
+// at a frame rate are the nearest ones: there only the sound is compared. A recording whose sound stops for 0.3 s
+// at 1.2 s (its stored times jump there) is the tool's decode placed by those times, the hole silent: the tone
+// after the hole stays where the stored times put it among the pictures.
 TEST_F(MediaReaders, SoundStaysWithThePictures) {
   struct Case {
     const char* name;
     std::vector<std::string> codecs;
     bool pictures;
+    bool hole = false;
   } cases[] = {{"clip.webm", {"libvpx", "-c:a", "libopus"}, false},
                {"clip.mp4", {"libx264", "-c:a", "aac", "-aac_pns", "0"}, true},
-               {"clip.mkv", {"libx264", "-c:a", "libmp3lame"}, true}};
+               {"clip.mkv", {"libx264", "-c:a", "libmp3lame"}, true},
+               {"hole.mp4", {"libx264", "-c:a", "aac", "-aac_pns", "0"}, true, true},
+               {"hole.mkv", {"libx264", "-c:a", "libmp3lame"}, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.file(c.name);
@@ -498,17 +503,19 @@ TEST_F(MediaReaders, SoundStaysWithThePictures) {
         "aevalsrc='if(gte(t,1),0.5*sin(2*PI*(700+200*t)*t),0)':s=48000:d=2", "-vf",
         "format=yuv420p,geq=lum='if(gte(T,1),220,16)+N':cb=128:cr=128", "-ac", "2", "-c:v"};
     args.insert(args.end(), c.codecs.begin(), c.codecs.end());
+    if (c.hole) args.insert(args.end(), {"-af", "asetpts='if(gte(T,1.2),PTS+0.3/TB,PTS)'"});
     args.push_back(path);
     ASSERT_TRUE(kvtest::ffmpeg(args));
     const std::vector<std::string> frames = kvtest::toolFrames(path, "yuyv422", 64, 48, 2, true);
     ASSERT_GE(frames.size(), 50u);
-    const std::vector<float> sound = kvtest::toolSamples(path);
+    const std::vector<float> sound = kvtest::toolSamples(path, 2, c.hole ? "aresample=async=1" : "");
     ASSERT_GE(sound.size(), 2u * 96000);
 
     std::shared_ptr<InputFile> file = get(path, InputService::kVideo);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->flags, 3u);
-    ASSERT_EQ(file->frameCount, 50);
+    // The movie lasts as long as its longer stream: 2.3 s of sound with the hole.
+    ASSERT_EQ(file->frameCount, std::max(50, static_cast<int>(sound.size() / 2 * 25 / 48000)));
     ASSERT_EQ(file->samplesPerSecond, 48000);
     readInEveryOrder(path, InputService::kVideo, 3, [&](InputFile& opened, int second, bool first) {
       const std::shared_ptr<Media::AudioBlockBuffer> block = opened.readAudio(second);

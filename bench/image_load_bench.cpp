@@ -3,6 +3,8 @@
 // peak_MiB (the finished image itself is 256 MiB at 8192 x 8192).
 //   BM_Load/png_rgb, png_rgba, jpeg   decoded straight into the image
 //   BM_Load/gif                       decoded apart and converted into the image in bands
+//   BM_FirstPicture                   a 6000 x 4000 phone photo (JPEG) opened through the still-image reader
+//                                     and its picture read, as the image cache does before it first shows
 // The files are made once with the ffmpeg tool (KV_BENCH_MEDIA names a folder to keep them in; default /tmp).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -21,6 +23,8 @@
 
 #include "media/decode/ImageService.h"
 #include "media/gpu/ImageBuffer.h"
+#include "plugin/input/ImageFileReader.h"
+#include "plugin/input/InputFile.h"
 #include "system/Text.h"
 
 extern char** environ;
@@ -54,11 +58,12 @@ bool runFfmpeg(std::vector<std::string> args) {
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string pathOf(const Picture& picture) {
+// The test picture of that size, made once.
+std::string pathOf(const Picture& picture, const std::string& size = "8192x8192") {
   const char* dir = std::getenv("KV_BENCH_MEDIA");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/kv_bench_8192_" + picture.name;
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/kv_bench_" + size + "_" + picture.name;
   if (access(path.c_str(), R_OK) != 0) {
-    std::string filter = std::string("testsrc2=s=8192x8192:d=1,") + picture.filter;
+    std::string filter = "testsrc2=s=" + size + ":d=1," + picture.filter;
     if (!runFfmpeg({"-f", "lavfi", "-i", filter, "-frames:v", "1", path})) return {};
   }
   return path;
@@ -127,9 +132,31 @@ void BM_Load(benchmark::State& state) {
   state.counters["peak_MiB"] = peakMiB(file);
 }
 
+// The time from opening a still to its first picture: the reader's open (which gives the picture's size and
+// format) and the read of frame 0.
+void BM_FirstPicture(benchmark::State& state) {
+  std::string file = pathOf(kPictures[2], "6000x4000");
+  if (file.empty()) {
+    state.SkipWithError("the ffmpeg tool could not make the picture");
+    return;
+  }
+  std::wstring path = System::utf8ToWide(file);
+  Plugin::ImageFileReader reader;
+  for (auto _ : state) {
+    std::shared_ptr<Plugin::InputFile> opened = reader.open(path);
+    if (!opened) {
+      state.SkipWithError("the picture did not open");
+      return;
+    }
+    auto image = opened->readVideo(0);
+    benchmark::DoNotOptimize(image->pixels.data);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Load)->DenseRange(0, 3)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FirstPicture)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) return measurePeak(argv[2]);

@@ -17,20 +17,30 @@ constexpr int32_t kNotSupported = static_cast<int32_t>(0x80070032);
 
 bool failed(int32_t hr) { return hr != 0; }
 
-std::shared_ptr<ImageBuffer> decode(Platform::ImageFileReader& reader, int32_t format, const char* place,
-                                    const char* frameCall, const char* copyCall) {
+// Finds the picture's size, from its header where the format states it. The size comes from the file: a few
+// bytes can declare gigabytes of pixels, so nothing larger than a GPU image can hold is accepted.
+void checkSize(Platform::ImageFileReader& reader, const char* place, const char* frameCall) {
   int32_t hr = reader.decodeFrame();
   if (failed(hr)) throw System::Exception::fromHResult(frameCall, place, hr);
-  // The size comes from the file's header: a few bytes can declare gigabytes of pixels. Nothing larger than a
-  // GPU image can hold is decoded.
   const uint32_t width = reader.width(), height = reader.height();
   constexpr uint32_t kMax = Platform::ImageFileReader::kMaxSide;
   if (width > kMax || height > kMax) {
     throw System::Exception::fromFormat(place, "image too large.", L"%u x %u pixels, at most %u x %u", width, height,
                                         kMax, kMax);
   }
-  auto image = ImageBuffer::create(format, width, height);
-  hr = reader.copyPixels(image->pixels.data, image->pitch, image->pixels.size, format == kFormatBgra);
+}
+
+// Opens the file and reads its header; a file that cannot be opened or holds no picture throws.
+void openFile(Platform::ImageFileReader& reader, const std::wstring& path, const char* place) {
+  int32_t hr = reader.open(System::wideToUtf8(path));
+  if (failed(hr)) throw System::Exception::fromHResult("factory->CreateDecoderFromFilename", place, hr);
+}
+
+std::shared_ptr<ImageBuffer> decode(Platform::ImageFileReader& reader, int32_t format, const char* place,
+                                    const char* frameCall, const char* copyCall) {
+  checkSize(reader, place, frameCall);
+  auto image = ImageBuffer::create(format, reader.width(), reader.height());
+  int32_t hr = reader.copyPixels(image->pixels.data, image->pitch, image->pixels.size, format == kFormatBgra);
   if (failed(hr)) throw System::Exception::fromHResult(copyCall, place, hr);
   return image;
 }
@@ -70,11 +80,20 @@ void ImageService::saveToFile(const std::wstring& path, const void* pixels, uint
 
 bool ImageService::readsFormat(const char* name) { return Platform::ImageFileReader::readsFormat(name); }
 
+uint64_t ImageService::decodedPictures() { return Platform::ImageFileReader::decodedPictures(); }
+
+ImageService::ImageHeader ImageService::readHeader(const std::wstring& path) {
+  const char* place = "Media::ImageService::readHeader";
+  Platform::ImageFileReader reader;
+  openFile(reader, path, place);
+  checkSize(reader, place, "decoder->GetFrame");
+  return {reader.width(), reader.height(), kFormatRgba};
+}
+
 std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::wstring& path) {
   const char* place = "Media::ImageService::loadFromFile";
   Platform::ImageFileReader reader;
-  int32_t hr = reader.open(System::wideToUtf8(path));
-  if (failed(hr)) throw System::Exception::fromHResult("factory->CreateDecoderFromFilename", place, hr);
+  openFile(reader, path, place);
   return decode(reader, kFormatRgba, place, "decoder->GetFrame", "converter->CopyPixels");
 }
 

@@ -27,6 +27,13 @@ class ImageService {
     float value = 0.0f;
   };
 
+  // What loadFromFile gives for a file: its size and pixel format (a DXGI code).
+  struct ImageHeader {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int32_t format = 0;
+  };
+
   ImageService();
   ~ImageService();
 
@@ -39,6 +46,13 @@ class ImageService {
   // orientation tag or colour profile is applied. A picture over 16384 pixels on a side (the GPU's limit) is
   // refused with "image too large." before its pixels are decoded.
   std::shared_ptr<ImageBuffer> loadFromFile(const std::wstring& path);
+  // The size and format loadFromFile gives for the file, from its header without decoding the pixels (PNG, JPEG,
+  // BMP, GIF, TIFF and WebP state the size; a format that does not is decoded to learn it). What is no picture,
+  // a header that does not read and a picture too large are refused as loadFromFile refuses them; a picture whose
+  // pixels are damaged passes here and fails in loadFromFile.
+  ImageHeader readHeader(const std::wstring& path);
+  // The pictures that the image readers of the process have decoded so far: a count for tests and measurements.
+  static uint64_t decodedPictures();
   // Whether pictures of the format of that name ("png", "jpeg", "tiff", ...) can be read at all.
   static bool readsFormat(const char* name);
   // One of the program's own PNG images (the Qt resource ":/PNG/<name>.png", integer identifiers in decimal) as

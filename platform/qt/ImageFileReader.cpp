@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -20,6 +21,8 @@ namespace {
 constexpr int32_t kInvalidData = static_cast<int32_t>(0x8007000D);
 // Rows are converted a band of about this many bytes at a time.
 constexpr size_t kBandBytes = size_t{1} << 20;
+// The pictures decoded by every reader so far.
+std::atomic<uint64_t> decodeCount{0};
 
 // Converts the rows of a decoded picture into rows of pitch bytes in the target format, one band at a time, so
 // that no full-size copy is made beside the output. The source may be the output itself.
@@ -72,9 +75,15 @@ struct ImageFileReader::State {
     if (!size.isEmpty()) return 0;
     if (decoded) return kInvalidData;
     decoded = true;
-    if (!reader.read(&image) || image.isNull()) return kInvalidData;
+    if (!read(image)) return kInvalidData;
     size = image.size();
     return 0;
+  }
+
+  // Decodes the picture into the image (see copyPixels for the image's own rows), counted.
+  bool read(QImage& into) {
+    decodeCount.fetch_add(1, std::memory_order_relaxed);
+    return reader.read(&into) && !into.isNull();
   }
 
   // The PNG and JPEG plug-ins decode into the image they are given when its size and format are the ones they
@@ -145,18 +154,20 @@ int32_t ImageFileReader::copyPixels(void* pixels, size_t pitch, size_t bufferSiz
     const QImage::Format format = s.reader.imageFormat();
     if (s.decodesInPlace(format)) {
       QImage direct(out, w, h, qsizetype(pitch), format);
-      if (!s.reader.read(&direct) || direct.isNull()) return kInvalidData;
+      if (!s.read(direct)) return kInvalidData;
       if (direct.constBits() == out && direct.size() == s.size && direct.format() == format) {
         const QImage rows(static_cast<const uchar*>(out), w, h, qsizetype(pitch), format);
         return convertRows(rows, target, out, pitch) ? 0 : System::Exception::kOutOfMemory;
       }
       s.image = std::move(direct);  // the plug-in made a picture of its own
-    } else if (!s.reader.read(&s.image) || s.image.isNull()) {
+    } else if (!s.read(s.image)) {
       return kInvalidData;
     }
   }
   if (s.image.size() != s.size) return kInvalidData;
   return convertRows(s.image, target, out, pitch) ? 0 : System::Exception::kOutOfMemory;
 }
+
+uint64_t ImageFileReader::decodedPictures() { return decodeCount.load(std::memory_order_relaxed); }
 
 }  // namespace Platform

@@ -42,6 +42,9 @@ class ImageFileReader {
   // premultiplied alpha instead of straight R, G, B, A. A picture over kMaxSide on a side gives 0x80070057.
   // The picture is decoded once: call it once.
   int32_t copyPixels(void* pixels, size_t pitch, size_t bufferSize, bool premultipliedBgra = false);
+  // The pictures that every reader of the process has decoded so far (finding a size that the header does not
+  // state counts as one): a count for tests and measurements.
+  static uint64_t decodedPictures();
 
  private:
   struct State;

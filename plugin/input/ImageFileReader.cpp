@@ -1,5 +1,6 @@
 #include "plugin/input/ImageFileReader.h"
 
+#include <optional>
 #include <string>
 
 #include "media/decode/ImageService.h"
@@ -30,15 +31,17 @@ std::wstring readableFormats() {
   return filter + L'\0';
 }
 
-// The picture of the file, or empty; the image service holds no state, so a reader without the running service
-// uses one of its own.
-std::shared_ptr<Media::ImageBuffer> decode(const std::wstring& path) {
+// What the image service's call gives for the file, or nothing when it throws (the exception wrote its ERROR
+// line). The image service holds no state, so a reader without the running service uses one of its own.
+template <class Result>
+std::optional<Result> askImageService(Result (Media::ImageService::*call)(const std::wstring&),
+                                      const std::wstring& path) {
   try {
-    if (Media::ImageService* service = System::Service<Media::ImageService>::get()) return service->loadFromFile(path);
+    if (Media::ImageService* service = System::Service<Media::ImageService>::get()) return (service->*call)(path);
     Media::ImageService own;
-    return own.loadFromFile(path);
+    return (own.*call)(path);
   } catch (const std::exception&) {
-    return {};  // the exception wrote its ERROR line
+    return std::nullopt;
   }
 }
 
@@ -48,21 +51,25 @@ ImageFileReader::ImageFileReader()
     : InputPlugin(L"WIC image file reader", readableFormats(), L"", kVideo | kImage) {}
 
 std::shared_ptr<InputFile> ImageFileReader::open(const std::wstring& path) {
-  std::shared_ptr<Media::ImageBuffer> image = decode(path);
-  if (!image) return {};
+  // The header tells what the read will give: the picture is decoded once, when it is read.
+  const std::optional<Media::ImageService::ImageHeader> header =
+      askImageService(&Media::ImageService::readHeader, path);
+  if (!header) return {};
   auto file = std::make_shared<InputImageFile>(path);
   file->flags = InputFile::kVideo;
   file->frameCount = 1;
   file->rate = 1;
   file->scale = 1;
-  file->pixelFormat = image->format;
-  file->width = static_cast<int32_t>(image->width);
-  file->height = image->height;
+  file->pixelFormat = header->format;
+  file->width = static_cast<int32_t>(header->width);
+  file->height = static_cast<int32_t>(header->height);
   return file;
 }
 
 ImageFileReader::InputImageFile::InputImageFile(std::wstring path) : path(std::move(path)) {}
 
-std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputImageFile::readVideo(int32_t frame) { return decode(path); }
+std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputImageFile::readVideo(int32_t frame) {
+  return askImageService(&Media::ImageService::loadFromFile, path).value_or(nullptr);
+}
 
 }  // namespace Plugin

@@ -21,6 +21,19 @@ void put16(std::string& out, uint16_t v) {
   out.push_back(static_cast<char>(v >> 8));
 }
 
+std::string bigEndian(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+// A PNG chunk with its length and CRC.
+std::string pngChunk(const std::string& type, const std::string& data) {
+  std::string body = type + data;
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char b : body) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return bigEndian(uint32_t(data.size())) + body + bigEndian(~crc);
+}
+
 void writeWav(const std::string& path, uint16_t tag, int32_t rate, int32_t channels, int32_t bits, const void* data,
               size_t bytes) {
   std::string out = "RIFF";
@@ -119,6 +132,12 @@ void readInOrder(const ReadOrder& order, const std::function<void()>& release, c
     else
       read(n);
   }
+}
+
+std::string pngHeaderOnly(uint32_t width, uint32_t height) {
+  std::string ihdr = bigEndian(width) + bigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) +
+         pngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", "");
 }
 
 }  // namespace kvtest

@@ -12,6 +12,10 @@ void writeFloatWav(const std::string& path, int32_t rate, int32_t channels, cons
 // A WAVE file of 16-bit samples.
 void writePcm16Wav(const std::string& path, int32_t rate, int32_t channels, const std::vector<int16_t>& samples);
 
+// A PNG that declares width x height RGB pixels and holds an empty compressed stream: a header that reads, and
+// pixels that do not.
+std::string pngHeaderOnly(uint32_t width, uint32_t height);
+
 // Copies the tests' native input plug-in (kv_test_input_plugin.kvi2, built beside the test programs) into
 // %Plugin% under the name given; false when it is not there.
 bool installTestInputPlugin(const std::wstring& name = L"test.kvi2");

@@ -16,6 +16,7 @@
 #include "effects/output/BasicOutput.h"
 #include "effects/output/SimpleOutput.h"
 #include "effects/waveform/WaveImageInput.h"
+#include "media/decode/ImageService.h"
 #include "media/gpu/GpuImageCache.h"
 #include "plugin/input/InputPlugin.h"
 #include "plugin/input/InputService.h"
@@ -287,6 +288,35 @@ TEST_F(MediaSources, StillPicturesAreConvertedOnceAndLookTheSameInBothWorkingFor
   const std::array<int, 4> narrow = centre(0);
   direct3D->pixelFormat = working;
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(narrow[c], wide[c], 1) << c;
+}
+
+// A still on its way to the screen (the input service's open, the image cache's read, the GPU's conversion) is
+// decoded once however many frames show it. One whose header reads but whose pixels are damaged draws nothing,
+// with an error line, and the frame shows what lies below it.
+TEST_F(MediaSources, AStillIsDecodedOnceOnItsWayToTheScreenAndADamagedOneDrawsNothing) {
+  const std::wstring blue = picture("blue.png", "0x2040C0", 64, 36);
+  const uint64_t decoded = Media::ImageService::decodedPictures();
+  auto below = place(*scene, Effect::ImageLoad::kName, 0, 0, 20);
+  source<Effect::ImageLoad>(below).file.setFilePath(blue);
+  for (int32_t frame = 0; frame < 4; ++frame) EXPECT_NEAR(renderFrame(frame).at(10, 10)[2] * 255, 0xC0, 2) << frame;
+  EXPECT_EQ(Media::ImageService::decodedPictures(), decoded + 1);
+
+  const std::string whole = dir.file("whole.png");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=64x36", "-frames:v", "1", whole}));
+  const std::string png = kvtest::readFile(whole);
+  const std::string cut = dir.file("cut.png");
+  kvtest::writeFile(cut, png.substr(0, png.size() / 2));
+  auto above = place(*scene, Effect::ImageLoad::kName, 1, 0, 20);
+  source<Effect::ImageLoad>(above).file.setFilePath(System::utf8ToWide(cut));
+  const kvtest::Pixels shown = renderFrame(5);
+  EXPECT_NEAR(shown.at(10, 10)[2] * 255, 0xC0, 2);
+  EXPECT_NEAR(shown.at(50, 30)[2] * 255, 0xC0, 2);
+  bool failed = false;
+  for (const auto& record : log.records()) {
+    failed |= record.level == "ERROR" &&
+              record.text.find("failed in Media::ImageService::loadFromFile()") != std::string::npos;
+  }
+  EXPECT_TRUE(failed);
 }
 
 // The previous-object source takes the final picture of the object drawn before it, after that object's filters.

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "media/gpu/ImageBuffer.h"
 #include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
 #include "support/MediaTool.h"
 #include "support/TestEnv.h"
 #include "system/Service.h"
@@ -22,28 +25,6 @@ std::vector<std::string> filesIn(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   return names;
-}
-
-std::string bigEndian(uint32_t v) {
-  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-
-// A PNG chunk with its length and CRC.
-std::string pngChunk(const std::string& type, const std::string& data) {
-  std::string body = type + data;
-  uint32_t crc = 0xFFFFFFFF;
-  for (unsigned char b : body) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return bigEndian(uint32_t(data.size())) + body + bigEndian(~crc);
-}
-
-// A PNG that declares width x height RGB pixels and holds an empty compressed stream.
-std::string pngHeaderOnly(uint32_t width, uint32_t height) {
-  std::string ihdr = bigEndian(width) + bigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) +
-         pngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", "");
 }
 
 }  // namespace
@@ -179,7 +160,7 @@ TEST(ImageService, PicturesBeyondTheGpuLimitAreRefusedFromTheirHeader) {
                         ",\x00\x00\x00\x00\x05\x46\x38\x39\x00\x02\x00;",
                         26);
   kvtest::writeFile(dir.file("bomb.gif"), gif);
-  kvtest::writeFile(dir.file("bomb.png"), pngHeaderOnly(32000, 32000));
+  kvtest::writeFile(dir.file("bomb.png"), kvtest::pngHeaderOnly(32000, 32000));
   ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3366CC:s=16385x2,format=rgb24", "-frames:v", "1",
                               dir.file("wide.png")}));
   struct Case {
@@ -188,18 +169,26 @@ TEST(ImageService, PicturesBeyondTheGpuLimitAreRefusedFromTheirHeader) {
   } refused[] = {{"bomb.gif", "17925 x 14648 pixels, at most 16384 x 16384"},
                  {"bomb.png", "32000 x 32000 pixels"},
                  {"wide.png", "16385 x 2 pixels"}};
+  // The header alone refuses them as the load does, and decodes nothing.
+  const std::pair<const char*, std::function<void(const std::wstring&)>> calls[] = {
+      {"Media::ImageService::loadFromFile", [&](const std::wstring& path) { service.loadFromFile(path); }},
+      {"Media::ImageService::readHeader", [&](const std::wstring& path) { service.readHeader(path); }}};
+  const uint64_t decoded = ImageService::decodedPictures();
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
-    try {
-      service.loadFromFile(System::utf8ToWide(dir.file(c.name)));
-      ADD_FAILURE() << "loaded";
-    } catch (const std::runtime_error& e) {
-      std::string text = e.what();
-      EXPECT_NE(text.find("image too large."), std::string::npos) << text;
-      EXPECT_NE(text.find(c.note), std::string::npos) << text;
-      EXPECT_NE(text.find("Media::ImageService::loadFromFile"), std::string::npos) << text;
+    for (const auto& [place, call] : calls) {
+      try {
+        call(System::utf8ToWide(dir.file(c.name)));
+        ADD_FAILURE() << "accepted by " << place;
+      } catch (const std::runtime_error& e) {
+        std::string text = e.what();
+        EXPECT_NE(text.find("image too large."), std::string::npos) << text;
+        EXPECT_NE(text.find(c.note), std::string::npos) << text;
+        EXPECT_NE(text.find(place), std::string::npos) << text;
+      }
     }
   }
+  EXPECT_EQ(ImageService::decodedPictures(), decoded);
 
   ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3366CC:s=16384x2,format=rgb24", "-frames:v", "1",
                               dir.file("widest.png")}));
@@ -207,10 +196,14 @@ TEST(ImageService, PicturesBeyondTheGpuLimitAreRefusedFromTheirHeader) {
                               dir.file("tallest.jpg")}));
   for (auto [name, width, height] : {std::tuple{"widest.png", 16384u, 2}, std::tuple{"tallest.jpg", 8u, 16384}}) {
     SCOPED_TRACE(name);
+    const ImageService::ImageHeader header = service.readHeader(System::utf8ToWide(dir.file(name)));
     auto image = service.loadFromFile(System::utf8ToWide(dir.file(name)));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, width);
     EXPECT_EQ(image->height, height);
+    EXPECT_EQ(header.width, image->width);
+    EXPECT_EQ(header.height, uint32_t(image->height));
+    EXPECT_EQ(header.format, image->format);
     const uint8_t* last = image->row(uint32_t(image->height) - 1) + (image->width - 1) * 4;
     EXPECT_NEAR(last[0], 0x33, 6);
     EXPECT_NEAR(last[1], 0x66, 6);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/audio/AudioBlockBuffer.h"
+#include "media/decode/ImageService.h"
 #include "media/gpu/ImageBuffer.h"
 #include "platform/av/AvPacketIndex.h"
 #include "platform/av/AvSourceReader.h"
@@ -137,23 +138,29 @@ class MediaReaders : public ::testing::Test {
   System::ServiceRef<InputService> service;
 };
 
+// Opening a still reads its header alone: the picture is decoded when it is read, once a read.
 TEST_F(MediaReaders, AStillImageIsOneFrameWhateverTheFrameNumber) {
   const std::string path = dir.file("still.png");
   ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=0x336699:s=6x4", "-frames:v", "1", path}));
+  const uint64_t decoded = Media::ImageService::decodedPictures();
   std::shared_ptr<InputFile> file = get(path, InputService::kVideo);
   ASSERT_TRUE(file);
+  EXPECT_EQ(Media::ImageService::decodedPictures(), decoded);
   EXPECT_EQ(file->plugin->name, L"WIC image file reader");
   EXPECT_EQ(file->frameCount, 1);
   EXPECT_EQ(file->rate, 1u);
   EXPECT_EQ(file->scale, 1u);
   EXPECT_EQ(file->width, 6);
   EXPECT_EQ(file->height, 4);
+  EXPECT_EQ(file->pixelFormat, 28);
   for (int frame : {0, 7, -3}) {
     std::shared_ptr<Media::ImageBuffer> image = file->readVideo(frame);
     ASSERT_TRUE(image);
+    EXPECT_EQ(image->format, file->pixelFormat);
     EXPECT_NEAR(image->row(1)[0], 0x33, 3);  // straight RGBA (the tool's colour source is YUV)
     EXPECT_NEAR(image->row(1)[2], 0x99, 3);
   }
+  EXPECT_EQ(Media::ImageService::decodedPictures(), decoded + 3);
   // Not kept open: the image cache keeps the picture.
   EXPECT_EQ(service->cachedFileCount(), 0u);
   EXPECT_FALSE(get(path, InputService::kAudio));
@@ -181,6 +188,65 @@ TEST_F(MediaReaders, ADamagedImageFallsToTheNextPlugin) {
   kvtest::writeFile(path, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\x7f'));
   EXPECT_FALSE(get(path, InputService::kVideo));
   EXPECT_EQ(next->attempts, 1);
+}
+
+// A still whose header reads opens without its pixels being decoded: damaged pixels fail at the read, with an
+// error line and no picture. A header that claims more than a GPU image can hold is refused at open, before
+// anything is decoded or allocated.
+TEST_F(MediaReaders, AStillWhosePixelsAreDamagedOpensAndFailsAtItsRead) {
+  kvtest::LogCapture log;
+  const std::string whole = dir.file("whole.png");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=64x48", "-frames:v", "1", whole}));
+  const std::string png = kvtest::readFile(whole);
+  const std::string cut = dir.file("cut.png");
+  kvtest::writeFile(cut, png.substr(0, png.size() / 2));
+  std::shared_ptr<InputFile> file = get(cut, InputService::kVideo);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->width, 64);
+  EXPECT_EQ(file->height, 48);
+  EXPECT_FALSE(file->readVideo(0));
+  bool failed = false;
+  for (const auto& record : log.records()) {
+    failed |= record.level == "ERROR" &&
+              record.text.find("failed in Media::ImageService::loadFromFile()") != std::string::npos;
+  }
+  EXPECT_TRUE(failed);
+
+  const std::string huge = dir.file("huge.png");
+  kvtest::writeFile(huge, kvtest::pngHeaderOnly(100000, 100000));
+  const uint64_t decoded = Media::ImageService::decodedPictures();
+  EXPECT_FALSE(get(huge, InputService::kVideo));
+  EXPECT_EQ(Media::ImageService::decodedPictures(), decoded);
+  bool tooLarge = false;
+  for (const auto& record : log.records()) tooLarge |= record.text.find("image too large.") != std::string::npos;
+  EXPECT_TRUE(tooLarge);
+}
+
+// A photo's orientation tag is not followed: a picture stored 16 x 8 with the tag "turn 90 degrees" opens and
+// reads as stored, left half red and right half blue, and its header's size is the read picture's.
+TEST_F(MediaReaders, AStillsOrientationTagIsNotFollowed) {
+  const std::string plain = dir.file("plain.jpg");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=16x8,drawbox=x=8:w=8:h=8:c=blue:t=fill", "-frames:v",
+                              "1", "-q:v", "2", plain}));
+  // An EXIF block after the start marker: one big-endian entry, orientation (0x0112) = 6.
+  const std::string tiff(
+      "MM\x00\x2a\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+      "\x00\x00\x00\x00",
+      26);
+  const std::string exif = std::string("\xff\xe1\x00\x22Exif\x00\x00", 10) + tiff;
+  const std::string jpeg = kvtest::readFile(plain);
+  const std::string path = dir.file("turned.jpg");
+  kvtest::writeFile(path, jpeg.substr(0, 2) + exif + jpeg.substr(2));
+  std::shared_ptr<InputFile> file = get(path, InputService::kVideo);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->width, 16);
+  EXPECT_EQ(file->height, 8);
+  std::shared_ptr<Media::ImageBuffer> image = file->readVideo(0);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 16u);
+  EXPECT_EQ(image->height, 8);
+  EXPECT_GT(image->row(4)[0], 200);           // red at the left
+  EXPECT_GT(image->row(4)[15 * 4 + 2], 200);  // blue at the right
 }
 
 TEST_F(MediaReaders, SoundFilesHaveNoVideo) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "edit/EditService.h"
@@ -129,11 +130,30 @@ Stage translateService() {
           }};
 }
 
-// The input service, with the input plug-in dialog's view of it.
+// While the user-interface thread waits for a media file to open (a dropped file, one chosen in the setting
+// window), the footer names it and the cursor waits; the footer's own message stays when one shows already.
+void signOpenings(Plugin::InputService& service) {
+  auto shown = std::make_shared<bool>(false);
+  service.openingSign.begin = [shown](const std::wstring& path) {
+    WindowService* windows = System::Service<WindowService>::get();
+    FooterBar* footer = windows ? windows->footer() : nullptr;
+    const std::wstring name = path.substr(path.rfind(L'/') == std::wstring::npos ? 0 : path.rfind(L'/') + 1);
+    *shown = footer && footer->showBlockingWait(L"Opening...", name.c_str());
+  };
+  service.openingSign.end = [shown] {
+    if (!*shown) return;
+    *shown = false;
+    WindowService* windows = System::Service<WindowService>::get();
+    if (FooterBar* footer = windows ? windows->footer() : nullptr) footer->setProgress(L"", nullptr, 0.0f);
+  };
+}
+
+// The input service, with the input plug-in dialog's view of it and the sign of a wait for a file.
 Stage inputService() {
   return {"Plugin::InputService",
           [] {
             Plugin::InputService& service = System::Service<Plugin::InputService>::acquire();
+            signOpenings(service);
             auto list = std::make_unique<Plugin::InputPluginList>(service);
             list->ownerWindow = [] {
               WindowService* windows = System::Service<WindowService>::get();
@@ -146,6 +166,7 @@ Stage inputService() {
           [] {
             Dialog::InputPluginSource::install(nullptr);
             inputPluginList().reset();
+            System::Service<Plugin::InputService>::get()->openingSign = {};
             System::Service<Plugin::InputService>::release();
           }};
 }

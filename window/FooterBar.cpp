@@ -67,6 +67,13 @@ void FooterBar::setProgress(const wchar_t* message, const wchar_t* detail, float
   draw();
 }
 
+bool FooterBar::showBlockingWait(const wchar_t* message, const wchar_t* detail) {
+  if (!message_.empty()) return false;
+  setProgress(message, detail, 0.0f);
+  if (Platform::NativeWindow* window = service_.window()) window->showNow();
+  return true;
+}
+
 void FooterBar::draw() {
   const int width = service_.clientRect().width;
   const int height = StyleMetrics::footerHeight;

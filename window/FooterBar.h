@@ -22,6 +22,10 @@ class FooterBar : public Media::RenderTarget {
   // left text, with a bar for progress > 0. The cursor is the wait cursor while a message shows. An empty
   // message restores the normal footer and the arrow.
   void setProgress(const wchar_t* message, const wchar_t* detail, float progress);
+  // A progress message for a wait that is about to block the user-interface thread: shown with the wait cursor
+  // and brought to the screen at once, since nothing paints until the wait ends. Returns false and changes
+  // nothing while another message shows (its text stays, its wait cursor is on already).
+  bool showBlockingWait(const wchar_t* message, const wchar_t* detail);
   void draw();
 
   const std::wstring& leftText() const { return left_; }

@@ -603,6 +603,12 @@ void NativeWindow::present(int x, int y, int width, int height) {
   widget_->update(QRect(left, top, right - left, bottom - top));
 }
 
+void NativeWindow::showNow() {
+  if (destroyed_) return;
+  // A repaint paints and flushes at once; the window system has the cursor set by then already.
+  widget_->repaint();
+}
+
 bool NativeWindow::hasFocus() const { return widget_->hasFocus(); }
 
 void NativeWindow::setFocus() { widget_->setFocus(Qt::OtherFocusReason); }

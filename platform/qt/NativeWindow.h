@@ -73,6 +73,9 @@ class NativeWindow final : public SurfacePresenter {
   void setSurface(const DrawSurface* surface);
   // Shows the rectangle of the back buffer that changed.
   void present(int x, int y, int width, int height) override;
+  // Brings the back buffer and the cursor to the screen now, for a caller that is about to block this thread
+  // (nothing paints until it returns to the loop). Handles no events, so no input is dispatched meanwhile.
+  void showNow();
 
   bool hasFocus() const;
   void setFocus();

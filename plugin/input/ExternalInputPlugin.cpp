@@ -134,7 +134,10 @@ ExternalInputPlugin::~ExternalInputPlugin() {
 
 std::shared_ptr<InputFile> ExternalInputPlugin::open(const std::wstring& path) {
   auto file = std::make_shared<ExternalInputFile>(&table);
-  if (!file->open(path)) return {};
+  {
+    std::lock_guard<std::mutex> lock(openMutex_);
+    if (!file->open(path)) return {};
+  }
   return file;
 }
 

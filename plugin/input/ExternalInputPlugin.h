@@ -43,12 +43,17 @@ class ExternalInputPlugin : public InputPlugin {
   explicit ExternalInputPlugin(const std::wstring& path);
   ~ExternalInputPlugin() override;
 
+  // Opens of one plug-in run one at a time: the table promises nothing about opening files on several threads at
+  // once (kConcurrentReads speaks of reads), and the input service opens files of different paths in parallel.
   std::shared_ptr<InputFile> open(const std::wstring& path) override;
   // The plug-in's dialog with the owner window and the library's handle; nothing when it has none.
   void showSetting(void* ownerWindow) override;
 
   INPUT_PLUGIN_TABLE table{};
   void* module = nullptr;
+
+ private:
+  std::mutex openMutex_;
 };
 
 }  // namespace Plugin

@@ -22,6 +22,7 @@
 #include "system/FileName.h"
 #include "system/Format.h"
 #include "system/Log.h"
+#include "system/MessageLoop.h"
 #include "system/Text.h"
 
 namespace Plugin {
@@ -74,10 +75,6 @@ size_t InputService::PathHash::operator()(const std::wstring& path) const {
 
 InputService::InputService() {
   config_.load();
-  {
-    std::lock_guard<std::mutex> lock(fileCacheMutex_);
-    trimFileHandleCache();
-  }
   registerAll();
   updateExtTypeList();
   installHooks();
@@ -203,25 +200,72 @@ std::shared_ptr<InputFile> InputService::getInputFile(const std::wstring& path, 
     std::shared_ptr<InputFile> file;
     {
       std::lock_guard<std::mutex> lock(fileCacheMutex_);
-      if (auto found = fileMap_.find(path); found != fileMap_.end()) {
-        fileList_.splice(fileList_.begin(), fileList_, found->second);
-        file = found->second->file;
-      } else {
-        file = openFile(path, kind);
-        // A still image is decoded once into the image cache: it is not kept open.
-        if (file->frameCount > 1 || (file->flags & InputFile::kAudio)) {
-          fileList_.push_front(CacheEntry{1, file, path});
-          fileMap_[path] = fileList_.begin();
-          fileWeight_ += 1;
-          trimFileHandleCache();
-        }
+      file = findKeptFile(path);
+    }
+    if (!file) {
+      // The user-interface thread shows that it waits, also when the open fails.
+      const bool shown = System::MessageLoop::isLoopThread() && openingSign.begin && openingSign.end;
+      if (shown) openingSign.begin(path);
+      try {
+        file = openOnce(path, kind);
+      } catch (...) {
+        if (shown) openingSign.end();
+        throw;
       }
+      if (shown) openingSign.end();
     }
     const uint32_t wanted = kind == kVideo ? InputFile::kVideo : InputFile::kAudio;
     return (file->flags & wanted) ? file : nullptr;
   } catch (const std::exception&) {
     return {};  // the raised exception wrote its ERROR line; nothing is cached, so the next request tries again
   }
+}
+
+std::shared_ptr<InputFile> InputService::findKeptFile(const std::wstring& path) {
+  auto found = fileMap_.find(path);
+  if (found == fileMap_.end()) return {};
+  fileList_.splice(fileList_.begin(), fileList_, found->second);
+  return found->second->file;
+}
+
+std::shared_ptr<InputFile> InputService::openOnce(const std::wstring& path, int32_t kind) {
+  uint64_t generation = 0;
+  {
+    std::unique_lock<std::mutex> lock(fileCacheMutex_);
+    for (;;) {
+      if (std::shared_ptr<InputFile> kept = findKeptFile(path)) return kept;
+      if (openingPaths_.insert(path).second) break;
+      openingEnded_.wait(lock);
+    }
+    generation = cacheGeneration_;
+  }
+  // This thread opens the file outside the mutex; the threads that wait for the path look again when it is done.
+  std::shared_ptr<InputFile> file;
+  try {
+    file = openFile(path, kind);
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> lock(fileCacheMutex_);
+      openingPaths_.erase(path);
+    }
+    openingEnded_.notify_all();
+    throw;
+  }
+  std::vector<std::shared_ptr<InputFile>> dropped;  // closed after the mutex is let go
+  {
+    std::lock_guard<std::mutex> lock(fileCacheMutex_);
+    openingPaths_.erase(path);
+    // A still image is decoded once into the image cache: it is not kept open. Nor is a file whose open began
+    // before the cache was cleared.
+    if ((file->frameCount > 1 || (file->flags & InputFile::kAudio)) && generation == cacheGeneration_) {
+      fileList_.push_front(CacheEntry{1, file, path});
+      fileMap_[path] = fileList_.begin();
+      fileWeight_ += 1;
+      dropped = trimFileHandleCache();
+    }
+  }
+  openingEnded_.notify_all();
+  return file;
 }
 
 std::shared_ptr<InputFile> InputService::getMediaFile(const std::wstring& path) {
@@ -236,6 +280,7 @@ void InputService::clearFileCache() {
     dropped.swap(fileList_);
     fileMap_.clear();
     fileWeight_ = 0;
+    ++cacheGeneration_;
   }
   // Files close here, outside the mutex (a plug-in's close may be slow).
 }
@@ -249,18 +294,22 @@ void InputService::releaseVideoDecoders() {
   for (const std::shared_ptr<InputFile>& file : files) file->releaseVideoDecoder();
 }
 
-void InputService::trimFileHandleCache() {
+std::vector<std::shared_ptr<InputFile>> InputService::trimFileHandleCache() {
+  std::vector<std::shared_ptr<InputFile>> dropped;
   while (fileWeight_ > static_cast<uint64_t>(std::max(fileHandleMax_, 0)) && !fileList_.empty()) {
     fileWeight_ -= fileList_.back().weight;
     fileMap_.erase(fileList_.back().path);
+    dropped.push_back(std::move(fileList_.back().file));
     fileList_.pop_back();
   }
+  return dropped;
 }
 
 void InputService::setFileHandleMax(int32_t value) {
+  std::vector<std::shared_ptr<InputFile>> dropped;  // closed after the mutex is let go
   std::lock_guard<std::mutex> lock(fileCacheMutex_);
   fileHandleMax_ = value;
-  trimFileHandleCache();
+  dropped = trimFileHandleCache();
 }
 
 int32_t InputService::getFileHandleMax() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -8,6 +9,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "system/Config.h"
@@ -24,9 +26,14 @@ class InputPlugin;
 // order and keeps up to "FileHandleMax" opened files for reuse. A process-wide service
 // (System::Service<InputService>), created by the program entry after the window service.
 //
-// Any thread may open files. Opening holds the open-file cache's mutex, so files open one at a time; the
-// extension maps and the plug-in list are read under a shared lock and rebuilt (updateExtTypeList, on the
-// user-interface thread) under an exclusive one, so a rebuild never meets a loader inside openFile.
+// Any thread may open files. The open-file cache's mutex guards only the cache and the list of paths being
+// opened: a plug-in opens a file outside it, so files of different paths open at the same time, while a second
+// request for a path that another thread is opening waits for that open and then takes the kept file (or opens
+// the file itself when the first open failed or kept nothing, as for a still image). Plug-ins that cannot open
+// two files at once serialise their own opens (native plug-ins; a legacy plug-in's host takes one command at a
+// time). Files leave the cache under the mutex but close after it is let go. The extension maps and the plug-in
+// list are read under a shared lock and rebuilt (updateExtTypeList, on the user-interface thread) under an
+// exclusive one, so a rebuild never meets a loader inside openFile.
 class InputService {
  public:
   static constexpr int32_t kVideo = 1;
@@ -48,17 +55,20 @@ class InputService {
 
   // Opens the file (kind 1 video, 2 audio) with the plug-ins of its extension, or throws (each failure logged).
   std::shared_ptr<InputFile> openFile(const std::wstring& path, int32_t kind);
-  // The cached or newly opened file when it has the medium; empty otherwise. Never throws.
+  // The cached or newly opened file when it has the medium; empty otherwise. Never throws. On the
+  // user-interface thread a file that is not kept open is waited for between openingSign's begin and end.
   std::shared_ptr<InputFile> getInputFile(const std::wstring& path, int32_t kind);
   // getInputFile as video, else as audio.
   std::shared_ptr<InputFile> getMediaFile(const std::wstring& path);
-  // Drops every cached file (a file closes when its last holder lets go).
+  // Drops every cached file (a file closes when its last holder lets go). A file whose open is under way is
+  // not kept when that open ends.
   void clearFileCache();
   // The picture decoders of the files kept open give back their pictures (InputFile::releaseVideoDecoder); on
   // the thread that reads pictures.
   void releaseVideoDecoders();
-  // Drops least-recently-used files while more than FileHandleMax are kept; the caller holds fileCacheMutex().
-  void trimFileHandleCache();
+  // Takes least-recently-used files out of the cache while more than FileHandleMax are kept; the caller holds
+  // fileCacheMutex() and lets the returned files go after it let go of the mutex (a plug-in's close may be slow).
+  std::vector<std::shared_ptr<InputFile>> trimFileHandleCache();
   // Stores a new FileHandleMax and trims at once.
   void setFileHandleMax(int32_t value);
   int32_t getFileHandleMax();
@@ -82,6 +92,16 @@ class InputService {
   // The number of files kept open.
   size_t cachedFileCount();
 
+  // The sign that the program is busy while the user-interface thread waits for a file that is not kept open
+  // (its own open, or another thread's open of the same path): begin before the wait with the path, end after
+  // it, also when the open fails or throws. The program's wiring installs it on the user-interface thread;
+  // opens on other threads never call it.
+  struct OpeningSign {
+    std::function<void(const std::wstring& path)> begin;
+    std::function<void()> end;
+  };
+  OpeningSign openingSign;
+
  private:
   using PluginList = std::vector<std::shared_ptr<InputPlugin>>;
   using ExtensionMap = std::unordered_map<std::wstring, PluginList>;
@@ -98,6 +118,12 @@ class InputService {
   PluginList pluginsFor(int32_t kind, const std::wstring& extension) const;
   void installHooks();
   void removeHooks();
+  // The kept file of the path, made the most recently used; empty when none is kept. The caller holds
+  // fileCacheMutex_.
+  std::shared_ptr<InputFile> findKeptFile(const std::wstring& path);
+  // The kept file of the path, or the file this thread opened (and kept when it may) once no other thread is
+  // opening the path; throws as openFile does.
+  std::shared_ptr<InputFile> openOnce(const std::wstring& path, int32_t kind);
 
   System::Config config_{"Input"};
   int32_t fileHandleMax_ = 20;
@@ -119,6 +145,9 @@ class InputService {
   std::list<CacheEntry> fileList_;
   std::unordered_map<std::wstring, std::list<CacheEntry>::iterator, PathHash> fileMap_;
   uint64_t fileWeight_ = 0;
+  std::unordered_set<std::wstring, PathHash> openingPaths_;  // opened by some thread now
+  std::condition_variable openingEnded_;                     // told when one of them is done
+  uint64_t cacheGeneration_ = 0;                             // counts clearFileCache
 };
 
 // The mix-in through which components reach the service.

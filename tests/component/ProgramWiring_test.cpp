@@ -51,7 +51,9 @@
 #include "effects/media/MovieLoad.h"
 #include "effects/media/SceneLoad.h"
 #include "effects/waveform/WaveImageInput.h"
+#include "media/draw/StyleColor.h"
 #include "media/draw/TextDraw.h"
+#include "media/gpu/ImageBuffer.h"
 #include "platform/qt/DialogInput.h"
 #include "platform/qt/FileDialog.h"
 #include "platform/qt/ModalPrompt.h"
@@ -59,6 +61,9 @@
 #include "platform/qt/ToolkitLanguage.h"
 #include "platform/qt/VirtualKey.h"
 #include "platform/qt/WindowInput.h"
+#include "plugin/input/InputFile.h"
+#include "plugin/input/InputPlugin.h"
+#include "plugin/input/InputService.h"
 #include "plugin/script/ScriptApi.h"
 #include "support/DialogDriver.h"
 #include "support/MediaFixtures.h"
@@ -77,7 +82,9 @@
 #include "system/TranslateService.h"
 #include "window/Application.h"
 #include "window/FooterBar.h"
+#include "window/StyleMetrics.h"
 #include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/WindowTest.h"
 #include "window/control/ScrollBarControl.h"
@@ -222,6 +229,9 @@ std::vector<HookList> installedHooks() {
         {"Window::Application::setComponentStages", Component::EditComponent::instance() != nullptr},
         {"Dialog::InputPluginSource::install", Dialog::InputPluginSource::current() != nullptr},
         {"Dialog::CacheSizeDialog::setTarget", Dialog::CacheSizeDialog::hasTarget()},
+        {"Plugin::InputService::openingSign", Plugin::InputService::instance() &&
+                                                  Plugin::InputService::instance()->openingSign.begin &&
+                                                  Plugin::InputService::instance()->openingSign.end},
         {"Translate::TranslateService::setInformationHandler", Translate::TranslateService::hasInformationHandler()},
         {"Setting::SettingService::setMetricsProvider", Setting::SettingService::hasMetricsProvider()},
         {"System::Process::setConfigReader", System::Process::hasConfigReader()},
@@ -710,4 +720,102 @@ TEST_F(ProgramWiringTest, SavingShowsItsMessageInTheFooterProgressAndKeepsTheFoo
   });
   // The project's name, its scene and the scene's size and rates make the left text.
   EXPECT_EQ(left, L"footer  Root  1920x1080  30fps  48khz");
+}
+
+namespace {
+
+// The footer's colour as the screen shows it, at a point of its strip that no text reaches; 0 when the screen
+// cannot be read.
+uint32_t footerOnScreen() {
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  if (!Window::WindowService::require().window()->grabFromScreen(pixels, width, height) || width <= 0) return 0;
+  const int y = height - Window::StyleMetrics::footerHeight + 3;
+  return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(width / 2)] | 0xFF000000u;
+}
+
+uint32_t styleColour(const char* key) {
+  const System::ColorRGBA c = Resource::StyleColor::colorOf(Resource::StyleColor::value(key).split(",").front());
+  const auto byte = [](float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); };
+  return 0xFF000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+// A reader of "*.wait" files whose open notes what the user sees at that moment (the footer's progress text, the
+// window's cursor, the footer as the screen shows it), then opens a movie, finds nothing or throws, as the file's
+// text says.
+class WatchingReader : public Plugin::InputPlugin {
+ public:
+  WatchingReader() : InputPlugin(L"Watching reader", filterEntry(L"WaitFile", L"*.wait") + L'\0', L"", kVideo) {}
+
+  class Movie : public Plugin::InputFile {
+   public:
+    std::shared_ptr<Media::ImageBuffer> readVideo(int32_t) override { return Media::ImageBuffer::create(87, 16, 16); }
+  };
+  struct Seen {
+    std::wstring footer;
+    bool waitCursor = false;
+    uint32_t screen = 0;
+  };
+
+  std::shared_ptr<Plugin::InputFile> open(const std::wstring& path) override {
+    const auto* mouse = System::Service<Window::WindowMouseService>::get();
+    seen.push_back({Window::WindowService::require().footer()->progressMessage(),
+                    mouse && mouse->windowCursor() == Window::WindowMouseService::Cursor::Wait, footerOnScreen()});
+    const std::string what = kvtest::readFile(System::wideToUtf8(path));
+    if (what == "throw") throw std::runtime_error("the reader broke");
+    if (what != "movie") return {};
+    auto file = std::make_shared<Movie>();
+    file->flags = Plugin::InputFile::kVideo;
+    file->frameCount = 30;
+    file->pixelFormat = 87;
+    file->width = file->height = 16;
+    file->rate = 30;
+    file->scale = 1;
+    return file;
+  }
+
+  std::vector<Seen> seen;
+};
+
+}  // namespace
+
+// A dropped file that takes a while to open holds the user-interface thread: before the reader starts, the footer
+// names the file and the cursor waits, both already on the screen; afterwards both are as before, whether the
+// file opened, was not read or the reader threw.
+TEST_F(ProgramWiringTest, ADroppedFileShowsThatTheProgramWaitsWhileItOpens) {
+  kvtest::TempDir dir;
+  const struct {
+    const char* text;
+    bool made;
+  } cases[] = {{"movie", true}, {"nothing", false}, {"throw", false}};
+  run([&] {
+    auto reader = std::make_shared<WatchingReader>();
+    Plugin::InputService& service = *Plugin::InputService::instance();
+    service.registerPlugin("WatchingReader", [&] { return reader; });
+    service.updateExtTypeList();
+    Window::FooterBar& footer = *Window::WindowService::require().footer();
+    const Window::WindowMouseService& mouse = *System::Service<Window::WindowMouseService>::get();
+    const Component::EditComponent& t = timeline();
+    const Window::Rect& area = t.objectArea->fullRect;
+    int32_t layer = 2;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text);
+      const std::string name = std::string(c.text) + ".wait";
+      kvtest::writeFile(dir.file(name), c.text);
+      for (int i = 0; i < 5; ++i) Input::processEvents();
+      ASSERT_EQ(footerOnScreen(), styleColour("Footer"));
+      reader->seen.clear();
+      activate();
+      input->dropFiles({System::utf8ToWide(dir.file(name))}, area.left + 250, area.top + layer * t.layerHeight + 4);
+      ASSERT_FALSE(reader->seen.empty());
+      const WatchingReader::Seen& during = reader->seen.front();
+      EXPECT_EQ(System::wideToUtf8(during.footer), "Opening... " + name);
+      EXPECT_TRUE(during.waitCursor);
+      EXPECT_EQ(during.screen, styleColour("FooterProgress"));
+      EXPECT_EQ(footer.progressMessage(), L"");
+      EXPECT_EQ(mouse.windowCursor(), Window::WindowMouseService::Cursor::Arrow);
+      EXPECT_EQ(scene().getSceneLayer(layer).objects.size(), c.made ? 1u : 0u);
+      ++layer;
+    }
+  });
 }

@@ -1,65 +1,21 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <fstream>
-#include <future>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "EditTestSupport.h"
 #include "edit/EditHooks.h"
+#include "support/BlockingThread.h"
 
 namespace {
 
 using kvtest::EditTest;
 namespace names = kvtest::names;
 
-// Waits until the thread sleeps in the kernel (here: waits for the edit lock) or has finished. A sleep must be
-// seen on several polls in a row, so a passing moment (a contended allocator lock) does not count. The waits of
-// these tests only order the threads; no result depends on how long anything takes.
-void waitUntilAsleepOrDone(pid_t tid, const std::atomic<bool>& done) {
-  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
-  int asleep = 0;
-  for (int i = 0; i < 10000 && !done && asleep < 5; ++i) {
-    std::ifstream stat(path);
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    const bool sleeping = close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
-    asleep = sleeping ? asleep + 1 : 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
-// Another thread that opens a section; its id is known once it started.
-class SectionThread {
- public:
-  template <class Body>
-  explicit SectionThread(Body body) {
-    std::promise<pid_t> started;
-    auto id = started.get_future();
-    thread_ = std::thread([this, body, started = std::move(started)]() mutable {
-      started.set_value(gettid());
-      body();
-      done = true;
-    });
-    tid_ = id.get();
-  }
-  ~SectionThread() { join(); }
-  void waitUntilBlocked() { waitUntilAsleepOrDone(tid_, done); }
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
-  std::atomic<bool> done{false};
-
- private:
-  std::thread thread_;
-  pid_t tid_ = 0;
-};
+using SectionThread = kvtest::BlockingThread;
 
 TEST_F(EditTest, AReadSectionHoldsOffAnUpdateSection) {
   std::atomic<bool> updated{false};

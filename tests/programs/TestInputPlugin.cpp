@@ -7,10 +7,14 @@
 //   crash=open|info|read_video|read_audio   fail=read_video (writes no frame, returns 0)
 //   crashfrom=<sample> (reads from there on crash)
 //   result=<what func_read_video returns after writing the frame> (default: the bytes written)
+//   hold=<named pipe> (open reads the pipe to its end before it goes on: the test holds the open there)
 // Frame n's pixels: blue n, green x, red y (YUY2: every luma n; PA64, HF64, YC48: the first value n). Sample i of
 // channel c: (i % 1000) / 1000 times the channel's level (default 1, and -1 on channel 1); integer PCM takes it
 // times the largest value of its valid bits, truncated (8-bit: unsigned, 128 added), in the top bits of its
 // container.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +41,7 @@ struct Handle {
   int samples = 2500;
   std::string crash;
   std::string fail;
+  std::string hold;
   int crashFrom = -1;
   int bits = 0;       // 0: the format's own
   int container = 0;  // 0: the bits' own bytes
@@ -76,6 +81,7 @@ void* open(const char16_t* path) {
     if (key == "samples") h->samples = number;
     if (key == "crash") h->crash = value;
     if (key == "fail") h->fail = value;
+    if (key == "hold") h->hold = value;
     if (key == "crashfrom") h->crashFrom = number;
     if (key == "bits") h->bits = number;
     if (key == "container") h->container = number;
@@ -96,6 +102,13 @@ void* open(const char16_t* path) {
     return nullptr;
   }
   if (h->crash == "open") strandAndCrash(h);
+  if (!h->hold.empty()) {
+    const int pipe = ::open(h->hold.c_str(), O_RDONLY);
+    char byte = 0;
+    while (pipe >= 0 && ::read(pipe, &byte, 1) > 0) {
+    }
+    if (pipe >= 0) ::close(pipe);
+  }
   Media::BitmapInfoHeader& b = h->header;
   b.biSize = 40;
   b.biWidth = h->width;

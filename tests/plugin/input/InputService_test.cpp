@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,8 +14,10 @@
 #include "plugin/input/InputFile.h"
 #include "plugin/input/InputPlugin.h"
 #include "plugin/input/InputPluginList.h"
+#include "support/BlockingThread.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
+#include "support/MediaTool.h"
 #include "support/TestEnv.h"
 #include "system/ErrorReport.h"
 #include "system/FileName.h"
@@ -41,8 +45,39 @@ std::vector<std::wstring>& shownErrors() {
   return errors;
 }
 
+// Where a plug-in's open waits until the test lets it go on; it counts the opens that reached it.
+class Gate {
+ public:
+  void pass() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++arrived_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_; });
+  }
+  void waitForArrivals(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return arrived_ >= count; });
+  }
+  int arrived() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return arrived_;
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int arrived_ = 0;
+  bool open_ = false;
+};
+
 // A plug-in of the test's own for "*.fak" files: it opens the paths whose name holds its tag, as a movie of
-// the given frames (and sound), and counts its files.
+// the given frames (and sound), and counts its files. With a gate its opens wait there; the first failFirst
+// attempts fail.
 class FakePlugin : public InputPlugin {
  public:
   FakePlugin(const wchar_t* name, std::wstring tag, int32_t frames = 10, bool audio = false, bool video = true)
@@ -62,8 +97,9 @@ class FakePlugin : public InputPlugin {
   };
 
   std::shared_ptr<InputFile> open(const std::wstring& path) override {
-    ++attempts;
-    if (path.find(tag_) == std::wstring::npos) return {};
+    const int attempt = ++attempts;
+    if (gate) gate->pass();
+    if (attempt <= failFirst || path.find(tag_) == std::wstring::npos) return {};
     auto file = std::make_shared<File>(openFiles);
     if (video_) {
       file->flags |= InputFile::kVideo;
@@ -80,6 +116,8 @@ class FakePlugin : public InputPlugin {
 
   std::atomic<int> attempts{0};
   std::atomic<int> openFiles{0};
+  Gate* gate = nullptr;
+  int failFirst = 0;
 
  private:
   std::wstring tag_;
@@ -228,6 +266,83 @@ TEST_F(InputServiceTest, RebuildingTheMapsWhileFilesOpenIsSafe) {
   }
   for (std::thread& opener : openers) opener.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// A plug-in opens a file outside the cache's lock: while one open is held inside a plug-in, a real movie opens on
+// another thread, and a second request for the held path waits for that open and takes its file.
+TEST_F(InputServiceTest, AnOpenHeldInAPluginHoldsUpOnlyRequestsForItsPath) {
+  kvtest::TempDir dir;
+  const std::string movie = dir.file("clip.mp4");
+  ASSERT_TRUE(
+      kvtest::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=16x16:rate=30", "-t", "0.5", "-pix_fmt", "yuv420p", movie}));
+  System::ServiceRef<InputService> service;
+  std::shared_ptr<FakePlugin> plugin = add(*service, L"Held", L"held", 10, true);
+  Gate gate;
+  plugin->gate = &gate;
+  std::shared_ptr<InputFile> first, second, other;
+  kvtest::BlockingThread opener([&] { first = service->getInputFile(L"/m/held.fak", InputService::kVideo); });
+  gate.waitForArrivals(1);
+  // The cache's lock is free while the plug-in opens, so the movie opens on this thread meanwhile.
+  const bool free = service->fileCacheMutex().try_lock();
+  if (free) service->fileCacheMutex().unlock();
+  EXPECT_TRUE(free) << "the open holds the cache's lock";
+  if (free) other = service->getInputFile(System::utf8ToWide(movie), InputService::kVideo);
+  EXPECT_FALSE(opener.done);
+
+  kvtest::BlockingThread waiter([&] { second = service->getInputFile(L"/m/held.fak", InputService::kAudio); });
+  waiter.waitUntilBlocked();
+  EXPECT_FALSE(waiter.done);
+  EXPECT_EQ(gate.arrived(), 1);
+
+  gate.release();
+  opener.join();
+  waiter.join();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(plugin->attempts.load(), 1);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->width, 16);
+  EXPECT_EQ(service->cachedFileCount(), 2u);
+}
+
+// A request that waited for another thread's open of its path opens the file itself when that open kept nothing.
+TEST_F(InputServiceTest, AWaiterOpensTheFileItselfWhenTheHeldOpenKeptNothing) {
+  struct Case {
+    const char* name;
+    int failFirst;
+    int32_t frames;
+    bool clearMeanwhile;  // the cache is cleared while the open is held
+    bool firstOpened;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"the open failed", 1, 10, false, false, 1},
+      {"a still image is never kept", 0, 1, false, true, 0},
+      {"the cache was cleared during the open", 0, 10, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    System::ServiceRef<InputService> service;
+    std::shared_ptr<FakePlugin> plugin = add(*service, L"Held", L"held", c.frames);
+    Gate gate;
+    plugin->gate = &gate;
+    plugin->failFirst = c.failFirst;
+    std::shared_ptr<InputFile> first, second;
+    kvtest::BlockingThread opener([&] { first = service->getInputFile(L"/m/held.fak", InputService::kVideo); });
+    gate.waitForArrivals(1);
+    kvtest::BlockingThread waiter([&] { second = service->getInputFile(L"/m/held.fak", InputService::kVideo); });
+    waiter.waitUntilBlocked();
+    EXPECT_EQ(gate.arrived(), 1);
+    if (c.clearMeanwhile) service->clearFileCache();
+    gate.release();
+    opener.join();
+    waiter.join();
+    EXPECT_EQ(first != nullptr, c.firstOpened);
+    EXPECT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(plugin->attempts.load(), 2);
+    EXPECT_EQ(service->cachedFileCount(), c.kept);
+  }
 }
 
 // The plug-in folder: a "*.kvi2" library is a native plug-in, a "*.kvi" one a legacy plug-in (served by the

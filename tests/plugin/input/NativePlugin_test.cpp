@@ -1,6 +1,9 @@
 #include "plugin/input/ExternalInputPlugin.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +13,7 @@
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/gpu/ImageBuffer.h"
 #include "plugin/input/InputService.h"
+#include "support/BlockingThread.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
@@ -295,6 +299,29 @@ TEST_F(NativePlugin, CrashesAreErrorsNamingTheTableEntry) {
   const std::string path = dir.file("crash.kvt");
   kvtest::writeFile(path, "crash=open\n");
   EXPECT_FALSE(service->getInputFile(System::utf8ToWide(path), Plugin::InputService::kVideo));
+}
+
+// The input service opens files of different paths at the same time; a native plug-in's opens still run one at a
+// time, as the table promises nothing else: a second file waits while the first is held inside the plug-in.
+TEST_F(NativePlugin, OpensOfOnePluginRunOneAtATime) {
+  const std::string pipe = dir.file("hold");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string heldPath = dir.file("held.kvt"), otherPath = dir.file("other.kvt");
+  kvtest::writeFile(heldPath, "hold=" + pipe + "\n");
+  kvtest::writeFile(otherPath, "video=rgb32\n");
+  std::shared_ptr<InputFile> held, other;
+  kvtest::BlockingThread first([&] { held = plugin->open(System::utf8ToWide(heldPath)); });
+  // The pipe opens for writing once the plug-in opened it for reading: the first open is inside the plug-in.
+  const int writer = ::open(pipe.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  kvtest::BlockingThread second([&] { other = plugin->open(System::utf8ToWide(otherPath)); });
+  second.waitUntilBlocked();
+  EXPECT_FALSE(second.done);
+  ::close(writer);  // the end of the pipe lets the first open go on
+  first.join();
+  second.join();
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(other);
 }
 
 }  // namespace

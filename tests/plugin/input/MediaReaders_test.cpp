@@ -233,7 +233,7 @@ TEST_F(MediaReaders, AStillsOrientationTagIsNotFollowed) {
       "MM\x00\x2a\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
       "\x00\x00\x00\x00",
       26);
-  const std::string exif = std::string("\xff\xe1\x00\x22Exif\x00\x00", 10) + tiff;
+  const std::string exif = std::string("\xff\xe1\x00\x22" "Exif\x00\x00", 10) + tiff;
   const std::string jpeg = kvtest::readFile(plain);
   const std::string path = dir.file("turned.jpg");
   kvtest::writeFile(path, jpeg.substr(0, 2) + exif + jpeg.substr(2));

@@ -65,8 +65,8 @@ class PacketIndexStore {
   static constexpr size_t kDefaultMostBytes = size_t{64} << 20;
 
   // The file's index as kept, or the one build makes, which is then kept. A second caller for the same file while
-  // the first builds waits for its index; callers for other files go on. Null when the file's identity cannot be
-  // read (build's index is then used but not kept) or build gives null (nothing is kept: the next call tries again).
+  // the first builds waits for its index; callers for other files go on. Where the file's identity cannot be read,
+  // build's index is given and not kept; where build gives null, nothing is kept and the next call tries again.
   static std::shared_ptr<const PacketIndex> get(const std::string& path,
                                                 const std::function<std::shared_ptr<const PacketIndex>()>& build);
   // Sets the bound (for tests and measurements) and lets indexes go until it is kept; forget drops every one.
@@ -101,7 +101,6 @@ class IndexCursor {
   // After a second move for the same landing, further back to byte pos: what was handed on since the first is not
   // handed on again.
   void moveBackTo(int64_t pos, bool exact);
-  size_t deliverFrom() const { return deliverFrom_; }
 
   // A packet read after the move is looked for from the expected place on (a few further, in case one was lost)
   // and takes the times and key flag of the place it is found at. Packets not found before the first handed on are

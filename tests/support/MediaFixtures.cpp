@@ -85,10 +85,12 @@ std::vector<std::string> toolFrames(const std::string& path, const std::string& 
   return frames;
 }
 
-std::vector<float> toolSamples(const std::string& path, int channels, const std::string& filter) {
+std::vector<float> toolSamples(const std::string& path, int channels, const std::string& filter,
+                               const std::string& stream) {
   TempDir dir;
   const std::string raw = dir.file("samples.f32");
   std::vector<std::string> args = {"-i", path, "-vn", "-ac", std::to_string(channels)};
+  if (!stream.empty()) args.insert(args.end(), {"-map", stream});
   if (!filter.empty()) args.insert(args.end(), {"-af", filter});
   args.insert(args.end(), {"-f", "f32le", raw});
   if (!ffmpeg(args)) return {};

@@ -24,10 +24,12 @@ bool installTestInputPlugin(const std::wstring& name = L"test.kvi2");
 // its sound as interleaved 32-bit floats: what the readers' results are compared with. The pictures come as the
 // file stores them, or with atFrameRate one per frame at the stream's rate (the picture the tool shows at that
 // frame's time, repeated or left out as its constant-rate output does). The sound goes through the audio filter
-// given, if any ("aresample=async=1" places it by its stored times, with silence in its holes).
+// given, if any ("aresample=async=1" places it by its stored times, with silence in its holes); it is the stream
+// the tool picks, or the one a stream specifier names ("0:2").
 std::vector<std::string> toolFrames(const std::string& path, const std::string& pixelFormat, int width, int height,
                                     int bytesPerPixel, bool atFrameRate = false);
-std::vector<float> toolSamples(const std::string& path, int channels = 2, const std::string& filter = "");
+std::vector<float> toolSamples(const std::string& path, int channels = 2, const std::string& filter = "",
+                               const std::string& stream = "");
 
 // The orders in which a user reads a movie of the given number of frames, each a named list of frame numbers:
 // in order, forward by 7 (a drag), backwards, a fixed random order, the first and the last frame alone, in order

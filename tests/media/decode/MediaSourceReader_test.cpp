@@ -565,7 +565,9 @@ TEST(MediaSourceReader, SoundIsTheToolsDecodeToTheSampleInEveryOrder) {
     ASSERT_TRUE(kvtest::ffmpeg(args));
     const std::vector<float> expected = kvtest::toolSamples(path, 2, c.hole ? kByStoredTimes : "");
     const int64_t samples = static_cast<int64_t>(expected.size() / 2);
-    if (c.hole) ASSERT_EQ(expected.size() - kvtest::toolSamples(path).size(), 2u * 14400);  // the hole survived
+    if (c.hole) {
+      ASSERT_EQ(expected.size() - kvtest::toolSamples(path).size(), 2u * 14400);  // the hole survived
+    }
     const int blocks = static_cast<int>((samples + c.rate - 1) / c.rate);
     for (const kvtest::ReadOrder& order : kvtest::readOrders(blocks + 1)) {
       SCOPED_TRACE(order.name);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,9 +11,9 @@
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/decode/ImageService.h"
 #include "media/gpu/ImageBuffer.h"
+#include "platform/av/AvError.h"
 #include "platform/av/AvPacketIndex.h"
 #include "platform/av/AvSourceReader.h"
-#include "platform/av/AvError.h"
 #include "plugin/input/ImageFileReader.h"
 #include "plugin/input/InputFile.h"
 #include "plugin/input/InputPlugin.h"
@@ -474,11 +473,8 @@ TEST_F(MediaReaders, ATransportStreamOfTwoProgramsIsTheFirstVideosProgram) {
                               "-map", "1:v", "-map", "2:a", "-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt",
                               "yuv420p", "-c:a", "aac", "-ac", "2", "-program", "title=Radio:st=0", "-program",
                               "title=TV:st=1:st=2", path}));
-  const std::string raw = dir.file("television.f32");
-  ASSERT_TRUE(kvtest::ffmpeg({"-i", path, "-map", "0:2", "-ac", "2", "-f", "f32le", raw}));
-  const std::string bytes = kvtest::readFile(raw);
-  std::vector<float> sound(bytes.size() / 4);
-  std::memcpy(sound.data(), bytes.data(), sound.size() * 4);
+  const std::vector<float> sound = kvtest::toolSamples(path, 2, "", "0:2");  // the television program's
+  ASSERT_FALSE(sound.empty());
   const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 128, 96, 2);
   ASSERT_EQ(tool.size(), 50u);
 

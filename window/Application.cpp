@@ -138,7 +138,7 @@ void signOpenings(Plugin::InputService& service) {
     WindowService* windows = System::Service<WindowService>::get();
     FooterBar* footer = windows ? windows->footer() : nullptr;
     const std::wstring name = path.substr(path.rfind(L'/') == std::wstring::npos ? 0 : path.rfind(L'/') + 1);
-    *shown = footer && footer->showBlockingWait(L"Opening...", name.c_str());
+    *shown = footer && footer->showBlockingWait(L"読み込み中:", name.c_str());
   };
   service.openingSign.end = [shown] {
     if (!*shown) return;

@@ -1036,7 +1036,9 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
     return hresultFromAvError(result);
   }
   // The first video stream (a sound file's cover picture is none) and the first audio stream; in a file of several
-  // programs (a broadcast multiplex), the first audio stream of the video's program, which shares its clock.
+  // programs (a broadcast multiplex), the first audio stream of the video's program, which shares its clock. A
+  // program without sound gives a movie without sound: another program's sound runs on another clock, perhaps a
+  // hundred seconds away, and is not this movie's.
   int videoIndex = -1, audioIndex = -1;
   for (unsigned i = 0; i < s.format->nb_streams; ++i) {
     const AVStream* stream = s.format->streams[i];
@@ -1045,16 +1047,18 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
       videoIndex = static_cast<int>(i);
     if (audioIndex < 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) audioIndex = static_cast<int>(i);
   }
-  if (const AVProgram* program =
-          videoIndex >= 0 ? av_find_program_from_stream(s.format, nullptr, videoIndex) : nullptr) {
+  if (videoIndex >= 0 && av_find_program_from_stream(s.format, nullptr, videoIndex)) {
     int first = -1;
-    for (unsigned k = 0; k < program->nb_stream_indexes; ++k) {
-      const int i = static_cast<int>(program->stream_index[k]);
-      if (i >= 0 && static_cast<unsigned>(i) < s.format->nb_streams &&
-          s.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && (first < 0 || i < first))
-        first = i;
+    for (AVProgram* program = nullptr;
+         (program = av_find_program_from_stream(s.format, program, videoIndex)) != nullptr;) {
+      for (unsigned k = 0; k < program->nb_stream_indexes; ++k) {
+        const int i = static_cast<int>(program->stream_index[k]);
+        if (i >= 0 && static_cast<unsigned>(i) < s.format->nb_streams &&
+            s.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && (first < 0 || i < first))
+          first = i;
+      }
     }
-    if (first >= 0) audioIndex = first;
+    audioIndex = first;
   }
   for (const auto& [target, index] : {std::pair{&s.video, videoIndex}, std::pair{&s.audio, audioIndex}}) {
     if (index < 0) continue;

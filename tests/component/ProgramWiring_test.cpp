@@ -809,7 +809,7 @@ TEST_F(ProgramWiringTest, ADroppedFileShowsThatTheProgramWaitsWhileItOpens) {
       input->dropFiles({System::utf8ToWide(dir.file(name))}, area.left + 250, area.top + layer * t.layerHeight + 4);
       ASSERT_FALSE(reader->seen.empty());
       const WatchingReader::Seen& during = reader->seen.front();
-      EXPECT_EQ(System::wideToUtf8(during.footer), "Opening... " + name);
+      EXPECT_EQ(System::wideToUtf8(during.footer), "読み込み中: " + name);
       EXPECT_TRUE(during.waitCursor);
       EXPECT_EQ(during.screen, styleColour("FooterProgress"));
       EXPECT_EQ(footer.progressMessage(), L"");

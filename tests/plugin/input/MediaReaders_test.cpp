@@ -464,26 +464,42 @@ TEST_F(MediaReaders, ATransportStreamIsReadThroughOncePerSession) {
 
 // A broadcast capture of a whole multiplex: a radio program first and a television program on a clock 100 s later,
 // so that the first audio stream is the radio's. The movie is the first video with the sound of its own program,
-// 2 s long from their own start, in every order as the tool decodes those two streams.
+// 2 s long from their own start, in every order as the tool decodes those two streams. A television program without
+// sound makes a movie without sound, as long as its pictures: the radio's sound is another program's.
 TEST_F(MediaReaders, ATransportStreamOfTwoProgramsIsTheFirstVideosProgram) {
-  const std::string path = dir.file("multiplex.ts");
-  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=2", "-itsoffset",
-                              "100", "-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=2", "-itsoffset", "100",
-                              "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-map", "0:a",
-                              "-map", "1:v", "-map", "2:a", "-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt",
-                              "yuv420p", "-c:a", "aac", "-ac", "2", "-program", "title=Radio:st=0", "-program",
-                              "title=TV:st=1:st=2", path}));
-  const std::vector<float> sound = kvtest::toolSamples(path, 2, "", "0:2");  // the television program's
-  ASSERT_FALSE(sound.empty());
-  const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 128, 96, 2);
-  ASSERT_EQ(tool.size(), 50u);
+  for (const bool tvSound : {true, false}) {
+    SCOPED_TRACE(tvSound ? "the television program has sound" : "the television program has no sound");
+    const std::string path = dir.file(tvSound ? "multiplex.ts" : "silent.ts");
+    std::vector<std::string> args = {"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=2",
+                                     "-itsoffset", "100", "-f", "lavfi", "-i",
+                                     "testsrc2=size=128x96:rate=25:duration=2", "-itsoffset", "100", "-f", "lavfi",
+                                     "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-map", "0:a", "-map",
+                                     "1:v"};
+    if (tvSound) args.insert(args.end(), {"-map", "2:a"});
+    args.insert(args.end(), {"-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac",
+                             "2", "-program", "title=Radio:st=0", "-program",
+                             tvSound ? "title=TV:st=1:st=2" : "title=TV:st=1", path});
+    ASSERT_TRUE(kvtest::ffmpeg(args));
+    const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 128, 96, 2);
+    ASSERT_EQ(tool.size(), 50u);
 
-  const std::shared_ptr<InputFile> file = fresh(path, InputService::kVideo);
-  ASSERT_TRUE(file);
-  EXPECT_EQ(file->frameCount, 50);
-  EXPECT_EQ(file->sampleCount, static_cast<int64_t>(sound.size() / 2));
-  expectToolsPicturesInEveryOrder(path, tool);
-  expectToolsSamplesInEveryOrder(path, sound);
+    const std::shared_ptr<InputFile> file = fresh(path, InputService::kVideo);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->frameCount, 50);
+    expectToolsPicturesInEveryOrder(path, tool);
+    if (!tvSound) {
+      EXPECT_EQ(file->flags, 1u);  // pictures alone
+      EXPECT_EQ(file->sampleCount, 0);
+      const std::shared_ptr<InputFile> sound = fresh(path, InputService::kAudio);
+      EXPECT_TRUE(!sound || !(sound->flags & 2u));
+      continue;
+    }
+    ASSERT_EQ(file->flags, 3u);
+    const std::vector<float> sound = kvtest::toolSamples(path, 2, "", "0:2");  // the television program's
+    ASSERT_FALSE(sound.empty());
+    EXPECT_EQ(file->sampleCount, static_cast<int64_t>(sound.size() / 2));
+    expectToolsSamplesInEveryOrder(path, sound);
+  }
 }
 
 // Surround sound reads as stereo, in every order a user reads it: each second is the tool's decode of all the

@@ -14,6 +14,8 @@ extern "C" {
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -78,50 +80,94 @@ void giveMpegPicturesTheirStarts(std::vector<IndexedPacket>& packets, size_t fro
 }
 
 // Time stamps of a file without an index jump where recordings were joined byte for byte (the next one starts its
-// clock again) or its clock was set on. As the ffmpeg command-line tool judges a jump, a packet's time is compared
-// with the one the stream predicts for it (the time before it and the durations since): more than a tenth of a
-// second before it, or more than ten seconds after it, starts a new part.
+// clock again) or its clock was set on. The file's packets are put on one timeline as the ffmpeg command-line tool
+// puts those of the streams it decodes, in the order the file holds them:
+// - each stream predicts the decoding time of its next packet: the one before it and that packet's duration (a
+//   frame of sound at the sound's rate, a picture's duration);
+// - a packet more than a tenth of a second before its stream's prediction, or more than ten seconds after it, is a
+//   jump;
+// - one correction, the file's, puts that packet on the prediction and moves every packet of every stream read
+//   after it by as much, so each recording's sound stays with its own pictures.
+// A step smaller than that is no jump: the packet keeps its time. The tool counts in microseconds, and so does
+// this, for the same roundings.
 constexpr int64_t kJumpBackMicroseconds = 100000;
 constexpr int64_t kJumpOnMicroseconds = 10000000;
 
-// Puts one stream's packets, read from the whole file in order, on one timeline: each part after a jump goes on
-// where the part before it ended (its last packet's end), so the stream plays as decoding the whole file gives
-// it, every picture and sample after the one before. With the pictures' types, MPEG-1/2 pictures without a start
-// get theirs first. Returns where the stream ends on the timeline, AV_NOPTS_VALUE when no packet has a time.
-int64_t putOnTimeline(std::vector<IndexedPacket>& packets, const std::vector<int64_t>& durations,
-                      const std::vector<int>& pictureTypes, AVRational base, int64_t frameTicks) {
-  const int64_t back = av_rescale_q(kJumpBackMicroseconds, AV_TIME_BASE_Q, base);
-  const int64_t on = av_rescale_q(kJumpOnMicroseconds, AV_TIME_BASE_Q, base);
-  std::vector<size_t> parts = {0};
-  int64_t predicted = AV_NOPTS_VALUE;
-  for (size_t i = 0; i < packets.size(); ++i) {
-    const int64_t t = packets[i].dts != AV_NOPTS_VALUE ? packets[i].dts : packets[i].pts;
-    if (t == AV_NOPTS_VALUE) {
-      if (predicted != AV_NOPTS_VALUE) predicted += durationOf(durations, i, frameTicks);
-      continue;
+class Timeline {
+ public:
+  struct Stream {
+    AVRational base{1, 1};
+    int64_t frameMicroseconds = 0;  // a frame of sound of a fixed size; 0 where packets tell their own length
+    int64_t fallbackTicks = 0;      // the duration of a picture whose packet gives none
+    int64_t next = AV_NOPTS_VALUE;  // the decoding time predicted for the next packet (microseconds)
+    bool joinPending = false;       // a correction was made since this stream's last packet
+  };
+
+  // The timeline starts at the file's start (microseconds), as the tool's does.
+  explicit Timeline(int64_t startMicroseconds) : origin_(-startMicroseconds), offset_(-startMicroseconds) {}
+
+  // Puts a packet of the stream on the timeline: its times (in the stream's base) move by the corrections made so
+  // far and by its own, if it is a jump. Returns whether it is the stream's first packet since a correction.
+  bool place(Stream& s, IndexedPacket& p, int64_t duration) {
+    const int64_t moved = shift(offset_, s.base);
+    int64_t pts = p.pts != AV_NOPTS_VALUE ? p.pts + moved : AV_NOPTS_VALUE;
+    int64_t dts = p.dts != AV_NOPTS_VALUE ? p.dts + moved : AV_NOPTS_VALUE;
+    const int64_t at = dts != AV_NOPTS_VALUE
+                           ? av_rescale_q_rnd(dts, s.base, AV_TIME_BASE_Q,
+                                              static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX))
+                           : AV_NOPTS_VALUE;
+    if (at != AV_NOPTS_VALUE && s.next != AV_NOPTS_VALUE) {
+      const int64_t delta = at - s.next;
+      if (delta < -kJumpOnMicroseconds || delta > kJumpOnMicroseconds || at + kJumpBackMicroseconds < s.next) {
+        offset_ -= delta;
+        const int64_t back = shift(delta, s.base);
+        dts -= back;
+        if (pts != AV_NOPTS_VALUE) pts -= back;
+        for (Stream* other : streams_) other->joinPending = true;
+      }
     }
-    if (predicted != AV_NOPTS_VALUE && (t < predicted - back || t > predicted + on)) parts.push_back(i);
-    predicted = t + durationOf(durations, i, frameTicks);
+    if (dts != AV_NOPTS_VALUE) s.next = av_rescale_q(dts, s.base, AV_TIME_BASE_Q);
+    if (s.next != AV_NOPTS_VALUE) {
+      if (s.frameMicroseconds > 0)
+        s.next += s.frameMicroseconds;
+      else
+        s.next += av_rescale_q(duration > 0 ? duration : s.fallbackTicks, s.base, AV_TIME_BASE_Q);
+    }
+    // Counted from the file's own clock: the first recording keeps its stored times.
+    const int64_t origin = shift(origin_, s.base);
+    p.pts = pts != AV_NOPTS_VALUE ? pts - origin : AV_NOPTS_VALUE;
+    p.dts = dts != AV_NOPTS_VALUE ? dts - origin : AV_NOPTS_VALUE;
+    return std::exchange(s.joinPending, false);
   }
-  parts.push_back(packets.size());
+
+  void add(Stream& s) { streams_.push_back(&s); }
+
+ private:
+  static int64_t shift(int64_t microseconds, AVRational base) {
+    return av_rescale_q(microseconds, AV_TIME_BASE_Q, base);
+  }
+
+  int64_t origin_;
+  int64_t offset_;
+  std::vector<Stream*> streams_;
+};
+
+// Gives the MPEG-1/2 pictures without a start of each part of the stream theirs (a part begins with a packet that
+// joins). Returns where the stream ends: the latest end of its packets, AV_NOPTS_VALUE when none has a time.
+int64_t finishStream(std::vector<IndexedPacket>& packets, const std::vector<int64_t>& durations,
+                     const std::vector<int>& pictureTypes, int64_t frameTicks) {
+  if (!pictureTypes.empty()) {
+    for (size_t from = 0; from < packets.size();) {
+      size_t to = from + 1;
+      while (to < packets.size() && !packets[to].joins) ++to;
+      giveMpegPicturesTheirStarts(packets, from, to, pictureTypes, durations, frameTicks);
+      from = to;
+    }
+  }
   int64_t end = AV_NOPTS_VALUE;
-  for (size_t k = 0; k + 1 < parts.size(); ++k) {
-    const size_t from = parts[k], to = parts[k + 1];
-    if (!pictureTypes.empty()) giveMpegPicturesTheirStarts(packets, from, to, pictureTypes, durations, frameTicks);
-    int64_t first = AV_NOPTS_VALUE, partEnd = AV_NOPTS_VALUE;
-    for (size_t i = from; i < to; ++i) {
-      const int64_t t = packets[i].pts != AV_NOPTS_VALUE ? packets[i].pts : packets[i].dts;
-      if (t == AV_NOPTS_VALUE) continue;
-      first = first == AV_NOPTS_VALUE ? t : std::min(first, t);
-      partEnd = std::max(partEnd, t + durationOf(durations, i, frameTicks));
-    }
-    if (first == AV_NOPTS_VALUE) continue;
-    const int64_t offset = end == AV_NOPTS_VALUE ? 0 : end - first;
-    for (size_t i = from; i < to; ++i) {
-      if (packets[i].pts != AV_NOPTS_VALUE) packets[i].pts += offset;
-      if (packets[i].dts != AV_NOPTS_VALUE) packets[i].dts += offset;
-    }
-    end = partEnd + offset;
+  for (size_t i = 0; i < packets.size(); ++i) {
+    const int64_t t = packets[i].pts != AV_NOPTS_VALUE ? packets[i].pts : packets[i].dts;
+    if (t != AV_NOPTS_VALUE) end = std::max(end, t + durationOf(durations, i, frameTicks));
   }
   return end;
 }
@@ -142,6 +188,20 @@ int64_t alignFirstPicture(std::vector<IndexedPacket>& pictures, int64_t start, i
     if (p.dts != AV_NOPTS_VALUE) p.dts -= lead;
   }
   return lead;
+}
+
+// The pictures last to a frame's moment: one that starts between two (a recording joined on where its sound ends)
+// is shown at the next, which the presentation must then reach. The first frame's moment at or after the end, in the
+// stream's clock (its ticks rounded up), frames counted from start at the rate.
+int64_t toFrameMoment(int64_t end, int64_t start, AVRational rate, AVRational base) {
+  if (end <= start) return end;
+  using I = __int128;
+  // Frames of (end - start) ticks: (end - start) x base x rate, rounded up; then their ticks, rounded up.
+  const I num = I(base.num) * rate.num, den = I(base.den) * rate.den;
+  if (num <= 0 || den <= 0) return end;
+  const I frames = ((I(end) - start) * num + den - 1) / den;
+  const I ticks = (frames * den + num - 1) / num;
+  return static_cast<int64_t>(std::min<I>(I(start) + ticks, INT64_MAX));
 }
 
 // The file's device, inode, size and modification time; empty when it cannot be asked for.
@@ -200,6 +260,24 @@ std::shared_ptr<const PacketIndex> PacketIndex::build(AVFormatContext* format, A
   const AVStream* video = videoStream >= 0 ? format->streams[videoStream] : nullptr;
   const AVCodecID videoCodec = video ? video->codecpar->codec_id : AV_CODEC_ID_NONE;
   const bool mpegVideo = videoCodec == AV_CODEC_ID_MPEG1VIDEO || videoCodec == AV_CODEC_ID_MPEG2VIDEO;
+  int64_t frameTicks = 0;
+  AVRational frameRate{0, 1};
+  if (video) {
+    frameRate = av_guess_frame_rate(format, const_cast<AVStream*>(video), nullptr);
+    if (frameRate.num > 0 && frameRate.den > 0) frameTicks = av_rescale_q(1, av_inv_q(frameRate), video->time_base);
+  }
+  Timeline timeline(format->start_time != AV_NOPTS_VALUE ? format->start_time : 0);
+  Timeline::Stream clocks[2];
+  for (int k = 0; k < 2; ++k) {
+    if (streams[k] < 0) continue;
+    const AVStream* stream = format->streams[streams[k]];
+    const AVCodecParameters* p = stream->codecpar;
+    clocks[k].base = stream->time_base;
+    if (k == 1 && p->frame_size > 0 && p->sample_rate > 0)
+      clocks[k].frameMicroseconds = int64_t{AV_TIME_BASE} * p->frame_size / p->sample_rate;
+    if (k == 0) clocks[k].fallbackTicks = frameTicks;
+    timeline.add(clocks[k]);
+  }
   int result = 0;
   while ((result = av_read_frame(format, packet)) >= 0) {
     indexedPackets.fetch_add(1, std::memory_order_relaxed);
@@ -212,6 +290,9 @@ std::shared_ptr<const PacketIndex> PacketIndex::build(AVFormatContext* format, A
       p.dts = packet->dts;
       p.hash = packetHash(packet);
       p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+      p.joins = timeline.place(clocks[k], p, packet->duration) && !lists[k]->empty();
+      const int64_t duration = packet->duration > 0 ? packet->duration : k == 0 ? frameTicks : 0;
+      p.duration = static_cast<int32_t>(std::clamp<int64_t>(duration, 0, INT32_MAX));
       lists[k]->push_back(p);
       durations[k].push_back(packet->duration);
       if (k == 0 && mpegVideo) pictureTypes[k].push_back(mpegPictureType(packet));
@@ -219,21 +300,19 @@ std::shared_ptr<const PacketIndex> PacketIndex::build(AVFormatContext* format, A
     av_packet_unref(packet);
   }
   if (result != AVERROR_EOF) return nullptr;
-  int64_t frameTicks = 0;
-  if (video) {
-    const AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(video), nullptr);
-    if (rate.num > 0 && rate.den > 0) frameTicks = av_rescale_q(1, av_inv_q(rate), video->time_base);
-  }
   const AVRational startBase = {startNum, startDen};
   int64_t end = -1;
   for (int k = 0; k < 2; ++k) {
     if (lists[k]->empty()) continue;
     const AVRational base = format->streams[streams[k]]->time_base;
-    int64_t streamEnd = putOnTimeline(*lists[k], durations[k], pictureTypes[k], base, k == 0 ? frameTicks : 0);
+    int64_t streamEnd = finishStream(*lists[k], durations[k], pictureTypes[k], k == 0 ? frameTicks : 0);
     if (streamEnd == AV_NOPTS_VALUE) continue;
     // Counted from the start in the stream's own clock: the container's start is rounded to microseconds.
     const int64_t start = av_rescale_q(startValue, startBase, base);
-    if (k == 0) streamEnd -= alignFirstPicture(*lists[k], start, frameTicks);
+    if (k == 0) {
+      streamEnd -= alignFirstPicture(*lists[k], start, frameTicks);
+      if (frameTicks > 0) streamEnd = toFrameMoment(streamEnd, start, frameRate, base);
+    }
     end = std::max(end, av_rescale_q(streamEnd - start, base, kUnit100ns));
   }
   if (end < 0) return nullptr;

@@ -21,15 +21,18 @@ namespace Platform {
 
 // A packet of a stream, as reading the whole file in order gives it: where the container's packet in which it
 // starts begins (a move in the file to there reads it again; its neighbours in the same container packet share the
-// place), what tells it from the packets around it, and its times on the stream's one timeline (its time base;
-// kNoTime where it has none).
+// place), what tells it from the packets around it, its times on the file's one timeline (its time base; kNoTime
+// where it has none) and how long it lasts there (a picture whose packet gives no duration, a frame at the stream's
+// rate), and whether it is the stream's first packet after a jump of the file's time stamps (another recording).
 struct IndexedPacket {
   static constexpr int64_t kNoTime = INT64_MIN;
   int64_t pos = -1;
   int64_t pts = kNoTime;
   int64_t dts = kNoTime;
   uint32_t hash = 0;
+  int32_t duration = 0;
   bool key = false;
+  bool joins = false;
 };
 
 // The packets of the first video and audio stream of a file without an index, and where its presentation ends
@@ -44,11 +47,13 @@ struct PacketIndex {
 
   // Reads every packet of the file from where format stands (its start) to its end: each stream's packets with
   // their places in the file, put on one timeline. Time stamps that jump (recordings joined byte for byte start
-  // their clock again; a clock set on leaves a gap) start a new part, which goes on where the stream's part before
-  // it ended, as the ffmpeg tool plays such a file. Where the presentation's start (startValue x startNum /
-  // startDen seconds) lies less than a frame before the first picture (the sound's codec delay, which these files
-  // cannot mark as MP4 does), the pictures start with it, so that frame n is the n-th picture that decoding the file
-  // gives. A stream index below 0 is not read. Null when the file could not be read to its end or holds no time.
+  // their clock again; a clock set on leaves a gap) are judged as the ffmpeg tool judges them, on the stream where
+  // they jump, and one correction moves every stream from that point of the file on, so that each recording's sound
+  // stays with its pictures; a step too small to be a jump keeps its time. Where the presentation's start
+  // (startValue x startNum / startDen seconds) lies less than a frame before the first picture (the sound's codec
+  // delay, which these files cannot mark as MP4 does), the pictures start with it, so that frame n is the n-th
+  // picture that decoding the file gives. A stream index below 0 is not read. Null when the file could not be read
+  // to its end or holds no time.
   static std::shared_ptr<const PacketIndex> build(AVFormatContext* format, AVPacket* packet, int videoStream,
                                                   int audioStream, int64_t startValue, int startNum, int startDen);
 };
@@ -60,7 +65,7 @@ struct PacketIndex {
 // it keeps it until it closes).
 class PacketIndexStore {
  public:
-  // The bytes of indexes kept at most: some 2 million packets, an index of 32 bytes a packet (a 2 GB camcorder
+  // The bytes of indexes kept at most: some 1.7 million packets, an index of 40 bytes a packet (a 2 GB camcorder
   // file has some 40,000).
   static constexpr size_t kDefaultMostBytes = size_t{64} << 20;
 

@@ -180,14 +180,15 @@ struct SoundClock {
     const int64_t stored = storedIndexOf(ticks);
     return distance(stored, stepped) <= tickSamples() ? stepped : stored;
   }
-  // The index of a frame of so many samples, stamped with the ticks, that follows a frame ending at the count. It
-  // counts on while its stored time agrees with the count within a tick or one frame (a container rounds its
-  // times). Past that its stored time places it: after a hole in the sound, with silence before it; stored before
-  // the count (times that overlap), over sound already given, so that the part of it that lies there is left out
-  // as the tool leaves it out, and the sound after it keeps its time whichever way it is reached.
-  int64_t placedAt(int64_t count, int64_t ticks, int64_t samples) const {
+  // The index of a frame, stamped with the ticks, that follows a frame ending at the count. It counts on while its
+  // stored time agrees with the count within a tick (a container rounds its times) or a millisecond, as the tool
+  // places sound by its stored times. Past that its stored time places it: after a hole in the sound, with silence
+  // before it; stored before the count (times that overlap), over sound already given, so that the part of it that
+  // lies there is left out as the tool leaves it out, and the sound after it keeps its time whichever way it is
+  // reached.
+  int64_t placedAt(int64_t count, int64_t ticks) const {
     const int64_t stored = storedIndexOf(ticks);
-    return distance(stored, count) > std::max(tickSamples(), samples) ? stored : count;
+    return distance(stored, count) > std::max<int64_t>(tickSamples(), rate / 1000) ? stored : count;
   }
 };
 
@@ -384,11 +385,16 @@ struct Stream {
   enum class Resume { kNone, kPicture, kPosition, kEnd };
   Resume resume = Resume::kNone;
   int64_t resumeTicks = 0;  // kPicture: the picture to return next (stream time base)
+  int64_t resumePos = -1;   // kPicture: where its packet lies in the file; -1 where unknown
   int64_t resumeTime = 0;   // kPicture: its time; kPosition: the last position asked for
   bool resumeFromStart = false;  // kPosition: the reader had not been positioned since it opened
   uint32_t resumeFlags = 0;      // kEnd: the flags the next read gives
-  // Pictures that start before this tick are decoded but not returned (a resumed read); AV_NOPTS_VALUE: none.
+  // A resumed read decodes but does not return the pictures before the one that starts at skipBefore and whose
+  // packet lies at skipPos (AV_NOPTS_VALUE: none; skipPos -1: the pictures that start before skipBefore), nor
+  // leaves any picture undecoded meanwhile; skippedPast counts those it left from packets past skipPos.
   int64_t skipBefore = AV_NOPTS_VALUE;
+  int64_t skipPos = -1;
+  int skippedPast = 0;
   // Video: where decoding can start afresh (entryOf) and the NAL length size it is told by; whether the decoder
   // leaves pictures that no other picture is decoded from when told to (H.264: nal_ref_idc 0).
   Entry entry = Entry::kNone;
@@ -417,6 +423,10 @@ struct Stream {
   // Sound: positioned away from the first packet; the packet decoded first is not to be cut (a new decoder cuts
   // the first packet it is given by what comes before the sound's first sample).
   bool uncut = false;
+  // Sound of a file without an index: the starts of the packets that begin another recording (the first after a
+  // jump of the file's time stamps), sorted. Such a frame starts at its time, as the first after a positioning.
+  std::vector<int64_t> joins;
+  bool joinsAt(int64_t ticks) const { return std::binary_search(joins.begin(), joins.end(), ticks); }
 
   // The bytes of the packets read and not yet given to the decoder.
   size_t queuedBytes() const {
@@ -444,6 +454,25 @@ struct Stream {
   // not after the moment.
   bool passedOver(const AVPacket* p) const {
     return aiming() && p->pts != AV_NOPTS_VALUE && aimSeen != AV_NOPTS_VALUE && p->pts < aimSeen;
+  }
+  // Where a decoded frame starts (its stream's clock). A stream read by its index has every packet's start from
+  // there, exact, also where the starts step back (recordings joined with a small step back, or a jump found on the
+  // other stream while this one was in the middle of a group of pictures): the decoder's guess would take the
+  // decoding times instead as soon as it meets starts out of order, and once it did, after any later positioning.
+  int64_t startOf(const AVFrame* frame) const {
+    return indexed && frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
+  }
+  // Whether a resumed read leaves the decoded picture (skipBefore, skipPos). Where times step back (recordings
+  // joined with a small step back, a group of pictures cut in two by a jump) a picture before the one to return
+  // may start later, or at the same tick, and come from a later packet (a B picture): the picture is known by its
+  // start and its packet's place. Should it not come, the skipping ends well past the depth any decoder reorders.
+  bool skipsResumed(const AVFrame* frame) {
+    constexpr int kMostPast = 64;
+    const int64_t ticks = startOf(frame);
+    if (skipBefore == AV_NOPTS_VALUE || ticks == AV_NOPTS_VALUE) return false;
+    if (skipPos < 0 || frame->pkt_pos < 0) return ticks < skipBefore;
+    if (frame->pkt_pos == skipPos && ticks == skipBefore) return false;
+    return frame->pkt_pos <= skipPos || ++skippedPast < kMostPast;
   }
   bool isEntry(const AVPacket* p) const {
     if (!(p->flags & AV_PKT_FLAG_KEY) || entry == Entry::kNone) return false;
@@ -693,6 +722,8 @@ struct AvSourceReader::State {
     av_frame_free(&v.held);
     v.sentLatest = AV_NOPTS_VALUE;
     v.freshFrom = start;
+    // A resumed read whose picture comes before the entry has nothing left to leave.
+    if (v.skipBefore != AV_NOPTS_VALUE && start >= v.skipBefore) v.skipBefore = AV_NOPTS_VALUE;
     // The decoder goes on unflushed: a flush would throw away its tables and pools, and everything it still holds
     // starts before the entry, so comes out before it and is left (decodeNext). Only a drained one must start anew.
     if (v.draining) avcodec_flush_buffers(v.codec);
@@ -707,8 +738,8 @@ struct AvSourceReader::State {
     for (;;) {
       int result = avcodec_receive_frame(s.codec, frame);
       // A picture from before the entry where the decoding started afresh (startAfresh) is not returned.
-      if (result == 0 && s.freshFrom != AV_NOPTS_VALUE && frame->best_effort_timestamp != AV_NOPTS_VALUE &&
-          frame->best_effort_timestamp < s.freshFrom) {
+      if (result == 0 && s.freshFrom != AV_NOPTS_VALUE && s.startOf(frame) != AV_NOPTS_VALUE &&
+          s.startOf(frame) < s.freshFrom) {
         av_frame_unref(frame);
         continue;
       }
@@ -732,7 +763,10 @@ struct AvSourceReader::State {
         continue;
       }
       // A picture that cannot be on screen at the aimed moment and that no other picture is decoded from is left.
-      if (s.dropsUnreferenced) s.codec->skip_frame = s.passedOver(packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+      if (s.dropsUnreferenced) {
+        s.codec->skip_frame =
+            s.passedOver(packet) && s.skipBefore == AV_NOPTS_VALUE ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+      }
       if (packet->pts != AV_NOPTS_VALUE && (s.sentLatest == AV_NOPTS_VALUE || packet->pts > s.sentLatest))
         s.sentLatest = packet->pts;
       result = avcodec_send_packet(s.codec, packet);
@@ -773,7 +807,10 @@ struct AvSourceReader::State {
 
   // Moves the reference stream to ts (its time base) as seekTo does, or in a file whose packets were indexed to the
   // packet decoding starts with: a picture, the last key frame shown at or before ts (the first one when none is);
-  // a sound, the last packet that starts at or before ts. For video the landing is checked (startAtOrBefore).
+  // a sound, the last packet that starts at or before ts. Where the time stamps step back (recordings joined with a
+  // step too small to be a jump), a packet before it in the file may still last past ts, and reading in order would
+  // give that one at ts: such a landing is not taken, the one before it is. For video the landing is checked
+  // (startAtOrBefore).
   int moveTo(Stream& reference, int64_t ts, bool fromStart, int64_t time) {
     if (!reference.indexed) {
       const int result = seekTo(reference, ts, fromStart, time);
@@ -789,11 +826,15 @@ struct AvSourceReader::State {
     };
     size_t from = 0;
     bool keyFound = false;
+    int64_t lastEnd = INT64_MIN;  // the latest end of the packets before the one looked at
     for (size_t i = 0; i < packets.size(); ++i) {
-      if (reference.video && !packets[i].key) continue;
-      const int64_t start = reference.video ? shown(i) : packets[i].pts;
-      if (!keyFound || (start != AV_NOPTS_VALUE && start <= ts)) from = i;
-      keyFound = true;
+      if (!reference.video || packets[i].key) {
+        const int64_t start = reference.video ? shown(i) : packets[i].pts;
+        if (!keyFound || (start != AV_NOPTS_VALUE && start <= ts && lastEnd <= ts)) from = i;
+        keyFound = true;
+      }
+      const int64_t start = packets[i].pts != AV_NOPTS_VALUE ? packets[i].pts : packets[i].dts;
+      if (start != AV_NOPTS_VALUE) lastEnd = std::max(lastEnd, start + packets[i].duration);
     }
     return seekIndexed(&reference, from, time);
   }
@@ -886,10 +927,15 @@ struct AvSourceReader::State {
       };
       video.indexed = cursor(index->video);
       audio.indexed = cursor(index->audio);
+      for (const IndexedPacket& p : index->audio) {
+        if (p.joins && p.pts != AV_NOPTS_VALUE) audio.joins.push_back(p.pts);
+      }
+      std::sort(audio.joins.begin(), audio.joins.end());
       duration = std::min(index->end, kLongestDuration);
       if (seekIndexed(nullptr, 0, 0) >= 0) return true;
       video.indexed.reset();
       audio.indexed.reset();
+      audio.joins.clear();
     }
     if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) restart(0);
     return false;
@@ -1173,10 +1219,11 @@ void AvSourceReader::releaseVideoDecoder() {
   if (!video.codec || video.heldError || (s.audio.selected && s.audio.codec)) return;
   if (video.held) {
     // The picture decoded ahead is the one the next read returns.
-    if (video.held->best_effort_timestamp == AV_NOPTS_VALUE) return;
+    if (video.startOf(video.held) == AV_NOPTS_VALUE) return;
     video.resume = Stream::Resume::kPicture;
-    video.resumeTicks = video.held->best_effort_timestamp;
+    video.resumeTicks = video.startOf(video.held);
     video.resumeTime = video.nextTime;
+    video.resumePos = video.held->pkt_pos;
   } else if (!video.returned) {
     // Nothing read since the reader was positioned (or opened): it is positioned there again.
     video.resume = Stream::Resume::kPosition;
@@ -1224,6 +1271,8 @@ int32_t AvSourceReader::resumeVideo() {
   const int result = s.moveTo(video, video.resumeTicks, false, video.resumeTime);
   if (result < 0) return hresultFromAvError(result);
   video.skipBefore = video.resumeTicks;
+  video.skipPos = video.resumePos;
+  video.skippedPast = 0;
   return kHResultOk;
 }
 
@@ -1372,10 +1421,8 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
     if (!frame) return System::Exception::kOutOfMemory;
     State::Next next;
     // A resumed read decodes again the pictures before the one it stood at, and returns none of them.
-    while ((next = s.decodeNext(*st, frame)) == State::Next::kFrame && st->skipBefore != AV_NOPTS_VALUE &&
-           frame->best_effort_timestamp != AV_NOPTS_VALUE && frame->best_effort_timestamp < st->skipBefore) {
+    while ((next = s.decodeNext(*st, frame)) == State::Next::kFrame && st->skipsResumed(frame))
       av_frame_unref(frame);
-    }
     st->skipBefore = AV_NOPTS_VALUE;
     if (next != State::Next::kFrame) {
       av_frame_free(&frame);
@@ -1387,7 +1434,7 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   const bool followsFrame = st->returned;
   st->returned = true;
 
-  int64_t ts = frame->best_effort_timestamp;
+  int64_t ts = st->startOf(frame);
   int64_t time = ts == AV_NOPTS_VALUE ? st->nextTime : s.timeOf(*st, ts);
   if (st->video) {
     // A picture lasts until the next one starts. Packet durations do not say that: containers without them get
@@ -1399,7 +1446,7 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
       return System::Exception::kOutOfMemory;
     }
     State::Next next = s.decodeNext(*st, following);
-    int64_t followingTs = next == State::Next::kFrame ? following->best_effort_timestamp : AV_NOPTS_VALUE;
+    int64_t followingTs = next == State::Next::kFrame ? st->startOf(following) : AV_NOPTS_VALUE;
     if (next == State::Next::kFrame) {
       st->held = following;
     } else {
@@ -1444,12 +1491,15 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   std::vector<uint8_t> bytes = s.convertSound(*st, frame, error);
   int64_t duration = av_rescale(frame->nb_samples, 10000000, frame->sample_rate > 0 ? frame->sample_rate : 1);
   // Samples are placed by the sound's clock: the first frame since the positioning by its stored time, the frames
-  // after it counting on while their stored times agree (SoundClock::placedAt).
+  // after it counting on while their stored times agree (SoundClock::placedAt), the first of another recording
+  // joined on by its time again.
   const SoundClock& clock = s.sound;
   if (clock.known && frame->sample_rate == clock.rate && (st->nextSample != AV_NOPTS_VALUE || ts != AV_NOPTS_VALUE)) {
     int64_t index = st->nextSample;
-    if (ts != AV_NOPTS_VALUE)
-      index = index == AV_NOPTS_VALUE ? clock.landingOf(ts) : clock.placedAt(index, ts, frame->nb_samples);
+    if (ts != AV_NOPTS_VALUE) {
+      index = index == AV_NOPTS_VALUE || st->joinsAt(ts) ? clock.landingOf(ts)
+                                                          : clock.placedAt(index, ts);
+    }
     st->nextSample = index + frame->nb_samples;
     time = clock.timeOf(index);
     duration = clock.timeOf(st->nextSample) - time;

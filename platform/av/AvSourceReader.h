@@ -127,8 +127,9 @@ class AvSourceReader {
   // average rate. An AVI picture lasts its own slot at most: an empty slot after it shows the next picture.
   // Sound starts at the time of its sample as the tool counts them decoding from the start, which leaves out what
   // an encoder put before the sound (its delay, priming, pre-skip): the presentation's first sample is index 0. A
-  // sample that follows on starts exactly where the one before it ended; where the stored times move away from the
-  // count (a hole in the sound, or times that overlap) the sample starts at its stored time instead.
+  // sample that follows on starts exactly where the one before it ended; where the stored times move more than a
+  // millisecond away from the count (a hole in the sound, or times that overlap), and at the first sample of
+  // another recording in a file without an index, the sample starts at its stored time instead.
   int32_t readSample(int stream, uint32_t& flags, std::shared_ptr<Sample>& sample);
 
   // A video decoder gets a thread per core up to kMaxVideoThreads. Frame threads each hold pictures of their

@@ -52,6 +52,31 @@ void writeWav(const std::string& path, uint16_t tag, int32_t rate, int32_t chann
   writeFile(path, out);
 }
 
+// The tool's output of the arguments as raw pictures of so many bytes; empty when it fails.
+std::vector<std::string> rawFrames(std::vector<std::string> args, int width, int height, int bytesPerPixel) {
+  TempDir dir;
+  const std::string raw = dir.file("frames.raw");
+  args.insert(args.end(), {"-f", "rawvideo", raw});
+  if (!ffmpeg(args)) return {};
+  const std::string bytes = readFile(raw);
+  const size_t frame = static_cast<size_t>(width) * height * bytesPerPixel;
+  std::vector<std::string> frames;
+  for (size_t at = 0; frame != 0 && at + frame <= bytes.size(); at += frame) frames.push_back(bytes.substr(at, frame));
+  return frames;
+}
+
+// The tool's output of the arguments as interleaved 32-bit floats; empty when it fails.
+std::vector<float> floatSamples(std::vector<std::string> args) {
+  TempDir dir;
+  const std::string raw = dir.file("samples.f32");
+  args.insert(args.end(), {"-f", "f32le", raw});
+  if (!ffmpeg(args)) return {};
+  const std::string bytes = readFile(raw);
+  std::vector<float> samples(bytes.size() / 4);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+  return samples;
+}
+
 }  // namespace
 
 void writeFloatWav(const std::string& path, int32_t rate, int32_t channels, const std::vector<float>& samples) {
@@ -73,31 +98,28 @@ bool installTestInputPlugin(const std::wstring& name) {
 
 std::vector<std::string> toolFrames(const std::string& path, const std::string& pixelFormat, int width, int height,
                                     int bytesPerPixel, bool atFrameRate) {
-  TempDir dir;
-  const std::string raw = dir.file("frames.raw");
-  if (!ffmpeg({"-i", path, "-an", "-fps_mode", atFrameRate ? "cfr" : "passthrough", "-pix_fmt", pixelFormat, "-f",
-               "rawvideo", raw}))
-    return {};
-  const std::string bytes = readFile(raw);
-  const size_t frame = static_cast<size_t>(width) * height * bytesPerPixel;
-  std::vector<std::string> frames;
-  for (size_t at = 0; frame != 0 && at + frame <= bytes.size(); at += frame) frames.push_back(bytes.substr(at, frame));
-  return frames;
+  return rawFrames({"-i", path, "-an", "-fps_mode", atFrameRate ? "cfr" : "passthrough", "-pix_fmt", pixelFormat},
+                   width, height, bytesPerPixel);
+}
+
+std::vector<std::string> toolFramesOfMovie(const std::string& path, const std::string& pixelFormat, int width,
+                                           int height, int bytesPerPixel, const std::string& rate) {
+  return rawFrames({"-i", path, "-map", "0:a:0", "-f", "null", "-", "-map", "0:v:0", "-vf",
+                    "setpts=PTS-STARTPTS,fps=" + rate + ":round=up", "-fps_mode", "passthrough", "-pix_fmt", pixelFormat},
+                   width, height, bytesPerPixel);
 }
 
 std::vector<float> toolSamples(const std::string& path, int channels, const std::string& filter,
                                const std::string& stream) {
-  TempDir dir;
-  const std::string raw = dir.file("samples.f32");
   std::vector<std::string> args = {"-i", path, "-vn", "-ac", std::to_string(channels)};
   if (!stream.empty()) args.insert(args.end(), {"-map", stream});
   if (!filter.empty()) args.insert(args.end(), {"-af", filter});
-  args.insert(args.end(), {"-f", "f32le", raw});
-  if (!ffmpeg(args)) return {};
-  const std::string bytes = readFile(raw);
-  std::vector<float> samples(bytes.size() / 4);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
-  return samples;
+  return floatSamples(args);
+}
+
+std::vector<float> toolSamplesOfMovie(const std::string& path, int channels) {
+  return floatSamples({"-i", path, "-map", "0:v:0", "-f", "null", "-", "-map", "0:a:0", "-ac", std::to_string(channels),
+                       "-af", "aresample=async=1:min_hard_comp=0"});
 }
 
 std::vector<ReadOrder> readOrders(int frameCount) {

@@ -30,6 +30,15 @@ std::vector<std::string> toolFrames(const std::string& path, const std::string& 
                                     int bytesPerPixel, bool atFrameRate = false);
 std::vector<float> toolSamples(const std::string& path, int channels = 2, const std::string& filter = "",
                                const std::string& stream = "");
+// The tool's decode of a movie's sound as it plays the movie: reading its pictures too (in a stream without an index
+// it judges jumps of the time stamps on both streams and moves both by one correction), the sound placed by those
+// times to the sample from its first frame on, holes filled with silence and sound stored over sound already given
+// left out there.
+std::vector<float> toolSamplesOfMovie(const std::string& path, int channels = 2);
+// The tool's pictures of such a movie at the frame rate given, frame n being the picture on screen at n / rate
+// seconds after the first picture on the tool's timeline (the last that starts at or before it).
+std::vector<std::string> toolFramesOfMovie(const std::string& path, const std::string& pixelFormat, int width,
+                                           int height, int bytesPerPixel, const std::string& rate);
 
 // The orders in which a user reads a movie of the given number of frames, each a named list of frame numbers:
 // in order, forward by 7 (a drag), backwards, a fixed random order, the first and the last frame alone, in order

@@ -59,7 +59,7 @@ std::vector<float> toolSamples(const kvtest::TempDir& dir, const std::string& pa
 // The tool's filter that makes a hole in a sound: its stored times jump by 0.3 s at 1 s. And the tool's filter
 // that places a sound by its stored times, filling such a hole with silence.
 const char* kHole = "asetpts='if(gte(T,1),PTS+0.3/TB,PTS)'";
-const char* kByStoredTimes = "aresample=async=1";
+const char* kByStoredTimes = "aresample=async=1:min_hard_comp=0";
 
 // 3.3 s of a rising tone in each channel at the rate, as the tool's source: a sample's shift changes it by up to a
 // tenth.
@@ -633,41 +633,29 @@ TEST(MediaSourceReader, AHoleInMillisecondTimesIsTheToolsReadingOnAndNearItAfter
 }
 
 // Sound whose stored times go back 0.3 s at 1 s, over sound already stored (the muxer stamps the frames that would
-// go back a tick apart until their own times pass the last one). What lies under the sound before it is left out,
-// as the tool leaves it out placing sound by its stored times, so the sound after it keeps its time: a jump lands by
-// the stored times, and reading on counts on within a frame of them. Every order reads what reading on reads,
-// within a frame, and the length is where reading on ends.
+// go back a tick apart until their own times pass the last one). What lies under the sound before it is left out, as
+// the tool leaves it out placing sound by its stored times, so the sound after it keeps its time: every order reads
+// the tool's decode so placed, and the length is its.
 TEST(MediaSourceReader, SoundStoredOverTheSoundBeforeItIsLeftOutThere) {
   kvtest::TempDir dir;
   const std::string path = dir.file("overlap.mp4");
   ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", risingTone(48000), "-af", "asetpts='if(gte(T,1),PTS-0.3/TB,PTS)'",
                               "-c:a", "aac", "-aac_pns", "0", path}));
-  constexpr int kFrame = 1024;
-  MediaSourceReader onward;
-  ASSERT_TRUE(onward.open(System::utf8ToWide(path)));
-  ASSERT_TRUE(onward.selectAudioStream());
-  std::vector<float> read;  // interleaved, as the tool's
-  for (int second = 0; second < 4; ++second) {
-    auto block = onward.readAudio(second);
-    ASSERT_TRUE(block);
-    for (int32_t i = 0; i < block->samples; ++i)
-      read.insert(read.end(), {block->getChannelData(0)[i], block->getChannelData(1)[i]});
-  }
-  int64_t end = static_cast<int64_t>(read.size() / 2);
-  while (end > 0 && read[2 * end - 1] == 0.0f && read[2 * end - 2] == 0.0f) --end;
-  EXPECT_NEAR(onward.length, end, kFrame);
+  const std::vector<float> expected = kvtest::toolSamples(path, 2, kByStoredTimes);
+  const int64_t samples = static_cast<int64_t>(expected.size() / 2);
   const int64_t joined = static_cast<int64_t>(kvtest::toolSamples(path).size() / 2);
-  EXPECT_NEAR(joined - end, 14400, kFrame);  // the 0.3 s that overlap
+  ASSERT_NEAR(joined - samples, 14400, 1024);  // the 0.3 s that overlap
   for (const kvtest::ReadOrder& order : kvtest::readOrders(4)) {
     SCOPED_TRACE(order.name);
     MediaSourceReader sound;
     ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
     ASSERT_TRUE(sound.selectAudioStream());
+    EXPECT_EQ(sound.length, samples);
     kvtest::readInOrder(order, [&] { sound.releaseVideoMemory(); }, [&](int second) {
       SCOPED_TRACE(second);
       auto block = sound.readAudio(second);
       ASSERT_TRUE(block);
-      EXPECT_TRUE(shiftOf(*block, read, static_cast<size_t>(second) * 48000, kFrame));
+      expectBlock(*block, expected, static_cast<size_t>(second) * 48000);
     });
   }
 }

@@ -60,6 +60,44 @@ std::string firstWrongSample(const Media::AudioBlockBuffer& block, const std::ve
   return {};
 }
 
+// A picture of a joined recording as the platform reader gives it: its time, and which recording and picture it is
+// (the luma of its top half is 16 + 20 x the recording, of its bottom half 16 + 4 x the picture).
+struct Picture {
+  int64_t time = 0;
+  int recording = -1;
+  int number = -1;
+  bool operator==(const Picture& other) const {
+    return time == other.time && recording == other.recording && number == other.number;
+  }
+};
+
+void PrintTo(const Picture& p, std::ostream* out) {
+  *out << "recording " << p.recording << " picture " << p.number << " at " << p.time;
+}
+
+// Every picture of a 64x48 movie in order; with release, the decoder given back before each read.
+std::vector<Picture> picturesInOrder(const std::string& path, bool release) {
+  using Platform::AvSourceReader;
+  std::vector<Picture> pictures;
+  AvSourceReader reader;
+  if (reader.open(path, false) != Platform::kHResultOk ||
+      reader.setStreamSelection(AvSourceReader::kFirstAudioStream, false) != Platform::kHResultOk ||
+      reader.setCurrentMediaType(AvSourceReader::kFirstVideoStream, AvSourceReader::Subtype::kYuy2) !=
+          Platform::kHResultOk)
+    return pictures;
+  for (;;) {
+    if (release) reader.releaseVideoDecoder();
+    uint32_t flags = 0;
+    std::shared_ptr<AvSourceReader::Sample> sample;
+    if (reader.readSample(AvSourceReader::kFirstVideoStream, flags, sample) != Platform::kHResultOk || !sample ||
+        !sample->data())
+      return pictures;
+    const auto luma = [&](int y) { return sample->data()[y * 128 + 64]; };
+    pictures.push_back({sample->time(), static_cast<int>(std::lround((luma(6) - 16) / 20.0)),
+                        static_cast<int>(std::lround((luma(42) - 16) / 4.0))});
+  }
+}
+
 class MediaReaders : public ::testing::Test {
  protected:
   std::shared_ptr<InputFile> get(const std::string& path, int32_t kind) {
@@ -354,17 +392,19 @@ TEST_F(MediaReaders, MpegProgramAndTransportStreamsReadInEveryOrderAsTheToolDeco
     std::string name;
     std::vector<std::string> video;
     std::string sound;
+    std::string rate = "48000";  // 44.1 kHz frames last no whole number of the 90 kHz clock's ticks
   } movies[] = {
       {"camera.mpg", packed, "mp2"},
       {"recorder.mpg", interlaced, "mp2"},
       {"broadcast.ts", h264, "aac"},
+      {"broadcast44.ts", h264, "aac", "44100"},
       {"old.ts", mpeg2, "mp2"},
       {"camcorder.m2ts", h264, "ac3"},
   };
   std::vector<std::string> args = source;
   for (const Movie& movie : movies) {
     args.insert(args.end(), movie.video.begin(), movie.video.end());
-    args.insert(args.end(), {"-c:a", movie.sound, "-ac", "2", dir.file(movie.name)});
+    args.insert(args.end(), {"-c:a", movie.sound, "-ac", "2", "-ar", movie.rate, dir.file(movie.name)});
   }
   ASSERT_TRUE(kvtest::ffmpeg(args));
   for (const Movie& movie : movies) {
@@ -372,63 +412,151 @@ TEST_F(MediaReaders, MpegProgramAndTransportStreamsReadInEveryOrderAsTheToolDeco
     const std::string path = dir.file(movie.name);
     const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 128, 96, 2);
     ASSERT_EQ(tool.size(), 50u);
+    const std::vector<float> sound = kvtest::toolSamples(path);
     const std::shared_ptr<InputFile> file = fresh(path, InputService::kVideo);
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->frameCount, 50);
+    // The pictures', or the sound's where its padding lasts to a frame's moment after them (AAC at 44.1 kHz).
+    EXPECT_EQ(file->frameCount, std::max<int64_t>(50, static_cast<int64_t>(sound.size() / 2) * 25 / std::stoi(movie.rate)));
     expectToolsPicturesInEveryOrder(path, tool);
-    expectToolsSamplesInEveryOrder(path, kvtest::toolSamples(path));
+    expectToolsSamplesInEveryOrder(path, sound);
   }
 }
 
-// Transport streams whose time stamps jump: two recordings joined byte for byte (a camera's split recording; the
-// second starts its clock again), one whose second recording starts 80 ms before the first one's last picture (a
-// step back of two frames from the time the stream predicts, which the tool takes for a jump) and a second part
-// whose clock lies 60 s on. The pictures follow on one timeline
-// as the tool decodes them (every picture in order), so every picture has its frame and the length is theirs, and
-// the sound goes on at the join as the tool's does.
-TEST_F(MediaReaders, TransportStreamsJoinedEndToEndFollowOneTimeline) {
-  // A part of so many seconds of pictures and a tone, with the codecs and options given.
-  const auto make = [&](const std::string& name, const std::string& seconds, const std::string& frequency,
-                        std::vector<std::string> options) {
-    std::vector<std::string> args = {"-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=" + seconds, "-f",
-                                     "lavfi", "-i", "sine=" + frequency + ":sample_rate=48000:duration=" + seconds,
-                                     "-ac", "2"};
-    options.push_back(dir.file(name));
-    args.insert(args.end(), options.begin(), options.end());
-    return kvtest::ffmpeg(args);
+// Recordings joined byte for byte into one transport stream (a camera's split recording, clips of one broadcast),
+// their clocks starting again or stepping back or on. Each recording's pictures say which recording and picture they
+// are (the luma of their top and bottom halves), and its sound is a quiet tone with a beep at its picture 25. The
+// file follows the tool's one timeline: a jump found on either stream moves both from there on by one correction,
+// and a step too small to be a jump (the pictures' 60 and 80 ms back) keeps its times. So every recording's beep
+// lies as far from its picture as the first recording's does (within 2 ms), the pictures at the frame rate are the
+// tool's, the sound is the tool's placed by those times (nothing left out but what one recording stores over
+// another's sound), in every order and after a decoder release, and the length is theirs. The steps: 60 ms back,
+// 80 ms (only the sound's, 107 ms, is a jump), the pictures 121 ms with the sound 84 ms (the first recording's sound
+// ends before its pictures), 1 s and 10 s back, 5 s on (a gap, no jump), and MPEG-2 with MPEG sound 58 s on.
+TEST_F(MediaReaders, JoinedRecordingsKeepEachRecordingsSoundWithItsPictures) {
+  struct Recording {
+    std::string offset;       // the muxer's -output_ts_offset; empty for its own start
+    std::string sound = "2";  // seconds of sound (the pictures last 2 s)
   };
-  const std::vector<std::string> h264 = {"-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a",
-                                         "aac"};
-  const std::vector<std::string> mpeg2 = {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-c:a", "mp2"};
-  struct Joined {
+  struct Case {
     std::string name;
-    std::vector<std::string> codecs;
-    std::vector<std::string> second;  // the second part's own options: mirrored, so its pictures differ
-  } files[] = {
-      {"split.ts", h264, {"-vf", "hflip"}},
-      {"overlap.ts", h264, {"-vf", "hflip", "-output_ts_offset", "1.96"}},
-      {"gap.ts", mpeg2, {"-vf", "hflip", "-output_ts_offset", "60"}},
+    std::vector<Recording> recordings;
+    bool mpeg2 = false;
+    // Frames where the second recording's first pictures lie under the first one's last: the first shows to its
+    // end and the second from its first picture after that (its sound likewise), where the tool's frame shows the
+    // picture it read last.
+    std::vector<int> under = {};
   };
-  for (const Joined& joined : files) {
-    SCOPED_TRACE(joined.name);
-    std::vector<std::string> second = joined.codecs;
-    second.insert(second.end(), joined.second.begin(), joined.second.end());
-    ASSERT_TRUE(make("a.ts", "2", "440", joined.codecs));
-    ASSERT_TRUE(make("b.ts", "1.6", "880", second));
-    const std::string path = dir.file(joined.name);
-    kvtest::writeFile(path, kvtest::readFile(dir.file("a.ts")) + kvtest::readFile(dir.file("b.ts")));
+  const Recording plain;
+  const std::vector<Case> cases = {
+      {"two.ts", {plain, plain}},
+      {"three.ts", {plain, plain, plain}},
+      {"ten.ts", std::vector<Recording>(10, plain)},
+      {"back60ms.ts", {plain, {"2.02"}}, false, {49}},
+      {"back80ms.ts", {plain, {"2.00"}}, false, {48, 49}},
+      {"back121ms.ts", {{"", "1.93"}, {"1.959"}}},
+      {"back1s.ts", {plain, {"1.08"}}},
+      {"back10s.ts", {{"8.08"}, plain}},
+      {"on5s.ts", {plain, {"7.08"}}},
+      {"on58s.ts", {plain, {"60"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    std::string joined;
+    for (size_t r = 0; r < c.recordings.size(); ++r) {
+      const Recording& recording = c.recordings[r];
+      const std::string part = dir.file("part.ts");
+      std::vector<std::string> args = {
+          "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-f", "lavfi", "-i",
+          "aevalsrc='0.1*sin(2*PI*300*t)+if(between(t,1,1.02),0.6*sin(2*PI*1000*t),0)':s=48000:d=" + recording.sound,
+          "-vf", "format=yuv420p,geq=lum='if(lt(Y,24),16+20*" + std::to_string(r) + ",16+4*N)':cb=128:cr=128", "-ac",
+          "2"};
+      const std::vector<std::string> codecs =
+          c.mpeg2 ? std::vector<std::string>{"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-c:a", "mp2"}
+                  : std::vector<std::string>{"-c:v", "libx264", "-crf", "12", "-g", "12", "-bf", "2", "-c:a", "aac"};
+      args.insert(args.end(), codecs.begin(), codecs.end());
+      if (!recording.offset.empty()) args.insert(args.end(), {"-output_ts_offset", recording.offset});
+      args.push_back(part);
+      ASSERT_TRUE(kvtest::ffmpeg(args));
+      joined += kvtest::readFile(part);
+    }
+    kvtest::writeFile(path, joined);
+    const std::vector<std::string> frames = kvtest::toolFramesOfMovie(path, "yuyv422", 64, 48, 2, "25");
+    const std::vector<float> sound = kvtest::toolSamplesOfMovie(path);
+    ASSERT_FALSE(frames.empty());
+    ASSERT_FALSE(sound.empty());
 
-    const std::vector<std::string> tool = kvtest::toolFrames(path, "yuyv422", 128, 96, 2);
-    ASSERT_EQ(tool.size(), 90u);
-    const std::vector<float> samples = kvtest::toolSamples(path);
+    // Where each recording's beep begins against the start of its picture 25, read in order as the program reads
+    // them. The pictures read with the decoder given back before each one are the same.
+    const std::vector<Picture> shown = picturesInOrder(path, false);
+    EXPECT_EQ(picturesInOrder(path, true), shown);
+    std::vector<double> pictureAt(c.recordings.size(), -1);  // seconds
+    for (const Picture& picture : shown) {
+      if (picture.number == 25 && picture.recording >= 0 && picture.recording < static_cast<int>(pictureAt.size()) &&
+          pictureAt[picture.recording] < 0)
+        pictureAt[picture.recording] = picture.time / 1e7;
+    }
+    std::vector<float> left;
+    Platform::AvSourceReader reader;
+    ASSERT_EQ(reader.open(path, false), Platform::kHResultOk);
+    ASSERT_EQ(reader.setStreamSelection(Platform::AvSourceReader::kFirstVideoStream, false), Platform::kHResultOk);
+    ASSERT_EQ(reader.setCurrentMediaType(Platform::AvSourceReader::kFirstAudioStream,
+                                         Platform::AvSourceReader::Subtype::kFloat),
+              Platform::kHResultOk);
+    for (;;) {
+      uint32_t flags = 0;
+      std::shared_ptr<Platform::AvSourceReader::Sample> block;
+      ASSERT_EQ(reader.readSample(Platform::AvSourceReader::kFirstAudioStream, flags, block), Platform::kHResultOk);
+      if (!block) break;
+      const auto* samples = reinterpret_cast<const float*>(block->data());
+      const size_t at = static_cast<size_t>(std::llround(block->time() * 48000 / 1e7));
+      const size_t count = block->totalLength() / 8;
+      if (left.size() < at + count) left.resize(at + count);
+      for (size_t i = 0; i < count; ++i) left[at + i] = samples[2 * i];
+    }
+    std::vector<double> beeps;  // seconds
+    for (size_t i = 0, quietSince = 0; i < left.size(); ++i) {
+      if (std::fabs(left[i]) <= 0.4f) continue;
+      if (i - quietSince > 960) beeps.push_back(i / 48000.0);
+      quietSince = i;
+    }
+    ASSERT_EQ(beeps.size(), c.recordings.size());
+    for (size_t r = 0; r < beeps.size(); ++r) {
+      ASSERT_GE(pictureAt[r], 0) << "recording " << r << " shows no picture 25";
+      EXPECT_NEAR(beeps[r] - pictureAt[r], beeps[0] - pictureAt[0], 0.002) << "recording " << r;
+    }
+
+    // The length is the longer stream's: the tool's pictures at the frame rate or its sound.
     const std::shared_ptr<InputFile> file = fresh(path, InputService::kVideo);
     ASSERT_TRUE(file);
-    // The sound lasts a little longer than the pictures (each part's first and last AAC or MP2 frame).
-    EXPECT_GE(file->frameCount, 90);
-    EXPECT_LE(file->frameCount, 92);
-    EXPECT_EQ(file->sampleCount, static_cast<int64_t>(samples.size() / 2));
-    expectToolsPicturesInEveryOrder(path, tool);
-    expectToolsSamplesInEveryOrder(path, samples);
+    ASSERT_EQ(file->flags, 3u);
+    const int64_t toolSamples = static_cast<int64_t>(sound.size() / 2);
+    EXPECT_EQ(file->frameCount, std::max<int64_t>(static_cast<int64_t>(frames.size()), toolSamples * 25 / 48000));
+    EXPECT_EQ(file->sampleCount, std::max<int64_t>(toolSamples, int64_t{file->frameCount} * 1920));
+    std::vector<std::string> inOrder;  // Y of each frame
+    int wrong = 0;
+    for (int n = 0; n < file->frameCount; ++n) {
+      const std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+      ASSERT_TRUE(image) << n;
+      inOrder.emplace_back(64 * 48, '\0');
+      for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) inOrder.back()[y * 64 + x] = static_cast<char>(image->row(y)[2 * x]);
+      }
+      const bool under = std::find(c.under.begin(), c.under.end(), n) != c.under.end();
+      const size_t tool = std::min(static_cast<size_t>(n), frames.size() - 1);
+      if (!under && difference(*image, frames[tool]) >= 1.5 && wrong++ == 0)
+        ADD_FAILURE() << "first wrong: frame " << n << " is not the tool's";
+    }
+    readInEveryOrder(path, InputService::kVideo, file->frameCount, [&](InputFile& opened, int n, bool first) {
+      const std::shared_ptr<Media::ImageBuffer> image = opened.readVideo(n);
+      bool same = image != nullptr;
+      for (int y = 0; same && y < 48; ++y) {
+        for (int x = 0; same && x < 64; ++x) same = image->row(y)[2 * x] == static_cast<uint8_t>(inOrder[n][y * 64 + x]);
+      }
+      if (!same && first) ADD_FAILURE() << "first wrong: frame " << n << " is not what reading in order shows";
+      return same;
+    });
+    expectToolsSamplesInEveryOrder(path, sound);
   }
 }
 

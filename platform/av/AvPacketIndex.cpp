@@ -50,17 +50,11 @@ int mpegPictureType(const AVPacket* p) {
   return 0;
 }
 
-// A packet's duration in its stream's clock, or one frame's where the container gave none.
-int64_t durationOf(const std::vector<int64_t>& durations, size_t i, int64_t frameTicks) {
-  return durations[i] > 0 ? durations[i] : frameTicks;
-}
-
 // MPEG-1/2 pictures that the container gave no start (a program stream stores one per container packet, so the
 // pictures after the first in it have none) get the one the decoder gives them: a B picture is shown when it is
 // decoded, an I or P picture when the next I or P picture is decoded, the last of them after every picture before.
 void giveMpegPicturesTheirStarts(std::vector<IndexedPacket>& packets, size_t from, size_t to,
-                                 const std::vector<int>& types, const std::vector<int64_t>& durations,
-                                 int64_t frameTicks) {
+                                 const std::vector<int>& types) {
   const auto anchor = [&types](size_t i) { return types[i] == kPictureI || types[i] == kPictureP; };
   for (size_t i = from; i < to; ++i) {
     IndexedPacket& p = packets[i];
@@ -75,7 +69,7 @@ void giveMpegPicturesTheirStarts(std::vector<IndexedPacket>& packets, size_t fro
   for (size_t i = from; i < to; ++i) latest = std::max(latest, packets[i].pts);
   for (size_t i = from; i < to; ++i) {
     if (packets[i].pts == AV_NOPTS_VALUE && anchor(i) && latest != AV_NOPTS_VALUE)
-      packets[i].pts = latest + durationOf(durations, i, frameTicks);
+      packets[i].pts = latest + packets[i].duration;
   }
 }
 
@@ -98,7 +92,6 @@ class Timeline {
   struct Stream {
     AVRational base{1, 1};
     int64_t frameMicroseconds = 0;  // a frame of sound of a fixed size; 0 where packets tell their own length
-    int64_t fallbackTicks = 0;      // the duration of a picture whose packet gives none
     int64_t next = AV_NOPTS_VALUE;  // the decoding time predicted for the next packet (microseconds)
     bool joinPending = false;       // a correction was made since this stream's last packet
   };
@@ -108,7 +101,7 @@ class Timeline {
 
   // Puts a packet of the stream on the timeline: its times (in the stream's base) move by the corrections made so
   // far and by its own, if it is a jump. Returns whether it is the stream's first packet since a correction.
-  bool place(Stream& s, IndexedPacket& p, int64_t duration) {
+  bool place(Stream& s, IndexedPacket& p) {
     const int64_t moved = shift(offset_, s.base);
     int64_t pts = p.pts != AV_NOPTS_VALUE ? p.pts + moved : AV_NOPTS_VALUE;
     int64_t dts = p.dts != AV_NOPTS_VALUE ? p.dts + moved : AV_NOPTS_VALUE;
@@ -128,10 +121,7 @@ class Timeline {
     }
     if (dts != AV_NOPTS_VALUE) s.next = av_rescale_q(dts, s.base, AV_TIME_BASE_Q);
     if (s.next != AV_NOPTS_VALUE) {
-      if (s.frameMicroseconds > 0)
-        s.next += s.frameMicroseconds;
-      else
-        s.next += av_rescale_q(duration > 0 ? duration : s.fallbackTicks, s.base, AV_TIME_BASE_Q);
+      s.next += s.frameMicroseconds > 0 ? s.frameMicroseconds : av_rescale_q(p.duration, s.base, AV_TIME_BASE_Q);
     }
     // Counted from the file's own clock: the first recording keeps its stored times.
     const int64_t origin = shift(origin_, s.base);
@@ -154,20 +144,19 @@ class Timeline {
 
 // Gives the MPEG-1/2 pictures without a start of each part of the stream theirs (a part begins with a packet that
 // joins). Returns where the stream ends: the latest end of its packets, AV_NOPTS_VALUE when none has a time.
-int64_t finishStream(std::vector<IndexedPacket>& packets, const std::vector<int64_t>& durations,
-                     const std::vector<int>& pictureTypes, int64_t frameTicks) {
+int64_t finishStream(std::vector<IndexedPacket>& packets, const std::vector<int>& pictureTypes) {
   if (!pictureTypes.empty()) {
     for (size_t from = 0; from < packets.size();) {
       size_t to = from + 1;
       while (to < packets.size() && !packets[to].joins) ++to;
-      giveMpegPicturesTheirStarts(packets, from, to, pictureTypes, durations, frameTicks);
+      giveMpegPicturesTheirStarts(packets, from, to, pictureTypes);
       from = to;
     }
   }
   int64_t end = AV_NOPTS_VALUE;
   for (size_t i = 0; i < packets.size(); ++i) {
     const int64_t t = packets[i].pts != AV_NOPTS_VALUE ? packets[i].pts : packets[i].dts;
-    if (t != AV_NOPTS_VALUE) end = std::max(end, t + durationOf(durations, i, frameTicks));
+    if (t != AV_NOPTS_VALUE) end = std::max(end, t + packets[i].duration);
   }
   return end;
 }
@@ -246,7 +235,8 @@ Store& store() {
 }  // namespace
 
 size_t PacketIndex::bytes() const {
-  return sizeof(PacketIndex) + (video.capacity() + audio.capacity()) * sizeof(IndexedPacket);
+  return sizeof(PacketIndex) + (video.capacity() + audio.capacity()) * sizeof(IndexedPacket) +
+         soundJoins.capacity() * sizeof(int64_t);
 }
 
 std::shared_ptr<const PacketIndex> PacketIndex::build(AVFormatContext* format, AVPacket* packet, int videoStream,
@@ -254,7 +244,6 @@ std::shared_ptr<const PacketIndex> PacketIndex::build(AVFormatContext* format, A
   auto index = std::make_shared<PacketIndex>();
   const int streams[] = {videoStream, audioStream};
   std::vector<IndexedPacket>* lists[] = {&index->video, &index->audio};
-  std::vector<int64_t> durations[2];
   std::vector<int> pictureTypes[2];
   int64_t lastPos[2] = {0, 0};
   const AVStream* video = videoStream >= 0 ? format->streams[videoStream] : nullptr;
@@ -275,7 +264,6 @@ std::shared_ptr<const PacketIndex> PacketIndex::build(AVFormatContext* format, A
     clocks[k].base = stream->time_base;
     if (k == 1 && p->frame_size > 0 && p->sample_rate > 0)
       clocks[k].frameMicroseconds = int64_t{AV_TIME_BASE} * p->frame_size / p->sample_rate;
-    if (k == 0) clocks[k].fallbackTicks = frameTicks;
     timeline.add(clocks[k]);
   }
   int result = 0;
@@ -290,11 +278,11 @@ std::shared_ptr<const PacketIndex> PacketIndex::build(AVFormatContext* format, A
       p.dts = packet->dts;
       p.hash = packetHash(packet);
       p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-      p.joins = timeline.place(clocks[k], p, packet->duration) && !lists[k]->empty();
+      // A picture whose packet gives no duration lasts a frame at the stream's rate.
       const int64_t duration = packet->duration > 0 ? packet->duration : k == 0 ? frameTicks : 0;
       p.duration = static_cast<int32_t>(std::clamp<int64_t>(duration, 0, INT32_MAX));
+      p.joins = timeline.place(clocks[k], p) && !lists[k]->empty();
       lists[k]->push_back(p);
-      durations[k].push_back(packet->duration);
       if (k == 0 && mpegVideo) pictureTypes[k].push_back(mpegPictureType(packet));
     }
     av_packet_unref(packet);
@@ -305,7 +293,7 @@ std::shared_ptr<const PacketIndex> PacketIndex::build(AVFormatContext* format, A
   for (int k = 0; k < 2; ++k) {
     if (lists[k]->empty()) continue;
     const AVRational base = format->streams[streams[k]]->time_base;
-    int64_t streamEnd = finishStream(*lists[k], durations[k], pictureTypes[k], k == 0 ? frameTicks : 0);
+    int64_t streamEnd = finishStream(*lists[k], pictureTypes[k]);
     if (streamEnd == AV_NOPTS_VALUE) continue;
     // Counted from the start in the stream's own clock: the container's start is rounded to microseconds.
     const int64_t start = av_rescale_q(startValue, startBase, base);
@@ -316,6 +304,10 @@ std::shared_ptr<const PacketIndex> PacketIndex::build(AVFormatContext* format, A
     end = std::max(end, av_rescale_q(streamEnd - start, base, kUnit100ns));
   }
   if (end < 0) return nullptr;
+  for (const IndexedPacket& p : index->audio) {
+    if (p.joins && p.pts != AV_NOPTS_VALUE) index->soundJoins.push_back(p.pts);
+  }
+  std::sort(index->soundJoins.begin(), index->soundJoins.end());
   for (std::vector<IndexedPacket>* list : lists) list->shrink_to_fit();
   index->end = end;
   return index;

@@ -40,6 +40,8 @@ struct IndexedPacket {
 struct PacketIndex {
   std::vector<IndexedPacket> video;
   std::vector<IndexedPacket> audio;
+  // The starts of the sound's packets that begin another recording (the first after a jump), sorted.
+  std::vector<int64_t> soundJoins;
   int64_t end = 0;
 
   // The memory the index takes.

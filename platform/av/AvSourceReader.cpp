@@ -424,9 +424,10 @@ struct Stream {
   // the first packet it is given by what comes before the sound's first sample).
   bool uncut = false;
   // Sound of a file without an index: the starts of the packets that begin another recording (the first after a
-  // jump of the file's time stamps), sorted. Such a frame starts at its time, as the first after a positioning.
-  std::vector<int64_t> joins;
-  bool joinsAt(int64_t ticks) const { return std::binary_search(joins.begin(), joins.end(), ticks); }
+  // jump of the file's time stamps; PacketIndex::soundJoins). Such a frame starts at its time, as the first after a
+  // positioning.
+  std::shared_ptr<const std::vector<int64_t>> joins;
+  bool joinsAt(int64_t ticks) const { return joins && std::binary_search(joins->begin(), joins->end(), ticks); }
 
   // The bytes of the packets read and not yet given to the decoder.
   size_t queuedBytes() const {
@@ -927,15 +928,12 @@ struct AvSourceReader::State {
       };
       video.indexed = cursor(index->video);
       audio.indexed = cursor(index->audio);
-      for (const IndexedPacket& p : index->audio) {
-        if (p.joins && p.pts != AV_NOPTS_VALUE) audio.joins.push_back(p.pts);
-      }
-      std::sort(audio.joins.begin(), audio.joins.end());
+      audio.joins = std::shared_ptr<const std::vector<int64_t>>(index, &index->soundJoins);
       duration = std::min(index->end, kLongestDuration);
       if (seekIndexed(nullptr, 0, 0) >= 0) return true;
       video.indexed.reset();
       audio.indexed.reset();
-      audio.joins.clear();
+      audio.joins.reset();
     }
     if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) restart(0);
     return false;

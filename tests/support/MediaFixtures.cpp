@@ -105,7 +105,8 @@ std::vector<std::string> toolFrames(const std::string& path, const std::string& 
 std::vector<std::string> toolFramesOfMovie(const std::string& path, const std::string& pixelFormat, int width,
                                            int height, int bytesPerPixel, const std::string& rate) {
   return rawFrames({"-i", path, "-map", "0:a:0", "-f", "null", "-", "-map", "0:v:0", "-vf",
-                    "setpts=PTS-STARTPTS,fps=" + rate + ":round=up", "-fps_mode", "passthrough", "-pix_fmt", pixelFormat},
+                    "setpts=PTS-STARTPTS,fps=" + rate + ":round=up", "-fps_mode", "passthrough", "-pix_fmt",
+                    pixelFormat},
                    width, height, bytesPerPixel);
 }
 

@@ -98,6 +98,30 @@ std::vector<Picture> picturesInOrder(const std::string& path, bool release) {
   }
 }
 
+// The left channel of a 48 kHz stereo sound read in order, each block at the sample of its time; empty where it
+// does not read.
+std::vector<float> leftChannelInOrder(const std::string& path) {
+  using Platform::AvSourceReader;
+  std::vector<float> left;
+  AvSourceReader reader;
+  if (reader.open(path, false) != Platform::kHResultOk ||
+      reader.setStreamSelection(AvSourceReader::kFirstVideoStream, false) != Platform::kHResultOk ||
+      reader.setCurrentMediaType(AvSourceReader::kFirstAudioStream, AvSourceReader::Subtype::kFloat) !=
+          Platform::kHResultOk)
+    return left;
+  for (;;) {
+    uint32_t flags = 0;
+    std::shared_ptr<AvSourceReader::Sample> block;
+    if (reader.readSample(AvSourceReader::kFirstAudioStream, flags, block) != Platform::kHResultOk || !block)
+      return left;
+    const auto* samples = reinterpret_cast<const float*>(block->data());
+    const size_t at = static_cast<size_t>(std::llround(block->time() * 48000 / 1e7));
+    const size_t count = block->totalLength() / 8;
+    if (left.size() < at + count) left.resize(at + count);
+    for (size_t i = 0; i < count; ++i) left[at + i] = samples[2 * i];
+  }
+}
+
 class MediaReaders : public ::testing::Test {
  protected:
   std::shared_ptr<InputFile> get(const std::string& path, int32_t kind) {
@@ -416,7 +440,8 @@ TEST_F(MediaReaders, MpegProgramAndTransportStreamsReadInEveryOrderAsTheToolDeco
     const std::shared_ptr<InputFile> file = fresh(path, InputService::kVideo);
     ASSERT_TRUE(file);
     // The pictures', or the sound's where its padding lasts to a frame's moment after them (AAC at 44.1 kHz).
-    EXPECT_EQ(file->frameCount, std::max<int64_t>(50, static_cast<int64_t>(sound.size() / 2) * 25 / std::stoi(movie.rate)));
+    const int64_t soundFrames = static_cast<int64_t>(sound.size() / 2) * 25 / std::stoi(movie.rate);
+    EXPECT_EQ(file->frameCount, std::max<int64_t>(50, soundFrames));
     expectToolsPicturesInEveryOrder(path, tool);
     expectToolsSamplesInEveryOrder(path, sound);
   }
@@ -496,24 +521,7 @@ TEST_F(MediaReaders, JoinedRecordingsKeepEachRecordingsSoundWithItsPictures) {
           pictureAt[picture.recording] < 0)
         pictureAt[picture.recording] = picture.time / 1e7;
     }
-    std::vector<float> left;
-    Platform::AvSourceReader reader;
-    ASSERT_EQ(reader.open(path, false), Platform::kHResultOk);
-    ASSERT_EQ(reader.setStreamSelection(Platform::AvSourceReader::kFirstVideoStream, false), Platform::kHResultOk);
-    ASSERT_EQ(reader.setCurrentMediaType(Platform::AvSourceReader::kFirstAudioStream,
-                                         Platform::AvSourceReader::Subtype::kFloat),
-              Platform::kHResultOk);
-    for (;;) {
-      uint32_t flags = 0;
-      std::shared_ptr<Platform::AvSourceReader::Sample> block;
-      ASSERT_EQ(reader.readSample(Platform::AvSourceReader::kFirstAudioStream, flags, block), Platform::kHResultOk);
-      if (!block) break;
-      const auto* samples = reinterpret_cast<const float*>(block->data());
-      const size_t at = static_cast<size_t>(std::llround(block->time() * 48000 / 1e7));
-      const size_t count = block->totalLength() / 8;
-      if (left.size() < at + count) left.resize(at + count);
-      for (size_t i = 0; i < count; ++i) left[at + i] = samples[2 * i];
-    }
+    const std::vector<float> left = leftChannelInOrder(path);
     std::vector<double> beeps;  // seconds
     for (size_t i = 0, quietSince = 0; i < left.size(); ++i) {
       if (std::fabs(left[i]) <= 0.4f) continue;
@@ -551,7 +559,8 @@ TEST_F(MediaReaders, JoinedRecordingsKeepEachRecordingsSoundWithItsPictures) {
       const std::shared_ptr<Media::ImageBuffer> image = opened.readVideo(n);
       bool same = image != nullptr;
       for (int y = 0; same && y < 48; ++y) {
-        for (int x = 0; same && x < 64; ++x) same = image->row(y)[2 * x] == static_cast<uint8_t>(inOrder[n][y * 64 + x]);
+        for (int x = 0; same && x < 64; ++x)
+          same = image->row(y)[2 * x] == static_cast<uint8_t>(inOrder[n][y * 64 + x]);
       }
       if (!same && first) ADD_FAILURE() << "first wrong: frame " << n << " is not what reading in order shows";
       return same;

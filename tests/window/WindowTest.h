@@ -110,6 +110,8 @@ class WindowFixture : public ::testing::Test {
     System::Service<Window::WindowService>::acquire();
     windows().window()->activate();
     windows().window()->waitExposed(2000);
+    // An X server activates the window some time after it shows; a press before that only activates it.
+    waitUntilActive();
     input = std::make_unique<Platform::WindowInput>(*windows().window());
   }
 
@@ -124,9 +126,9 @@ class WindowFixture : public ::testing::Test {
   }
 
   static Window::WindowService& windows() { return *System::Service<Window::WindowService>::get(); }
-  // Waits (up to a second) until the main window is the active one: presses reach the elements only then.
+  // Waits (up to two seconds) until the main window is the active one: presses reach the elements only then.
   static void waitUntilActive() {
-    for (int i = 0; i < 200 && !windows().window()->isActive(); ++i) {
+    for (int i = 0; i < 400 && !windows().window()->isActive(); ++i) {
       Platform::WindowInput::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -154,9 +154,8 @@ int64_t finishStream(std::vector<IndexedPacket>& packets, const std::vector<int>
     }
   }
   int64_t end = AV_NOPTS_VALUE;
-  for (size_t i = 0; i < packets.size(); ++i) {
-    const int64_t t = packets[i].pts != AV_NOPTS_VALUE ? packets[i].pts : packets[i].dts;
-    if (t != AV_NOPTS_VALUE) end = std::max(end, t + packets[i].duration);
+  for (const IndexedPacket& p : packets) {
+    if (p.start() != AV_NOPTS_VALUE) end = std::max(end, p.start() + p.duration);
   }
   return end;
 }
@@ -166,8 +165,7 @@ int64_t finishStream(std::vector<IndexedPacket>& packets, const std::vector<int>
 int64_t alignFirstPicture(std::vector<IndexedPacket>& pictures, int64_t start, int64_t frameTicks) {
   int64_t first = AV_NOPTS_VALUE;
   for (const IndexedPacket& p : pictures) {
-    const int64_t t = p.pts != AV_NOPTS_VALUE ? p.pts : p.dts;
-    if (t != AV_NOPTS_VALUE) first = first == AV_NOPTS_VALUE ? t : std::min(first, t);
+    if (p.start() != AV_NOPTS_VALUE) first = first == AV_NOPTS_VALUE ? p.start() : std::min(first, p.start());
   }
   if (first == AV_NOPTS_VALUE) return 0;
   const int64_t lead = first - start;

@@ -33,6 +33,9 @@ struct IndexedPacket {
   int32_t duration = 0;
   bool key = false;
   bool joins = false;
+
+  // Its start: its presentation time, or its decoding time where it has none; kNoTime where it has neither.
+  int64_t start() const { return pts != kNoTime ? pts : dts; }
 };
 
 // The packets of the first video and audio stream of a file without an index, and where its presentation ends

@@ -739,10 +739,12 @@ struct AvSourceReader::State {
     for (;;) {
       int result = avcodec_receive_frame(s.codec, frame);
       // A picture from before the entry where the decoding started afresh (startAfresh) is not returned.
-      if (result == 0 && s.freshFrom != AV_NOPTS_VALUE && s.startOf(frame) != AV_NOPTS_VALUE &&
-          s.startOf(frame) < s.freshFrom) {
-        av_frame_unref(frame);
-        continue;
+      if (result == 0 && s.freshFrom != AV_NOPTS_VALUE) {
+        const int64_t start = s.startOf(frame);
+        if (start != AV_NOPTS_VALUE && start < s.freshFrom) {
+          av_frame_unref(frame);
+          continue;
+        }
       }
       if (result == 0) return Next::kFrame;
       if (result == AVERROR_EOF) return readError ? Next::kError : Next::kEnd;
@@ -834,8 +836,7 @@ struct AvSourceReader::State {
         if (!keyFound || (start != AV_NOPTS_VALUE && start <= ts && lastEnd <= ts)) from = i;
         keyFound = true;
       }
-      const int64_t start = packets[i].pts != AV_NOPTS_VALUE ? packets[i].pts : packets[i].dts;
-      if (start != AV_NOPTS_VALUE) lastEnd = std::max(lastEnd, start + packets[i].duration);
+      if (packets[i].start() != AV_NOPTS_VALUE) lastEnd = std::max(lastEnd, packets[i].start() + packets[i].duration);
     }
     return seekIndexed(&reference, from, time);
   }
@@ -1091,10 +1092,12 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
       videoIndex = static_cast<int>(i);
     if (audioIndex < 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) audioIndex = static_cast<int>(i);
   }
-  if (videoIndex >= 0 && av_find_program_from_stream(s.format, nullptr, videoIndex)) {
+  if (videoIndex >= 0) {
+    bool inProgram = false;
     int first = -1;
     for (AVProgram* program = nullptr;
          (program = av_find_program_from_stream(s.format, program, videoIndex)) != nullptr;) {
+      inProgram = true;
       for (unsigned k = 0; k < program->nb_stream_indexes; ++k) {
         const int i = static_cast<int>(program->stream_index[k]);
         if (i >= 0 && static_cast<unsigned>(i) < s.format->nb_streams &&
@@ -1102,7 +1105,7 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
           first = i;
       }
     }
-    audioIndex = first;
+    if (inProgram) audioIndex = first;
   }
   for (const auto& [target, index] : {std::pair{&s.video, videoIndex}, std::pair{&s.audio, audioIndex}}) {
     if (index < 0) continue;

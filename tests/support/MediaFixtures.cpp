@@ -118,9 +118,11 @@ std::vector<float> toolSamples(const std::string& path, int channels, const std:
   return floatSamples(args);
 }
 
+const char* const kSoundByStoredTimes = "aresample=async=1:min_hard_comp=0";
+
 std::vector<float> toolSamplesOfMovie(const std::string& path, int channels) {
   return floatSamples({"-i", path, "-map", "0:v:0", "-f", "null", "-", "-map", "0:a:0", "-ac", std::to_string(channels),
-                       "-af", "aresample=async=1:min_hard_comp=0"});
+                       "-af", kSoundByStoredTimes});
 }
 
 std::vector<ReadOrder> readOrders(int frameCount) {

@@ -30,6 +30,9 @@ std::vector<std::string> toolFrames(const std::string& path, const std::string& 
                                     int bytesPerPixel, bool atFrameRate = false);
 std::vector<float> toolSamples(const std::string& path, int channels = 2, const std::string& filter = "",
                                const std::string& stream = "");
+// The tool's filter that places sound by its stored times to the sample: holes filled with silence, sound stored over
+// sound already given left out there.
+extern const char* const kSoundByStoredTimes;
 // The tool's decode of a movie's sound as it plays the movie: reading its pictures too (in a stream without an index
 // it judges jumps of the time stamps on both streams and moves both by one correction), the sound placed by those
 // times to the sample from its first frame on, holes filled with silence and sound stored over sound already given

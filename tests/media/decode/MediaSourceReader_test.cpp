@@ -56,10 +56,8 @@ std::vector<float> toolSamples(const kvtest::TempDir& dir, const std::string& pa
   return samples;
 }
 
-// The tool's filter that makes a hole in a sound: its stored times jump by 0.3 s at 1 s. And the tool's filter
-// that places a sound by its stored times, filling such a hole with silence.
+// The tool's filter that makes a hole in a sound: its stored times jump by 0.3 s at 1 s.
 const char* kHole = "asetpts='if(gte(T,1),PTS+0.3/TB,PTS)'";
-const char* kByStoredTimes = "aresample=async=1:min_hard_comp=0";
 
 // 3.3 s of a rising tone in each channel at the rate, as the tool's source: a sample's shift changes it by up to a
 // tenth.
@@ -563,7 +561,7 @@ TEST(MediaSourceReader, SoundIsTheToolsDecodeToTheSampleInEveryOrder) {
     if (c.hole) args.insert(args.end(), {"-af", kHole});
     args.push_back(path);
     ASSERT_TRUE(kvtest::ffmpeg(args));
-    const std::vector<float> expected = kvtest::toolSamples(path, 2, c.hole ? kByStoredTimes : "");
+    const std::vector<float> expected = kvtest::toolSamples(path, 2, c.hole ? kvtest::kSoundByStoredTimes : "");
     const int64_t samples = static_cast<int64_t>(expected.size() / 2);
     if (c.hole) {
       ASSERT_EQ(expected.size() - kvtest::toolSamples(path).size(), 2u * 14400);  // the hole survived
@@ -605,7 +603,7 @@ TEST(MediaSourceReader, AHoleInMillisecondTimesIsTheToolsReadingOnAndNearItAfter
     args.insert(args.end(), codec.begin(), codec.end());
     args.push_back(path);
     ASSERT_TRUE(kvtest::ffmpeg(args));
-    const std::vector<float> expected = kvtest::toolSamples(path, 2, kByStoredTimes);
+    const std::vector<float> expected = kvtest::toolSamples(path, 2, kvtest::kSoundByStoredTimes);
     const int64_t samples = static_cast<int64_t>(expected.size() / 2);
     ASSERT_GT(samples - static_cast<int64_t>(kvtest::toolSamples(path).size() / 2), 14000);  // the hole survived
     const int last = static_cast<int>((samples - 1) / 48000);
@@ -641,7 +639,7 @@ TEST(MediaSourceReader, SoundStoredOverTheSoundBeforeItIsLeftOutThere) {
   const std::string path = dir.file("overlap.mp4");
   ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", risingTone(48000), "-af", "asetpts='if(gte(T,1),PTS-0.3/TB,PTS)'",
                               "-c:a", "aac", "-aac_pns", "0", path}));
-  const std::vector<float> expected = kvtest::toolSamples(path, 2, kByStoredTimes);
+  const std::vector<float> expected = kvtest::toolSamples(path, 2, kvtest::kSoundByStoredTimes);
   const int64_t samples = static_cast<int64_t>(expected.size() / 2);
   const int64_t joined = static_cast<int64_t>(kvtest::toolSamples(path).size() / 2);
   ASSERT_NEAR(joined - samples, 14400, 1024);  // the 0.3 s that overlap

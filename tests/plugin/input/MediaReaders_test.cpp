@@ -75,16 +75,23 @@ void PrintTo(const Picture& p, std::ostream* out) {
   *out << "recording " << p.recording << " picture " << p.number << " at " << p.time;
 }
 
+// Opens the movie with only one of its streams read, as the subtype; whether that worked.
+bool openAlone(Platform::AvSourceReader& reader, const std::string& path, int stream,
+               Platform::AvSourceReader::Subtype subtype) {
+  using Platform::AvSourceReader;
+  const int other =
+      stream == AvSourceReader::kFirstVideoStream ? AvSourceReader::kFirstAudioStream : AvSourceReader::kFirstVideoStream;
+  return reader.open(path, false) == Platform::kHResultOk &&
+         reader.setStreamSelection(other, false) == Platform::kHResultOk &&
+         reader.setCurrentMediaType(stream, subtype) == Platform::kHResultOk;
+}
+
 // Every picture of a 64x48 movie in order; with release, the decoder given back before each read.
 std::vector<Picture> picturesInOrder(const std::string& path, bool release) {
   using Platform::AvSourceReader;
   std::vector<Picture> pictures;
   AvSourceReader reader;
-  if (reader.open(path, false) != Platform::kHResultOk ||
-      reader.setStreamSelection(AvSourceReader::kFirstAudioStream, false) != Platform::kHResultOk ||
-      reader.setCurrentMediaType(AvSourceReader::kFirstVideoStream, AvSourceReader::Subtype::kYuy2) !=
-          Platform::kHResultOk)
-    return pictures;
+  if (!openAlone(reader, path, AvSourceReader::kFirstVideoStream, AvSourceReader::Subtype::kYuy2)) return pictures;
   for (;;) {
     if (release) reader.releaseVideoDecoder();
     uint32_t flags = 0;
@@ -104,11 +111,7 @@ std::vector<float> leftChannelInOrder(const std::string& path) {
   using Platform::AvSourceReader;
   std::vector<float> left;
   AvSourceReader reader;
-  if (reader.open(path, false) != Platform::kHResultOk ||
-      reader.setStreamSelection(AvSourceReader::kFirstVideoStream, false) != Platform::kHResultOk ||
-      reader.setCurrentMediaType(AvSourceReader::kFirstAudioStream, AvSourceReader::Subtype::kFloat) !=
-          Platform::kHResultOk)
-    return left;
+  if (!openAlone(reader, path, AvSourceReader::kFirstAudioStream, AvSourceReader::Subtype::kFloat)) return left;
   for (;;) {
     uint32_t flags = 0;
     std::shared_ptr<AvSourceReader::Sample> block;

@@ -5,17 +5,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <list>
-#include <map>
-#include <mutex>
-#include <set>
 #include <utility>
 #include <vector>
+
+#include "platform/av/AvFileStore.h"
 
 namespace Platform {
 namespace {
@@ -192,41 +187,11 @@ int64_t toFrameMoment(int64_t end, int64_t start, AVRational rate, AVRational ba
 }
 
 // The file's device, inode, size and modification time; empty when it cannot be asked for.
-std::string fileIdentity(const std::string& path) {
-  struct stat info{};
-  if (::stat(path.c_str(), &info) != 0) return {};
-  return std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' + std::to_string(info.st_size) + ':' +
-         std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
-}
-
 std::atomic<uint64_t> indexedPackets{0};
 
-// The store's indexes, most recently used first, and the identities whose index is being built.
-struct Store {
-  struct Kept {
-    std::string identity;
-    std::shared_ptr<const PacketIndex> index;
-  };
-  std::mutex mutex;
-  std::condition_variable built;
-  std::list<Kept> kept;
-  std::map<std::string, std::list<Kept>::iterator> byIdentity;
-  std::set<std::string> building;
-  size_t bytes = 0;
-  size_t mostBytes = PacketIndexStore::kDefaultMostBytes;
-
-  // Lets the least recently used indexes go until the bound is kept; the caller holds the mutex.
-  void trim() {
-    while (bytes > mostBytes && !kept.empty()) {
-      bytes -= kept.back().index->bytes();
-      byIdentity.erase(kept.back().identity);
-      kept.pop_back();
-    }
-  }
-};
-
-Store& store() {
-  static Store* const instance = new Store();  // left to the process's end: readers may close after static teardown
+FileStore<PacketIndex>& store() {
+  // Left to the process's end: readers may close after static teardown.
+  static FileStore<PacketIndex>* const instance = new FileStore<PacketIndex>(PacketIndexStore::kDefaultMostBytes);
   return *instance;
 }
 
@@ -313,60 +278,14 @@ std::shared_ptr<const PacketIndex> PacketIndex::build(AVFormatContext* format, A
 
 std::shared_ptr<const PacketIndex> PacketIndexStore::get(
     const std::string& path, const std::function<std::shared_ptr<const PacketIndex>()>& build) {
-  const std::string identity = fileIdentity(path);
-  if (identity.empty()) return build();
-  Store& s = store();
-  {
-    std::unique_lock<std::mutex> lock(s.mutex);
-    s.built.wait(lock, [&] { return !s.building.count(identity); });
-    if (auto found = s.byIdentity.find(identity); found != s.byIdentity.end()) {
-      s.kept.splice(s.kept.begin(), s.kept, found->second);
-      return found->second->index;
-    }
-    s.building.insert(identity);
-  }
-  std::shared_ptr<const PacketIndex> index;
-  try {
-    index = build();
-  } catch (...) {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.building.erase(identity);
-    s.built.notify_all();
-    throw;
-  }
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.building.erase(identity);
-  if (index) {
-    s.kept.push_front({identity, index});
-    s.byIdentity[identity] = s.kept.begin();
-    s.bytes += index->bytes();
-    s.trim();
-  }
-  s.built.notify_all();
-  return index;
+  return store().get(path, build);
 }
 
-void PacketIndexStore::setMostBytes(size_t bytes) {
-  Store& s = store();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.mostBytes = bytes;
-  s.trim();
-}
+void PacketIndexStore::setMostBytes(size_t bytes) { store().setMostBytes(bytes); }
 
-void PacketIndexStore::forget() {
-  Store& s = store();
-  std::list<Store::Kept> gone;  // released outside the mutex
-  std::lock_guard<std::mutex> lock(s.mutex);
-  gone.swap(s.kept);
-  s.byIdentity.clear();
-  s.bytes = 0;
-}
+void PacketIndexStore::forget() { store().forget(); }
 
-size_t PacketIndexStore::keptBytes() {
-  Store& s = store();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  return s.bytes;
-}
+size_t PacketIndexStore::keptBytes() { return store().keptBytes(); }
 
 uint64_t PacketIndexStore::packetsRead() { return indexedPackets.load(std::memory_order_relaxed); }
 

@@ -1,5 +1,10 @@
 #include "platform/av/AvSourceReader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -21,6 +26,7 @@ extern "C" {
 #include "platform/av/AvLog.h"
 #include "platform/av/AvPacketIndex.h"
 #include "platform/av/AvPictureConverter.h"
+#include "platform/av/AvSoundChain.h"
 #include "system/Exception.h"
 
 namespace Platform {
@@ -132,7 +138,8 @@ uint32_t waveMask(const AVChannelLayout& layout) {
 // after a seek is not cut, and starts its stored time after the first packet's start. Matroska and WebM store
 // milliseconds, coarser than a sample: there a frame starts a whole number of the codec's frame steps (frameStep)
 // after the first packet, the number nearest to its stored time. The frames after it count on, as the tool counts
-// them, while their stored times agree with the count; a frame stored well away from it (after a hole in the
+// them, while their stored times agree with the count within 10 ms (recorders that stamp their sound by a capture
+// clock store times that wobble a few milliseconds around it); a frame stored further away (after a hole in the
 // sound, or where times overlap) starts at its stored time, as the tool places it filling holes and trimming
 // overlaps (placedAt).
 struct SoundClock {
@@ -180,15 +187,23 @@ struct SoundClock {
     const int64_t stored = storedIndexOf(ticks);
     return distance(stored, stepped) <= tickSamples() ? stepped : stored;
   }
+  // The same for a frame placed at an index that the stored times of several frames tell (State::landSound).
+  int64_t landingAt(int64_t stored) const {
+    if (step == 0) return stored;
+    const int64_t stepped = first + static_cast<int64_t>(roundedQuotient(__int128(stored) - first, step)) * step;
+    return distance(stored, stepped) <= tickSamples() ? stepped : stored;
+  }
+  // How far a frame's stored time may lie from the count for the frame to count on: 10 ms, as the tool places sound
+  // by its stored times, or a tick where the container's ticks are coarser.
+  int64_t countsOnWithin() const { return std::max<int64_t>(tickSamples(), rate / 100); }
   // The index of a frame, stamped with the ticks, that follows a frame ending at the count. It counts on while its
-  // stored time agrees with the count within a tick (a container rounds its times) or a millisecond, as the tool
-  // places sound by its stored times. Past that its stored time places it: after a hole in the sound, with silence
-  // before it; stored before the count (times that overlap), over sound already given, so that the part of it that
-  // lies there is left out as the tool leaves it out, and the sound after it keeps its time whichever way it is
-  // reached.
+  // stored time agrees with the count (countsOnWithin). Past that its stored time places it: after a hole in the
+  // sound, with silence before it; stored before the count (times that overlap), over sound already given, so that
+  // the part of it that lies there is left out as the tool leaves it out, and the sound after it keeps its time
+  // whichever way it is reached.
   int64_t placedAt(int64_t count, int64_t ticks) const {
     const int64_t stored = storedIndexOf(ticks);
-    return distance(stored, count) > std::max<int64_t>(tickSamples(), rate / 1000) ? stored : count;
+    return distance(stored, count) > countsOnWithin() ? stored : count;
   }
 };
 
@@ -364,6 +379,53 @@ int firstSliceType(const AVPacket* packet, bool hevc, int lengthSize) {
   return -1;
 }
 
+// The bytes [begin, end) of a file read as a file of their own (a stream of an Ogg chain), by the reads and moves of
+// the demuxer's own input.
+struct FileWindow {
+  static constexpr int kBufferBytes = 64 << 10;
+  int fd = -1;
+  int64_t begin = 0;
+  int64_t size = 0;
+  int64_t at = 0;
+
+  ~FileWindow() {
+    if (fd >= 0) ::close(fd);
+  }
+  static int read(void* opaque, uint8_t* buffer, int bytes) {
+    auto* w = static_cast<FileWindow*>(opaque);
+    const int64_t left = w->size - w->at;
+    if (left <= 0 || bytes <= 0) return AVERROR_EOF;
+    ssize_t got = 0;
+    do {
+      got = ::pread(w->fd, buffer, static_cast<size_t>(std::min<int64_t>(bytes, left)), w->begin + w->at);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return AVERROR(errno);
+    if (got == 0) return AVERROR_EOF;
+    w->at += got;
+    return static_cast<int>(got);
+  }
+  static int64_t seek(void* opaque, int64_t offset, int whence) {
+    auto* w = static_cast<FileWindow*>(opaque);
+    switch (whence & ~AVSEEK_FORCE) {
+      case AVSEEK_SIZE:
+        return w->size;
+      case SEEK_SET:
+        break;
+      case SEEK_CUR:
+        offset += w->at;
+        break;
+      case SEEK_END:
+        offset += w->size;
+        break;
+      default:
+        return AVERROR(EINVAL);
+    }
+    if (offset < 0) return AVERROR(EINVAL);
+    w->at = offset;
+    return offset;
+  }
+};
+
 struct Stream {
   int index = -1;
   bool video = false;
@@ -423,6 +485,9 @@ struct Stream {
   // Sound: positioned away from the first packet; the packet decoded first is not to be cut (a new decoder cuts
   // the first packet it is given by what comes before the sound's first sample).
   bool uncut = false;
+  // Sound: the frames decoded after the first one since a positioning, to place that one (State::landSound); they
+  // are returned next.
+  std::deque<AVFrame*> ahead;
   // Sound of a file without an index: the starts of the packets that begin another recording (the first after a
   // jump of the file's time stamps; PacketIndex::soundJoins). Such a frame starts at its time, as the first after a
   // positioning.
@@ -438,6 +503,8 @@ struct Stream {
   void clearPackets() {
     for (AVPacket* p : packets) av_packet_free(&p);
     packets.clear();
+    for (AVFrame* f : ahead) av_frame_free(&f);
+    ahead.clear();
     av_frame_free(&held);
     heldError = false;
     aimSeen = AV_NOPTS_VALUE;
@@ -493,6 +560,11 @@ struct Stream {
 
 struct AvSourceReader::State {
   AVFormatContext* format = nullptr;
+  // A part of a file opened as a file of its own (openRange): its bytes, and the demuxer's input reading them.
+  std::unique_ptr<FileWindow> window;
+  AVIOContext* windowInput = nullptr;
+  // An Ogg file of sound streams one after another, read as one sound instead.
+  std::unique_ptr<AvSoundChain> chain;
   bool videoProcessing = false;
   int64_t duration = 0;
   int64_t startOffset = 0;  // presentation start in 100 ns units of the file's own clock
@@ -535,6 +607,10 @@ struct AvSourceReader::State {
     sound = SoundClock{};
     soundEndFound = false;
     avformat_close_input(&format);
+    if (windowInput) av_freep(&windowInput->buffer);
+    avio_context_free(&windowInput);
+    window.reset();
+    chain.reset();
     av_packet_free(&packet);
     endOfData = false;
     readError = 0;
@@ -1018,6 +1094,42 @@ struct AvSourceReader::State {
     sound.first = static_cast<int64_t>(roundedQuotient(samples, I(base.den) * startBase.den)) - sound.skip;
   }
 
+  // The most frames that place the first one decoded after a positioning.
+  static constexpr size_t kLandingFrames = 15;
+
+  // The index of the sound's first frame decoded after a positioning, stamped with the ticks. Its stored time alone
+  // may lie a few milliseconds off where reading on from the start puts it (a recorder's wobble): the frames decoded
+  // after it, while they count on from it, place it together, by the middle (the median) of their stored times'
+  // distances from the count, on the frame steps of a coarse clock (SoundClock::landingAt). They are kept for the
+  // reads that follow. Where they agree with it, or where none follows, it lands by its own stored time
+  // (SoundClock::landingOf); the sound's first frame starts the count itself.
+  int64_t landSound(Stream& a, const AVFrame* frame, int64_t ticks) {
+    if (ticks == sound.startTicks) return sound.landingOf(ticks);
+    std::vector<int64_t> offsets{sound.storedIndexOf(ticks)};
+    int64_t counted = frame->nb_samples;
+    while (offsets.size() < kLandingFrames) {
+      AVFrame* next = av_frame_alloc();
+      if (!next) break;
+      const Next result = decodeNext(a, next);
+      if (result != Next::kFrame) {
+        av_frame_free(&next);
+        a.heldError = result == Next::kError;
+        break;
+      }
+      a.ahead.push_back(next);
+      const int64_t nextTicks = a.startOf(next);
+      if (nextTicks == AV_NOPTS_VALUE || next->sample_rate != sound.rate || a.joinsAt(nextTicks)) break;
+      const int64_t offset = sound.storedIndexOf(nextTicks) - counted;
+      if (distance(offset, offsets.front()) > sound.countsOnWithin()) break;  // a hole or an overlap
+      offsets.push_back(offset);
+      counted += next->nb_samples;
+    }
+    const int64_t own = offsets.front();
+    const auto middle = offsets.begin() + static_cast<std::ptrdiff_t>((offsets.size() - 1) / 2);
+    std::nth_element(offsets.begin(), middle, offsets.end());
+    return *middle == own ? sound.landingOf(ticks) : sound.landingAt(*middle);
+  }
+
   std::vector<uint8_t> convertSound(Stream& s, AVFrame* frame, int& error) {
     int channels = frame->ch_layout.nb_channels;
     AVSampleFormat target = s.type.subtype == Subtype::kFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
@@ -1052,28 +1164,76 @@ bool AvSourceReader::Sample::endsBy(int64_t frame, uint32_t rate, uint32_t scale
   return time_ + duration_ <= frameMoment(frame, rate, scale);
 }
 
+std::shared_ptr<AvSourceReader::Sample> AvSourceReader::soundSample(std::vector<uint8_t> bytes, int64_t time,
+                                                                    int64_t duration) {
+  return std::make_shared<SoundSample>(std::move(bytes), time, duration);
+}
+
 AvSourceReader::AvSourceReader() : state_(std::make_unique<State>()) { routeAvLog(); }
 
 AvSourceReader::~AvSourceReader() { close(); }
 
 void AvSourceReader::close() { state_->closeAll(); }
 
-bool AvSourceReader::isOpen() const { return state_->format != nullptr; }
+bool AvSourceReader::isOpen() const { return state_->format != nullptr || state_->chain != nullptr; }
 
 bool AvSourceReader::hasContainer(const char* name) { return av_find_input_format(name) != nullptr; }
 
 int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
   State& s = *state_;
   s.closeAll();
+  s.chain = AvSoundChain::open(path);
+  if (s.chain) return kHResultOk;
+  return openInput(path, false, videoProcessing);
+}
+
+int32_t AvSourceReader::openRange(const std::string& path, int64_t begin, int64_t end, bool videoProcessing) {
+  State& s = *state_;
+  s.closeAll();
+  if (begin < 0 || end < begin) return hresultFromAvError(AVERROR(EINVAL));
+  s.window = std::make_unique<FileWindow>();
+  s.window->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (s.window->fd < 0) {
+    const int error = errno;
+    s.closeAll();
+    return hresultFromAvError(AVERROR(error));
+  }
+  s.window->begin = begin;
+  s.window->size = end - begin;
+  return openInput(path, true, videoProcessing);
+}
+
+int32_t AvSourceReader::openInput(const std::string& path, bool window, bool videoProcessing) {
+  State& s = *state_;
   s.videoProcessing = videoProcessing;
   s.packet = av_packet_alloc();
-  if (!s.packet) return System::Exception::kOutOfMemory;
+  if (!s.packet) {
+    s.closeAll();
+    return System::Exception::kOutOfMemory;
+  }
   // The path names a file and nothing else: FFmpeg would read "http:", "concat:", "pipe:" and other prefixes as
-  // protocols, and playlists inside a file could name more of them.
+  // protocols, and playlists inside a file could name more of them. A window is read through its own input, which
+  // opens nothing else either.
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
   std::string url = "file:" + path;
-  int result = avformat_open_input(&s.format, url.c_str(), nullptr, &options);
+  int result = 0;
+  if (window) {
+    auto* buffer = static_cast<uint8_t*>(av_malloc(FileWindow::kBufferBytes));
+    if (buffer) {
+      s.windowInput = avio_alloc_context(buffer, FileWindow::kBufferBytes, 0, s.window.get(), &FileWindow::read,
+                                         nullptr, &FileWindow::seek);
+    }
+    if (!s.windowInput) av_free(buffer);
+    s.format = s.windowInput ? avformat_alloc_context() : nullptr;
+    if (s.format) {
+      s.format->pb = s.windowInput;
+      s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+      url.clear();
+    }
+    result = s.format ? 0 : AVERROR(ENOMEM);
+  }
+  if (result >= 0) result = avformat_open_input(&s.format, url.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (result >= 0) result = avformat_find_stream_info(s.format, nullptr);
   if (result < 0) {
@@ -1143,7 +1303,7 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
   s.startOffset = to100ns(av_rescale_q(s.startValue, s.startBase, AV_TIME_BASE_Q), AV_TIME_BASE_Q);
   s.slotPictures = std::strcmp(s.format->iformat->name, "avi") == 0;
   // A file without an index is read once for it, and lasts as long as its streams' timelines.
-  const bool indexed = s.usePacketIndex(path);
+  const bool indexed = !window && s.usePacketIndex(path);
   s.findSoundStart();
   s.placeSound();
   if (indexed) return kHResultOk;
@@ -1180,12 +1340,20 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
   return kHResultOk;
 }
 
-int64_t AvSourceReader::duration() const { return state_->duration; }
+int64_t AvSourceReader::duration() const { return state_->chain ? state_->chain->duration() : state_->duration; }
 
-bool AvSourceReader::hasStream(int stream) const { return state_->streamOf(stream) != nullptr; }
+bool AvSourceReader::hasStream(int stream) const {
+  if (state_->chain) return stream == kFirstAudioStream;
+  return state_->streamOf(stream) != nullptr;
+}
 
 int32_t AvSourceReader::setStreamSelection(int stream, bool selected) {
   State& s = *state_;
+  if (s.chain) {
+    if (stream != kAllStreams && stream != kFirstAudioStream) return kInvalidStreamNumber;
+    s.chain->select(selected);
+    return kHResultOk;
+  }
   if (!s.format) return System::Exception::kFail;
   if (stream == kAllStreams) {
     for (Stream* st : {&s.video, &s.audio}) {
@@ -1279,6 +1447,7 @@ int32_t AvSourceReader::resumeVideo() {
 
 int32_t AvSourceReader::setCurrentMediaType(int stream, Subtype subtype) {
   State& s = *state_;
+  if (s.chain) return stream == kFirstAudioStream ? s.chain->setCurrentMediaType(subtype) : kInvalidStreamNumber;
   Stream* st = s.streamOf(stream);
   if (!st) return kInvalidStreamNumber;
   if (!s.accepts(*st, subtype)) return kInvalidMediaType;
@@ -1347,6 +1516,9 @@ void AvSourceReader::findSoundEnd() {
 }
 
 int32_t AvSourceReader::getCurrentMediaType(int stream, MediaType& type) const {
+  if (state_->chain) {
+    return stream == kFirstAudioStream ? state_->chain->getCurrentMediaType(type) : kInvalidStreamNumber;
+  }
   Stream* st = state_->streamOf(stream);
   if (!st) return kInvalidStreamNumber;
   if (st->type.subtype == Subtype::kNone) return kInvalidMediaType;
@@ -1356,6 +1528,7 @@ int32_t AvSourceReader::getCurrentMediaType(int stream, MediaType& type) const {
 
 int32_t AvSourceReader::setCurrentPosition(int64_t time) {
   State& s = *state_;
+  if (s.chain) return s.chain->setCurrentPosition(time);
   if (!s.format) return System::Exception::kFail;
   if (s.video.resume != Stream::Resume::kNone) {
     // A new position replaces the one the release kept.
@@ -1395,6 +1568,7 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   State& s = *state_;
   flags = 0;
   sample.reset();
+  if (s.chain) return stream == kFirstAudioStream ? s.chain->readSample(flags, sample) : kInvalidStreamNumber;
   Stream* st = s.streamOf(stream);
   if (!st) return kInvalidStreamNumber;
   if (st->resume != Stream::Resume::kNone) {
@@ -1412,6 +1586,9 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   AVFrame* frame = nullptr;
   if (st->held) {
     frame = std::exchange(st->held, nullptr);
+  } else if (!st->ahead.empty()) {
+    frame = st->ahead.front();
+    st->ahead.pop_front();
   } else {
     if (st->heldError) {
       st->heldError = false;
@@ -1491,15 +1668,17 @@ int32_t AvSourceReader::readSample(int stream, uint32_t& flags, std::shared_ptr<
   int error = 0;
   std::vector<uint8_t> bytes = s.convertSound(*st, frame, error);
   int64_t duration = av_rescale(frame->nb_samples, 10000000, frame->sample_rate > 0 ? frame->sample_rate : 1);
-  // Samples are placed by the sound's clock: the first frame since the positioning by its stored time, the frames
-  // after it counting on while their stored times agree (SoundClock::placedAt), the first of another recording
-  // joined on by its time again.
+  // Samples are placed by the sound's clock: the first frame since the positioning by its stored time and those of
+  // the frames after it (State::landSound), the frames after it counting on while their stored times agree
+  // (SoundClock::placedAt), the first of another recording joined on by its time again.
   const SoundClock& clock = s.sound;
   if (clock.known && frame->sample_rate == clock.rate && (st->nextSample != AV_NOPTS_VALUE || ts != AV_NOPTS_VALUE)) {
     int64_t index = st->nextSample;
     if (ts != AV_NOPTS_VALUE) {
-      index = index == AV_NOPTS_VALUE || st->joinsAt(ts) ? clock.landingOf(ts)
-                                                          : clock.placedAt(index, ts);
+      if (st->joinsAt(ts))
+        index = clock.landingOf(ts);
+      else
+        index = index == AV_NOPTS_VALUE ? s.landSound(*st, frame, ts) : clock.placedAt(index, ts);
     }
     st->nextSample = index + frame->nb_samples;
     time = clock.timeOf(index);

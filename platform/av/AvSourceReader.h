@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/av/YuvMatrix.h"
 
@@ -89,6 +90,9 @@ class AvSourceReader {
     YuvMatrix matrix_ = YuvMatrix::kBt601;
   };
 
+  // A sample of sound of those bytes, in the output type already, for readers made of others (AvSoundChain).
+  static std::shared_ptr<Sample> soundSample(std::vector<uint8_t> bytes, int64_t time, int64_t duration);
+
   AvSourceReader();
   ~AvSourceReader();
   AvSourceReader(const AvSourceReader&) = delete;
@@ -100,7 +104,10 @@ class AvSourceReader {
   // (RGB32 for RGB pictures, YUY2 for 8-bit YUV pictures). MPEG program and transport streams, which hold no index,
   // are read through once (their packets, not decoded; AvPacketIndex.h), so that positions land on a known key frame
   // and time stamps that jump (files joined end to end) follow on as one timeline; the index is kept for the session.
+  // An Ogg file of sound streams one after another (a chain) is one sound, its streams in order (AvSoundChain.h).
   int32_t open(const std::string& path, bool videoProcessing);
+  // Opens the bytes [begin, end) of the file as a file of their own.
+  int32_t openRange(const std::string& path, int64_t begin, int64_t end, bool videoProcessing);
   // Whether the linked FFmpeg has the container reader (demuxer) of that short name ("matroska", "mov", ...).
   static bool hasContainer(const char* name);
   void close();
@@ -127,9 +134,11 @@ class AvSourceReader {
   // average rate. An AVI picture lasts its own slot at most: an empty slot after it shows the next picture.
   // Sound starts at the time of its sample as the tool counts them decoding from the start, which leaves out what
   // an encoder put before the sound (its delay, priming, pre-skip): the presentation's first sample is index 0. A
-  // sample that follows on starts exactly where the one before it ended; where the stored times move more than a
-  // millisecond away from the count (a hole in the sound, or times that overlap), and at the first sample of
-  // another recording in a file without an index, the sample starts at its stored time instead.
+  // sample that follows on starts exactly where the one before it ended, also where the stored times wobble a few
+  // milliseconds around the count; where they move more than 10 ms away from it (a hole in the sound, or times that
+  // overlap), and at the first sample of another recording in a file without an index, the sample starts at its
+  // stored time instead. The first sound after a positioning is placed by the stored times of the first frames
+  // decoded (their median distance from the count), within the wobble of where reading on from the start puts it.
   int32_t readSample(int stream, uint32_t& flags, std::shared_ptr<Sample>& sample);
 
   // A video decoder gets a thread per core up to kMaxVideoThreads. Frame threads each hold pictures of their
@@ -161,6 +170,8 @@ class AvSourceReader {
   static uint64_t allDecodedPictures();
 
  private:
+  // Opens the file, or with window the part of it set up by openRange, and its streams.
+  int32_t openInput(const std::string& path, bool window, bool videoProcessing);
   // Opens the released video decoder again and moves to where the release left the reader.
   int32_t resumeVideo();
   // Decodes the sound's last second or two to learn where it ends, and goes back to the start.

@@ -118,7 +118,7 @@ std::vector<float> toolSamples(const std::string& path, int channels, const std:
   return floatSamples(args);
 }
 
-const char* const kSoundByStoredTimes = "aresample=async=1:min_hard_comp=0";
+const char* const kSoundByStoredTimes = "aresample=async=1:min_hard_comp=0.01:first_pts=0";
 
 std::vector<float> toolSamplesOfMovie(const std::string& path, int channels) {
   return floatSamples({"-i", path, "-map", "0:v:0", "-f", "null", "-", "-map", "0:a:0", "-ac", std::to_string(channels),

@@ -30,13 +30,13 @@ std::vector<std::string> toolFrames(const std::string& path, const std::string& 
                                     int bytesPerPixel, bool atFrameRate = false);
 std::vector<float> toolSamples(const std::string& path, int channels = 2, const std::string& filter = "",
                                const std::string& stream = "");
-// The tool's filter that places sound by its stored times to the sample: holes filled with silence, sound stored over
-// sound already given left out there.
+// The tool's filter that places sound by its stored times to the sample, from the start of its timeline: sound that
+// lies more than 10 ms off the count (a hole, times that overlap) goes where its times put it, the hole filled with
+// silence and what lies over sound already given left out; a wobble of a few milliseconds counts on.
 extern const char* const kSoundByStoredTimes;
 // The tool's decode of a movie's sound as it plays the movie: reading its pictures too (in a stream without an index
 // it judges jumps of the time stamps on both streams and moves both by one correction), the sound placed by those
-// times to the sample from its first frame on, holes filled with silence and sound stored over sound already given
-// left out there.
+// times (kSoundByStoredTimes).
 std::vector<float> toolSamplesOfMovie(const std::string& path, int channels = 2);
 // The tool's pictures of such a movie at the frame rate given, frame n being the picture on screen at n / rate
 // seconds after the first picture on the tool's timeline (the last that starts at or before it).

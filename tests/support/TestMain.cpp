@@ -50,7 +50,10 @@ extern "C" const char* __tsan_default_options() {
   return "suppressions=" KV_SANITIZE_SUPPRESSIONS ":print_suppressions=0:second_deadlock_stack=1";
 }
 #else
-extern "C" const char* __asan_default_options() { return "detect_leaks=1:halt_on_error=1"; }
+// The leak check does not follow the thread-local blocks of modules opened at run time (LuaJIT's): this run time
+// takes such a block that happens to start 16 bytes into a page for one of an old C library, with a header before
+// it, reads its place and size from the bytes there, and its leak check crashes on them at exit.
+extern "C" const char* __asan_default_options() { return "detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0"; }
 extern "C" const char* __lsan_default_options() {
   return "suppressions=" KV_SANITIZE_SUPPRESSIONS ":print_suppressions=0";
 }

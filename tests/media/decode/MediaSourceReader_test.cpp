@@ -59,6 +59,13 @@ std::vector<float> toolSamples(const kvtest::TempDir& dir, const std::string& pa
 // The tool's filter that makes a hole in a sound: its stored times jump by 0.3 s at 1 s.
 const char* kHole = "asetpts='if(gte(T,1),PTS+0.3/TB,PTS)'";
 
+// The tool's decode of a file of sound alone placed by its stored times: it starts with the sound's first sample, where
+// the tool's timeline starts with the container's start (for Opus in WebM 7 ms before, its first packet stored before
+// zero by about its pre-skip).
+std::vector<float> toolSoundByStoredTimes(const std::string& path) {
+  return kvtest::toolSamples(path, 2, std::string("asetpts=PTS-STARTPTS,") + kvtest::kSoundByStoredTimes);
+}
+
 // 3.3 s of a rising tone in each channel at the rate, as the tool's source: a sample's shift changes it by up to a
 // tenth.
 std::string risingTone(int rate) {
@@ -74,7 +81,8 @@ std::optional<int> shiftOf(const Media::AudioBlockBuffer& block, const std::vect
     const int64_t i = 2 * frame + channel;
     return i >= 0 && i < static_cast<int64_t>(stereo.size()) ? stereo[static_cast<size_t>(i)] : 0.0f;
   };
-  for (int shift = -most; shift <= most; ++shift) {
+  for (int step = 0; step <= 2 * most; ++step) {
+    const int shift = step % 2 == 0 ? step / 2 : -(step + 1) / 2;  // the smallest first: 0, -1, 1, -2, ...
     bool same = block.channels == 2;
     for (int32_t i = 0; same && i < block.samples; ++i) {
       const int64_t frame = static_cast<int64_t>(first) + i - shift;
@@ -561,7 +569,7 @@ TEST(MediaSourceReader, SoundIsTheToolsDecodeToTheSampleInEveryOrder) {
     if (c.hole) args.insert(args.end(), {"-af", kHole});
     args.push_back(path);
     ASSERT_TRUE(kvtest::ffmpeg(args));
-    const std::vector<float> expected = kvtest::toolSamples(path, 2, c.hole ? kvtest::kSoundByStoredTimes : "");
+    const std::vector<float> expected = c.hole ? toolSoundByStoredTimes(path) : kvtest::toolSamples(path);
     const int64_t samples = static_cast<int64_t>(expected.size() / 2);
     if (c.hole) {
       ASSERT_EQ(expected.size() - kvtest::toolSamples(path).size(), 2u * 14400);  // the hole survived
@@ -579,6 +587,62 @@ TEST(MediaSourceReader, SoundIsTheToolsDecodeToTheSampleInEveryOrder) {
         ASSERT_TRUE(block);
         expectBlock(*block, expected, static_cast<size_t>(second) * static_cast<size_t>(c.rate));
       });
+    }
+  }
+}
+
+// Sound whose stored times wobble a few milliseconds around a steady count, as recorders that stamp their sound by a
+// capture clock store it (a browser's or a webcam's WebM, some phones): the tool's bit-stream filter sets the stored
+// times, in the muxer's ticks (WebM's and Matroska's milliseconds, MP4's samples). 2 ms added to every third 20 ms
+// frame of Opus in WebM, and up to 4 ms either way; 1.5 ms added to every third AAC frame in MP4; up to 3 ms either
+// way in Matroska. A frame counts on while its stored time lies within 10 ms of the count, as the tool's placement by
+// stored times counts on: read in order, every second is the tool's plain decode to the sample. A jump lands by the
+// stored times, where reading in order puts it or within the wobble of it, and inserts or cuts nothing after the
+// landing: in every order, and after a decoder release, each second is the plain decode shifted by at most the wobble
+// (and Matroska's rounding to the millisecond), the same shift over the whole second.
+TEST(MediaSourceReader, SoundWhoseStoredTimesWobbleCountsOnWithoutBreaks) {
+  kvtest::TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> codec;
+    const char* times;  // the stored times, as the bit-stream filter sets them
+    int mostShift;      // samples
+  } cases[] = {{"third.webm", {"libopus"}, "TS+if(eq(mod(N,3),2),2,0)", 3 * 48},
+               {"random.webm", {"libopus"}, "TS+round(4*sin(N*N))", 5 * 48},
+               {"third.mp4", {"aac", "-aac_pns", "0"}, "TS+if(eq(mod(N,3),2),72,0)", 72},
+               {"random.mkv", {"aac", "-aac_pns", "0"}, "TS+round(3*sin(N*N))", 4 * 48}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    std::vector<std::string> args = {"-f", "lavfi", "-i", risingTone(48000), "-c:a"};
+    args.insert(args.end(), c.codec.begin(), c.codec.end());
+    args.insert(args.end(), {"-bsf:a", std::string("setts=ts='") + c.times + "'", path});
+    ASSERT_TRUE(kvtest::ffmpeg(args));
+    const std::vector<float> expected = kvtest::toolSamples(path);
+    const int64_t samples = static_cast<int64_t>(expected.size() / 2);
+    // The times wobble: placed by them to the millisecond, the sound breaks.
+    ASSERT_NE(kvtest::toolSamples(path, 2, "aresample=async=1:min_hard_comp=0"), expected);
+    const int blocks = static_cast<int>((samples + 47999) / 48000);
+    for (const kvtest::ReadOrder& order : kvtest::readOrders(blocks + 1)) {
+      SCOPED_TRACE(order.name);
+      MediaSourceReader sound;
+      ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
+      ASSERT_TRUE(sound.selectAudioStream());
+      EXPECT_NEAR(sound.length, samples, c.mostShift);  // found from a landing near the end
+      int wrong = 0;
+      kvtest::readInOrder(order, [&] { sound.releaseVideoMemory(); }, [&](int second) {
+        auto block = sound.readAudio(second);
+        ASSERT_TRUE(block);
+        const std::optional<int> shift = shiftOf(*block, expected, static_cast<size_t>(second) * 48000, c.mostShift);
+        const bool right = shift && (order.name != "in order" || *shift == 0);
+        if (!right && wrong++ == 0) {
+          ADD_FAILURE() << "second " << second << " is "
+                        << (shift ? "shifted by " + std::to_string(*shift) + " samples"
+                                  : "not the tool's decode, shifted by " + std::to_string(c.mostShift) +
+                                        " samples at most");
+        }
+      });
+      EXPECT_EQ(wrong, 0);
     }
   }
 }
@@ -603,7 +667,7 @@ TEST(MediaSourceReader, AHoleInMillisecondTimesIsTheToolsReadingOnAndNearItAfter
     args.insert(args.end(), codec.begin(), codec.end());
     args.push_back(path);
     ASSERT_TRUE(kvtest::ffmpeg(args));
-    const std::vector<float> expected = kvtest::toolSamples(path, 2, kvtest::kSoundByStoredTimes);
+    const std::vector<float> expected = toolSoundByStoredTimes(path);
     const int64_t samples = static_cast<int64_t>(expected.size() / 2);
     ASSERT_GT(samples - static_cast<int64_t>(kvtest::toolSamples(path).size() / 2), 14000);  // the hole survived
     const int last = static_cast<int>((samples - 1) / 48000);
@@ -632,14 +696,17 @@ TEST(MediaSourceReader, AHoleInMillisecondTimesIsTheToolsReadingOnAndNearItAfter
 
 // Sound whose stored times go back 0.3 s at 1 s, over sound already stored (the muxer stamps the frames that would
 // go back a tick apart until their own times pass the last one). What lies under the sound before it is left out, as
-// the tool leaves it out placing sound by its stored times, so the sound after it keeps its time: every order reads
-// the tool's decode so placed, and the length is its.
+// the tool leaves it out placing sound by its stored times, so the sound after it keeps its time: read in order, it
+// is the tool's decode so placed. The first frame stored after the overlap lies 78 samples (1.6 ms) from the count
+// there, within 10 ms, and counts on as the tool counts it on; a jump past the overlap lands by the stored times, as
+// far from reading on, and reads on from there without a break: in every order each second is the tool's shifted
+// by at most 2 ms, the same shift over the whole second, and so is the length, found from a landing near the end.
 TEST(MediaSourceReader, SoundStoredOverTheSoundBeforeItIsLeftOutThere) {
   kvtest::TempDir dir;
   const std::string path = dir.file("overlap.mp4");
   ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", risingTone(48000), "-af", "asetpts='if(gte(T,1),PTS-0.3/TB,PTS)'",
                               "-c:a", "aac", "-aac_pns", "0", path}));
-  const std::vector<float> expected = kvtest::toolSamples(path, 2, kvtest::kSoundByStoredTimes);
+  const std::vector<float> expected = toolSoundByStoredTimes(path);
   const int64_t samples = static_cast<int64_t>(expected.size() / 2);
   const int64_t joined = static_cast<int64_t>(kvtest::toolSamples(path).size() / 2);
   ASSERT_NEAR(joined - samples, 14400, 1024);  // the 0.3 s that overlap
@@ -648,12 +715,16 @@ TEST(MediaSourceReader, SoundStoredOverTheSoundBeforeItIsLeftOutThere) {
     MediaSourceReader sound;
     ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
     ASSERT_TRUE(sound.selectAudioStream());
-    EXPECT_EQ(sound.length, samples);
+    EXPECT_NEAR(sound.length, samples, 96);
     kvtest::readInOrder(order, [&] { sound.releaseVideoMemory(); }, [&](int second) {
       SCOPED_TRACE(second);
       auto block = sound.readAudio(second);
       ASSERT_TRUE(block);
-      expectBlock(*block, expected, static_cast<size_t>(second) * 48000);
+      if (order.name == "in order") {
+        expectBlock(*block, expected, static_cast<size_t>(second) * 48000);
+      } else {
+        EXPECT_TRUE(shiftOf(*block, expected, static_cast<size_t>(second) * 48000, 96));
+      }
     });
   }
 }

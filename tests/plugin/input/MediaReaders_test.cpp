@@ -41,16 +41,17 @@ double difference(const Media::ImageBuffer& image, const std::string& tool) {
   return sum / (row * image.height);
 }
 
-// Where a second of sound (at the rate) first differs from interleaved stereo by more than the tolerance (the
-// samples past the stereo's end must be silent), as text; empty where it does not.
-std::string firstWrongSample(const Media::AudioBlockBuffer& block, const std::vector<float>& stereo, int second,
-                             int32_t rate, float tolerance) {
-  if (block.channels != 2) return "no stereo block";
+// Where a second of sound (at the rate) first differs from interleaved samples of so many channels (stereo unless
+// said) by more than the tolerance (the samples past their end must be silent), as text; empty where it does not.
+std::string firstWrongSample(const Media::AudioBlockBuffer& block, const std::vector<float>& interleaved, int second,
+                             int32_t rate, float tolerance, int channels = 2) {
+  if (block.channels != channels) return std::to_string(block.channels) + " channels";
   if (block.samples != rate) return std::to_string(block.samples) + " samples, not a second's";
+  const size_t width = static_cast<size_t>(channels);
   for (int32_t i = 0; i < block.samples; ++i) {
-    const size_t at = (static_cast<size_t>(second) * static_cast<size_t>(rate) + static_cast<size_t>(i)) * 2;
-    for (int c = 0; c < 2; ++c) {
-      const float expected = at + c < stereo.size() ? stereo[at + static_cast<size_t>(c)] : 0.0f;
+    const size_t at = (static_cast<size_t>(second) * static_cast<size_t>(rate) + static_cast<size_t>(i)) * width;
+    for (int c = 0; c < channels; ++c) {
+      const float expected = at + c < interleaved.size() ? interleaved[at + static_cast<size_t>(c)] : 0.0f;
       const float got = block.getChannelData(c)[i];
       if (std::fabs(got - expected) > tolerance)
         return "sample " + std::to_string(i) + " channel " + std::to_string(c) + " is " + std::to_string(got) +
@@ -153,13 +154,13 @@ class MediaReaders : public ::testing::Test {
     }
   }
 
-  // Every second in every order is the stereo given, within the tolerance.
-  void expectSecondsInEveryOrder(const std::string& path, int32_t kind, int seconds, const std::vector<float>& stereo,
-                                 float tolerance) {
+  // Every second in every order is the sound given (interleaved, stereo unless said), within the tolerance.
+  void expectSecondsInEveryOrder(const std::string& path, int32_t kind, int seconds, const std::vector<float>& sound,
+                                 float tolerance, int channels = 2) {
     readInEveryOrder(path, kind, seconds, [&](InputFile& file, int n, bool first) {
       const std::shared_ptr<Media::AudioBlockBuffer> block = file.readAudio(n);
       const std::string wrong =
-          block ? firstWrongSample(*block, stereo, n, file.samplesPerSecond, tolerance) : "no block";
+          block ? firstWrongSample(*block, sound, n, file.samplesPerSecond, tolerance, channels) : "no block";
       if (!wrong.empty() && first) ADD_FAILURE() << "first wrong: block " << n << ": " << wrong;
       return wrong.empty();
     });
@@ -642,6 +643,74 @@ TEST_F(MediaReaders, ATransportStreamOfTwoProgramsIsTheFirstVideosProgram) {
   }
 }
 
+// An Ogg file of several sound streams one after another (a chain, as a radio stream saved to a file is; made here by
+// joining files byte for byte) plays every stream in order, for the length of all of them, in every order a user reads
+// it through the media-file reader: each stream as the tool decodes the file of that stream alone, and one of another
+// sample rate or channel count as the tool converts it to the first one's (the stream after it starting where that
+// ends). The container claims the last stream's length alone. Each stream is a tone of its own. Bytes that are no
+// Ogg pages between two streams (a damaged stretch of a recording) are passed over. Where the tool decodes the joined
+// file as the streams one after another (FLAC), that decode is the same; of Vorbis and Opus it keeps its decoder's
+// warm-up at each join, which its decode of the stream alone leaves out.
+TEST_F(MediaReaders, AChainedOggFilePlaysEveryStreamInOrder) {
+  struct Stream {
+    std::string codec;
+    int rate;
+    int channels;
+    std::string seconds;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Stream> streams;
+    bool sameAsTheJoinedDecode = false;
+    std::string between = {};  // bytes between the streams
+  } cases[] = {
+      {"two.ogg", {{"libvorbis", 44100, 2, "3"}, {"libvorbis", 44100, 2, "2"}}},
+      {"three.ogg", {{"libvorbis", 44100, 2, "2"}, {"libvorbis", 44100, 2, "2.5"}, {"libvorbis", 44100, 2, "2"}}},
+      {"rates.ogg", {{"libvorbis", 44100, 2, "2"}, {"libvorbis", 48000, 2, "2.5"}, {"libvorbis", 44100, 2, "2"}}},
+      {"mono.ogg", {{"libvorbis", 44100, 1, "2"}, {"libvorbis", 44100, 2, "2"}}},
+      {"opus.ogg", {{"libopus", 48000, 2, "2"}, {"libopus", 48000, 2, "1.5"}}},
+      {"flac.ogg", {{"flac", 44100, 2, "2"}, {"flac", 44100, 2, "1.5"}}, true},
+      {"damaged.ogg", {{"libvorbis", 44100, 2, "2"}, {"libvorbis", 44100, 2, "2"}}, false,
+       std::string(3000, '\x5a') + "OggS" + std::string(500, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    const int rate = c.streams.front().rate;
+    const int channels = c.streams.front().channels;
+    std::string joined;
+    std::vector<float> expected;
+    for (size_t k = 0; k < c.streams.size(); ++k) {
+      const Stream& s = c.streams[k];
+      const std::string part = dir.file("part.ogg");
+      const std::string tone = "0.4*sin(2*PI*(" + std::to_string(300 + 250 * k) + "+40*t)*t)";
+      const std::string right = "0.3*sin(2*PI*" + std::to_string(500 + 250 * k) + "*t)";
+      ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i",
+                                  "aevalsrc=" + tone + (s.channels == 2 ? "|" + right : "") +
+                                      ":s=" + std::to_string(s.rate) + ":d=" + s.seconds,
+                                  "-c:a", s.codec, part}));
+      joined += (k > 0 ? c.between : "") + kvtest::readFile(part);
+      const std::vector<float> decoded =
+          kvtest::toolSamples(part, channels, s.rate != rate ? "aresample=" + std::to_string(rate) : "");
+      ASSERT_FALSE(decoded.empty());
+      expected.insert(expected.end(), decoded.begin(), decoded.end());
+    }
+    kvtest::writeFile(path, joined);
+    if (c.sameAsTheJoinedDecode) {
+      EXPECT_EQ(kvtest::toolSamples(path, channels), expected);
+    }
+    const int64_t samples = static_cast<int64_t>(expected.size()) / channels;
+
+    const std::shared_ptr<InputFile> file = fresh(path, InputService::kAudio);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->samplesPerSecond, rate);
+    EXPECT_EQ(file->channels, channels);
+    EXPECT_EQ(file->sampleCount, samples);
+    expectSecondsInEveryOrder(path, InputService::kAudio, static_cast<int>((samples + rate - 1) / rate) + 1, expected,
+                              0.0f, channels);
+  }
+}
+
 // Surround sound reads as stereo, in every order a user reads it: each second is the tool's decode of all the
 // channels mixed by the WAVE places of the channels (the fronts to their side, the centre to both and the
 // surrounds, back or side, to their side 3 dB down, the low-frequency channel left out, scaled by 1 / (1 + 2 x
@@ -747,6 +816,53 @@ TEST_F(MediaReaders, SoundStaysWithThePictures) {
       if (!wrong.empty() && first) ADD_FAILURE() << "first wrong: second " << second << ": " << wrong;
       return wrong.empty();
     });
+  }
+}
+
+// A movie whose sound's stored times wobble up to 4 ms either way around a steady count, as a browser's or a webcam's
+// WebM stores them (the same movie copied with the tool's bit-stream filter setting the sound's times): a white
+// picture and a beep at every second. Read in order through the media-file reader, each beep lies as far from its
+// flash as in the movie without the wobble, within 2 ms: the sound counts on through the wobble instead of breaking
+// at each wobbled frame.
+TEST_F(MediaReaders, AMovieWhoseSoundTimesWobbleKeepsEachBeepAtItsFlash) {
+  const std::string steady = dir.file("steady.webm");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4.5", "-f", "lavfi", "-i",
+                              "aevalsrc='0.1*sin(2*PI*300*t)+if(lt(mod(t,1),0.02)*gte(t,1),0.6*sin(2*PI*1000*t),0)'"
+                              ":s=48000:d=4.5",
+                              "-vf", "format=yuv420p,geq=lum='if(eq(mod(N,25),0)*gte(N,25),235,16)':cb=128:cr=128",
+                              "-ac", "2", "-c:v", "libvpx", "-c:a", "libopus", steady}));
+  const std::string wobbly = dir.file("wobbly.webm");
+  ASSERT_TRUE(kvtest::ffmpeg({"-i", steady, "-c", "copy", "-bsf:a", "setts=ts='TS+round(4*sin(N*N))'", wobbly}));
+  // Seconds from the start of each flash and each beep, read in order.
+  const auto flashesAndBeeps = [&](const std::string& path) {
+    std::vector<double> flashes, beeps;
+    const std::shared_ptr<InputFile> file = fresh(path, InputService::kVideo);
+    EXPECT_TRUE(file && file->flags == 3u);
+    if (!file || file->flags != 3u) return std::pair{flashes, beeps};
+    for (int n = 0; n < file->frameCount; ++n) {
+      const std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
+      if (image && image->row(24)[64] > 128) flashes.push_back(n * double(file->scale) / file->rate);
+    }
+    int64_t quietSince = 0;
+    for (int second = 0; second * int64_t{48000} < file->sampleCount; ++second) {
+      const std::shared_ptr<Media::AudioBlockBuffer> block = file->readAudio(second);
+      for (int32_t i = 0; block && i < block->samples; ++i) {
+        const int64_t at = int64_t{second} * 48000 + i;
+        if (std::fabs(block->getChannelData(0)[i]) <= 0.4f) continue;
+        if (at - quietSince > 4800) beeps.push_back(at / 48000.0);
+        quietSince = at;
+      }
+    }
+    return std::pair{flashes, beeps};
+  };
+  const auto [steadyFlashes, steadyBeeps] = flashesAndBeeps(steady);
+  const auto [flashes, beeps] = flashesAndBeeps(wobbly);
+  ASSERT_EQ(steadyFlashes.size(), 4u);
+  ASSERT_EQ(steadyBeeps.size(), 4u);
+  ASSERT_EQ(flashes, steadyFlashes);
+  ASSERT_EQ(beeps.size(), 4u);
+  for (size_t k = 0; k < beeps.size(); ++k) {
+    EXPECT_NEAR(beeps[k] - flashes[k], steadyBeeps[k] - steadyFlashes[k], 0.002) << "beep " << k + 1;
   }
 }
 

@@ -1,0 +1,513 @@
+#include "platform/av/AvSoundChain.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <numeric>
+#include <utility>
+
+#include "platform/av/AvError.h"
+#include "platform/av/AvFileStore.h"
+
+namespace Platform {
+
+// What is learned of a chain: every link, with the format and length of its sound.
+struct SoundChainFacts {
+  struct Link {
+    int64_t begin = 0;
+    int64_t end = 0;
+    int rate = 0;  // 0: the link has no sound
+    int channels = 0;
+    uint32_t mask = 0;
+    int64_t samples = 0;    // its length at its own rate
+    int64_t start = 0;      // where it starts in the chain, at the first link's rate
+    int64_t converted = 0;  // its length there
+  };
+  std::vector<Link> links;  // none: the file is no chain
+
+  size_t bytes() const { return sizeof(SoundChainFacts) + links.capacity() * sizeof(Link); }
+};
+
+namespace {
+
+using Reader = AvSourceReader;
+constexpr int64_t kSecond = 10000000;
+
+// The file's descriptor, closed when it goes.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Reads up to bytes at the place; the count read (short only at the end of the file), -1 after an error.
+int64_t readAt(int fd, uint8_t* buffer, int64_t bytes, int64_t at) {
+  int64_t done = 0;
+  while (done < bytes) {
+    const ssize_t got = ::pread(fd, buffer + done, static_cast<size_t>(bytes - done), at + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+// An Ogg page: a 27-byte header (the capture pattern "OggS", the version 0, its flags, the granule position, the
+// stream's serial number, the page's sequence number and CRC, the number of segments), a segment's length each, and
+// the segments.
+constexpr int64_t kPageHeader = 27;
+constexpr int64_t kLargestPage = kPageHeader + 255 + 255 * 255;
+constexpr uint8_t kBeginsStream = 0x02;
+
+// The page's length where a page header lies at the place, 0 where none does.
+int64_t pageAt(int fd, int64_t at, std::vector<uint8_t>& page) {
+  const int64_t got = readAt(fd, page.data(), kPageHeader + 255, at);
+  if (got < kPageHeader || std::memcmp(page.data(), "OggS", 4) != 0 || page[4] != 0) return 0;
+  const int64_t segments = page[26];
+  if (got < kPageHeader + segments) return 0;
+  int64_t bytes = kPageHeader + segments;
+  for (int64_t i = 0; i < segments; ++i) bytes += page[static_cast<size_t>(kPageHeader + i)];
+  return bytes;
+}
+
+// Reads the whole page of that length at the place; whether its CRC (polynomial 0x04C11DB7, not reflected, from 0,
+// over the page with its own field as zeros) is right.
+bool wholePage(int fd, int64_t at, int64_t bytes, std::vector<uint8_t>& page) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  if (readAt(fd, page.data(), bytes, at) != bytes) return false;
+  uint32_t crc = 0;
+  for (int64_t i = 0; i < bytes; ++i) {
+    const uint8_t byte = i >= 22 && i < 26 ? 0 : page[static_cast<size_t>(i)];
+    crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
+  }
+  uint32_t stored = 0;
+  for (int i = 3; i >= 0; --i) stored = stored << 8 | page[static_cast<size_t>(22 + i)];
+  return crc == stored;
+}
+
+// Whether the whole page read begins a stream of sound: its first packet is the identification header of Vorbis,
+// Opus, FLAC (its Ogg mapping, or the older one) or Speex.
+bool beginsSound(const std::vector<uint8_t>& page, int64_t bytes) {
+  const int64_t packet = kPageHeader + page[26];
+  const auto starts = [&](const char* magic, size_t length) {
+    return bytes - packet >= static_cast<int64_t>(length) &&
+           std::memcmp(page.data() + packet, magic, length) == 0;
+  };
+  return starts("\x01vorbis", 7) || starts("OpusHead", 8) || starts("\x7f" "FLAC", 5) || starts("fLaC", 4) ||
+         starts("Speex   ", 8);
+}
+
+// The place of the next capture pattern from the place on, -1 where none is.
+int64_t nextPage(int fd, int64_t from, int64_t size) {
+  constexpr int64_t kChunk = 64 << 10;
+  std::vector<uint8_t> chunk(kChunk);
+  for (int64_t at = from; at + 4 <= size; at += kChunk - 3) {
+    const int64_t got = readAt(fd, chunk.data(), std::min(kChunk, size - at), at);
+    if (got < 4) return -1;
+    const auto found = std::search(chunk.begin(), chunk.begin() + got, "OggS", "OggS" + 4);
+    if (found != chunk.begin() + got) return at + (found - chunk.begin());
+  }
+  return -1;
+}
+
+int64_t roundedQuotient(__int128 n, __int128 d) {
+  return static_cast<int64_t>(n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)));
+}
+
+// The 100 ns time of a sample at the rate, and the sample of a time (both the nearest).
+int64_t timeOf(int rate, int64_t index) { return roundedQuotient(static_cast<__int128>(index) * kSecond, rate); }
+int64_t indexAt(int rate, int64_t time) { return roundedQuotient(static_cast<__int128>(rate) * time, kSecond); }
+
+// The channel layout of a sound type: its speaker places where it has them, else the usual one of its count.
+AVChannelLayout layoutOf(int channels, uint32_t mask) {
+  AVChannelLayout layout{};
+  if (mask == 0 || static_cast<int>(__builtin_popcount(mask)) != channels ||
+      av_channel_layout_from_mask(&layout, mask) < 0)
+    av_channel_layout_default(&layout, channels);
+  return layout;
+}
+
+// A converter from one rate and layout to another, of interleaved samples of the subtype's format.
+SwrContext* newConverter(int inRate, int inChannels, uint32_t inMask, int outRate, int outChannels, uint32_t outMask,
+                         Reader::Subtype subtype) {
+  const AVSampleFormat format = subtype == Reader::Subtype::kFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
+  AVChannelLayout in = layoutOf(inChannels, inMask);
+  AVChannelLayout out = layoutOf(outChannels, outMask);
+  SwrContext* swr = nullptr;
+  if (swr_alloc_set_opts2(&swr, &out, format, outRate, &in, format, inRate, 0, nullptr) < 0 || swr_init(swr) < 0)
+    swr_free(&swr);
+  av_channel_layout_uninit(&in);
+  av_channel_layout_uninit(&out);
+  return swr;
+}
+
+// The samples a converter from one rate to another gives for so many silent ones, to its end.
+int64_t convertSilence(int64_t samples, int inRate, int outRate) {
+  SwrContext* swr = newConverter(inRate, 1, 0, outRate, 1, 0, Reader::Subtype::kFloat);
+  if (!swr) return av_rescale(samples, outRate, inRate);
+  constexpr int kChunk = 4096;
+  const std::vector<float> silence(kChunk);
+  const int most = swr_get_out_samples(swr, kChunk) + kChunk;
+  std::vector<float> made(static_cast<size_t>(std::max(most, 1)));
+  int64_t total = 0;
+  for (int64_t done = 0;;) {
+    const int count = static_cast<int>(std::min<int64_t>(kChunk, samples - done));
+    const auto* in = reinterpret_cast<const uint8_t*>(silence.data());
+    auto* out = reinterpret_cast<uint8_t*>(made.data());
+    const int got = count > 0 ? swr_convert(swr, &out, most, &in, count) : swr_convert(swr, &out, most, nullptr, 0);
+    if (got < 0) break;
+    total += got;
+    done += std::max(count, 0);
+    if (count <= 0 && got == 0) break;
+  }
+  swr_free(&swr);
+  return total;
+}
+
+// The samples the chain's converter gives for a stream of so many at another rate, to its end. It works in periods,
+// in / gcd samples making out / gcd, so that what it gives for a long stream follows from a short one of the same
+// remainder: only its start and its end differ from the periods.
+int64_t convertedLength(int64_t samples, int inRate, int outRate) {
+  const int64_t common = std::gcd(inRate, outRate);
+  const int64_t period = inRate / common;
+  const int64_t made = outRate / common;
+  const int64_t settled = (8192 + period - 1) / period + 1;  // periods past the converter's start
+  const int64_t periods = samples / period - 2 * settled;
+  if (periods <= 0) return convertSilence(samples, inRate, outRate);
+  return convertSilence(samples - periods * period, inRate, outRate) + periods * made;
+}
+
+std::shared_ptr<const SoundChainFacts> learn(const std::string& path) {
+  auto facts = std::make_shared<SoundChainFacts>();
+  const std::vector<OggLink> links = findOggSoundLinks(path);
+  if (links.size() < 2) return facts;
+  for (const OggLink& found : links) {
+    SoundChainFacts::Link link;
+    link.begin = found.begin;
+    link.end = found.end;
+    Reader reader;
+    Reader::MediaType type;
+    if (reader.openRange(path, found.begin, found.end, false) == kHResultOk) {
+      // A later link of pictures gives its sound alone; a first one makes no chain of sound.
+      if (reader.hasStream(Reader::kFirstVideoStream)) {
+        if (facts->links.empty()) return std::make_shared<SoundChainFacts>();
+        reader.setStreamSelection(Reader::kFirstVideoStream, false);
+      }
+      if (reader.hasStream(Reader::kFirstAudioStream) &&
+          reader.setCurrentMediaType(Reader::kFirstAudioStream, Reader::Subtype::kFloat) == kHResultOk &&
+          reader.getCurrentMediaType(Reader::kFirstAudioStream, type) == kHResultOk && type.samplesPerSecond > 0 &&
+          type.channels > 0) {
+        link.rate = static_cast<int>(type.samplesPerSecond);
+        link.channels = static_cast<int>(type.channels);
+        link.mask = type.channelMask;
+        // The duration is rounded up to the 100 ns unit: its count of samples is the sound's.
+        link.samples = static_cast<int64_t>(static_cast<__int128>(reader.duration()) * link.rate / kSecond);
+      }
+    }
+    if (facts->links.empty() && link.rate == 0) return std::make_shared<SoundChainFacts>();
+    facts->links.push_back(link);
+  }
+  const SoundChainFacts::Link& head = facts->links.front();
+  int64_t start = 0;
+  for (SoundChainFacts::Link& link : facts->links) {
+    link.start = start;
+    if (link.rate > 0)
+      link.converted = link.rate == head.rate ? link.samples : convertedLength(link.samples, link.rate, head.rate);
+    start += link.converted;
+  }
+  return facts;
+}
+
+FileStore<SoundChainFacts>& store() {
+  // Left to the process's end: readers may close after static teardown.
+  static FileStore<SoundChainFacts>* const instance = new FileStore<SoundChainFacts>(size_t{16} << 20);
+  return *instance;
+}
+
+// Whether the file is a regular one that begins with an Ogg page.
+bool beginsAsOgg(const std::string& path) {
+  const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  struct stat info{};
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  uint8_t magic[4] = {};
+  return readAt(file.fd, magic, 4, 0) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+}
+
+}  // namespace
+
+std::vector<OggLink> findOggSoundLinks(const std::string& path) {
+  const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  struct stat info{};
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const int64_t size = info.st_size;
+  std::vector<uint8_t> page(kLargestPage);
+  std::vector<OggLink> links;
+  bool beginning = false;  // the page before began a stream
+  for (int64_t at = 0; at + kPageHeader <= size;) {
+    const int64_t bytes = pageAt(file.fd, at, page);
+    if (bytes > 0 && at + bytes > size) break;  // the file ends inside the page
+    const bool begins = bytes > 0 && (page[5] & kBeginsStream);
+    // The pages that begin streams (their headers are short) are read whole: their CRC tells a page from bytes of a
+    // damaged stretch that look like one, and the first link's tell what its streams are.
+    const bool first = links.size() <= 1 && (links.empty() || beginning);
+    const bool checked = !begins || (wholePage(file.fd, at, bytes, page) && (!first || beginsSound(page, bytes)));
+    if (links.empty() && (!begins || !checked)) return {};  // no Ogg sound from the first byte
+    if (bytes == 0 || !checked) {
+      if (begins && first) return {};  // the first link holds more than sound
+      // Damaged: on from the next page.
+      at = nextPage(file.fd, at + 1, size);
+      beginning = false;
+      if (at < 0) break;
+      continue;
+    }
+    if (begins && !beginning) links.push_back({at, size});
+    beginning = begins;
+    at += bytes;
+  }
+  for (size_t k = 0; k + 1 < links.size(); ++k) links[k].end = links[k + 1].begin;
+  return links;
+}
+
+struct AvSoundChain::Converter {
+  SwrContext* swr = nullptr;
+  size_t link = 0;
+  int64_t nextIn = -1;  // the link's sample it takes next, at its own rate
+  int64_t nextOut = 0;  // the chain's sample it gives next
+  Reader::MediaType in;
+
+  ~Converter() { swr_free(&swr); }
+};
+
+std::unique_ptr<AvSoundChain> AvSoundChain::open(const std::string& path) {
+  if (!beginsAsOgg(path)) return nullptr;
+  std::shared_ptr<const SoundChainFacts> facts = store().get(path, [&path] { return learn(path); });
+  if (!facts || facts->links.size() < 2) return nullptr;
+  return std::unique_ptr<AvSoundChain>(new AvSoundChain(path, std::move(facts)));
+}
+
+AvSoundChain::AvSoundChain(std::string path, std::shared_ptr<const SoundChainFacts> facts)
+    : path_(std::move(path)), facts_(std::move(facts)), readers_(facts_->links.size()) {}
+
+AvSoundChain::~AvSoundChain() = default;
+
+int64_t AvSoundChain::duration() const {
+  const SoundChainFacts::Link& last = facts_->links.back();
+  const int rate = facts_->links.front().rate;
+  // Rounded up, so that the sample count of the duration is the chain's.
+  return static_cast<int64_t>((static_cast<__int128>(last.start + last.converted) * kSecond + rate - 1) / rate);
+}
+
+void AvSoundChain::select(bool selected) { selected_ = selected; }
+
+int32_t AvSoundChain::setCurrentMediaType(Reader::Subtype subtype) {
+  if (subtype != Reader::Subtype::kFloat && subtype != Reader::Subtype::kPcm) return kInvalidMediaType;
+  if (subtype == subtype_) return kHResultOk;
+  subtype_ = subtype;
+  // The links open again in the new type, where the reads stood.
+  for (std::unique_ptr<Reader>& reader : readers_) reader.reset();
+  recent_.clear();
+  return setCurrentPosition(position_);
+}
+
+int32_t AvSoundChain::getCurrentMediaType(Reader::MediaType& type) const {
+  if (subtype_ == Reader::Subtype::kNone) return kInvalidMediaType;
+  const SoundChainFacts::Link& head = facts_->links.front();
+  type = Reader::MediaType{};
+  type.subtype = subtype_;
+  type.channels = static_cast<uint32_t>(head.channels);
+  type.channelMask = head.mask;
+  type.samplesPerSecond = static_cast<uint32_t>(head.rate);
+  type.bitsPerSample = subtype_ == Reader::Subtype::kFloat ? 32 : 16;
+  return kHResultOk;
+}
+
+int32_t AvSoundChain::setCurrentPosition(int64_t time) {
+  const std::vector<SoundChainFacts::Link>& links = facts_->links;
+  const int rate = links.front().rate;
+  position_ = time;
+  const int64_t index = std::max<int64_t>(indexAt(rate, time), 0);
+  current_ = 0;
+  for (size_t k = 0; k < links.size(); ++k) {
+    if (links[k].converted > 0 && links[k].start <= index) current_ = k;
+  }
+  pending_ = std::max<int64_t>(time - timeOf(rate, links[current_].start), 0);
+  converter_.reset();
+  return kHResultOk;
+}
+
+AvSourceReader* AvSoundChain::linkReader(size_t link) {
+  constexpr size_t kMostOpen = 3;
+  const auto used = std::find(recent_.begin(), recent_.end(), link);
+  if (used != recent_.end()) {
+    recent_.erase(used);
+    recent_.push_back(link);
+    return readers_[link].get();
+  }
+  auto reader = std::make_unique<Reader>();
+  const SoundChainFacts::Link& found = facts_->links[link];
+  if (reader->openRange(path_, found.begin, found.end, false) != kHResultOk) return nullptr;
+  if (reader->hasStream(Reader::kFirstVideoStream)) reader->setStreamSelection(Reader::kFirstVideoStream, false);
+  if (reader->setCurrentMediaType(Reader::kFirstAudioStream, subtype_) != kHResultOk) return nullptr;
+  if (recent_.size() >= kMostOpen) {
+    readers_[recent_.front()].reset();
+    recent_.erase(recent_.begin());
+  }
+  readers_[link] = std::move(reader);
+  recent_.push_back(link);
+  return readers_[link].get();
+}
+
+int32_t AvSoundChain::readSample(uint32_t& flags, std::shared_ptr<Reader::Sample>& sample) {
+  flags = 0;
+  sample.reset();
+  if (!selected_ || subtype_ == Reader::Subtype::kNone) return kInvalidMediaType;
+  const std::vector<SoundChainFacts::Link>& links = facts_->links;
+  while (current_ < links.size()) {
+    if (links[current_].converted <= 0) {  // a link without sound
+      ++current_;
+      pending_ = 0;
+      continue;
+    }
+    Reader* reader = linkReader(current_);
+    if (!reader) return kInvalidData;
+    if (pending_ >= 0) {
+      const int32_t moved = reader->setCurrentPosition(pending_);
+      if (moved != kHResultOk) return moved;
+      pending_ = -1;
+    }
+    uint32_t readFlags = 0;
+    std::shared_ptr<Reader::Sample> read;
+    const int32_t result = reader->readSample(Reader::kFirstAudioStream, readFlags, read);
+    if (result != kHResultOk) return result;
+    if (readFlags & Reader::kFlagError) {
+      flags |= Reader::kFlagError;
+      return kHResultOk;
+    }
+    if ((readFlags & Reader::kFlagEndOfStream) || !read) {
+      // On with the next link from its start, after what the converter still holds.
+      sample = flush(current_);
+      ++current_;
+      pending_ = 0;
+      if (sample) return kHResultOk;
+      continue;
+    }
+    if (!place(current_, read, sample)) {
+      flags |= Reader::kFlagError;
+      return kHResultOk;
+    }
+    if (sample) return kHResultOk;
+  }
+  flags |= Reader::kFlagEndOfStream;
+  return kHResultOk;
+}
+
+bool AvSoundChain::place(size_t link, const std::shared_ptr<Reader::Sample>& read,
+                         std::shared_ptr<Reader::Sample>& sample) {
+  const SoundChainFacts::Link& found = facts_->links[link];
+  const SoundChainFacts::Link& head = facts_->links.front();
+  Reader::MediaType in;
+  if (readers_[link]->getCurrentMediaType(Reader::kFirstAudioStream, in) != kHResultOk || in.samplesPerSecond == 0)
+    return false;
+  const int inRate = static_cast<int>(in.samplesPerSecond);
+  const size_t frame = static_cast<size_t>(in.bitsPerSample / 8) * in.channels;
+  const uint8_t* bytes = read->data();
+  if (frame == 0 || (!bytes && read->totalLength() > 0)) return false;
+  // What of the sample lies within the link's sound.
+  const int64_t first = indexAt(inRate, read->time());
+  const int64_t from = std::max<int64_t>(first, 0);
+  const int64_t to = std::min<int64_t>(first + static_cast<int64_t>(read->totalLength() / frame), found.samples);
+  if (to <= from) return true;
+  const uint8_t* begin = bytes + static_cast<size_t>(from - first) * frame;
+  if (inRate == head.rate && static_cast<int>(in.channels) == head.channels && in.channelMask == head.mask) {
+    const uint8_t* end = begin + static_cast<size_t>(to - from) * frame;
+    sample = chainSample(std::vector<uint8_t>(begin, end), found.start + from);
+    return true;
+  }
+  // Converted as from the link's start: a converter that starts afresh starts a whole number of the rates' periods
+  // into the link, so that its samples lie where converting from the start puts them.
+  Converter* c = converter_.get();
+  if (!c || c->link != link || c->nextIn != from || c->in.samplesPerSecond != in.samplesPerSecond ||
+      c->in.channels != in.channels || c->in.channelMask != in.channelMask) {
+    const int64_t common = std::gcd(inRate, head.rate);
+    const int64_t period = inRate / common;
+    const int64_t aligned = (from + period - 1) / period * period;
+    converter_ = std::make_unique<Converter>();
+    c = converter_.get();
+    c->swr = newConverter(inRate, static_cast<int>(in.channels), in.channelMask, head.rate, head.channels, head.mask,
+                          subtype_);
+    if (!c->swr) return false;
+    c->link = link;
+    c->in = in;
+    c->nextIn = aligned;
+    c->nextOut = found.start + aligned / period * (head.rate / common);
+  }
+  if (c->nextIn >= to) return true;
+  const int64_t count = to - c->nextIn;
+  const uint8_t* input = bytes + static_cast<size_t>(c->nextIn - first) * frame;
+  c->nextIn = to;
+  const int most = swr_get_out_samples(c->swr, static_cast<int>(count));
+  if (most < 0) return false;
+  const size_t outFrame = static_cast<size_t>(in.bitsPerSample / 8) * static_cast<size_t>(head.channels);
+  std::vector<uint8_t> out(static_cast<size_t>(most) * outFrame);
+  uint8_t* outPlanes[1] = {out.data()};
+  const int made = swr_convert(c->swr, outPlanes, most, &input, static_cast<int>(count));
+  if (made < 0) return false;
+  // Not past the link's converted length.
+  const int64_t kept = std::clamp<int64_t>(found.start + found.converted - c->nextOut, 0, made);
+  out.resize(static_cast<size_t>(kept) * outFrame);
+  const int64_t index = c->nextOut;
+  c->nextOut += made;
+  if (kept > 0) sample = chainSample(std::move(out), index);
+  return true;
+}
+
+std::shared_ptr<Reader::Sample> AvSoundChain::flush(size_t link) {
+  std::unique_ptr<Converter> c = std::move(converter_);
+  if (!c || c->link != link || !c->swr) return nullptr;
+  const SoundChainFacts::Link& found = facts_->links[link];
+  const size_t outFrame = static_cast<size_t>(c->in.bitsPerSample / 8) * facts_->links.front().channels;
+  std::vector<uint8_t> out;
+  for (;;) {
+    const int most = std::max(swr_get_out_samples(c->swr, 0), 0) + 256;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(most) * outFrame);
+    uint8_t* outPlanes[1] = {out.data() + at};
+    const int made = swr_convert(c->swr, outPlanes, most, nullptr, 0);
+    out.resize(at + static_cast<size_t>(std::max(made, 0)) * outFrame);
+    if (made <= 0) break;
+  }
+  const int64_t kept =
+      std::clamp<int64_t>(found.start + found.converted - c->nextOut, 0, static_cast<int64_t>(out.size() / outFrame));
+  out.resize(static_cast<size_t>(kept) * outFrame);
+  return kept > 0 ? chainSample(std::move(out), c->nextOut) : nullptr;
+}
+
+std::shared_ptr<Reader::Sample> AvSoundChain::chainSample(std::vector<uint8_t> bytes, int64_t index) const {
+  const SoundChainFacts::Link& head = facts_->links.front();
+  const size_t frame = static_cast<size_t>(subtype_ == Reader::Subtype::kFloat ? 4 : 2) * head.channels;
+  const int64_t count = static_cast<int64_t>(bytes.size() / frame);
+  const int64_t time = timeOf(head.rate, index);
+  return Reader::soundSample(std::move(bytes), time, timeOf(head.rate, index + count) - time);
+}
+
+}  // namespace Platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/av/AvSourceReader.h"
+
+namespace Platform {
+
+// An Ogg file may hold several groups of streams one after another, each beginning with header pages of its own (a
+// chain: files joined end to end, as a radio stream saved to a file is). The part of the file each group takes (a
+// link), from the page headers alone: a link begins where pages that begin streams follow other pages. Only a file
+// whose first group is sound alone (Vorbis, Opus, FLAC, Speex) is looked through; for any other (not Ogg from its
+// first byte, a movie, a file that cannot be read) there are none.
+struct OggLink {
+  int64_t begin = 0;
+  int64_t end = 0;
+};
+std::vector<OggLink> findOggSoundLinks(const std::string& path);
+
+struct SoundChainFacts;
+
+// An Ogg chain of sound streams read as one sound: every stream in the order the file holds it, each as the file of
+// that stream alone decodes (AvSourceReader::openRange: its decoder starting afresh, what its encoder put before and
+// after the sound left out), for the length of all of them. A stream of another sample rate or channel layout comes
+// converted to the first one's, and the next stream starts where its converted sound ends. A position goes to the
+// stream that holds the time. What is learned of the file (its links, each stream's format and length) is kept for
+// the session. There is sound alone; one thread uses a chain at a time.
+class AvSoundChain {
+ public:
+  // The file's chain; null where the file is no Ogg chain of two or more links whose first one is sound alone: it
+  // is then read as any other file.
+  static std::unique_ptr<AvSoundChain> open(const std::string& path);
+  ~AvSoundChain();
+  AvSoundChain(const AvSoundChain&) = delete;
+  AvSoundChain& operator=(const AvSoundChain&) = delete;
+
+  // As AvSourceReader's for its sound.
+  int64_t duration() const;
+  void select(bool selected);
+  int32_t setCurrentMediaType(AvSourceReader::Subtype subtype);
+  int32_t getCurrentMediaType(AvSourceReader::MediaType& type) const;
+  int32_t setCurrentPosition(int64_t time);
+  int32_t readSample(uint32_t& flags, std::shared_ptr<AvSourceReader::Sample>& sample);
+
+ private:
+  struct Converter;
+
+  AvSoundChain(std::string path, std::shared_ptr<const SoundChainFacts> facts);
+  // The reader of the link, opened with the subtype (a few are kept open); null when it cannot be opened.
+  AvSourceReader* linkReader(size_t link);
+  // The sample of the chain that the link's sample gives (null where it gives none yet); false after an error.
+  bool place(size_t link, const std::shared_ptr<AvSourceReader::Sample>& read,
+             std::shared_ptr<AvSourceReader::Sample>& sample);
+  // What the converter of the link still holds at the link's end; null where nothing.
+  std::shared_ptr<AvSourceReader::Sample> flush(size_t link);
+  std::shared_ptr<AvSourceReader::Sample> chainSample(std::vector<uint8_t> bytes, int64_t index) const;
+
+  std::string path_;
+  std::shared_ptr<const SoundChainFacts> facts_;
+  AvSourceReader::Subtype subtype_ = AvSourceReader::Subtype::kNone;
+  bool selected_ = true;
+  size_t current_ = 0;             // the link read
+  int64_t pending_ = 0;            // the position (100 ns into the link) it moves to before its next read; -1: none
+  int64_t position_ = 0;           // the last position asked for
+  std::vector<std::unique_ptr<AvSourceReader>> readers_;  // by link; a few open
+  std::vector<size_t> recent_;     // the links whose readers are open, the most recently used last
+  std::unique_ptr<Converter> converter_;
+};
+
+}  // namespace Platform

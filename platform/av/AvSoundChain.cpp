@@ -18,6 +18,7 @@ extern "C" {
 
 #include "platform/av/AvError.h"
 #include "platform/av/AvFileStore.h"
+#include "platform/av/AvRounding.h"
 
 namespace Platform {
 
@@ -129,14 +130,6 @@ int64_t nextPage(int fd, int64_t from, int64_t size) {
   }
   return -1;
 }
-
-int64_t roundedQuotient(__int128 n, __int128 d) {
-  return static_cast<int64_t>(n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)));
-}
-
-// The 100 ns time of a sample at the rate, and the sample of a time (both the nearest).
-int64_t timeOf(int rate, int64_t index) { return roundedQuotient(static_cast<__int128>(index) * kSecond, rate); }
-int64_t indexAt(int rate, int64_t time) { return roundedQuotient(static_cast<__int128>(rate) * time, kSecond); }
 
 // The channel layout of a sound type: its speaker places where it has them, else the usual one of its count.
 AVChannelLayout layoutOf(int channels, uint32_t mask) {
@@ -306,15 +299,13 @@ std::unique_ptr<AvSoundChain> AvSoundChain::open(const std::string& path) {
 }
 
 AvSoundChain::AvSoundChain(std::string path, std::shared_ptr<const SoundChainFacts> facts)
-    : path_(std::move(path)), facts_(std::move(facts)), readers_(facts_->links.size()) {}
+    : path_(std::move(path)), facts_(std::move(facts)) {}
 
 AvSoundChain::~AvSoundChain() = default;
 
 int64_t AvSoundChain::duration() const {
   const SoundChainFacts::Link& last = facts_->links.back();
-  const int rate = facts_->links.front().rate;
-  // Rounded up, so that the sample count of the duration is the chain's.
-  return static_cast<int64_t>((static_cast<__int128>(last.start + last.converted) * kSecond + rate - 1) / rate);
+  return static_cast<int64_t>(soundDuration(facts_->links.front().rate, last.start + last.converted));
 }
 
 void AvSoundChain::select(bool selected) { selected_ = selected; }
@@ -324,8 +315,7 @@ int32_t AvSoundChain::setCurrentMediaType(Reader::Subtype subtype) {
   if (subtype == subtype_) return kHResultOk;
   subtype_ = subtype;
   // The links open again in the new type, where the reads stood.
-  for (std::unique_ptr<Reader>& reader : readers_) reader.reset();
-  recent_.clear();
+  open_.clear();
   return setCurrentPosition(position_);
 }
 
@@ -345,36 +335,33 @@ int32_t AvSoundChain::setCurrentPosition(int64_t time) {
   const std::vector<SoundChainFacts::Link>& links = facts_->links;
   const int rate = links.front().rate;
   position_ = time;
-  const int64_t index = std::max<int64_t>(indexAt(rate, time), 0);
+  const int64_t index = std::max<int64_t>(sampleIndex(rate, time), 0);
   current_ = 0;
   for (size_t k = 0; k < links.size(); ++k) {
     if (links[k].converted > 0 && links[k].start <= index) current_ = k;
   }
-  pending_ = std::max<int64_t>(time - timeOf(rate, links[current_].start), 0);
+  pending_ = std::max<int64_t>(time - sampleTime(rate, links[current_].start), 0);
   converter_.reset();
   return kHResultOk;
 }
 
 AvSourceReader* AvSoundChain::linkReader(size_t link) {
   constexpr size_t kMostOpen = 3;
-  const auto used = std::find(recent_.begin(), recent_.end(), link);
-  if (used != recent_.end()) {
-    recent_.erase(used);
-    recent_.push_back(link);
-    return readers_[link].get();
+  const auto used = std::find_if(open_.begin(), open_.end(), [link](const auto& o) { return o.first == link; });
+  if (used != open_.end()) {
+    std::rotate(used, used + 1, open_.end());
+    return open_.back().second.get();
   }
   auto reader = std::make_unique<Reader>();
   const SoundChainFacts::Link& found = facts_->links[link];
-  if (reader->openRange(path_, found.begin, found.end, false) != kHResultOk) return nullptr;
+  // Its length is known: the reader does not look for its end again.
+  const int64_t duration = static_cast<int64_t>(soundDuration(found.rate, found.samples));
+  if (reader->openRange(path_, found.begin, found.end, false, duration) != kHResultOk) return nullptr;
   if (reader->hasStream(Reader::kFirstVideoStream)) reader->setStreamSelection(Reader::kFirstVideoStream, false);
   if (reader->setCurrentMediaType(Reader::kFirstAudioStream, subtype_) != kHResultOk) return nullptr;
-  if (recent_.size() >= kMostOpen) {
-    readers_[recent_.front()].reset();
-    recent_.erase(recent_.begin());
-  }
-  readers_[link] = std::move(reader);
-  recent_.push_back(link);
-  return readers_[link].get();
+  if (open_.size() >= kMostOpen) open_.erase(open_.begin());
+  open_.emplace_back(link, std::move(reader));
+  return open_.back().second.get();
 }
 
 int32_t AvSoundChain::readSample(uint32_t& flags, std::shared_ptr<Reader::Sample>& sample) {
@@ -411,7 +398,7 @@ int32_t AvSoundChain::readSample(uint32_t& flags, std::shared_ptr<Reader::Sample
       if (sample) return kHResultOk;
       continue;
     }
-    if (!place(current_, read, sample)) {
+    if (!place(current_, *reader, read, sample)) {
       flags |= Reader::kFlagError;
       return kHResultOk;
     }
@@ -421,19 +408,19 @@ int32_t AvSoundChain::readSample(uint32_t& flags, std::shared_ptr<Reader::Sample
   return kHResultOk;
 }
 
-bool AvSoundChain::place(size_t link, const std::shared_ptr<Reader::Sample>& read,
+bool AvSoundChain::place(size_t link, const Reader& reader, const std::shared_ptr<Reader::Sample>& read,
                          std::shared_ptr<Reader::Sample>& sample) {
   const SoundChainFacts::Link& found = facts_->links[link];
   const SoundChainFacts::Link& head = facts_->links.front();
   Reader::MediaType in;
-  if (readers_[link]->getCurrentMediaType(Reader::kFirstAudioStream, in) != kHResultOk || in.samplesPerSecond == 0)
+  if (reader.getCurrentMediaType(Reader::kFirstAudioStream, in) != kHResultOk || in.samplesPerSecond == 0)
     return false;
   const int inRate = static_cast<int>(in.samplesPerSecond);
   const size_t frame = static_cast<size_t>(in.bitsPerSample / 8) * in.channels;
   const uint8_t* bytes = read->data();
   if (frame == 0 || (!bytes && read->totalLength() > 0)) return false;
   // What of the sample lies within the link's sound.
-  const int64_t first = indexAt(inRate, read->time());
+  const int64_t first = sampleIndex(inRate, read->time());
   const int64_t from = std::max<int64_t>(first, 0);
   const int64_t to = std::min<int64_t>(first + static_cast<int64_t>(read->totalLength() / frame), found.samples);
   if (to <= from) return true;
@@ -506,8 +493,8 @@ std::shared_ptr<Reader::Sample> AvSoundChain::chainSample(std::vector<uint8_t> b
   const SoundChainFacts::Link& head = facts_->links.front();
   const size_t frame = static_cast<size_t>(subtype_ == Reader::Subtype::kFloat ? 4 : 2) * head.channels;
   const int64_t count = static_cast<int64_t>(bytes.size() / frame);
-  const int64_t time = timeOf(head.rate, index);
-  return Reader::soundSample(std::move(bytes), time, timeOf(head.rate, index + count) - time);
+  const int64_t time = sampleTime(head.rate, index);
+  return Reader::soundSample(std::move(bytes), time, sampleTime(head.rate, index + count) - time);
 }
 
 }  // namespace Platform

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/av/AvSourceReader.h"
@@ -51,8 +52,9 @@ class AvSoundChain {
   AvSoundChain(std::string path, std::shared_ptr<const SoundChainFacts> facts);
   // The reader of the link, opened with the subtype (a few are kept open); null when it cannot be opened.
   AvSourceReader* linkReader(size_t link);
-  // The sample of the chain that the link's sample gives (null where it gives none yet); false after an error.
-  bool place(size_t link, const std::shared_ptr<AvSourceReader::Sample>& read,
+  // The sample of the chain that the sample read from the link gives (null where it gives none yet); false after an
+  // error.
+  bool place(size_t link, const AvSourceReader& reader, const std::shared_ptr<AvSourceReader::Sample>& read,
              std::shared_ptr<AvSourceReader::Sample>& sample);
   // What the converter of the link still holds at the link's end; null where nothing.
   std::shared_ptr<AvSourceReader::Sample> flush(size_t link);
@@ -65,8 +67,8 @@ class AvSoundChain {
   size_t current_ = 0;             // the link read
   int64_t pending_ = 0;            // the position (100 ns into the link) it moves to before its next read; -1: none
   int64_t position_ = 0;           // the last position asked for
-  std::vector<std::unique_ptr<AvSourceReader>> readers_;  // by link; a few open
-  std::vector<size_t> recent_;     // the links whose readers are open, the most recently used last
+  // The readers of the links that are open, by link, the most recently used last.
+  std::vector<std::pair<size_t, std::unique_ptr<AvSourceReader>>> open_;
   std::unique_ptr<Converter> converter_;
 };
 

@@ -26,6 +26,7 @@ extern "C" {
 #include "platform/av/AvLog.h"
 #include "platform/av/AvPacketIndex.h"
 #include "platform/av/AvPictureConverter.h"
+#include "platform/av/AvRounding.h"
 #include "platform/av/AvSoundChain.h"
 #include "system/Exception.h"
 
@@ -90,9 +91,6 @@ constexpr int64_t kSoundPreroll = 10000000;
 // and given up after this much sound when the end is not met (the container's length is then kept).
 constexpr int64_t kSoundEndSearch = 10000000;
 constexpr int64_t kSoundEndMost = 600000000;
-
-// n / d rounded to the nearest, halves away from zero (d > 0).
-__int128 roundedQuotient(__int128 n, __int128 d) { return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)); }
 
 // How far apart two counts or times lie, taken in 128 bits (values from a file may lie at either end of 64 bits).
 __int128 distance(int64_t a, int64_t b) { return a > b ? __int128(a) - b : __int128(b) - a; }
@@ -161,9 +159,7 @@ struct SoundClock {
     return static_cast<int64_t>(std::clamp<I>(first + samples, -kLongestDuration, kLongestDuration));
   }
   // The 100 ns time of a sample, the nearest (the sample's index comes back from it, rounded to the nearest).
-  int64_t timeOf(int64_t index) const {
-    return static_cast<int64_t>(roundedQuotient(static_cast<__int128>(index) * 10000000, rate));
-  }
+  int64_t timeOf(int64_t index) const { return sampleTime(rate, index); }
   // The index of a frame stamped with the ticks, placed by its stored time alone, as the tool places a frame whose
   // time disagrees with its count (filling or trimming the sound before it): the nearest sample of its time,
   // counted on from the nearest sample of the sound's first one.
@@ -1187,7 +1183,8 @@ int32_t AvSourceReader::open(const std::string& path, bool videoProcessing) {
   return openInput(path, false, videoProcessing);
 }
 
-int32_t AvSourceReader::openRange(const std::string& path, int64_t begin, int64_t end, bool videoProcessing) {
+int32_t AvSourceReader::openRange(const std::string& path, int64_t begin, int64_t end, bool videoProcessing,
+                                  int64_t duration) {
   State& s = *state_;
   s.closeAll();
   if (begin < 0 || end < begin) return hresultFromAvError(AVERROR(EINVAL));
@@ -1200,7 +1197,12 @@ int32_t AvSourceReader::openRange(const std::string& path, int64_t begin, int64_
   }
   s.window->begin = begin;
   s.window->size = end - begin;
-  return openInput(path, true, videoProcessing);
+  const int32_t result = openInput(path, true, videoProcessing);
+  if (result == kHResultOk && duration >= 0) {
+    s.duration = std::min(duration, kLongestDuration);
+    s.soundEndFound = true;
+  }
+  return result;
 }
 
 int32_t AvSourceReader::openInput(const std::string& path, bool window, bool videoProcessing) {
@@ -1508,8 +1510,7 @@ void AvSourceReader::findSoundEnd() {
   s.positioned = false;
   s.position = 0;
   if (end <= 0) return;
-  // Rounded up, so that the sample count of the duration is the sound's.
-  const __int128 rounded = (static_cast<__int128>(end) * 10000000 + clock.rate - 1) / clock.rate;
+  const __int128 rounded = soundDuration(clock.rate, end);
   if (rounded > kLongestDuration) return;
   const int64_t soundEnd = static_cast<int64_t>(rounded);
   s.duration = s.video.index < 0 ? soundEnd : std::max(s.duration, soundEnd);

@@ -106,8 +106,10 @@ class AvSourceReader {
   // and time stamps that jump (files joined end to end) follow on as one timeline; the index is kept for the session.
   // An Ogg file of sound streams one after another (a chain) is one sound, its streams in order (AvSoundChain.h).
   int32_t open(const std::string& path, bool videoProcessing);
-  // Opens the bytes [begin, end) of the file as a file of their own.
-  int32_t openRange(const std::string& path, int64_t begin, int64_t end, bool videoProcessing);
+  // Opens the bytes [begin, end) of the file as a file of their own. Given the duration already learned of them
+  // (100 ns, its sound's own end), the reader takes it and does not look for the sound's end again.
+  int32_t openRange(const std::string& path, int64_t begin, int64_t end, bool videoProcessing,
+                    int64_t duration = -1);
   // Whether the linked FFmpeg has the container reader (demuxer) of that short name ("matroska", "mov", ...).
   static bool hasContainer(const char* name);
   void close();

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n libxcb1-dev
   libfreetype-dev libharfbuzz-dev libfontconfig1-dev
   fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra xvfb xauth xdotool
-  ffmpeg libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  ffmpeg vorbis-tools libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libsdl2-dev libluajit-5.1-2 liblua5.1-0
   qemu-user
 )

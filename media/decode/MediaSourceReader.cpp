@@ -22,6 +22,8 @@ using Reader = Platform::AvSourceReader;
 using Subtype = Reader::Subtype;
 
 constexpr int64_t kSecond = 10000000;
+// How far ahead of the sound the reader holds a request is still served by decoding on (100 ns).
+constexpr int64_t kSoundDecodedOn = 5 * kSecond;
 constexpr int32_t kFormatYuy2 = 107;
 constexpr int32_t kFormatBgrx = 88;
 
@@ -188,7 +190,12 @@ bool MediaSourceReader::mustSeek(int64_t& target) {
   bool cached = stream == kFirstAudioStream ? cachedCount != 0 : cachedSample != nullptr;
   // The cached sound may lie past the target though the target is not earlier: the same second read again.
   bool soundPassed = stream == kFirstAudioStream && cached && sampleAt(audio.rate, target) < cachedStart;
-  return !cached || target < previous || soundPassed || cachedTime > target + kSecond;
+  // Sound far ahead of what the reader holds: a move there costs the same however far, decoding on to it grows
+  // with the distance (an hour into a recording, seconds).
+  bool soundFarAhead =
+      stream == kFirstAudioStream && cached &&
+      sampleAt(audio.rate, target) - (cachedStart + cachedCount) > sampleAt(audio.rate, kSoundDecodedOn);
+  return !cached || target < previous || soundPassed || soundFarAhead || cachedTime > target + kSecond;
 }
 
 void MediaSourceReader::seekVideoPosition(int64_t target) {

@@ -14,8 +14,9 @@ class RawAudioBlockBuffer;
 
 // Decodes one stream of a media file: video frames as CPU images (YUY2 or 32-bit BGRX), or audio as blocks of
 // one second. A caller opens the file, selects one stream, reads the info fields, then asks for frames or
-// seconds in any order; the reader serves forward requests by decoding on and seeks only when it must. Times
-// are in units of 100 ns. One thread uses a reader at a time.
+// seconds in any order; the reader serves forward requests by decoding on and seeks only when it must (sound
+// asked for more than a few seconds ahead of what it holds is moved to, as pictures have aimed reads). Times are in
+// units of 100 ns. One thread uses a reader at a time.
 class MediaSourceReader {
  public:
   static constexpr int32_t kFirstVideoStream = Platform::AvSourceReader::kFirstVideoStream;

@@ -10,14 +10,13 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cstring>
 #include <numeric>
 #include <utility>
 
 #include "platform/av/AvError.h"
 #include "platform/av/AvFileStore.h"
+#include "platform/av/AvOggPages.h"
 #include "platform/av/AvRounding.h"
 
 namespace Platform {
@@ -52,84 +51,16 @@ struct Descriptor {
   }
 };
 
-// Reads up to bytes at the place; the count read (short only at the end of the file), -1 after an error.
-int64_t readAt(int fd, uint8_t* buffer, int64_t bytes, int64_t at) {
-  int64_t done = 0;
-  while (done < bytes) {
-    const ssize_t got = ::pread(fd, buffer + done, static_cast<size_t>(bytes - done), at + done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
+// Whether the page begins a stream of sound: its first packet is the identification header of Vorbis, Opus, FLAC
+// (its Ogg mapping, or the older one) or Speex.
+bool beginsSound(const OggPage& page) {
+  return page.bodyBegins("\x01vorbis", 7) || page.bodyBegins("OpusHead", 8) || page.bodyBegins("\x7f" "FLAC", 5) ||
+         page.bodyBegins("fLaC", 4) || page.bodyBegins("Speex   ", 8);
 }
 
-// An Ogg page: a 27-byte header (the capture pattern "OggS", the version 0, its flags, the granule position, the
-// stream's serial number, the page's sequence number and CRC, the number of segments), a segment's length each, and
-// the segments.
-constexpr int64_t kPageHeader = 27;
-constexpr int64_t kLargestPage = kPageHeader + 255 + 255 * 255;
-constexpr uint8_t kBeginsStream = 0x02;
-
-// The page's length where a page header lies at the place, 0 where none does.
-int64_t pageAt(int fd, int64_t at, std::vector<uint8_t>& page) {
-  const int64_t got = readAt(fd, page.data(), kPageHeader + 255, at);
-  if (got < kPageHeader || std::memcmp(page.data(), "OggS", 4) != 0 || page[4] != 0) return 0;
-  const int64_t segments = page[26];
-  if (got < kPageHeader + segments) return 0;
-  int64_t bytes = kPageHeader + segments;
-  for (int64_t i = 0; i < segments; ++i) bytes += page[static_cast<size_t>(kPageHeader + i)];
-  return bytes;
-}
-
-// Reads the whole page of that length at the place; whether its CRC (polynomial 0x04C11DB7, not reflected, from 0,
-// over the page with its own field as zeros) is right.
-bool wholePage(int fd, int64_t at, int64_t bytes, std::vector<uint8_t>& page) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t r = i << 24;
-      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
-      t[i] = r;
-    }
-    return t;
-  }();
-  if (readAt(fd, page.data(), bytes, at) != bytes) return false;
-  uint32_t crc = 0;
-  for (int64_t i = 0; i < bytes; ++i) {
-    const uint8_t byte = i >= 22 && i < 26 ? 0 : page[static_cast<size_t>(i)];
-    crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
-  }
-  uint32_t stored = 0;
-  for (int i = 3; i >= 0; --i) stored = stored << 8 | page[static_cast<size_t>(22 + i)];
-  return crc == stored;
-}
-
-// Whether the whole page read begins a stream of sound: its first packet is the identification header of Vorbis,
-// Opus, FLAC (its Ogg mapping, or the older one) or Speex.
-bool beginsSound(const std::vector<uint8_t>& page, int64_t bytes) {
-  const int64_t packet = kPageHeader + page[26];
-  const auto starts = [&](const char* magic, size_t length) {
-    return bytes - packet >= static_cast<int64_t>(length) &&
-           std::memcmp(page.data() + packet, magic, length) == 0;
-  };
-  return starts("\x01vorbis", 7) || starts("OpusHead", 8) || starts("\x7f" "FLAC", 5) || starts("fLaC", 4) ||
-         starts("Speex   ", 8);
-}
-
-// The place of the next capture pattern from the place on, -1 where none is.
-int64_t nextPage(int fd, int64_t from, int64_t size) {
-  constexpr int64_t kChunk = 64 << 10;
-  std::vector<uint8_t> chunk(kChunk);
-  for (int64_t at = from; at + 4 <= size; at += kChunk - 3) {
-    const int64_t got = readAt(fd, chunk.data(), std::min(kChunk, size - at), at);
-    if (got < 4) return -1;
-    const auto found = std::search(chunk.begin(), chunk.begin() + got, "OggS", "OggS" + 4);
-    if (found != chunk.begin() + got) return at + (found - chunk.begin());
-  }
-  return -1;
-}
+// Whether the page begins a Skeleton stream, which some web tools write beside the sound: it tells the other
+// streams' times and carries no sound itself.
+bool beginsSkeleton(const OggPage& page) { return page.bodyBegins("fishead\0", 8); }
 
 // The channel layout of a sound type: its speaker places where it has them, else the usual one of its count.
 AVChannelLayout layoutOf(int channels, uint32_t mask) {
@@ -243,7 +174,7 @@ bool beginsAsOgg(const std::string& path) {
   struct stat info{};
   if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   uint8_t magic[4] = {};
-  return readAt(file.fd, magic, 4, 0) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+  return ::pread(file.fd, magic, 4, 0) == 4 && std::memcmp(magic, "OggS", 4) == 0;
 }
 
 }  // namespace
@@ -252,31 +183,36 @@ std::vector<OggLink> findOggSoundLinks(const std::string& path) {
   const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   struct stat info{};
   if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  const int64_t size = info.st_size;
-  std::vector<uint8_t> page(kLargestPage);
+  OggPageReader pages(file.fd, 0, info.st_size);
   std::vector<OggLink> links;
   bool beginning = false;  // the page before began a stream
-  for (int64_t at = 0; at + kPageHeader <= size;) {
-    const int64_t bytes = pageAt(file.fd, at, page);
-    if (bytes > 0 && at + bytes > size) break;  // the file ends inside the page
-    const bool begins = bytes > 0 && (page[5] & kBeginsStream);
-    // The pages that begin streams (their headers are short) are read whole: their CRC tells a page from bytes of a
-    // damaged stretch that look like one, and the first link's tell what its streams are.
-    const bool first = links.size() <= 1 && (links.empty() || beginning);
-    const bool checked = !begins || (wholePage(file.fd, at, bytes, page) && (!first || beginsSound(page, bytes)));
-    if (links.empty() && (!begins || !checked)) return {};  // no Ogg sound from the first byte
-    if (bytes == 0 || !checked) {
-      if (begins && first) return {};  // the first link holds more than sound
-      // Damaged: on from the next page.
-      at = nextPage(file.fd, at + 1, size);
+  bool sound = false;      // the first link holds a stream of sound
+  OggPage page;
+  for (int64_t at = 0; at >= 0 && at + OggPage::kHeader <= pages.size();) {
+    if (!pages.pageAt(at, page)) {
+      if (links.empty()) return {};  // no Ogg from the first byte
+      // No whole page here: a page cut short (a recording broken off, the next one written after it), a damaged
+      // stretch. On from the next whole page, looked for from just after this place: what a page's length claims
+      // is not trusted, and a capture pattern inside a page's bytes is no page unless its CRC holds.
+      at = pages.nextPage(at + 1);
       beginning = false;
-      if (at < 0) break;
       continue;
     }
-    if (begins && !beginning) links.push_back({at, size});
+    const bool begins = page.flags() & OggPage::kBeginsStream;
+    if (links.empty() && !begins) return {};
+    // The first link tells what its streams are: sound, and perhaps a Skeleton beside it, else it is no chain of
+    // sound (a movie).
+    if (begins && (links.empty() || (links.size() == 1 && beginning))) {
+      if (beginsSound(page))
+        sound = true;
+      else if (!beginsSkeleton(page))
+        return {};
+    }
+    if (begins && !beginning) links.push_back({at, pages.size()});
     beginning = begins;
-    at += bytes;
+    at += page.bytes;
   }
+  if (!sound) return {};
   for (size_t k = 0; k + 1 < links.size(); ++k) links[k].end = links[k + 1].begin;
   return links;
 }

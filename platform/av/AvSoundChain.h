@@ -12,9 +12,11 @@ namespace Platform {
 
 // An Ogg file may hold several groups of streams one after another, each beginning with header pages of its own (a
 // chain: files joined end to end, as a radio stream saved to a file is). The part of the file each group takes (a
-// link), from the page headers alone: a link begins where pages that begin streams follow other pages. Only a file
-// whose first group is sound alone (Vorbis, Opus, FLAC, Speex) is looked through; for any other (not Ogg from its
-// first byte, a movie, a file that cannot be read) there are none.
+// link), from its pages (OggPageReader: whole, their CRC right): a link begins where pages that begin streams follow
+// other pages. Where no whole page follows one (a page cut short where a recording broke off, a damaged stretch), the
+// walk goes on from the next whole page, which may begin the next link; what the broken page held is lost. Only a
+// file whose first group is sound (Vorbis, Opus, FLAC, Speex), perhaps with a Skeleton stream beside it, is looked
+// through; for any other (not Ogg from its first byte, a movie, a file that cannot be read) there are none.
 struct OggLink {
   int64_t begin = 0;
   int64_t end = 0;

@@ -24,6 +24,7 @@ extern "C" {
 
 #include "platform/av/AvError.h"
 #include "platform/av/AvLog.h"
+#include "platform/av/AvOggPages.h"
 #include "platform/av/AvPacketIndex.h"
 #include "platform/av/AvPictureConverter.h"
 #include "platform/av/AvRounding.h"
@@ -83,6 +84,9 @@ int64_t longestSound(const AVCodecParameters* p, int64_t fileBytes) {
   const __int128 longest = static_cast<__int128>(fileBytes) * 8 * 10000000 / bitsPerSecond;
   return static_cast<int64_t>(std::min<__int128>(longest, kLongestDuration));
 }
+
+// The most memory the demuxer's index of the packets it has read takes per stream (AVFormatContext::max_index_size).
+constexpr unsigned kMostIndexBytes = 16u << 20;
 
 // How long before the position a seek of the sound starts decoding at least (100 ns units): a second.
 constexpr int64_t kSoundPreroll = 10000000;
@@ -573,6 +577,19 @@ struct AvSourceReader::State {
   Stream video;
   Stream audio;
   SoundClock sound;
+  // A Vorbis stream in Ogg whose sound fits in one page (a sound effect of a second or two, a short link of a chain,
+  // the sound of a short movie): the demuxer cannot time it from that page. At the open it stores the first packet
+  // at 0, where it begins the packet's own length before 0 (the decoder gives nothing for it, and the next packet's
+  // first sample is the sound's first), after a seek later still, and it cuts the end by its own times. Its packets
+  // are timed here instead, counted from the first (every move of the sound goes there: it is one page), and its
+  // end cut where the page's granule position says.
+  struct OnePageSound {
+    bool on = false;
+    int64_t length = 0;             // the page's granule position
+    int64_t firstPos = -1;          // where the first packet lies
+    int64_t next = AV_NOPTS_VALUE;  // the start of the packet read next; none: the first packet comes next
+  };
+  OnePageSound onePage;
   bool soundEndFound = false;  // the sound's end was looked for (findSoundEnd)
   bool endOfData = false;
   int readError = 0;
@@ -601,6 +618,7 @@ struct AvSourceReader::State {
     video = Stream{};
     audio = Stream{};
     sound = SoundClock{};
+    onePage = OnePageSound{};
     soundEndFound = false;
     avformat_close_input(&format);
     if (windowInput) av_freep(&windowInput->buffer);
@@ -721,6 +739,7 @@ struct AvSourceReader::State {
         return false;
       }
       av_packet_move_ref(copy, packet);
+      if (owner == &audio && onePage.on) timeOnePage(copy);
       const IndexCursor::Placed placed = owner->indexed ? owner->indexed.place(copy) : IndexCursor::Placed::kDeliver;
       if (placed != IndexCursor::Placed::kDeliver) {
         av_packet_free(&copy);
@@ -739,6 +758,33 @@ struct AvSourceReader::State {
       if (owner == &s) return true;
     }
     return false;
+  }
+
+  // Times a packet of a sound on one page (onePage) by the lengths of the packets before it, and cuts its end where
+  // the sound ends. Where the first packet read after the open or a move is not the sound's first, the demuxer's
+  // times are kept from there.
+  void timeOnePage(AVPacket* p) {
+    OnePageSound& o = onePage;
+    size_t size = 0;
+    uint8_t* skip = av_packet_get_side_data(p, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    // Samples left out at the start (4 bytes), then at the end (4 bytes); the packet's length before its end is cut.
+    const int64_t cut = skip && size >= 8 ? AV_RL32(skip + 4) : 0;
+    const int64_t length = std::max<int64_t>(p->duration, 0) + cut;
+    if (o.next == AV_NOPTS_VALUE) {
+      if (o.firstPos < 0) o.firstPos = p->pos;
+      if (p->pos < 0 || p->pos != o.firstPos || length <= 0) {
+        o.on = false;
+        return;
+      }
+      o.next = -length;
+    }
+    p->pts = p->dts = o.next;
+    o.next += length;
+    if (cut > 0) {
+      const int64_t over = std::clamp<int64_t>(o.next - o.length, 0, length);
+      AV_WL32(skip + 4, static_cast<uint32_t>(over));
+      p->duration = length - over;
+    }
   }
 
   // Takes the next packet of s from its queue or from the file. False at the end of the data.
@@ -864,6 +910,7 @@ struct AvSourceReader::State {
 
   // Every stream starts afresh at time after a move in the file.
   void restart(int64_t time) {
+    onePage.next = AV_NOPTS_VALUE;
     for (Stream* st : {&video, &audio}) {
       st->clearPackets();
       st->draining = false;
@@ -1010,6 +1057,26 @@ struct AvSourceReader::State {
     }
     if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) restart(0);
     return false;
+  }
+
+  // The length of a Vorbis sound in Ogg on one page (onePage); -1 for any other sound.
+  int64_t onePageLength(const std::string& path) const {
+    if (audio.index < 0 || std::strcmp(format->iformat->name, "ogg") != 0) return -1;
+    const AVCodecParameters* p = audio.stream->codecpar;
+    const AVRational base = audio.stream->time_base;
+    if (p->codec_id != AV_CODEC_ID_VORBIS || p->sample_rate <= 0 || base.num != 1 || base.den != p->sample_rate)
+      return -1;
+    if (window) {
+      OggPageReader pages(window->fd, window->begin, window->begin + window->size);
+      return vorbisSoundOnOnePage(pages);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    OggPageReader pages(fd, 0, std::max<off_t>(size, 0));
+    const int64_t length = vorbisSoundOnOnePage(pages);
+    ::close(fd);
+    return length;
   }
 
   // Sets up the sound's clock (SoundClock) from its first packet, read ahead for it and kept for the reads (on the
@@ -1219,21 +1286,24 @@ int32_t AvSourceReader::openInput(const std::string& path, bool window, bool vid
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
   std::string url = "file:" + path;
-  int result = 0;
-  if (window) {
+  s.format = avformat_alloc_context();
+  int result = s.format ? 0 : AVERROR(ENOMEM);
+  // Containers without an index of their own (MPEG sound, ADTS) are sought by the index the demuxer makes of the
+  // packets it reads: within the bound it keeps an entry for every packet, so a jump anywhere lands on the packet
+  // before it instead of up to a minute before it (past the bound it drops every other entry, the earliest read
+  // first). An hour of MPEG sound takes some 3.6 MB.
+  if (s.format) s.format->max_index_size = kMostIndexBytes;
+  if (s.format && window) {
     auto* buffer = static_cast<uint8_t*>(av_malloc(FileWindow::kBufferBytes));
     if (buffer) {
       s.windowInput = avio_alloc_context(buffer, FileWindow::kBufferBytes, 0, s.window.get(), &FileWindow::read,
                                          nullptr, &FileWindow::seek);
     }
     if (!s.windowInput) av_free(buffer);
-    s.format = s.windowInput ? avformat_alloc_context() : nullptr;
-    if (s.format) {
-      s.format->pb = s.windowInput;
-      s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-      url.clear();
-    }
-    result = s.format ? 0 : AVERROR(ENOMEM);
+    s.format->pb = s.windowInput;
+    s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    url.clear();
+    result = s.windowInput ? 0 : AVERROR(ENOMEM);
   }
   if (result >= 0) result = avformat_open_input(&s.format, url.c_str(), nullptr, &options);
   av_dict_free(&options);
@@ -1304,6 +1374,8 @@ int32_t AvSourceReader::openInput(const std::string& path, bool window, bool vid
   }
   s.startOffset = to100ns(av_rescale_q(s.startValue, s.startBase, AV_TIME_BASE_Q), AV_TIME_BASE_Q);
   s.slotPictures = std::strcmp(s.format->iformat->name, "avi") == 0;
+  s.onePage.length = s.onePageLength(path);
+  s.onePage.on = s.onePage.length >= 0;
   // A file without an index is read once for it, and lasts as long as its streams' timelines.
   const bool indexed = !window && s.usePacketIndex(path);
   s.findSoundStart();
@@ -1555,12 +1627,15 @@ int32_t AvSourceReader::setCurrentPosition(int64_t time) {
   // land on a later packet when asked for a time before their first one.
   if (!reference->indexed && avformat_index_get_entries_count(reference->stream) > 0)
     ts = std::max(ts, avformat_index_get_entry(reference->stream, 0)->timestamp);
-  int result = s.moveTo(*reference, ts, time <= 0, time);
+  // A sound on one page is read from its first packet again, whatever the time (State::OnePageSound). Where the
+  // pictures lead the move, the first sound packet read after it may be another: the demuxer's times are kept then.
+  const bool fromFirst = !reference->video && s.onePage.on;
+  int result = s.moveTo(*reference, fromFirst ? INT64_MIN : ts, time <= 0 || fromFirst, time);
   if (result < 0) return hresultFromAvError(result);
   // From the sound's first packet the decoder starts as new, as when the file is decoded from the start: a
   // decoder keeps state that a flush does not clear (AAC's noise generator), and leaves out what comes before
   // the sound's first sample only when new (Opus's pre-skip).
-  if (!reference->video && s.sound.known && ts <= s.sound.firstTicks) s.renewDecoder(*reference);
+  if (!reference->video && s.sound.known && (fromFirst || ts <= s.sound.firstTicks)) s.renewDecoder(*reference);
   s.audio.uncut = s.sound.known;
   return kHResultOk;
 }

@@ -125,6 +125,56 @@ std::vector<float> toolSamplesOfMovie(const std::string& path, int channels) {
                        "-af", kSoundByStoredTimes});
 }
 
+std::vector<float> referenceVorbisSamples(const std::string& path) {
+  std::string bytes;
+  const std::vector<std::string> command = {"oggdec", "--quiet", "--raw", "--bits", "16", "--endianness", "0",
+                                            "--sign", "1", "--output", "-", path};
+  if (!runTool(command, {}, &bytes)) return {};
+  std::vector<float> samples(bytes.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const auto low = static_cast<uint8_t>(bytes[2 * i]);
+    const auto high = static_cast<uint8_t>(bytes[2 * i + 1]);
+    samples[i] = static_cast<float>(static_cast<int16_t>(low | high << 8)) / 32768.0f;
+  }
+  return samples;
+}
+
+std::vector<std::string> oggPages(const std::string& bytes) {
+  std::vector<std::string> pages;
+  for (size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
+    const size_t segments = static_cast<uint8_t>(bytes[at + 26]);
+    size_t length = 27 + segments;
+    for (size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i)
+      length += static_cast<uint8_t>(bytes[at + 27 + i]);
+    pages.push_back(bytes.substr(at, length));
+    at += length;
+  }
+  return pages;
+}
+
+std::string oggPage(uint32_t serial, uint8_t flags, int64_t granule, uint32_t sequence, const std::string& packet) {
+  std::string page = "OggS";
+  page += '\0';
+  page += static_cast<char>(flags);
+  put32(page, static_cast<uint32_t>(granule));
+  put32(page, static_cast<uint32_t>(static_cast<uint64_t>(granule) >> 32));
+  put32(page, serial);
+  put32(page, sequence);
+  put32(page, 0);  // the CRC, below
+  const size_t full = packet.size() / 255;
+  page += static_cast<char>(full + 1);
+  page.append(full, '\xff');
+  page += static_cast<char>(packet.size() % 255);
+  page += packet;
+  uint32_t crc = 0;
+  for (unsigned char b : page) {
+    crc ^= static_cast<uint32_t>(b) << 24;
+    for (int k = 0; k < 8; ++k) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<char>(crc >> (8 * i));
+  return page;
+}
+
 std::vector<ReadOrder> readOrders(int frameCount) {
   std::vector<ReadOrder> orders;
   std::vector<int> all;

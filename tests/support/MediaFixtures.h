@@ -43,6 +43,16 @@ std::vector<float> toolSamplesOfMovie(const std::string& path, int channels = 2)
 std::vector<std::string> toolFramesOfMovie(const std::string& path, const std::string& pixelFormat, int width,
                                            int height, int bytesPerPixel, const std::string& rate);
 
+// The codec's reference decoder's decode of an Ogg Vorbis file (oggdec, of the vorbis tools; libvorbisfile) as
+// interleaved floats of its 16-bit samples (a step is 1 / 32768): what the tool's decode is compared with where it
+// is known wrong (a stream whose sound fits in one page). Empty where it fails.
+std::vector<float> referenceVorbisSamples(const std::string& path);
+
+// The pages of an Ogg file's bytes, each as its header's lengths take it (from the first byte, as far as they go).
+std::vector<std::string> oggPages(const std::string& bytes);
+// An Ogg page of one packet (under 65,025 bytes) with its CRC.
+std::string oggPage(uint32_t serial, uint8_t flags, int64_t granule, uint32_t sequence, const std::string& packet);
+
 // The orders in which a user reads a movie of the given number of frames, each a named list of frame numbers:
 // in order, forward by 7 (a drag), backwards, a fixed random order, the first and the last frame alone, in order
 // where kReleaseDecoders stands (the end of a run gave the decoders back there), and in order with each frame read

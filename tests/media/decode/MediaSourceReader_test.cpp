@@ -647,6 +647,54 @@ TEST(MediaSourceReader, SoundWhoseStoredTimesWobbleCountsOnWithoutBreaks) {
   }
 }
 
+// A request far ahead of what the reader holds (a user who clicks further on in a long recording) moves the reader
+// there instead of decoding on to it, and gives what reading on to it gives: a second 15 s ahead, the second after
+// it, and one a few seconds on (decoded on to), each the second a reader reading every second in order gives, to
+// the sample. Sound whose stored times wobble (Opus in WebM, up to 4 ms either way) lands within the wobble of it,
+// the same shift over the whole second, as every jump does.
+TEST(MediaSourceReader, AFarJumpAheadGivesWhatReadingOnGives) {
+  kvtest::TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> codec;
+    int mostShift;  // samples
+  } cases[] = {{"aac.mp4", {"aac", "-aac_pns", "0"}, 0},
+               {"mp3.mp3", {"libmp3lame"}, 0},
+               {"flac.flac", {"flac"}, 0},
+               {"opus.ogg", {"libopus"}, 0},
+               {"wobble.webm", {"libopus", "-bsf:a", "setts=ts='TS+round(4*sin(N*N))'"}, 5 * 48}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                     "aevalsrc=0.5*sin(2*PI*(700+20*t)*t)|0.5*sin(2*PI*(900+10*t)*t):s=48000:d=21",
+                                     "-c:a"};
+    args.insert(args.end(), c.codec.begin(), c.codec.end());
+    args.push_back(path);
+    ASSERT_TRUE(kvtest::ffmpeg(args));
+    MediaSourceReader onward, jump;
+    for (MediaSourceReader* reader : {&onward, &jump}) {
+      ASSERT_TRUE(reader->open(System::utf8ToWide(path)));
+      ASSERT_TRUE(reader->selectAudioStream());
+    }
+    // Every second read on, as the expected samples.
+    std::vector<float> readOn;
+    for (int second = 0; second <= 20; ++second) {
+      auto block = onward.readAudio(second);
+      ASSERT_TRUE(block);
+      for (int32_t i = 0; i < block->samples; ++i)
+        readOn.insert(readOn.end(), {block->getChannelData(0)[i], block->getChannelData(1)[i]});
+    }
+    for (int second : {1, 16, 17, 20}) {
+      SCOPED_TRACE(second);
+      auto block = jump.readAudio(second);
+      ASSERT_TRUE(block);
+      const std::optional<int> shift = shiftOf(*block, readOn, static_cast<size_t>(second) * 48000, c.mostShift);
+      EXPECT_TRUE(shift) << "not what reading on gives" << (c.mostShift ? ", shifted by the wobble at most" : "");
+    }
+  }
+}
+
 // A hole that is no whole number of the codec's frame steps, in Matroska's milliseconds: AAC's frames last 21.33 ms,
 // and WebM stores the starts of Opus's 20 ms frames, which lie half a millisecond into one, rounded. The tool puts
 // the frame after the hole at its stored millisecond and counts on from there, and so does the reader reading on,

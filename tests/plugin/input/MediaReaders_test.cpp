@@ -711,6 +711,136 @@ TEST_F(MediaReaders, AChainedOggFilePlaysEveryStreamInOrder) {
   }
 }
 
+// A radio stream saved to a file across a reconnect: the first recording broke off in the middle of a page (at 60 % of
+// its pages, at 60 % of its bytes, or 1,000 bytes before its end) and the next one was written whole after it. A page's
+// length is not trusted past its end: the next link's first pages are found where they begin, and every whole
+// stream plays, in every order, at its place, as the tool decodes each part alone (what the cut page held is lost
+// for the tool too). A first group with a Skeleton stream beside its Vorbis, as some web tools write it, is a chain
+// too; the Skeleton's header carries a whole page that begins a Vorbis stream (a capture pattern inside a page's
+// bytes, with a right CRC), which starts no link.
+TEST_F(MediaReaders, AChainWithACutPageOrASkeletonPlaysEveryWholeStream) {
+  const auto tone = [&](int k, const std::string& seconds) {
+    const std::string part = dir.file("tone" + std::to_string(k) + ".ogg");
+    EXPECT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i",
+                                "aevalsrc=0.4*sin(2*PI*(" + std::to_string(300 + 250 * k) + "+40*t)*t)|0.3*sin(2*PI*" +
+                                    std::to_string(500 + 250 * k) + "*t):s=44100:d=" + seconds,
+                                "-c:a", "libvorbis", part}));
+    return kvtest::readFile(part);
+  };
+  const std::string next = tone(1, "3");
+  const auto midPage = [](const std::string& whole) {
+    const std::vector<std::string> pages = kvtest::oggPages(whole);
+    size_t at = 0;
+    for (size_t i = 0; i < pages.size() * 6 / 10; ++i) at += pages[i].size();
+    return whole.substr(0, at + pages[pages.size() * 6 / 10].size() / 2);
+  };
+  // Skeleton 3.0 before the Vorbis stream: its head page first, a bone for the Vorbis stream after every stream's
+  // first page, its last page after the header pages, before any sound.
+  const auto withSkeleton = [&next](const std::string& whole) {
+    const std::vector<std::string> pages = kvtest::oggPages(whole);
+    const auto le = [](uint64_t value, int bytes) {
+      std::string out;
+      for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+      return out;
+    };
+    const std::string vorbisSerial = pages[0].substr(14, 4);
+    const std::string head = std::string("fishead\0", 8) + le(3, 2) + le(0, 2) + le(0, 8) + le(1000, 8) + le(0, 8) +
+                             le(1000, 8) + std::string(20, '\0');
+    const std::string bone = std::string("fisbone\0", 8) + le(44, 4) + vorbisSerial + le(3, 4) + le(44100, 8) +
+                             le(1, 8) + le(0, 8) + le(2, 4) + std::string(4, '\0') +
+                             "Content-Type: audio/vorbis\r\nX-Copy: " + kvtest::oggPages(next)[0] + "\r\n";
+    constexpr uint32_t kSkeleton = 0x5e1e7011;
+    std::string joined = kvtest::oggPage(kSkeleton, 0x02, 0, 0, head) + pages[0] +
+                         kvtest::oggPage(kSkeleton, 0x00, 0, 1, bone) + pages[1] +
+                         kvtest::oggPage(kSkeleton, 0x04, 0, 2, "");
+    for (size_t i = 2; i < pages.size(); ++i) joined += pages[i];
+    return joined;
+  };
+  struct Case {
+    std::string name;
+    std::string first;
+  } cases[] = {{"mid-page.ogg", midPage(tone(0, "3"))},
+               {"bytes.ogg", [&] { const std::string t = tone(0, "4"); return t.substr(0, t.size() * 6 / 10); }()},
+               {"end.ogg", [&] { const std::string t = tone(0, "4"); return t.substr(0, t.size() - 1000); }()},
+               {"skeleton.ogg", withSkeleton(tone(0, "3"))}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = dir.file("first.ogg");
+    kvtest::writeFile(first, c.first);
+    std::vector<float> expected = kvtest::toolSamples(first);
+    const std::vector<float> second = kvtest::toolSamples(dir.file("tone1.ogg"));
+    ASSERT_GT(expected.size(), 2u * 44100 / 2);
+    ASSERT_FALSE(second.empty());
+    expected.insert(expected.end(), second.begin(), second.end());
+    const std::string path = dir.file(c.name);
+    kvtest::writeFile(path, c.first + next);
+    const int64_t samples = static_cast<int64_t>(expected.size() / 2);
+
+    const std::shared_ptr<InputFile> file = fresh(path, InputService::kAudio);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->sampleCount, samples);
+    expectSecondsInEveryOrder(path, InputService::kAudio, static_cast<int>((samples + 44099) / 44100) + 1, expected,
+                              0.0f);
+  }
+}
+
+// A Vorbis sound short enough to fit in one page of an Ogg file (a sound effect; the parts of a chain of short
+// links; the sound of a short movie) starts at once, as the codec's reference decoder gives it: its first decoded
+// sample is the sound's first, and it lasts to the last page's granule position, in every order a user reads it and
+// on every read of a reader kept open. A chain of ten such links of a second plays them one after another without a
+// gap at the joins. The tool's demuxer cannot time such a stream and its own decode lacks the last 128 samples; the
+// reference decoder's 16-bit samples are a step (1 / 32768) from the reader's at most. The movie's sound is compared
+// with the reference decoder's decode of its Vorbis pages alone.
+TEST_F(MediaReaders, AShortOggVorbisSoundStartsAtOnceAndPlaysWhole) {
+  struct Case {
+    std::string name;
+    int rate;
+    int links;
+    bool movie = false;
+  } cases[] = {{"short44.ogg", 44100, 1},
+               {"short48.ogg", 48000, 1},
+               {"ten.ogg", 48000, 10},
+               {"movie.ogg", 44100, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    std::string joined;
+    std::vector<float> expected;
+    for (int k = 0; k < c.links; ++k) {
+      const std::string part = dir.file("part.ogg");
+      std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                       "aevalsrc=0.4*sin(2*PI*(" + std::to_string(300 + 40 * k) +
+                                           "+40*t)*t)|0.3*sin(2*PI*" + std::to_string(500 + 40 * k) +
+                                           "*t):s=" + std::to_string(c.rate) + ":d=1"};
+      if (c.movie) args.insert(args.end(), {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=1", "-c:v",
+                                            "libtheora"});
+      args.insert(args.end(), {"-c:a", "libvorbis", part});
+      ASSERT_TRUE(kvtest::ffmpeg(args));
+      const std::string made = kvtest::readFile(part);
+      joined += made;
+      // The Vorbis stream's pages alone (the serial of the page that begins it): its sound on one page.
+      std::string serial, vorbis;
+      for (const std::string& page : kvtest::oggPages(made)) {
+        if (page.compare(27 + static_cast<uint8_t>(page[26]), 7, "\x01vorbis") == 0) serial = page.substr(14, 4);
+        if (!serial.empty() && page.compare(14, 4, serial) == 0) vorbis += page;
+      }
+      ASSERT_EQ(kvtest::oggPages(vorbis).size(), 3u);
+      kvtest::writeFile(dir.file("vorbis.ogg"), vorbis);
+      const std::vector<float> reference = kvtest::referenceVorbisSamples(dir.file("vorbis.ogg"));
+      ASSERT_EQ(reference.size(), 2u * c.rate);
+      expected.insert(expected.end(), reference.begin(), reference.end());
+    }
+    kvtest::writeFile(path, joined);
+    const int64_t samples = static_cast<int64_t>(expected.size() / 2);
+
+    const std::shared_ptr<InputFile> file = fresh(path, InputService::kAudio);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->samplesPerSecond, c.rate);
+    EXPECT_EQ(file->sampleCount, samples);
+    expectSecondsInEveryOrder(path, InputService::kAudio, c.links + 1, expected, 1.01f / 32768);
+  }
+}
+
 // Surround sound reads as stereo, in every order a user reads it: each second is the tool's decode of all the
 // channels mixed by the WAVE places of the channels (the fronts to their side, the centre to both and the
 // surrounds, back or side, to their side 3 dB down, the low-frequency channel left out, scaled by 1 / (1 + 2 x

@@ -99,7 +99,9 @@ bool OggPageReader::pageAt(int64_t at, OggPage& page) {
   int64_t bytes = OggPage::kHeader + segments;
   for (int i = 0; i < segments; ++i) bytes += lacing[OggPage::kHeader + i];
   const uint8_t* whole = bytesAt(at, bytes);
-  if (!whole || pageCrc(whole, bytes) != littleEndian(whole + 22, 4)) return false;
+  if (!whole) return false;
+  checked_ += bytes;
+  if (pageCrc(whole, bytes) != littleEndian(whole + 22, 4)) return false;
   page.at = at;
   page.bytes = bytes;
   page.data = whole;
@@ -108,8 +110,12 @@ bool OggPageReader::pageAt(int64_t at, OggPage& page) {
 
 int64_t OggPageReader::nextPage(int64_t from) {
   constexpr int64_t kChunk = OggPage::kLargest;
+  // Bytes made to look like page headers, each claiming up to 64 KB, could make the look-out check far more than the
+  // file holds: it gives up after so many bytes of false pages.
+  constexpr int64_t kMostChecked = int64_t{32} << 20;
+  const int64_t checked = checked_;
   OggPage page;
-  for (int64_t at = std::max<int64_t>(from, 0); at + OggPage::kHeader <= size_;) {
+  for (int64_t at = std::max<int64_t>(from, 0); at + OggPage::kHeader <= size_ && checked_ - checked <= kMostChecked;) {
     const int64_t count = std::min(kChunk, size_ - at);
     const uint8_t* bytes = bytesAt(at, count);
     if (!bytes) return -1;

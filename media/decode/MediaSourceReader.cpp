@@ -190,12 +190,15 @@ bool MediaSourceReader::mustSeek(int64_t& target) {
   bool cached = stream == kFirstAudioStream ? cachedCount != 0 : cachedSample != nullptr;
   // The cached sound may lie past the target though the target is not earlier: the same second read again.
   bool soundPassed = stream == kFirstAudioStream && cached && sampleAt(audio.rate, target) < cachedStart;
+  if (!cached || target < previous || soundPassed || cachedTime > target + kSecond) {
+    onlyFarAhead_ = false;
+    return true;
+  }
   // Sound far ahead of what the reader holds: a move there costs the same however far, decoding on to it grows
   // with the distance (an hour into a recording, seconds).
-  bool soundFarAhead =
-      stream == kFirstAudioStream && cached &&
-      sampleAt(audio.rate, target) - (cachedStart + cachedCount) > sampleAt(audio.rate, kSoundDecodedOn);
-  return !cached || target < previous || soundPassed || soundFarAhead || cachedTime > target + kSecond;
+  onlyFarAhead_ = stream == kFirstAudioStream && !farMovesRefused_ &&
+                  sampleAt(audio.rate, target) - (cachedStart + cachedCount) > sampleAt(audio.rate, kSoundDecodedOn);
+  return onlyFarAhead_;
 }
 
 void MediaSourceReader::seekVideoPosition(int64_t target) {
@@ -210,6 +213,17 @@ void MediaSourceReader::seekAudioPosition(int64_t target) {
   cachedSample.reset();
   cachedCount = 0;
   int32_t hr = source->setCurrentPosition(target);
+  // A move only to reach far sound sooner is no must, but a demuxer that refuses it may have read elsewhere in the
+  // file looking for the time, and its reads would not go on where they stood: the file opens again and the reads
+  // decode on from its start. No such move is tried again.
+  if (failed(hr) && onlyFarAhead_) {
+    farMovesRefused_ = true;
+    MediaSourceReader again;
+    if (again.open(path) && again.selectAudioStream()) {
+      source = std::move(again.source);
+      return;
+    }
+  }
   if (failed(hr))
     throw System::Exception::fromHResult("source->SetCurrentPosition", "Media::MediaSourceReader::seekAudioPosition",
                                          hr);

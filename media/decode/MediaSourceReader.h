@@ -103,6 +103,10 @@ class MediaSourceReader {
   std::shared_ptr<PlaneBlocks> planeBlocks_;
   // Applies the seeking rule; true when the reader must move to the (clamped) target.
   bool mustSeek(int64_t& target);
+  // The last move the rule asked for was only to reach sound far ahead sooner: decoding on would reach it too. The
+  // file refused such a move: none is tried again.
+  bool onlyFarAhead_ = false;
+  bool farMovesRefused_ = false;
   void select(int32_t id, const char* place);
 };
 

@@ -100,8 +100,10 @@ bool OggPageReader::pageAt(int64_t at, OggPage& page) {
   for (int i = 0; i < segments; ++i) bytes += lacing[OggPage::kHeader + i];
   const uint8_t* whole = bytesAt(at, bytes);
   if (!whole) return false;
-  checked_ += bytes;
-  if (pageCrc(whole, bytes) != littleEndian(whole + 22, 4)) return false;
+  if (pageCrc(whole, bytes) != littleEndian(whole + 22, 4)) {
+    falseBytes_ += bytes;
+    return false;
+  }
   page.at = at;
   page.bytes = bytes;
   page.data = whole;
@@ -110,12 +112,11 @@ bool OggPageReader::pageAt(int64_t at, OggPage& page) {
 
 int64_t OggPageReader::nextPage(int64_t from) {
   constexpr int64_t kChunk = OggPage::kLargest;
-  // Bytes made to look like page headers, each claiming up to 64 KB, could make the look-out check far more than the
-  // file holds: it gives up after so many bytes of false pages.
-  constexpr int64_t kMostChecked = int64_t{32} << 20;
-  const int64_t checked = checked_;
+  // Bytes made to look like page headers, each claiming up to 64 KB, could make the reader check far more than the
+  // file holds: it looks out no more after so many bytes of false pages.
+  constexpr int64_t kMostFalseBytes = int64_t{32} << 20;
   OggPage page;
-  for (int64_t at = std::max<int64_t>(from, 0); at + OggPage::kHeader <= size_ && checked_ - checked <= kMostChecked;) {
+  for (int64_t at = std::max<int64_t>(from, 0); at + OggPage::kHeader <= size_ && falseBytes_ <= kMostFalseBytes;) {
     const int64_t count = std::min(kChunk, size_ - at);
     const uint8_t* bytes = bytesAt(at, count);
     if (!bytes) return -1;

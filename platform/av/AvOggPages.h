@@ -42,8 +42,8 @@ class OggPageReader {
   int64_t size() const { return size_; }
   // The page at the place; false where none is.
   bool pageAt(int64_t at, OggPage& page);
-  // The first place from `from` on where a page is, looked for byte by byte; -1 where none is, or where the bytes
-  // on the way hold so many capture patterns of no page that checking them takes more than 32 MB.
+  // The first place from `from` on where a page is, looked for byte by byte; -1 where none is, and once the reader
+  // has checked more than 32 MB of capture patterns of no page (a file made to hold them would take hours).
   int64_t nextPage(int64_t from);
 
  private:
@@ -57,7 +57,7 @@ class OggPageReader {
   std::vector<uint8_t> buffer_;
   int64_t bufferAt_ = 0;  // the place of the buffer's first byte
   int64_t buffered_ = 0;  // the bytes it holds
-  int64_t checked_ = 0;   // the bytes whose CRC was taken
+  int64_t falseBytes_ = 0;  // the bytes of what looked like pages and were none (their CRC wrong)
 };
 
 // Where the sound of the first Vorbis stream of the pages fits in one page (the first page on which a packet of its

@@ -879,7 +879,10 @@ struct AvSourceReader::State {
         avcodec_send_packet(s.codec, nullptr);
         continue;
       }
-      if (s.freshFrom != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < s.freshFrom) {
+      // A packet of sound of no bytes (Ogg Vorbis may hold one) carries nothing; a decoder given it would end the
+      // stream with an error.
+      if ((s.freshFrom != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < s.freshFrom) ||
+          (!s.video && packet->size == 0)) {
         av_packet_free(&packet);
         continue;
       }

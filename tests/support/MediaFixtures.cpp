@@ -166,6 +166,11 @@ std::string oggPage(uint32_t serial, uint8_t flags, int64_t granule, uint32_t se
   page.append(full, '\xff');
   page += static_cast<char>(packet.size() % 255);
   page += packet;
+  return oggSealed(page);
+}
+
+std::string oggSealed(std::string page) {
+  for (int i = 0; i < 4; ++i) page[22 + i] = 0;
   uint32_t crc = 0;
   for (unsigned char b : page) {
     crc ^= static_cast<uint32_t>(b) << 24;

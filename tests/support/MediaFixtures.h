@@ -52,6 +52,8 @@ std::vector<float> referenceVorbisSamples(const std::string& path);
 std::vector<std::string> oggPages(const std::string& bytes);
 // An Ogg page of one packet (under 65,025 bytes) with its CRC.
 std::string oggPage(uint32_t serial, uint8_t flags, int64_t granule, uint32_t sequence, const std::string& packet);
+// The page with its CRC set anew (after a change to it).
+std::string oggSealed(std::string page);
 
 // The orders in which a user reads a movie of the given number of frames, each a named list of frame numbers:
 // in order, forward by 7 (a drag), backwards, a fixed random order, the first and the last frame alone, in order

@@ -14,6 +14,7 @@
 
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/gpu/ImageBuffer.h"
+#include "platform/av/AvError.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/MediaTool.h"
@@ -692,6 +693,82 @@ TEST(MediaSourceReader, AFarJumpAheadGivesWhatReadingOnGives) {
       const std::optional<int> shift = shiftOf(*block, readOn, static_cast<size_t>(second) * 48000, c.mostShift);
       EXPECT_TRUE(shift) << "not what reading on gives" << (c.mostShift ? ", shifted by the wobble at most" : "");
     }
+  }
+}
+
+// A move far ahead that the file refuses (RealMedia's demuxer, looking for a time 7 s further on in this file) is no
+// failure, though the demuxer read elsewhere looking for it: the reads decode on, from the file's start, and give what
+// reading on gives, also for the seconds after it.
+TEST(MediaSourceReader, AFarJumpThatTheFileRefusesDecodesOn) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("refused.rm");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=30", "-ac", "2", "-c:a", "ac3", path}));
+  {
+    using Platform::AvSourceReader;
+    AvSourceReader platform;
+    ASSERT_EQ(platform.open(path, false), Platform::kHResultOk);
+    ASSERT_EQ(platform.setCurrentMediaType(AvSourceReader::kFirstAudioStream, AvSourceReader::Subtype::kFloat),
+              Platform::kHResultOk);
+    ASSERT_EQ(platform.setCurrentPosition(20 * 10000000LL), Platform::kHResultOk);
+    ASSERT_LT(platform.setCurrentPosition(27 * 10000000LL), 0);  // the demuxer refuses this move
+  }
+  MediaSourceReader onward, jump;
+  for (MediaSourceReader* reader : {&onward, &jump}) {
+    ASSERT_TRUE(reader->open(System::utf8ToWide(path)));
+    ASSERT_TRUE(reader->selectAudioStream());
+  }
+  std::vector<float> readOn;
+  for (int second = 0; second <= 29; ++second) {
+    auto block = onward.readAudio(second);
+    ASSERT_TRUE(block);
+    for (int32_t i = 0; i < block->samples; ++i)
+      readOn.insert(readOn.end(), {block->getChannelData(0)[i], block->getChannelData(1)[i]});
+  }
+  ASSERT_TRUE(jump.readAudio(20));
+  for (int second : {27, 28, 29}) {
+    SCOPED_TRACE(second);
+    auto block = jump.readAudio(second);
+    ASSERT_TRUE(block);
+    expectBlock(*block, readOn, static_cast<size_t>(second) * 44100);
+  }
+}
+
+// Ogg Vorbis may hold packets of no bytes, which a decoder passes over: with one in a page of sound, the sound plays
+// on past it to its end, in every order, as the codec's reference decoder gives it (within a 16-bit step).
+TEST(MediaSourceReader, AnEmptyVorbisPacketIsPassedOver) {
+  kvtest::TempDir dir;
+  const std::string made = dir.file("made.ogg");
+  ASSERT_TRUE(kvtest::ffmpeg({"-f", "lavfi", "-i",
+                              "aevalsrc=0.5*sin(2*PI*(700+200*t)*t)|0.5*sin(2*PI*(900+100*t)*t):s=44100:d=4", "-c:a",
+                              "libvorbis", made}));
+  // The empty packet after the first packet of the second page of sound.
+  std::vector<std::string> pages = kvtest::oggPages(kvtest::readFile(made));
+  ASSERT_GT(pages.size(), 4u);
+  std::string& page = pages[3];
+  size_t segment = 0;  // the last segment of the page's first packet
+  while (static_cast<uint8_t>(page[27 + segment]) == 255) ++segment;
+  page.insert(27 + segment + 1, 1, '\0');
+  page[26] = static_cast<char>(static_cast<uint8_t>(page[26]) + 1);
+  page = kvtest::oggSealed(page);
+  const std::string path = dir.file("empty.ogg");
+  std::string joined;
+  for (const std::string& p : pages) joined += p;
+  kvtest::writeFile(path, joined);
+  const std::vector<float> expected = kvtest::referenceVorbisSamples(path);
+  ASSERT_EQ(expected, kvtest::referenceVorbisSamples(made));
+  const int64_t samples = static_cast<int64_t>(expected.size() / 2);
+  for (const kvtest::ReadOrder& order : kvtest::readOrders(5)) {
+    SCOPED_TRACE(order.name);
+    MediaSourceReader sound;
+    ASSERT_TRUE(sound.open(System::utf8ToWide(path)));
+    ASSERT_TRUE(sound.selectAudioStream());
+    EXPECT_EQ(sound.length, samples);
+    kvtest::readInOrder(order, [&] { sound.releaseVideoMemory(); }, [&](int second) {
+      SCOPED_TRACE(second);
+      auto block = sound.readAudio(second);
+      ASSERT_TRUE(block);
+      expectBlock(*block, expected, static_cast<size_t>(second) * 44100, 1.01f / 32768);
+    });
   }
 }
 

@@ -94,6 +94,21 @@ std::optional<int> shiftOf(const Media::AudioBlockBuffer& block, const std::vect
   return std::nullopt;
 }
 
+// The seconds of a stereo sound up to the last one, read in order by a reader of their own (what reading on gives),
+// interleaved; empty where one does not read.
+std::vector<float> secondsReadOn(const std::string& path, int last) {
+  MediaSourceReader reader;
+  if (!reader.open(System::utf8ToWide(path)) || !reader.selectAudioStream()) return {};
+  std::vector<float> stereo;
+  for (int second = 0; second <= last; ++second) {
+    const auto block = reader.readAudio(second);
+    if (!block || block->channels != 2) return {};
+    for (int32_t i = 0; i < block->samples; ++i)
+      stereo.insert(stereo.end(), {block->getChannelData(0)[i], block->getChannelData(1)[i]});
+  }
+  return stereo;
+}
+
 // Compares a block (planar) with interleaved stereo from frame first on; frames past the end of expected must be
 // silent.
 void expectBlock(const Media::AudioBlockBuffer& block, const std::vector<float>& expected, size_t first,
@@ -673,19 +688,11 @@ TEST(MediaSourceReader, AFarJumpAheadGivesWhatReadingOnGives) {
     args.insert(args.end(), c.codec.begin(), c.codec.end());
     args.push_back(path);
     ASSERT_TRUE(kvtest::ffmpeg(args));
-    MediaSourceReader onward, jump;
-    for (MediaSourceReader* reader : {&onward, &jump}) {
-      ASSERT_TRUE(reader->open(System::utf8ToWide(path)));
-      ASSERT_TRUE(reader->selectAudioStream());
-    }
-    // Every second read on, as the expected samples.
-    std::vector<float> readOn;
-    for (int second = 0; second <= 20; ++second) {
-      auto block = onward.readAudio(second);
-      ASSERT_TRUE(block);
-      for (int32_t i = 0; i < block->samples; ++i)
-        readOn.insert(readOn.end(), {block->getChannelData(0)[i], block->getChannelData(1)[i]});
-    }
+    const std::vector<float> readOn = secondsReadOn(path, 20);
+    ASSERT_FALSE(readOn.empty());
+    MediaSourceReader jump;
+    ASSERT_TRUE(jump.open(System::utf8ToWide(path)));
+    ASSERT_TRUE(jump.selectAudioStream());
     for (int second : {1, 16, 17, 20}) {
       SCOPED_TRACE(second);
       auto block = jump.readAudio(second);
@@ -712,18 +719,11 @@ TEST(MediaSourceReader, AFarJumpThatTheFileRefusesDecodesOn) {
     ASSERT_EQ(platform.setCurrentPosition(20 * 10000000LL), Platform::kHResultOk);
     ASSERT_LT(platform.setCurrentPosition(27 * 10000000LL), 0);  // the demuxer refuses this move
   }
-  MediaSourceReader onward, jump;
-  for (MediaSourceReader* reader : {&onward, &jump}) {
-    ASSERT_TRUE(reader->open(System::utf8ToWide(path)));
-    ASSERT_TRUE(reader->selectAudioStream());
-  }
-  std::vector<float> readOn;
-  for (int second = 0; second <= 29; ++second) {
-    auto block = onward.readAudio(second);
-    ASSERT_TRUE(block);
-    for (int32_t i = 0; i < block->samples; ++i)
-      readOn.insert(readOn.end(), {block->getChannelData(0)[i], block->getChannelData(1)[i]});
-  }
+  const std::vector<float> readOn = secondsReadOn(path, 29);
+  ASSERT_FALSE(readOn.empty());
+  MediaSourceReader jump;
+  ASSERT_TRUE(jump.open(System::utf8ToWide(path)));
+  ASSERT_TRUE(jump.selectAudioStream());
   ASSERT_TRUE(jump.readAudio(20));
   for (int second : {27, 28, 29}) {
     SCOPED_TRACE(second);

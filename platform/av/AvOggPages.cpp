@@ -104,7 +104,6 @@ bool OggPageReader::pageAt(int64_t at, OggPage& page) {
     falseBytes_ += bytes;
     return false;
   }
-  page.at = at;
   page.bytes = bytes;
   page.data = whole;
   return true;

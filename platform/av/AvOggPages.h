@@ -11,11 +11,9 @@ namespace Platform {
 struct OggPage {
   static constexpr int64_t kHeader = 27;
   static constexpr int64_t kLargest = kHeader + 255 + 255 * 255;  // 65,307 bytes
-  static constexpr uint8_t kContinued = 0x01;  // its first packet began on the page before
   static constexpr uint8_t kBeginsStream = 0x02;
   static constexpr uint8_t kEndsStream = 0x04;
 
-  int64_t at = 0;     // its place
   int64_t bytes = 0;  // its length, header included
   const uint8_t* data = nullptr;  // the whole page, valid until its reader reads again
 

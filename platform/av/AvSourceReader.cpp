@@ -584,10 +584,11 @@ struct AvSourceReader::State {
   // are timed here instead, counted from the first (every move of the sound goes there: it is one page), and its
   // end cut where the page's granule position says.
   struct OnePageSound {
-    bool on = false;
-    int64_t length = 0;             // the page's granule position
+    int64_t length = -1;            // the page's granule position; -1: the demuxer's times are kept
     int64_t firstPos = -1;          // where the first packet lies
     int64_t next = AV_NOPTS_VALUE;  // the start of the packet read next; none: the first packet comes next
+
+    bool on() const { return length >= 0; }
   };
   OnePageSound onePage;
   bool soundEndFound = false;  // the sound's end was looked for (findSoundEnd)
@@ -739,7 +740,7 @@ struct AvSourceReader::State {
         return false;
       }
       av_packet_move_ref(copy, packet);
-      if (owner == &audio && onePage.on) timeOnePage(copy);
+      if (owner == &audio && onePage.on()) timeOnePage(copy);
       const IndexCursor::Placed placed = owner->indexed ? owner->indexed.place(copy) : IndexCursor::Placed::kDeliver;
       if (placed != IndexCursor::Placed::kDeliver) {
         av_packet_free(&copy);
@@ -773,7 +774,7 @@ struct AvSourceReader::State {
     if (o.next == AV_NOPTS_VALUE) {
       if (o.firstPos < 0) o.firstPos = p->pos;
       if (p->pos < 0 || p->pos != o.firstPos || length <= 0) {
-        o.on = false;
+        o.length = -1;
         return;
       }
       o.next = -length;
@@ -1378,7 +1379,6 @@ int32_t AvSourceReader::openInput(const std::string& path, bool window, bool vid
   s.startOffset = to100ns(av_rescale_q(s.startValue, s.startBase, AV_TIME_BASE_Q), AV_TIME_BASE_Q);
   s.slotPictures = std::strcmp(s.format->iformat->name, "avi") == 0;
   s.onePage.length = s.onePageLength(path);
-  s.onePage.on = s.onePage.length >= 0;
   // A file without an index is read once for it, and lasts as long as its streams' timelines.
   const bool indexed = !window && s.usePacketIndex(path);
   s.findSoundStart();
@@ -1632,7 +1632,7 @@ int32_t AvSourceReader::setCurrentPosition(int64_t time) {
     ts = std::max(ts, avformat_index_get_entry(reference->stream, 0)->timestamp);
   // A sound on one page is read from its first packet again, whatever the time (State::OnePageSound). Where the
   // pictures lead the move, the first sound packet read after it may be another: the demuxer's times are kept then.
-  const bool fromFirst = !reference->video && s.onePage.on;
+  const bool fromFirst = !reference->video && s.onePage.on();
   int result = s.moveTo(*reference, fromFirst ? INT64_MIN : ts, time <= 0 || fromFirst, time);
   if (result < 0) return hresultFromAvError(result);
   // From the sound's first packet the decoder starts as new, as when the file is decoded from the start: a

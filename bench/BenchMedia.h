@@ -2,9 +2,11 @@
 
 // Media files for the benchmarks, made once with the ffmpeg tool (KV_BENCH_MEDIA names a folder to keep them in;
 // default /tmp).
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,13 +17,20 @@ extern char** environ;
 
 namespace bench {
 
-inline bool runFfmpeg(std::vector<std::string> args) {
+// Runs the tool; with output, its standard output goes to that file (made anew).
+inline bool runFfmpeg(std::vector<std::string> args, const std::string& output = {}) {
   args.insert(args.begin(), {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y"});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!output.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
-  if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
   int status = 0;
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -41,6 +50,41 @@ inline std::string mediaFile(const std::string& name, std::vector<std::string> a
     std::exit(1);
   }
   return path;
+}
+
+// A file of the media folder that the tool wrote to a pipe, in the container format given (as a recorder that streams
+// its output writes it: nothing sought back to and filled in at the end), unless it is there.
+inline std::string mediaFileThroughPipe(const std::string& name, std::vector<std::string> args,
+                                        const std::string& format) {
+  const std::string path = mediaFolder() + "/" + name;
+  if (std::filesystem::exists(path)) return path;
+  args.insert(args.end(), {"-f", format, "-"});
+  const std::string partial = path + ".part";
+  if (!runFfmpeg(std::move(args), partial)) {
+    std::fprintf(stderr, "ffmpeg could not make %s\n", path.c_str());
+    std::exit(1);
+  }
+  std::filesystem::rename(partial, path);
+  return path;
+}
+
+// How a set of wall times spreads: median, 90th percentile and longest, of count times.
+struct Spread {
+  double median = 0;
+  double p90 = 0;
+  double longest = 0;
+  size_t count = 0;
+};
+
+inline Spread spreadOf(std::vector<double> times) {
+  Spread s;
+  s.count = times.size();
+  if (times.empty()) return s;
+  std::sort(times.begin(), times.end());
+  s.median = times[times.size() / 2];
+  s.p90 = times[std::min(times.size() - 1, times.size() * 9 / 10)];
+  s.longest = times.back();
+  return s;
 }
 
 // A 10 s H.264 clip at 30 fps with a 440 Hz tone.

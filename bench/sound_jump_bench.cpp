@@ -46,24 +46,6 @@ std::string soundFile(const Format& format, int minutes) {
   return bench::mediaFile("kv_sound_" + std::to_string(minutes) + "min." + format.extension, args);
 }
 
-struct Spread {
-  double median = 0;
-  double p90 = 0;
-  double longest = 0;
-  size_t count = 0;
-};
-
-Spread spreadOf(std::vector<double> times) {
-  Spread s;
-  s.count = times.size();
-  if (times.empty()) return s;
-  std::sort(times.begin(), times.end());
-  s.median = times[times.size() / 2];
-  s.p90 = times[std::min(times.size() - 1, times.size() * 9 / 10)];
-  s.longest = times.back();
-  return s;
-}
-
 // The tool's wall time decoding the one second at the place, seeking before it opens the file.
 double toolMilliseconds(const std::string& path, int second) {
   const Clock::time_point start = Clock::now();
@@ -105,7 +87,7 @@ int main() {
       previous = second;
     }
     for (int second : asked) tool.push_back(toolMilliseconds(path, second));
-    const Spread f = spreadOf(forward), b = spreadOf(back), t = spreadOf(tool);
+    const bench::Spread f = bench::spreadOf(forward), b = bench::spreadOf(back), t = bench::spreadOf(tool);
     std::printf("%-12s forward (%2zu): %7.1f / %7.1f / %7.1f   back (%2zu): %7.1f / %7.1f / %7.1f\n", format.name,
                 f.count, f.median, f.p90, f.longest, b.count, b.median, b.p90, b.longest);
     std::printf("%-12s the tool's -ss decode of a second: %7.1f / %7.1f / %7.1f; ratio of medians (reader / tool): "

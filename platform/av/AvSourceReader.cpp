@@ -22,6 +22,7 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+#include "platform/av/AvDemuxerIndex.h"
 #include "platform/av/AvError.h"
 #include "platform/av/AvLog.h"
 #include "platform/av/AvOggPages.h"
@@ -92,8 +93,11 @@ constexpr unsigned kMostIndexBytes = 16u << 20;
 constexpr int64_t kSoundPreroll = 10000000;
 
 // The sound's end is looked for from this long before the presentation's end (and a seek's pre-roll before that),
-// and given up after this much sound when the end is not met (the container's length is then kept).
+// by decoding at most kSoundEndMost of sound. Where the sound goes on more than kSoundEndPast past that end, its
+// packets are read on to their end, and it is looked for before the last of them; where it is not met there either,
+// the length is kept.
 constexpr int64_t kSoundEndSearch = 10000000;
+constexpr int64_t kSoundEndPast = 50000000;
 constexpr int64_t kSoundEndMost = 600000000;
 
 // How far apart two counts or times lie, taken in 128 bits (values from a file may lie at either end of 64 bits).
@@ -426,6 +430,32 @@ struct FileWindow {
   }
 };
 
+// Opens a file's container and finds its streams. The path names a file and nothing else: FFmpeg would read
+// "http:", "concat:", "pipe:" and other prefixes as protocols, and playlists inside a file could name more of them.
+// With input the container is read through that input instead (a part of the file), which opens nothing else either.
+// On failure format is null.
+int openContainer(AVFormatContext*& format, const std::string& path, AVIOContext* input) {
+  format = avformat_alloc_context();
+  if (!format) return AVERROR(ENOMEM);
+  // Containers without an index of their own (MPEG sound, ADTS) are sought by the index the demuxer makes of the
+  // packets it reads: within the bound it keeps an entry for every packet, so a jump anywhere lands on the packet
+  // before it instead of up to a minute before it (past the bound it drops every other entry, the earliest read
+  // first). An hour of MPEG sound takes some 3.6 MB.
+  format->max_index_size = kMostIndexBytes;
+  if (input) {
+    format->pb = input;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  }
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const std::string url = input ? std::string() : "file:" + path;
+  int result = avformat_open_input(&format, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (result >= 0) result = avformat_find_stream_info(format, nullptr);
+  if (result < 0) avformat_close_input(&format);
+  return result;
+}
+
 struct Stream {
   int index = -1;
   bool video = false;
@@ -592,6 +622,9 @@ struct AvSourceReader::State {
   };
   OnePageSound onePage;
   bool soundEndFound = false;  // the sound's end was looked for (findSoundEnd)
+  // A file read through for its length (DemuxerIndex): where its pictures end (100 ns; -1 for other files), which
+  // with the sound's own end, once known, makes its length.
+  int64_t picturesEnd = -1;
   bool endOfData = false;
   int readError = 0;
   AVPacket* packet = nullptr;
@@ -621,6 +654,7 @@ struct AvSourceReader::State {
     sound = SoundClock{};
     onePage = OnePageSound{};
     soundEndFound = false;
+    picturesEnd = -1;
     avformat_close_input(&format);
     if (windowInput) av_freep(&windowInput->buffer);
     avio_context_free(&windowInput);
@@ -1063,6 +1097,42 @@ struct AvSourceReader::State {
     return false;
   }
 
+  // A file whose container stores no length is read through once (DemuxerIndex.h), kept for the session, and its
+  // demuxer given the index that reading made. Where each of its streams' packets end; null for a file of another
+  // kind, or where the reading failed (the reader then works as for any other file).
+  std::shared_ptr<const DemuxerIndex> useDemuxerIndex(const std::string& path) {
+    if (!DemuxerIndex::wanted(format)) return nullptr;
+    // Read by a demuxer of its own, opened as this one was: this one stays where a new open leaves it.
+    const std::shared_ptr<const DemuxerIndex> index = DemuxerIndexStore::get(path, [&path] {
+      std::shared_ptr<const DemuxerIndex> read;
+      AVFormatContext* other = nullptr;
+      AVPacket* packet = av_packet_alloc();
+      if (packet && openContainer(other, path, nullptr) >= 0) read = DemuxerIndex::read(other, packet);
+      av_packet_free(&packet);
+      avformat_close_input(&other);
+      return read;
+    });
+    if (!index || index->streams.size() != format->nb_streams) return nullptr;
+    index->giveTo(format);
+    return index;
+  }
+
+  // Reads the sound's packets on from where the reader stands to the end of the data, without decoding them; the
+  // latest end among them (100 ns from the presentation's start), or INT64_MIN where none has a time.
+  int64_t soundPacketsEnd() {
+    int64_t end = INT64_MIN;
+    while (readPacket(audio)) {
+      AVPacket* p = audio.packets.back();
+      audio.packets.pop_back();
+      const int64_t start = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+      constexpr int64_t kFar = int64_t{1} << 60;
+      if (start != AV_NOPTS_VALUE && start < kFar && start > -kFar && p->duration < kFar)
+        end = std::max(end, timeOf(audio, start + std::max<int64_t>(p->duration, 0)));
+      av_packet_free(&p);
+    }
+    return end;
+  }
+
   // The length of a Vorbis sound in Ogg on one page (onePage); -1 for any other sound.
   int64_t onePageLength(const std::string& path) const {
     if (audio.index < 0 || std::strcmp(format->iformat->name, "ogg") != 0) return -1;
@@ -1284,34 +1354,19 @@ int32_t AvSourceReader::openInput(const std::string& path, bool window, bool vid
     s.closeAll();
     return System::Exception::kOutOfMemory;
   }
-  // The path names a file and nothing else: FFmpeg would read "http:", "concat:", "pipe:" and other prefixes as
-  // protocols, and playlists inside a file could name more of them. A window is read through its own input, which
-  // opens nothing else either.
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  std::string url = "file:" + path;
-  s.format = avformat_alloc_context();
-  int result = s.format ? 0 : AVERROR(ENOMEM);
-  // Containers without an index of their own (MPEG sound, ADTS) are sought by the index the demuxer makes of the
-  // packets it reads: within the bound it keeps an entry for every packet, so a jump anywhere lands on the packet
-  // before it instead of up to a minute before it (past the bound it drops every other entry, the earliest read
-  // first). An hour of MPEG sound takes some 3.6 MB.
-  if (s.format) s.format->max_index_size = kMostIndexBytes;
-  if (s.format && window) {
+  if (window) {
     auto* buffer = static_cast<uint8_t*>(av_malloc(FileWindow::kBufferBytes));
     if (buffer) {
       s.windowInput = avio_alloc_context(buffer, FileWindow::kBufferBytes, 0, s.window.get(), &FileWindow::read,
                                          nullptr, &FileWindow::seek);
     }
-    if (!s.windowInput) av_free(buffer);
-    s.format->pb = s.windowInput;
-    s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    url.clear();
-    result = s.windowInput ? 0 : AVERROR(ENOMEM);
+    if (!s.windowInput) {
+      av_free(buffer);
+      s.closeAll();
+      return System::Exception::kOutOfMemory;
+    }
   }
-  if (result >= 0) result = avformat_open_input(&s.format, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (result >= 0) result = avformat_find_stream_info(s.format, nullptr);
+  const int result = openContainer(s.format, path, s.windowInput);
   if (result < 0) {
     s.closeAll();
     return hresultFromAvError(result);
@@ -1379,11 +1434,24 @@ int32_t AvSourceReader::openInput(const std::string& path, bool window, bool vid
   s.startOffset = to100ns(av_rescale_q(s.startValue, s.startBase, AV_TIME_BASE_Q), AV_TIME_BASE_Q);
   s.slotPictures = std::strcmp(s.format->iformat->name, "avi") == 0;
   s.onePage.length = s.onePageLength(path);
-  // A file without an index is read once for it, and lasts as long as its streams' timelines.
+  // A file without an index is read once for it, and lasts as long as its streams' timelines; so is a file whose
+  // container stores no length, for its length and its demuxer's index.
   const bool indexed = !window && s.usePacketIndex(path);
+  const std::shared_ptr<const DemuxerIndex> readThrough = window || indexed ? nullptr : s.useDemuxerIndex(path);
   s.findSoundStart();
   s.placeSound();
   if (indexed) return kHResultOk;
+  if (readThrough) {
+    // A file read through lasts as long as its streams' packets, from the presentation's start.
+    const auto endOf = [&](const Stream& st) {
+      const int64_t ticks = st.index >= 0 ? readThrough->streams[st.index].end : DemuxerIndex::kNoTime;
+      if (ticks == DemuxerIndex::kNoTime) return int64_t{0};
+      return std::clamp<int64_t>(to100ns(ticks, st.stream->time_base) - s.startOffset, 0, kLongestDuration);
+    };
+    if (s.video.index >= 0) s.picturesEnd = endOf(s.video);
+    s.duration = std::max(endOf(s.video), endOf(s.audio));
+    return kHResultOk;
+  }
   // The presentation lasts as long as its longest stream. Containers that leave a stream's length open (PCM
   // sound in AVI) count its sample frames in the stream header instead. Lengths are claims of headers, which a
   // damaged file can make years long: a sound's is at most what the file's bytes hold (longestSound). A stream
@@ -1563,8 +1631,11 @@ void AvSourceReader::findSoundEnd() {
   const bool pictures = s.video.index >= 0 && s.video.selected;
   if (pictures) setStreamSelection(kFirstVideoStream, false);
   int64_t end = -1;
-  if (setCurrentPosition(std::max<int64_t>(s.duration - kSoundEndSearch, 0)) == kHResultOk) {
-    for (int64_t read = 0; read <= kSoundEndMost;) {
+  int64_t given = s.duration;  // the length the end is looked for near
+  for (bool readOn = false; setCurrentPosition(std::max<int64_t>(given - kSoundEndSearch, 0)) == kHResultOk;
+       readOn = true) {
+    bool past = false;  // the sound went on past the length given
+    for (int64_t decoded = 0; decoded <= kSoundEndMost;) {
       uint32_t flags = 0;
       std::shared_ptr<Sample> sample;
       if (readSample(kFirstAudioStream, flags, sample) != kHResultOk || (flags & kFlagError)) break;
@@ -1572,9 +1643,20 @@ void AvSourceReader::findSoundEnd() {
         end = s.audio.nextSample;
         break;
       }
-      if (s.audio.nextSample == AV_NOPTS_VALUE) break;  // a frame the clock does not place
-      read += sample ? sample->duration() : 0;
+      if (s.audio.nextSample == AV_NOPTS_VALUE || !sample) break;  // a frame the clock does not place
+      if (sample->time() > given + kSoundEndPast) {
+        past = true;
+        break;
+      }
+      decoded += sample->duration();
     }
+    if (end >= 0 || !past || readOn) break;
+    // The sound goes on past the length its container gives (a guess, or a header that counts fewer frames than the
+    // file holds): its packets are read on to their end, which also indexes them for the moves that follow, and the
+    // end is looked for before the last of them.
+    const int64_t last = s.soundPacketsEnd();
+    if (last <= given) break;
+    given = last;
   }
   if (pictures) setStreamSelection(kFirstVideoStream, true);
   // Back to the start as opened, with a decoder as new (its state after the end would make the sound differ a
@@ -1588,7 +1670,12 @@ void AvSourceReader::findSoundEnd() {
   const __int128 rounded = soundDuration(clock.rate, end);
   if (rounded > kLongestDuration) return;
   const int64_t soundEnd = static_cast<int64_t>(rounded);
-  s.duration = s.video.index < 0 ? soundEnd : std::max(s.duration, soundEnd);
+  // A movie lasts at least as long as its pictures; where they were read through, the sound's packets (an encoder's
+  // padding after its end among them) count no more.
+  if (s.video.index < 0)
+    s.duration = soundEnd;
+  else
+    s.duration = std::max(s.picturesEnd >= 0 ? s.picturesEnd : s.duration, soundEnd);
 }
 
 int32_t AvSourceReader::getCurrentMediaType(int stream, MediaType& type) const {

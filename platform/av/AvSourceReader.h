@@ -104,9 +104,11 @@ class AvSourceReader {
   // (RGB32 for RGB pictures, YUY2 for 8-bit YUV pictures). MPEG program and transport streams, which hold no index,
   // are read through once (their packets, not decoded; AvPacketIndex.h), so that positions land on a known key frame
   // and time stamps that jump (files joined end to end) follow on as one timeline; the index is kept for the session.
-  // An Ogg file of sound streams one after another (a chain) is one sound, its streams in order (AvSoundChain.h). A
-  // Vorbis sound in Ogg that fits in one page, which the demuxer cannot time, is timed by its packets' lengths from
-  // its first, as the codec's reference decoder plays it.
+  // A file whose container stores no length (Matroska or WebM written to a pipe or cut off, MPEG sound or ADTS
+  // without a frame count) is read through once likewise, for where its packets end and for its demuxer's index
+  // (AvDemuxerIndex.h), kept for the session. An Ogg file of sound streams one after another (a chain) is one sound,
+  // its streams in order (AvSoundChain.h). A Vorbis sound in Ogg that fits in one page, which the demuxer cannot time,
+  // is timed by its packets' lengths from its first, as the codec's reference decoder plays it.
   int32_t open(const std::string& path, bool videoProcessing);
   // Opens the bytes [begin, end) of the file as a file of their own. Given the duration already learned of them
   // (100 ns, its sound's own end), the reader takes it and does not look for the sound's end again.
@@ -178,7 +180,8 @@ class AvSourceReader {
   int32_t openInput(const std::string& path, bool window, bool videoProcessing);
   // Opens the released video decoder again and moves to where the release left the reader.
   int32_t resumeVideo();
-  // Decodes the sound's last second or two to learn where it ends, and goes back to the start.
+  // Decodes the sound's last second or two to learn where it ends, and goes back to the start. Where the sound goes
+  // on a few seconds past the length given, its packets are read on to their end first.
   void findSoundEnd();
 
   struct State;

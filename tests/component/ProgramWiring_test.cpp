@@ -819,3 +819,29 @@ TEST_F(ProgramWiringTest, ADroppedFileShowsThatTheProgramWaitsWhileItOpens) {
     }
   });
 }
+
+// A recording whose file stores no length (a WebM written to a pipe, as a browser's recorder writes it: neither a
+// duration nor cues) dropped on the timeline becomes a movie object as long as its pictures, with its sound.
+TEST_F(ProgramWiringTest, ARecordingWhoseFileStoresNoLengthDropsAsAMovieOfItsLength) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("recording.webm");
+  ASSERT_TRUE(kvtest::ffmpegThroughPipe({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30:duration=3", "-f", "lavfi",
+                                         "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-c:v", "libvpx",
+                                         "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus", "-ac", "2"},
+                                        "webm", path));
+  const int pictures = static_cast<int>(kvtest::toolFrames(path, "yuyv422", 64, 48, 2).size());
+  ASSERT_EQ(pictures, 90);
+  run([&] {
+    const Component::EditComponent& t = timeline();
+    const Window::Rect& area = t.objectArea->fullRect;
+    const int32_t layer = 2;
+    activate();
+    input->dropFiles({System::utf8ToWide(path)}, area.left + 250, area.top + layer * t.layerHeight + 4);
+    ASSERT_EQ(scene().getSceneLayer(layer).objects.size(), 1u);
+    const Edit::Object& object = *scene().getSceneLayer(layer).objects[0];
+    const auto* movie = dynamic_cast<const Effect::MovieLoad*>(object.effects[0].get());
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(object.end - object.start + 1, pictures);
+    EXPECT_EQ(movie->withAudio.value, 1);
+  });
+}

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/TestEnv.h"
+
 extern char** environ;
 
 namespace kvtest {
@@ -60,6 +62,16 @@ bool ffmpeg(const std::vector<std::string>& args) {
   std::vector<std::string> all = {"ffmpeg", "-hide_banner", "-nostdin", "-y", "-loglevel", "error"};
   all.insert(all.end(), args.begin(), args.end());
   return runTool(all);
+}
+
+bool ffmpegThroughPipe(const std::vector<std::string>& args, const std::string& format, const std::string& path) {
+  std::vector<std::string> all = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error"};
+  all.insert(all.end(), args.begin(), args.end());
+  all.insert(all.end(), {"-f", format, "-"});
+  std::string bytes;
+  if (!runTool(all, {}, &bytes)) return false;
+  writeFile(path, bytes);
+  return true;
 }
 
 }  // namespace kvtest

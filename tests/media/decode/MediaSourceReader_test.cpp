@@ -703,6 +703,69 @@ TEST(MediaSourceReader, AFarJumpAheadGivesWhatReadingOnGives) {
   }
 }
 
+// Sound whose file counts none of its frames, as a recorder writing to a pipe or a cutter leaves it: a VBR MP3 without
+// its Xing header, raw ADTS, and FLAC whose header gives no length, each a loud start of a few seconds and then a quiet
+// tone at a low bit rate (a podcast's music, then its speech), so that the length the demuxer guesses from the bit
+// rate of its first frames is far too short; and a FLAC whose header counts its first ten seconds alone. Each lasts,
+// to the sample, as long as the tool decodes it, and its last second, a jump to its middle and back to its start are
+// the tool's.
+TEST(MediaSourceReader, SoundWhoseFileCountsNoFramesPlaysToItsEnd) {
+  kvtest::TempDir dir;
+  const std::vector<std::string> source = {"-f", "lavfi", "-i", "anoisesrc=d=4:c=white:a=0.8:r=44100", "-f", "lavfi",
+                                           "-i", "sine=frequency=300:duration=146:sample_rate=44100",
+                                           "-filter_complex", "[1]volume=0.05[quiet];[0][quiet]concat=n=2:v=0:a=1"};
+  struct Case {
+    std::string name;
+    std::string format;
+    std::vector<std::string> codec;
+    int64_t counted = -1;  // the samples the FLAC header counts; -1: as the tool writes it
+  } cases[] = {
+      {"podcast.mp3", "mp3", {"-c:a", "libmp3lame", "-q:a", "2"}},
+      {"podcast.aac", "adts", {"-c:a", "aac", "-q:a", "0.5"}},
+      {"podcast.flac", "flac", {"-c:a", "flac"}},
+      {"counted.flac", "flac", {"-c:a", "flac"}, 441000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    std::vector<std::string> args = source;
+    args.insert(args.end(), c.codec.begin(), c.codec.end());
+    ASSERT_TRUE(kvtest::ffmpegThroughPipe(args, c.format, path));
+    if (c.counted >= 0) {
+      // The stream information's count of samples: the last 36 bits of the 8 bytes from byte 18.
+      std::string bytes = kvtest::readFile(path);
+      ASSERT_EQ(bytes.compare(0, 4, "fLaC"), 0);
+      uint64_t field = 0;
+      for (int i = 18; i < 26; ++i) field = field << 8 | static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
+      field = (field & ~((uint64_t{1} << 36) - 1)) | static_cast<uint64_t>(c.counted);
+      for (int i = 25; i >= 18; --i, field >>= 8) bytes[static_cast<size_t>(i)] = static_cast<char>(field & 0xFF);
+      kvtest::writeFile(path, bytes);
+    }
+    const std::vector<float> tool = kvtest::toolSamples(path, 1);
+    ASSERT_GT(tool.size(), size_t{140} * 44100);
+    MediaSourceReader reader;
+    ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
+    ASSERT_TRUE(reader.selectAudioStream());
+    ASSERT_EQ(reader.audio.rate, 44100);
+    ASSERT_EQ(reader.audio.channels, 1);
+    EXPECT_EQ(reader.length, static_cast<int64_t>(tool.size()));
+    const int last = static_cast<int>((tool.size() - 1) / 44100);
+    for (int second : {last, last / 2, 0, last - 1}) {
+      SCOPED_TRACE(second);
+      const auto block = reader.readAudio(second);
+      ASSERT_TRUE(block);
+      ASSERT_EQ(block->channels, 1);
+      int wrong = 0;
+      for (int32_t i = 0; i < block->samples; ++i) {
+        const size_t at = static_cast<size_t>(second) * 44100 + static_cast<size_t>(i);
+        const float expected = at < tool.size() ? tool[at] : 0.0f;
+        if (std::fabs(block->getChannelData(0)[i] - expected) > 2e-3f && wrong++ == 0)
+          ADD_FAILURE() << "first wrong: sample " << i << " is " << block->getChannelData(0)[i] << ", not " << expected;
+      }
+    }
+  }
+}
+
 // A move far ahead that the file refuses (RealMedia's demuxer, looking for a time 7 s further on in this file) is no
 // failure, though the demuxer read elsewhere looking for it: the reads decode on, from the file's start, and give what
 // reading on gives, also for the seconds after it.

@@ -11,6 +11,7 @@
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/decode/ImageService.h"
 #include "media/gpu/ImageBuffer.h"
+#include "platform/av/AvDemuxerIndex.h"
 #include "platform/av/AvError.h"
 #include "platform/av/AvPacketIndex.h"
 #include "platform/av/AvSourceReader.h"
@@ -59,6 +60,15 @@ std::string firstWrongSample(const Media::AudioBlockBuffer& block, const std::ve
     }
   }
   return {};
+}
+
+// The luma of a YUY2 picture, row by row.
+std::string lumaOf(const Media::ImageBuffer& image) {
+  std::string luma;
+  for (uint32_t y = 0; y < static_cast<uint32_t>(image.height); ++y) {
+    for (uint32_t x = 0; x < image.width; ++x) luma.push_back(static_cast<char>(image.row(y)[2 * x]));
+  }
+  return luma;
 }
 
 // A picture of a joined recording as the platform reader gives it: its time, and which recording and picture it is
@@ -152,6 +162,17 @@ class MediaReaders : public ::testing::Test {
       });
       EXPECT_EQ(wrong, 0);
     }
+  }
+
+  // Every frame in every order shows the picture whose luma is given for it (those of reading in order, say).
+  void expectLumaInEveryOrder(const std::string& path, const std::vector<std::string>& luma) {
+    const int count = static_cast<int>(luma.size());
+    readInEveryOrder(path, InputService::kVideo, count, [&](InputFile& file, int n, bool first) {
+      const std::shared_ptr<Media::ImageBuffer> image = file.readVideo(n);
+      const bool same = image && lumaOf(*image) == luma[static_cast<size_t>(n)];
+      if (!same && first) ADD_FAILURE() << "first wrong: frame " << n << " is not what reading in order shows";
+      return same;
+    });
   }
 
   // Every second in every order is the sound given (interleaved, stereo unless said), within the tolerance.
@@ -550,25 +571,13 @@ TEST_F(MediaReaders, JoinedRecordingsKeepEachRecordingsSoundWithItsPictures) {
     for (int n = 0; n < file->frameCount; ++n) {
       const std::shared_ptr<Media::ImageBuffer> image = file->readVideo(n);
       ASSERT_TRUE(image) << n;
-      inOrder.emplace_back(64 * 48, '\0');
-      for (int y = 0; y < 48; ++y) {
-        for (int x = 0; x < 64; ++x) inOrder.back()[y * 64 + x] = static_cast<char>(image->row(y)[2 * x]);
-      }
+      inOrder.push_back(lumaOf(*image));
       const bool under = std::find(c.under.begin(), c.under.end(), n) != c.under.end();
       const size_t tool = std::min(static_cast<size_t>(n), frames.size() - 1);
       if (!under && difference(*image, frames[tool]) >= 1.5 && wrong++ == 0)
         ADD_FAILURE() << "first wrong: frame " << n << " is not the tool's";
     }
-    readInEveryOrder(path, InputService::kVideo, file->frameCount, [&](InputFile& opened, int n, bool first) {
-      const std::shared_ptr<Media::ImageBuffer> image = opened.readVideo(n);
-      bool same = image != nullptr;
-      for (int y = 0; same && y < 48; ++y) {
-        for (int x = 0; same && x < 64; ++x)
-          same = image->row(y)[2 * x] == static_cast<uint8_t>(inOrder[n][y * 64 + x]);
-      }
-      if (!same && first) ADD_FAILURE() << "first wrong: frame " << n << " is not what reading in order shows";
-      return same;
-    });
+    expectLumaInEveryOrder(path, inOrder);
     expectToolsSamplesInEveryOrder(path, sound);
   }
 }
@@ -601,6 +610,88 @@ TEST_F(MediaReaders, ATransportStreamIsReadThroughOncePerSession) {
   service->clearFileCache();
   ASSERT_TRUE(fresh(path, InputService::kVideo));
   EXPECT_EQ(Platform::PacketIndexStore::packetsRead() - read, once);
+}
+
+// Recordings whose file stores no length, as recorders write them: WebM and Matroska written to a pipe (a browser's
+// recorder, any recorder that streams its output: neither a duration nor cues), that Matroska cut off in the middle
+// of a cluster (a crash, a full disk, a pulled cable: what it holds whole plays), and Opus sound alone in WebM. Each
+// plays as the movie it is: as many frames as the tool decodes pictures (within one), sound that is the tool's to the
+// sample in every order (jumps in a file without cues among them), as long as the tool's alone and as the longer of
+// it and the pictures in a movie; and every frame in every order the picture that the same recording with its length
+// stored (the file copied by the tool to a file) shows in order, with as many frames. A file is read through once in
+// a session: the readers of a file opened again after the file cache let it go take what the first reading learned.
+TEST_F(MediaReaders, ARecordingWhoseFileStoresNoLengthPlaysAsTheMovieItIs) {
+  const std::vector<std::string> source = {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=4",
+                                           "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4"};
+  const std::vector<std::string> vp8 = {"-c:v", "libvpx", "-deadline", "realtime", "-cpu-used", "8",
+                                        "-b:v", "300k", "-g", "12", "-c:a", "libopus"};
+  const std::vector<std::string> vp9 = {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
+                                        "-b:v", "300k", "-g", "12", "-c:a", "libopus"};
+  const std::vector<std::string> h264 = {"-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p",
+                                         "-c:a", "aac"};
+  struct Case {
+    std::string name;
+    std::string format;
+    std::vector<std::string> codecs;
+    double kept = 1.0;  // the part of the bytes the file keeps
+  } cases[] = {
+      {"browser.webm", "webm", vp8},
+      {"browser9.webm", "webm", vp9},
+      {"camera.mkv", "matroska", h264},
+      {"crashed.mkv", "matroska", h264, 0.7},
+      {"voice.webm", "webm", {"-vn", "-c:a", "libopus"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    std::vector<std::string> args = source;
+    args.insert(args.end(), c.codecs.begin(), c.codecs.end());
+    args.insert(args.end(), {"-ac", "2"});
+    ASSERT_TRUE(kvtest::ffmpegThroughPipe(args, c.format, path));
+    if (c.kept < 1) {
+      const std::string bytes = kvtest::readFile(path);
+      kvtest::writeFile(path, bytes.substr(0, static_cast<size_t>(static_cast<double>(bytes.size()) * c.kept)));
+    }
+    const std::vector<float> sound = kvtest::toolSamples(path);
+    ASSERT_FALSE(sound.empty());
+    const int64_t toolSamples = static_cast<int64_t>(sound.size() / 2);
+    const bool pictures = c.codecs.front() != "-vn";
+    const int32_t kind = pictures ? InputService::kVideo : InputService::kAudio;
+
+    Platform::DemuxerIndexStore::forget();
+    const uint64_t read = Platform::DemuxerIndexStore::packetsRead();
+    const std::shared_ptr<InputFile> file = fresh(path, kind);
+    ASSERT_TRUE(file);
+    const uint64_t once = Platform::DemuxerIndexStore::packetsRead() - read;
+    EXPECT_GT(once, 0u);
+    ASSERT_TRUE(fresh(path, kind));
+    EXPECT_EQ(Platform::DemuxerIndexStore::packetsRead() - read, once);
+    expectToolsSamplesInEveryOrder(path, sound);
+    if (!pictures) {
+      EXPECT_EQ(file->flags, 2u);
+      EXPECT_EQ(file->sampleCount, toolSamples);
+      continue;
+    }
+    ASSERT_EQ(file->flags, 3u);
+    const size_t toolPictures = kvtest::toolFrames(path, "yuyv422", 64, 48, 2).size();
+    ASSERT_GT(toolPictures, 50u);
+    EXPECT_NEAR(file->frameCount, static_cast<int>(toolPictures), 1);
+    EXPECT_GE(file->sampleCount, toolSamples);
+    EXPECT_LE(file->sampleCount, std::max<int64_t>(toolSamples, int64_t{file->frameCount + 1} * 1920));
+
+    const std::string stored = dir.file("stored" + c.name.substr(c.name.rfind('.')));
+    ASSERT_TRUE(kvtest::ffmpeg({"-i", path, "-c", "copy", stored}));
+    const std::shared_ptr<InputFile> twin = fresh(stored, InputService::kVideo);
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(file->frameCount, twin->frameCount);
+    std::vector<std::string> shown;
+    for (int n = 0; n < twin->frameCount; ++n) {
+      const std::shared_ptr<Media::ImageBuffer> image = twin->readVideo(n);
+      ASSERT_TRUE(image) << n;
+      shown.push_back(lumaOf(*image));
+    }
+    expectLumaInEveryOrder(path, shown);
+  }
 }
 
 // A broadcast capture of a whole multiplex: a radio program first and a television program on a clock 100 s later,

@@ -40,31 +40,27 @@ inline std::string mediaFolder() {
   return dir && *dir ? dir : "/tmp";
 }
 
-// A file of the media folder made by the tool with these arguments (the output path last) unless it is there.
-inline std::string mediaFile(const std::string& name, std::vector<std::string> args) {
+// A file of the media folder made by the tool with these arguments unless it is there: written to the path (added
+// last), or with pipedFormat to a pipe in that container format (as a recorder that streams its output writes it:
+// nothing sought back to and filled in at the end).
+inline std::string mediaFile(const std::string& name, std::vector<std::string> args,
+                             const std::string& pipedFormat = {}) {
   const std::string path = mediaFolder() + "/" + name;
   if (std::filesystem::exists(path)) return path;
-  args.push_back(path);
-  if (!runFfmpeg(std::move(args))) {
+  bool made = false;
+  if (pipedFormat.empty()) {
+    args.push_back(path);
+    made = runFfmpeg(std::move(args));
+  } else {
+    args.insert(args.end(), {"-f", pipedFormat, "-"});
+    const std::string partial = path + ".part";
+    made = runFfmpeg(std::move(args), partial);
+    if (made) std::filesystem::rename(partial, path);
+  }
+  if (!made) {
     std::fprintf(stderr, "ffmpeg could not make %s\n", path.c_str());
     std::exit(1);
   }
-  return path;
-}
-
-// A file of the media folder that the tool wrote to a pipe, in the container format given (as a recorder that streams
-// its output writes it: nothing sought back to and filled in at the end), unless it is there.
-inline std::string mediaFileThroughPipe(const std::string& name, std::vector<std::string> args,
-                                        const std::string& format) {
-  const std::string path = mediaFolder() + "/" + name;
-  if (std::filesystem::exists(path)) return path;
-  args.insert(args.end(), {"-f", format, "-"});
-  const std::string partial = path + ".part";
-  if (!runFfmpeg(std::move(args), partial)) {
-    std::fprintf(stderr, "ffmpeg could not make %s\n", path.c_str());
-    std::exit(1);
-  }
-  std::filesystem::rename(partial, path);
   return path;
 }
 

@@ -102,7 +102,7 @@ int main() {
   const int minutes = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 60;
   const std::string seconds = std::to_string(minutes * 60);
 
-  const std::string piped = bench::mediaFileThroughPipe(
+  const std::string piped = bench::mediaFile(
       "kv_recording_" + std::to_string(minutes) + "min_piped.mkv",
       {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=" + seconds, "-f", "lavfi", "-i",
        "sine=frequency=440:sample_rate=48000:duration=" + seconds, "-c:v", "libx264", "-preset", "ultrafast", "-b:v",
@@ -120,7 +120,7 @@ int main() {
       "aevalsrc=0.05*sin(2*PI*(180+60*sin(t/3))*t)*(0.6+0.4*sin(t*5)):s=44100:d=" + hours, "-filter_complex",
       "[0][1]concat=n=2:v=0:a=1", "-ac", "2", "-c:a", "libmp3lame", "-q:a", "2"};
   const std::string mp3 =
-      bench::mediaFileThroughPipe("kv_podcast_" + std::to_string(2 * minutes) + "min_piped.mp3", podcast, "mp3");
+      bench::mediaFile("kv_podcast_" + std::to_string(2 * minutes) + "min_piped.mp3", podcast, "mp3");
   const std::string mp3Stored =
       bench::mediaFile("kv_podcast_" + std::to_string(2 * minutes) + "min_stored.mp3", {"-i", mp3, "-c", "copy"});
 

@@ -62,15 +62,7 @@ std::shared_ptr<const DemuxerIndex> DemuxerIndex::read(AVFormatContext* format, 
     readPackets.fetch_add(1, std::memory_order_relaxed);
     const unsigned i = static_cast<unsigned>(packet->stream_index);
     // A stream found while reading (some containers add one late) is not one a reader takes.
-    if (i < index->streams.size()) {
-      const int64_t start = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-      const int64_t duration = packet->duration > 0 ? packet->duration : frameTicks[i];
-      constexpr int64_t kFar = int64_t{1} << 60;
-      if (start != AV_NOPTS_VALUE && start < kFar && start > -kFar && duration < kFar) {
-        int64_t& end = index->streams[i].end;
-        end = end == AV_NOPTS_VALUE ? start + duration : std::max(end, start + duration);
-      }
-    }
+    if (i < index->streams.size()) extendEnd(index->streams[i].end, packet, frameTicks[i]);
     av_packet_unref(packet);
   }
   // A file cut off, or damaged at its end, ends where the demuxer finds no whole packet more; the readers stop there
@@ -94,6 +86,14 @@ void DemuxerIndex::giveTo(AVFormatContext* format) const {
     for (const Entry& e : streams[i].entries)
       av_add_index_entry(format->streams[i], e.pos, e.timestamp, e.size, e.distance, e.flags);
   }
+}
+
+void DemuxerIndex::extendEnd(int64_t& end, const AVPacket* packet, int64_t lasting) {
+  const int64_t start = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  const int64_t duration = packet->duration > 0 ? packet->duration : std::max<int64_t>(lasting, 0);
+  constexpr int64_t kFar = int64_t{1} << 60;
+  if (start == AV_NOPTS_VALUE || start >= kFar || start <= -kFar || duration >= kFar) return;
+  end = std::max(end, start + duration);  // kNoTime is below every end
 }
 
 std::shared_ptr<const DemuxerIndex> DemuxerIndexStore::get(

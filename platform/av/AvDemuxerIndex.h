@@ -55,6 +55,11 @@ struct DemuxerIndex {
   static std::shared_ptr<const DemuxerIndex> read(AVFormatContext* format, AVPacket* packet);
   // Gives the demuxer of the same file, newly opened, the index.
   void giveTo(AVFormatContext* format) const;
+
+  // Moves end (kNoTime before any packet) on to where the packet ends, where that is later: its start (presentation
+  // time, else decoding time) and its duration, or lasting where it gives none. A packet without a time, or with one
+  // beyond any real file's, changes nothing.
+  static void extendEnd(int64_t& end, const AVPacket* packet, int64_t lasting);
 };
 
 // The files read through this session (DemuxerIndex), by the file's identity, as PacketIndexStore keeps those of

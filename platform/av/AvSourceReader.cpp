@@ -1120,17 +1120,14 @@ struct AvSourceReader::State {
   // Reads the sound's packets on from where the reader stands to the end of the data, without decoding them; the
   // latest end among them (100 ns from the presentation's start), or INT64_MIN where none has a time.
   int64_t soundPacketsEnd() {
-    int64_t end = INT64_MIN;
+    int64_t end = DemuxerIndex::kNoTime;  // in the stream's clock
     while (readPacket(audio)) {
       AVPacket* p = audio.packets.back();
       audio.packets.pop_back();
-      const int64_t start = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
-      constexpr int64_t kFar = int64_t{1} << 60;
-      if (start != AV_NOPTS_VALUE && start < kFar && start > -kFar && p->duration < kFar)
-        end = std::max(end, timeOf(audio, start + std::max<int64_t>(p->duration, 0)));
+      DemuxerIndex::extendEnd(end, p, 0);
       av_packet_free(&p);
     }
-    return end;
+    return end == DemuxerIndex::kNoTime ? INT64_MIN : timeOf(audio, end);
   }
 
   // The length of a Vorbis sound in Ogg on one page (onePage); -1 for any other sound.
